@@ -1,0 +1,239 @@
+#include "core/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/errors.h"
+
+namespace ferolin {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A finite non-zero magnitude as 0.d1d2...dk x 10^exponent with k <= 15 and no trailing zeros.
+struct Decimal15 {
+    std::string digits;
+    int exponent = 0;
+};
+
+// The exact decimal expansion of |x| decides a tie at the sixteenth digit, so that a half is rounded
+// away from zero as a person would, not to even as printf does.
+Decimal15 toDecimal15(double magnitude) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.19e", magnitude);  // 20 digits, correctly rounded
+    std::string text(buffer);
+    std::string all;
+    std::size_t pos = 0;
+    for (; pos < text.size() && text[pos] != 'e'; ++pos) {
+        if (isDigit(text[pos])) all.push_back(text[pos]);
+    }
+    int printedExponent = std::stoi(text.substr(pos + 1));
+
+    bool roundUp;
+    const char sixteenth = all[15];
+    const bool restZero = all.find_first_not_of('0', 16) == std::string::npos;
+    if (sixteenth == '5' && restZero) {
+        // Twenty rounded digits cannot tell a tie from a value just beside it: look at every digit.
+        // A double has at most 767 significant decimal digits.
+        char exact[1100];
+        std::snprintf(exact, sizeof exact, "%.800e", magnitude);
+        roundUp = exact[16] >= '5';  // "d.ddd...": the sixteenth digit stands at index 16
+    } else {
+        roundUp = sixteenth >= '5';
+    }
+
+    std::string digits = all.substr(0, 15);
+    int exponent = printedExponent + 1;
+    if (roundUp) {
+        int i = 14;
+        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
+            digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++digits[static_cast<std::size_t>(i)];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        }
+    }
+    const std::size_t last = digits.find_last_not_of('0');
+    digits.resize(last + 1);
+    return {digits, exponent};
+}
+
+double parseDecimal(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        return 0.0;  // only reachable for an underflow here: the inputs are rounded finite values
+    }
+    return value;
+}
+
+}  // namespace
+
+double TextToNumber(std::string_view text) {
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    auto fail = [&]() -> double { throw ConversionError(std::string(text)); };
+
+    while (i < size && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t integerStart = i;
+    while (i < size && isDigit(text[i])) ++i;
+    std::string_view integerDigits = text.substr(integerStart, i - integerStart);
+    bool point = false;
+    std::string_view fractionDigits;
+    if (i < size && text[i] == '.') {
+        point = true;
+        const std::size_t fractionStart = ++i;
+        while (i < size && isDigit(text[i])) ++i;
+        fractionDigits = text.substr(fractionStart, i - fractionStart);
+    }
+    if (integerDigits.empty() && !point) return fail();
+
+    bool exponentNegative = false;
+    std::string_view exponentDigits;
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < size && (text[i] == '+' || text[i] == '-')) {
+            exponentNegative = text[i] == '-';
+            ++i;
+        }
+        const std::size_t exponentStart = i;
+        while (i < size && isDigit(text[i])) ++i;
+        exponentDigits = text.substr(exponentStart, i - exponentStart);
+    }
+    while (i < size && text[i] == ' ') ++i;
+    if (i != size) return fail();
+
+    // Rebuild a form that from_chars reads without any locale: "-12.5e-3".
+    std::string normal;
+    normal.reserve(size + 8);
+    if (negative) normal.push_back('-');
+    normal.append(integerDigits.empty() ? std::string_view("0") : integerDigits);
+    if (!fractionDigits.empty()) {
+        normal.push_back('.');
+        normal.append(fractionDigits);
+    }
+    bool zeroMantissa = integerDigits.find_first_not_of('0') == std::string_view::npos &&
+                        fractionDigits.find_first_not_of('0') == std::string_view::npos;
+    if (!exponentDigits.empty() && !zeroMantissa) {
+        normal.push_back('e');
+        if (exponentNegative) normal.push_back('-');
+        normal.append(exponentDigits);
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // An underflow reads as zero; an overflow is not a number this program can hold.
+        if (exponentNegative) return negative ? -0.0 : 0.0;
+        return fail();
+    }
+    if (error != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value)) {
+        return fail();
+    }
+    return value;
+}
+
+std::string NumberToText(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+    if (x == 0) return "0";
+
+    const Decimal15 d = toDecimal15(std::fabs(x));
+    const int k = static_cast<int>(d.digits.size());
+    const int e = d.exponent;
+    std::string out;
+    if (x < 0) out.push_back('-');
+    if (e >= -3 && e <= 15) {
+        if (e <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-e), '0');
+            out += d.digits;
+        } else if (k <= e) {
+            out += d.digits;
+            out.append(static_cast<std::size_t>(e - k), '0');
+        } else {
+            out.append(d.digits, 0, static_cast<std::size_t>(e));
+            out.push_back('.');
+            out.append(d.digits, static_cast<std::size_t>(e));
+        }
+    } else {
+        out.push_back(d.digits[0]);
+        if (k > 1) {
+            out.push_back('.');
+            out.append(d.digits, 1);
+        }
+        out.push_back('E');
+        out += std::to_string(e - 1);
+    }
+    return out;
+}
+
+double RoundTo(int decimals, double x) {
+    if (!std::isfinite(x) || x == 0) return x == 0 ? 0.0 : x;
+    const Decimal15 d = toDecimal15(std::fabs(x));
+    const int size = static_cast<int>(d.digits.size());
+    const int keep = d.exponent + decimals;  // significant digits left of the rounding position
+    const std::string sign = x < 0 ? "-" : "";
+    if (keep >= size) {
+        return parseDecimal(sign + "0." + d.digits + "e" + std::to_string(d.exponent));
+    }
+    if (keep < 0) return 0.0;
+    std::string mantissa = d.digits.substr(0, static_cast<std::size_t>(keep));
+    if (d.digits[static_cast<std::size_t>(keep)] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && mantissa[static_cast<std::size_t>(i)] == '9') {
+            mantissa[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++mantissa[static_cast<std::size_t>(i)];
+        } else {
+            mantissa.insert(mantissa.begin(), '1');
+        }
+    }
+    if (mantissa.find_first_not_of('0') == std::string::npos) return 0.0;
+    return parseDecimal(sign + mantissa + "e" + std::to_string(-decimals));
+}
+
+double Round3(double x) { return RoundTo(3, x); }
+
+Dms DegreesToDms(double degrees) {
+    Dms r;
+    r.degrees = std::trunc(degrees);
+    r.minutes = std::trunc((degrees - r.degrees) * 60);
+    // nearbyint rounds an exact half to even in the default rounding mode.
+    r.seconds = std::nearbyint((degrees * 3600 - r.degrees * 3600 - r.minutes * 60) * 10) / 10;
+    if (r.seconds == 60) {
+        r.seconds = 0;
+        r.minutes += 1;
+    }
+    if (r.minutes == 60) {
+        r.minutes = 0;
+        r.degrees += 1;
+    }
+    return r;
+}
+
+std::string DmsText(double degrees) {
+    const Dms d = DegreesToDms(degrees);
+    return NumberToText(d.degrees) + "度" + NumberToText(d.minutes) + "分" + NumberToText(d.seconds) + "秒";
+}
+
+std::string DmsSheetText(double degrees) {
+    const Dms d = DegreesToDms(degrees);
+    return NumberToText(d.degrees) + "°" + NumberToText(d.minutes) + "′" + NumberToText(d.seconds) + "″";
+}
+
+}  // namespace ferolin

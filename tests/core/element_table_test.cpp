@@ -1,0 +1,96 @@
+#include "core/alignment/element_table.h"
+
+#include <gtest/gtest.h>
+
+#include "core/alignment/example_alignment.h"
+#include "core/errors.h"
+
+namespace ferolin {
+namespace {
+
+TEST(ExampleElementTable, HoldsTheHeaderAndFiveElements) {
+    const TextTable t = ExampleElementTable();
+    EXPECT_EQ(t.rowCount(), 6);
+    EXPECT_EQ(t.columnCount(), 9);
+    EXPECT_EQ(t.cell(0, 0), "   曲线说明");
+    EXPECT_EQ(t.cell(0, 3), "       起点X");
+    EXPECT_EQ(t.cell(0, 6), "     转向");
+    EXPECT_EQ(t.cell(0, 8), "  终点半径");
+    EXPECT_EQ(t.cell(5, 5), "86.5749444");
+    EXPECT_EQ(t.cell(5, 6), "左");
+    EXPECT_EQ(t.cell(4, 2), "259.14");
+}
+
+TEST(ReadElement, ParsesEveryColumn) {
+    const Tinput e = ReadElement(ExampleElementTable(), 5);
+    EXPECT_EQ(e.Note, "5示例缓和1");
+    EXPECT_EQ(e.StartChainage, 259.14);
+    EXPECT_EQ(e.EndChainage, 357.14);
+    EXPECT_EQ(e.StartX, 404517.593);
+    EXPECT_EQ(e.StartY, 598224.835);
+    EXPECT_EQ(e.StartAzimuth, 86.5749444);
+    EXPECT_EQ(e.TurnSide, "左");
+    EXPECT_EQ(e.StartRadius, 800);
+    EXPECT_EQ(e.EndRadius, 200);
+}
+
+TEST(CountElements, OnlyTheEndChainageDecides) {
+    TextTable t = ExampleElementTable();
+    EXPECT_EQ(CountElements(t), 5);
+
+    TextTable blankRow1 = t;
+    blankRow1.setCell(1, 2, "");
+    EXPECT_EQ(CountElements(blankRow1), 0);
+    EXPECT_EQ(ElementIndexAt(blankRow1, 10), 0);
+
+    TextTable oneBlank = t;
+    oneBlank.setCell(3, 2, " ");
+    EXPECT_EQ(CountElements(oneBlank), 2);  // rows after the stop are ignored though filled
+
+    TextTable twoBlanks = t;
+    twoBlanks.setCell(3, 2, "  ");
+    EXPECT_EQ(CountElements(twoBlanks), 5);
+    EXPECT_THROW((void)ElementIndexAt(twoBlanks, 10), ConversionError);
+
+    TextTable otherColumnsEmpty(3, 9);
+    otherColumnsEmpty.setCell(1, 2, "5");
+    EXPECT_EQ(CountElements(otherColumnsEmpty), 1);
+
+    EXPECT_EQ(CountElements(TextTable(1, 9)), 0);
+}
+
+TEST(ElementIndexAt, ClosedIntervalsLastMatchWins) {
+    const TextTable t = ExampleElementTable();
+    const struct {
+        double chainage;
+        int index;
+    } cases[] = {{81.018, 2}, {0, 1}, {357.14, 5}, {357.15, 0}, {-0.001, 0}, {131.884, 3}, {200, 3}};
+    for (const auto& c : cases) EXPECT_EQ(ElementIndexAt(t, c.chainage), c.index) << c.chainage;
+}
+
+TEST(ElementIndexAt, OverlapsAndReversedElements) {
+    TextTable t = ExampleElementTable();
+    t.setCell(2, 2, "150");  // row 2 now overlaps row 3 from 131.884 to 150
+    EXPECT_EQ(ElementIndexAt(t, 140), 3);
+    t.setCell(3, 1, "210");  // row 3 runs backwards: it holds nothing
+    EXPECT_EQ(ElementIndexAt(t, 180), 0);
+    EXPECT_EQ(ElementIndexAt(t, 140), 2);
+}
+
+TEST(ElementIndexAt, AnyMalformedRowFailsEveryLookup) {
+    TextTable t = ExampleElementTable();
+    t.setCell(4, 3, "40451x");
+    EXPECT_THROW((void)ElementIndexAt(t, 10), ConversionError);
+}
+
+TEST(ReadElement, OnlyExactlyLeftTurnsLeft) {
+    TextTable t = ExampleElementTable();
+    t.setCell(5, 6, "左 ");
+    EXPECT_EQ(ReadElement(t, 5).TurnSide, "左 ");  // kept as is, so it turns right
+    t.setCell(5, 7, "  800  ");
+    EXPECT_EQ(ReadElement(t, 5).StartRadius, 800);
+    EXPECT_THROW((void)ReadElement(t, 0), ConversionError);  // the header
+}
+
+}  // namespace
+}  // namespace ferolin
