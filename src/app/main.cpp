@@ -1,41 +1,58 @@
 // Ferolin: setting-out calculator for roads and tunnels.
-// For now the program shows the element table the main window starts with.
 #include <QApplication>
-#include <QHeaderView>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QTimer>
 #include <QTranslator>
 
-#include "core/alignment/example_alignment.h"
+#include <cstdio>
+#include <cstring>
+
+#include "windows/main/Unit1.h"
+#include "windows/qt_dialogs.h"
+#include "windows/window_set.h"
 
 int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ferolin");
+    QApplication::setApplicationDisplayName("Ferolin");
+    // Every window stays alive until the main window closes; hidden tool windows must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    // Standard buttons and dialogs read 确定 / 取消 / 是 / 否.
+    // Standard buttons and dialogs read 确定 / 取消 / 是 / 否, the file dialogs are Chinese too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTranslator);
     }
 
-    const ferolin::TextTable table = ferolin::ExampleElementTable();
-    QStandardItemModel model(table.rowCount() - 1, table.columnCount());
-    for (int c = 0; c < table.columnCount(); ++c) {
-        model.setHorizontalHeaderItem(c, new QStandardItem(QString::fromStdString(table.cell(0, c))));
+    ferolin::QtDialogs dialogs;
+    ferolin::Windows windows;
+    ferolin::CreateWindows(windows, dialogs);
+    // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
+    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [] { QApplication::exit(0); });
+    windows.Form1->show();
+
+    // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
+    //   --startup-time       print how long it took until the main window was shown and painted, then end
+    //   --screenshot FILE    save a picture of the main window as it starts (PNG), then end
+    const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
+    const bool screenshot = argc > 2 && std::strcmp(argv[1], "--screenshot") == 0;
+    if (startupTime || screenshot) {
+        QTimer::singleShot(screenshot ? 300 : 0, &app, [&] {
+            if (startupTime) {
+                std::printf("main window visible after %lld ms\n", static_cast<long long>(clock.elapsed()));
+            } else if (!windows.Form1->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", argv[2]);
+                QApplication::exit(1);
+                return;
+            }
+            QApplication::exit(0);
+        });
     }
-    for (int r = 1; r < table.rowCount(); ++r) {
-        for (int c = 0; c < table.columnCount(); ++c) {
-            model.setItem(r - 1, c, new QStandardItem(QString::fromStdString(table.cell(r, c))));
-        }
-    }
-    QTableView view;
-    view.setWindowTitle("Ferolin");
-    view.setModel(&model);
-    view.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view.resize(900, 260);
-    view.show();
     return QApplication::exec();
 }

@@ -1,0 +1,453 @@
+#include "windows/main/Unit1.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/alignment/fill_in.h"
+#include "core/alignment/point.h"
+#include "core/alignment/station.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/profile/profile.h"
+#include "io/table_file.h"
+#include "windows/calculators/Unit5.h"
+#include "windows/clickable_label.h"
+#include "windows/dialog_report.h"
+#include "windows/dialogs.h"
+#include "windows/guarded.h"
+#include "windows/main/table_grid.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+
+namespace {
+
+const QString kFileHint = QStringLiteral("*.csv格式可以用Excel直接编辑");
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& defaultText) {
+    auto* e = new QLineEdit(defaultText, parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QLineEdit* makeResult(QWidget* parent, const char* name, const QColor& colour) {
+    QLineEdit* e = makeEdit(parent, name, QStringLiteral("0"));
+    e->setReadOnly(true);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, colour);
+    e->setPalette(p);
+    return e;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+// A coordinate on its way to a field: a non-finite value (an absurd offset) is a failure of the action.
+double finite(double x) {
+    if (!std::isfinite(x)) throw ArithmeticError("计算结果无效");
+    return x;
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, Windows& windows)
+    : ElementTable(ExampleElementTable()), dialogs_(dialogs), windows_(windows) {
+    setObjectName("TForm1");
+    setWindowTitle("Ferolin");
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(9);
+    setFont(tahoma);
+    createControls();
+    createMenus();
+    FormCreate();
+    resize(sizeHint().expandedTo(QSize(720, 560)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    StringGrid1 = new TableGrid(ElementTable, {75, 75, 75, 88, 85, 84, 56, 66, 65}, central);
+    StringGrid1->setObjectName("StringGrid1");
+    QFont gridFont(QStringLiteral("Tahoma"));
+    gridFont.setPixelSize(12);
+    StringGrid1->setFont(gridFont);
+    StringGrid1->setMinimumHeight(170);
+    layout->addWidget(StringGrid1, 1);
+
+    auto* editRow = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("增加一行"), central);
+    Button1->setObjectName("Button1");
+    Button1->setEnabled(false);
+    Button4 = new QPushButton(QStringLiteral("清空"), central);
+    Button4->setObjectName("Button4");
+    Button4->setEnabled(false);
+    CheckBox1 = new QCheckBox(QStringLiteral("修改"), central);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setToolTip(QStringLiteral("选中则可以修改表中数据"));
+    Label11 = makeLabel(central, "Label11", QStringLiteral("当前打开文件：示例"));
+    QFont lisu;
+    lisu.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("WenQuanYi Micro Hei")});
+    lisu.setPixelSize(16);
+    Label11->setFont(lisu);
+    Label11->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+    editRow->addWidget(Button1);
+    editRow->addWidget(Button4);
+    editRow->addWidget(CheckBox1);
+    editRow->addSpacing(20);
+    editRow->addWidget(Label11);
+    editRow->addStretch(1);
+    layout->addLayout(editRow);
+
+    auto* groups = new QHBoxLayout;
+
+    GroupBox1 = new QGroupBox(QStringLiteral("边桩参数"), central);
+    GroupBox1->setObjectName("GroupBox1");
+    auto* g1 = new QGridLayout(GroupBox1);
+    Edit1 = makeEdit(GroupBox1, "Edit1", QStringLiteral("0"));
+    Edit1->setToolTip(QStringLiteral("输入0则是计算中桩"));
+    Edit2 = makeEdit(GroupBox1, "Edit2", QStringLiteral("0"));
+    Edit2->setToolTip(QStringLiteral("输入0则是计算中桩"));
+    Edit3 = makeEdit(GroupBox1, "Edit3", QStringLiteral("90"));
+    Label3 = new ClickableLabel(QStringLiteral("与线路夹角(度)"), GroupBox1);
+    Label3->setObjectName("Label3");
+    Label3->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label3->setCursor(Qt::PointingHandCursor);
+    g1->addWidget(makeLabel(GroupBox1, "Label1", QStringLiteral("左边桩距")), 0, 0);
+    g1->addWidget(Edit1, 0, 1);
+    g1->addWidget(makeLabel(GroupBox1, "Label2", QStringLiteral("右边桩距")), 1, 0);
+    g1->addWidget(Edit2, 1, 1);
+    g1->addWidget(Label3, 2, 0);
+    g1->addWidget(Edit3, 2, 1);
+    g1->setRowStretch(3, 1);
+    groups->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("单点计算"), central);
+    GroupBox2->setObjectName("GroupBox2");
+    auto* g2 = new QGridLayout(GroupBox2);
+    Edit5 = makeEdit(GroupBox2, "Edit5", QStringLiteral("120"));
+    Edit5->setToolTip(QStringLiteral("回车键直接计算"));
+    Edit5->installEventFilter(this);
+    Button3 = new QPushButton(QStringLiteral("计算"), GroupBox2);
+    Button3->setObjectName("Button3");
+    const QColor blue(Qt::blue);
+    const QColor fuchsia(255, 0, 255);
+    Edit6 = makeResult(GroupBox2, "Edit6", blue);
+    Edit7 = makeResult(GroupBox2, "Edit7", blue);
+    Edit8 = makeResult(GroupBox2, "Edit8", fuchsia);
+    Edit9 = makeResult(GroupBox2, "Edit9", fuchsia);
+    Edit10 = makeResult(GroupBox2, "Edit10", palette().color(QPalette::Text));
+    g2->addWidget(makeLabel(GroupBox2, "Label5", QStringLiteral("所求里程Li")), 0, 0);
+    g2->addWidget(Edit5, 0, 1);
+    g2->addWidget(Button3, 0, 2, 1, 2);
+    g2->addWidget(makeLabel(GroupBox2, "Label6", QStringLiteral("左边桩X")), 1, 0);
+    g2->addWidget(Edit6, 1, 1);
+    g2->addWidget(makeLabel(GroupBox2, "Label7", QStringLiteral("左边桩Y")), 1, 2);
+    g2->addWidget(Edit7, 1, 3);
+    g2->addWidget(makeLabel(GroupBox2, "Label8", QStringLiteral("右边桩X")), 2, 0);
+    g2->addWidget(Edit8, 2, 1);
+    g2->addWidget(makeLabel(GroupBox2, "Label9", QStringLiteral("右边桩Y")), 2, 2);
+    g2->addWidget(Edit9, 2, 3);
+    g2->addWidget(makeLabel(GroupBox2, "Label10", QStringLiteral("线切角(度分秒)")), 3, 0);
+    g2->addWidget(Edit10, 3, 1, 1, 3);
+    groups->addWidget(GroupBox2, 1);
+
+    auto* right = new QVBoxLayout;
+    GroupBox3 = new QGroupBox(QStringLiteral("批量计算"), central);
+    GroupBox3->setObjectName("GroupBox3");
+    auto* g3 = new QGridLayout(GroupBox3);
+    Edit4 = makeEdit(GroupBox3, "Edit4", QStringLiteral("10"));
+    Button2 = new QPushButton(QStringLiteral("输出到 Excel"), GroupBox3);
+    Button2->setObjectName("Button2");
+    Button2->setEnabled(false);  // the batch arrives with the built-in workbook
+    g3->addWidget(makeLabel(GroupBox3, "Label4", QStringLiteral("批量计算间距")), 0, 0);
+    g3->addWidget(Edit4, 0, 1);
+    g3->addWidget(Button2, 1, 0, 1, 2);
+    right->addWidget(GroupBox3);
+    right->addWidget(makeLabel(central, "Label12", QStringLiteral("根据竖曲线要素计算的单点高程")));
+    Edit11 = makeResult(central, "Edit11", palette().color(QPalette::Text));
+    Edit11->setToolTip(QStringLiteral("未输入新竖曲线要素，则调用示例计算"));
+    right->addWidget(Edit11);
+    right->addStretch(1);
+    groups->addLayout(right);
+    layout->addLayout(groups);
+
+    Gauge1 = new QProgressBar(central);
+    Gauge1->setObjectName("Gauge1");
+    Gauge1->setTextVisible(false);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
+    Gauge1->hide();
+    layout->addWidget(Gauge1);
+
+    connect(CheckBox1, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { CheckBox1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button1Click(); }));
+    connect(Button4, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button4Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button3Click(); }));
+    connect(Label3, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { Label3Click(); }));
+}
+
+void TForm1::createMenus() {
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
+        return a;
+    };
+    // An item that shows a window: disabled until that window exists (WindowsCreated).
+    const auto windowItem = [this, &item](QMenu* menu, const char* name, const QString& caption,
+                                          std::string_view className) {
+        QAction* a = item(menu, name, caption, [this, className] { showWindow(className); });
+        a->setEnabled(false);
+        windowItems_.emplace_back(a, className);
+        return a;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->setObjectName("N1");
+    file->setToolTipsVisible(true);
+    file->menuAction()->setToolTip(kFileHint);
+    file->setToolTip(kFileHint);
+    N2 = item(file, "N2", QStringLiteral("打开平曲线参数(*.txt或*.csv)"), [this] { N2Click(); });
+    N2->setToolTip(kFileHint);
+    N3 = item(file, "N3", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { N3Click(); });
+    N3->setToolTip(kFileHint);
+    Excel1 = file->addAction(QStringLiteral("输出平曲线要素到Excel"));
+    Excel1->setObjectName("Excel1");
+    Excel1->setEnabled(false);  // arrives with the built-in workbook
+    N20 = item(file, "N20", QStringLiteral("辅助填写平曲部分要素"), [this] { N20Click(); });
+    N4 = item(file, "N4", QStringLiteral("退出"), [this] { N4Click(); });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
+    tools->setObjectName("N5");
+    N6 = item(tools, "N6", QStringLiteral("度分秒转度"), [this] { N6Click(); });
+    N6->setEnabled(false);
+    N9 = windowItem(tools, "N9", QStringLiteral("度转度分秒"), "TForm2");
+    N11 = windowItem(tools, "N11", QStringLiteral("坐标正算"), "TFormzhengsuan");
+    N10 = windowItem(tools, "N10", QStringLiteral("坐标反算"), "TFormfansuan");
+    CAD1 = windowItem(tools, "CAD1", QStringLiteral("拾取CAD坐标"), "TFormshiqu");
+    N321 = windowItem(tools, "N321", QStringLiteral("绘图助理3.4"), "TForm8");
+    N19 = windowItem(tools, "N19", QStringLiteral("非完缓求半径R"), "TforR");
+    N21 = windowItem(tools, "N21", QStringLiteral("余弦定理求边角"), "TForm7");
+
+    QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
+    profile->setObjectName("N13");
+    N14 = windowItem(profile, "N14", QStringLiteral("单竖曲线计算"), "TFormshuquxian");
+    qd1 = windowItem(profile, "qd1", QStringLiteral("全线纵坡高程计算"), "TForm4");
+
+    QMenu* inverse = menuBar()->addMenu(QStringLiteral("反算里程"));
+    inverse->setObjectName("N15");
+    N16 = windowItem(inverse, "N16", QStringLiteral("反算里程"), "TForm3");
+
+    QMenu* tunnel = menuBar()->addMenu(QStringLiteral("隧道超欠挖计算"));
+    tunnel->setObjectName("N12");
+    N17 = windowItem(tunnel, "N17", QStringLiteral("手动计算"), "Tsuidao");
+    N18 = windowItem(tunnel, "N18", QStringLiteral("一键计算"), "TForm6");
+}
+
+void TForm1::WindowsCreated() {
+    for (const auto& [action, className] : windowItems_) action->setEnabled(windows_.window(className) != nullptr);
+    N6->setEnabled(windows_.Form5 != nullptr);
+}
+
+void TForm1::FormCreate() {
+    // The table is the example alignment from construction on; nothing else to fill.
+}
+
+void TForm1::showWindow(std::string_view className) {
+    QWidget* w = windows_.window(className);
+    if (w == nullptr) return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TForm1::message(const QString& text) {
+    dialogs_.message(this, text);
+}
+
+void TForm1::CheckBox1Click() {
+    const bool on = CheckBox1->isChecked();
+    Button1->setEnabled(on);
+    Button4->setEnabled(on);
+    StringGrid1->setEditable(on);
+}
+
+void TForm1::Button1Click() {
+    StringGrid1->addRow();
+}
+
+void TForm1::Button4Click() {
+    StringGrid1->clear();
+}
+
+void TForm1::Button3Click() {
+    DialogReport report(dialogs_, this);
+    try {
+        const double left = TextToNumber(text(Edit1));
+        const double right = TextToNumber(text(Edit2));
+        const double skew = TextToNumber(text(Edit3));
+        const double chainage = TextToNumber(text(Edit5));
+        const ElementList elements = ReadElements(ElementTable);
+        if (ElementIndexAt(elements, chainage) == 0) {
+            message(QStringLiteral("所求里程不在复合曲线范围内"));
+            return;
+        }
+        const Profile profile(windows_.profileTable());
+        Edit11->setText(text(NumberToText(Round3(profile.ElevationAt(chainage, report)))));
+        const std::optional<StationPoint> p = PointAtChainage(elements, chainage, report);
+        if (!p) return;  // cannot happen: an element holds the chainage
+        Edit10->setText(text(DmsText(p->Azimuth)));
+        const SideStakes s = SideStakesAt(*p, left, right, skew);
+        Edit8->setText(text(NumberToText(Round3(finite(s.RightX)))));
+        Edit9->setText(text(NumberToText(Round3(finite(s.RightY)))));
+        Edit6->setText(text(NumberToText(Round3(finite(s.LeftX)))));
+        Edit7->setText(text(NumberToText(Round3(finite(s.LeftY)))));
+    } catch (const std::exception&) {
+        message(QStringLiteral("数据输入错误或者不完整"));
+        return;
+    }
+    message(QStringLiteral("计算完成"));
+}
+
+bool TForm1::Edit5KeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    Button3Click();
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit5 && event->type() == QEvent::KeyPress) {
+        bool used = false;
+        RunGuarded(dialogs_, this, [&] { used = Edit5KeyDown(static_cast<QKeyEvent*>(event)); });
+        if (used) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Label3Click() {
+    if (windows_.Form5 == nullptr) return;
+    dialogs_.showModal(*windows_.Form5);
+}
+
+void TForm1::N6Click() {
+    if (windows_.Form5 == nullptr) return;
+    // From the menu the converter is a plain calculator: the skew angle is put back whatever it did.
+    const QString skew = Edit3->text();
+    struct Restore {
+        QLineEdit* edit;
+        const QString& text;
+        ~Restore() { edit->setText(text); }
+    } restore{Edit3, skew};
+    dialogs_.showModal(*windows_.Form5);
+}
+
+void TForm1::N20Click() {
+    const int n = CountElements(ElementTable);
+    if (n == 0) return;
+    if (ElementTable.rowCount() == n + 1) StringGrid1->addRow();
+    DialogReport report(dialogs_, this);
+    std::optional<ElementStart> start;
+    try {
+        start = NextElementStart(ElementTable, report);
+    } catch (const std::exception&) {
+        message(QStringLiteral("数据错误或者不完整!"));
+        return;
+    }
+    // No start: the last end chainage lies in no element; the message has been shown, nothing is written.
+    if (!start) return;
+    TextTableModel& model = StringGrid1->tableModel();
+    model.setCell(n + 1, 1, start->StartChainage);
+    model.setCell(n + 1, 3, start->StartX);
+    model.setCell(n + 1, 4, start->StartY);
+    model.setCell(n + 1, 5, start->StartAzimuth);
+}
+
+namespace {
+
+FileDialogOptions elementTableFileOptions() {
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("txt");
+    o.defaultName = QStringLiteral("平曲线参数");
+    return o;
+}
+
+}  // namespace
+
+void TForm1::N2Click() {
+    const auto file = dialogs_.openFile(this, elementTableFileOptions());
+    if (!file) return;
+    // The file goes into a copy whose data rows are emptied (the header stays, for an empty file or short
+    // lines); only a file read completely replaces the table, so a file that cannot be read leaves the
+    // user's table as it was and the error report says why.
+    TextTable loaded = ElementTable;
+    for (int r = 1; r < loaded.rowCount(); ++r) {
+        for (int c = 0; c < loaded.columnCount(); ++c) loaded.setCell(r, c, "");
+    }
+    LoadTableFile(loaded, *file);
+    StringGrid1->tableModel().modify([&](TextTable& table) { table = std::move(loaded); });
+    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(*file));
+}
+
+void TForm1::N3Click() {
+    const auto file = dialogs_.saveFile(this, elementTableFileOptions());
+    if (!file) return;
+    SaveTableFile(ElementTable, *file);
+    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(*file));
+}
+
+void TForm1::N4Click() {
+    close();
+}
+
+bool TForm1::FormCloseQuery() {
+    return dialogs_.askYesNo(this, QStringLiteral("提示"), QStringLiteral("您确认退出程序吗，请别忘记保存数据!"));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    RunGuarded(dialogs_, this, [&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+}  // namespace ferolin

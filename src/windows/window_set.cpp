@@ -1,0 +1,48 @@
+#include "windows/window_set.h"
+
+#include <QString>
+#include <QWidget>
+
+#include "core/profile/example_profile.h"
+#include "windows/calculators/Unit2.h"
+#include "windows/calculators/Unit5.h"
+#include "windows/main/Unit1.h"
+
+namespace ferolin {
+
+Windows::Windows() : profileTable_(ExampleProfileTable()) {}
+
+Windows::~Windows() {
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+QWidget* Windows::window(std::string_view className) const {
+    const QString name = QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
+    for (const auto& w : owned_) {
+        if (w->objectName() == name) return w.get();
+    }
+    return nullptr;
+}
+
+void Windows::adopt(std::unique_ptr<QWidget> w) {
+    owned_.push_back(std::move(w));
+}
+
+void CreateWindows(Windows& w, Dialogs& dialogs) {
+    // The order in which the application creates its windows; each window fills its defaults as it is
+    // created, so the main window has its table before any other window exists:
+    //   TForm1, TForm5, TForm8, TForm2, TFormfansuan, TFormzhengsuan, TFormshuquxian, TFormshiqu,
+    //   TForm3, TForm4, Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7.
+    // A new window is created at its place in this list; the main window's menu item that shows it is
+    // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
+    w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
+    w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
+    // TForm8 (drawing assistant)
+    w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
+    // TFormfansuan, TFormzhengsuan, TFormshuquxian, TFormshiqu, TForm3, TForm4, Tsuidao, Tsuidaofutu,
+    // TForm6, TforR, TForm7
+
+    w.Form1->WindowsCreated();
+}
+
+}  // namespace ferolin

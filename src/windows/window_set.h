@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/text_table.h"
+
+class QWidget;
+
+namespace ferolin {
+
+class Dialogs;
+class TForm1;
+class TForm2;
+class TForm5;
+
+// The single instances of the application's windows, made once at start, through which windows reach
+// each other (no global singletons). A pointer is null while its window does not exist (a test that
+// builds only the windows it needs). The set owns the windows it creates.
+struct Windows {
+    Windows();
+    ~Windows();
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    TForm1* Form1 = nullptr;  // main window
+    TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
+    TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+
+    // The one profile table: every elevation of the program comes from it. It is held here until the
+    // profile window exists and owns it; callers reach it only through profileTable().
+    [[nodiscard]] const TextTable& profileTable() const noexcept { return profileTable_; }
+    [[nodiscard]] TextTable& profileTable() noexcept { return profileTable_; }
+
+    // The window whose class (and object) name is `className` ("TForm2"), or null while it does not exist.
+    [[nodiscard]] QWidget* window(std::string_view className) const;
+    // Takes ownership of a window; its object name must be its class name. Returns it.
+    template <typename Window>
+    Window* own(std::unique_ptr<Window> w) {
+        Window* raw = w.get();
+        adopt(std::unique_ptr<QWidget>(std::move(w)));
+        return raw;
+    }
+
+private:
+    void adopt(std::unique_ptr<QWidget> w);
+
+    TextTable profileTable_;
+    std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
+};
+
+// Creates every window of the application once, in the application's order with the main window
+// first, and enables the main window's menu items of the windows that exist. Only the main window is
+// shown (by the caller).
+void CreateWindows(Windows& windows, Dialogs& dialogs);
+
+}  // namespace ferolin

@@ -1,0 +1,447 @@
+#include "windows/main/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/alignment/example_alignment.h"
+#include "core/errors.h"
+#include "support/scripted_dialogs.h"
+#include "windows/calculators/Unit2.h"
+#include "windows/calculators/Unit5.h"
+#include "windows/clickable_label.h"
+#include "windows/guarded.h"
+#include "windows/main/table_grid.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+namespace {
+
+using Texts = std::vector<QString>;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateWindows(windows, dialogs);
+        form = windows.Form1;
+    }
+    void TearDown() override { dialogs.expectAllUsed(); }
+
+    [[nodiscard]] const TextTable& table() const { return form->ElementTable; }
+    [[nodiscard]] std::string cell(int row, int column) const { return table().cell(row, column); }
+    void tickEdit() {
+        form->CheckBox1->click();
+        ASSERT_TRUE(form->CheckBox1->isChecked());
+    }
+
+    test::ScriptedDialogs dialogs;
+    Windows windows;  // destroyed before the dialogs it uses
+    TForm1* form = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
+    EXPECT_EQ(form->windowTitle(), "Ferolin");
+    EXPECT_EQ(table(), ExampleElementTable());
+    TextTableModel& model = form->StringGrid1->tableModel();
+    EXPECT_EQ(model.rowCount(), 5);  // rows 1 to 5; row 0 is the header
+    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "   曲线说明");
+    EXPECT_EQ(model.headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), "  终点半径");
+    EXPECT_EQ(model.data(model.index(4, 6), Qt::DisplayRole).toString(), "左");
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    const int widths[] = {75, 75, 75, 88, 85, 84, 56, 66, 65};
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(form->StringGrid1->columnWidth(c), widths[c]);
+
+    EXPECT_FALSE(form->Button1->isEnabled());
+    EXPECT_FALSE(form->Button4->isEnabled());
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
+    EXPECT_EQ(form->Edit3->text(), "90");
+    EXPECT_EQ(form->Edit5->text(), "120");
+    EXPECT_TRUE(form->Edit11->isReadOnly());
+    for (QWidget* tool : {static_cast<QWidget*>(windows.Form5), static_cast<QWidget*>(windows.Form2)}) {
+        EXPECT_FALSE(tool->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, RowsAreDrawnInTheirRowColours) {
+    const QColor tooltip = QApplication::palette().color(QPalette::ToolTipBase);
+    EXPECT_EQ(CellStyleForRow(1).background, tooltip);
+    EXPECT_EQ(CellStyleForRow(1).text, QColor(255, 0, 0));
+    EXPECT_EQ(CellStyleForRow(5).text, QColor(255, 0, 0));
+    EXPECT_EQ(CellStyleForRow(2).background, QColor(Qt::white));
+    EXPECT_EQ(CellStyleForRow(2).text, QColor(0, 128, 0));
+
+    // The painted grid shows them: the corner of a cell carries its row's background.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    TableGrid* grid = form->StringGrid1;
+    grid->clearSelection();
+    grid->setCurrentIndex({});
+    const QImage image = grid->viewport()->grab().toImage();
+    for (int row = 1; row <= 4; ++row) {
+        const QRect r = grid->visualRect(grid->tableModel().index(row - 1, 1));
+        EXPECT_EQ(QColor(image.pixel(r.topLeft() + QPoint(3, 3))), CellStyleForRow(row).background) << row;
+    }
+    form->hide();
+}
+
+TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
+    QStringList menus;
+    for (QAction* a : form->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"文件", "工具", "竖曲线", "反算里程", "隧道超欠挖计算"}));
+    QStringList items;
+    for (QAction* a : form->menuBar()->actions()[1]->menu()->actions()) items << a->text();
+    EXPECT_EQ(items, QStringList({"度分秒转度", "度转度分秒", "坐标正算", "坐标反算", "拾取CAD坐标", "绘图助理3.4",
+                                  "非完缓求半径R", "余弦定理求边角"}));
+    QStringList fileItems;
+    for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
+    EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)",
+                                      "输出平曲线要素到Excel", "辅助填写平曲部分要素", "退出"}));
+    // Items of the windows that exist work; the others wait for their windows.
+    EXPECT_TRUE(form->N6->isEnabled());
+    EXPECT_TRUE(form->N9->isEnabled());
+    EXPECT_FALSE(form->N11->isEnabled());
+    EXPECT_FALSE(form->N18->isEnabled());
+
+    form->N9->trigger();  // not modal: the window simply shows
+    EXPECT_TRUE(windows.Form2->isVisible());
+    EXPECT_FALSE(windows.Form2->isModal());
+    windows.Form2->Edit1->setText("1.5");
+    windows.Form2->close();
+    form->N9->trigger();  // shown again with its contents
+    EXPECT_EQ(windows.Form2->Edit1->text(), "1.5");
+    windows.Form2->close();
+}
+
+TEST_F(MainWindowTest, EditToggleAddRowAndClear) {
+    tickEdit();
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->Button4->isEnabled());
+    TextTableModel& model = form->StringGrid1->tableModel();
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+    form->Button4->click();
+    EXPECT_EQ(table().rowCount(), 6);
+    EXPECT_EQ(cell(0, 1), "   起点桩号");
+    for (int r = 1; r < 6; ++r) {
+        for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(r, c), "");
+    }
+    form->Button1->click();
+    EXPECT_EQ(table().rowCount(), 7);
+    EXPECT_EQ(model.rowCount(), 6);
+
+    form->CheckBox1->click();
+    EXPECT_FALSE(form->Button1->isEnabled());
+    EXPECT_FALSE(form->Button4->isEnabled());
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+struct StationCase {
+    const char *left, *right, *skew, *chainage;
+    const char *leftX, *leftY, *rightX, *rightY, *azimuth, *elevation;
+};
+
+TEST_F(MainWindowTest, SingleStation) {
+    const StationCase cases[] = {
+        {"0", "0", "90", "120", "404485.53", "598090.754", "404485.53", "598090.754", "62度19分16.7秒", "282.18"},
+        {"5", "5", "90", "120", "404489.958", "598088.432", "404481.103", "598093.077", "62度19分16.7秒", "282.18"},
+        {"5", "7.5", "75", "120", "404489.206", "598087.365", "404480.017", "598095.839", "62度19分16.7秒", "282.18"},
+    };
+    for (const auto& c : cases) {
+        form->Edit1->setText(c.left);
+        form->Edit2->setText(c.right);
+        form->Edit3->setText(c.skew);
+        form->Edit5->setText(c.chainage);
+        form->Button3->click();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
+        EXPECT_EQ(form->Edit6->text(), c.leftX);
+        EXPECT_EQ(form->Edit7->text(), c.leftY);
+        EXPECT_EQ(form->Edit8->text(), c.rightX);
+        EXPECT_EQ(form->Edit9->text(), c.rightY);
+        EXPECT_EQ(form->Edit10->text(), c.azimuth);
+        EXPECT_EQ(form->Edit11->text(), c.elevation);
+    }
+}
+
+TEST_F(MainWindowTest, EnterInTheChainageFieldComputesLikeTheButton) {
+    form->Edit1->setText("5");
+    form->Edit2->setText("5");
+    QTest::keyClick(form->Edit5, Qt::Key_Return);
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
+    EXPECT_EQ(form->Edit8->text(), "404481.103");
+    EXPECT_EQ(form->Edit7->text(), "598088.432");
+    // Other keys are typed as usual.
+    QTest::keyClick(form->Edit5, Qt::Key_5);
+    EXPECT_EQ(form->Edit5->text(), "1205");
+    EXPECT_TRUE(dialogs.takeTexts().empty());
+}
+
+TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
+    const auto outputs = [this] {
+        return QStringList{form->Edit6->text(), form->Edit7->text(), form->Edit8->text(),
+                           form->Edit9->text(), form->Edit10->text(), form->Edit11->text()};
+    };
+    const QStringList before = outputs();
+    struct Case {
+        const char* skew;
+        const char* chainage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"90", "357.15", "所求里程不在复合曲线范围内"},
+        {"", "120", "数据输入错误或者不完整"},
+        {"90", "12O", "数据输入错误或者不完整"},
+    };
+    for (const auto& c : cases) {
+        form->Edit3->setText(c.skew);
+        form->Edit5->setText(c.chainage);
+        form->Button3->click();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.chainage;
+        EXPECT_EQ(outputs(), before);
+    }
+    // A letter in any counted element fails the station, even one in another element.
+    form->Edit3->setText("90");
+    form->Edit5->setText("10");
+    form->StringGrid1->tableModel().setCell(4, 3, "x");
+    form->Button3->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误或者不完整"});
+    EXPECT_EQ(outputs(), before);
+}
+
+TEST_F(MainWindowTest, MalformedProfileGivesElevationZeroAndTheStationGoesOn) {
+    windows.profileTable().setCell(1, 4, "abc");
+    form->Button3->click();
+    EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "计算完成"}));
+    EXPECT_EQ(form->Edit11->text(), "0");
+    EXPECT_EQ(form->Edit6->text(), "404485.53");
+}
+
+// The converter as the user finishes it: types degrees, minutes and seconds, then presses the button.
+test::ScriptedDialogs::ModalScript finishConverter(QString d, QString m, QString s, QString* shown = nullptr) {
+    return [=](QDialog& window) {
+        auto& converter = dynamic_cast<TForm5&>(window);
+        converter.Edit1->setText(d);
+        converter.Edit2->setText(m);
+        converter.Edit3->setText(s);
+        if (shown != nullptr) *shown = converter.Edit4->text();
+        QTest::mouseClick(converter.Button1, Qt::LeftButton);
+    };
+}
+
+TEST_F(MainWindowTest, ConverterFromTheLabelSetsTheSkewAngle) {
+    QString shown;
+    dialogs.answerModal(finishConverter("56", "53", "45.6", &shown));
+    QTest::mouseClick(form->Label3, Qt::LeftButton);
+    EXPECT_EQ(shown, "56.896");
+    EXPECT_EQ(form->Edit3->text(), "56.896");
+
+    // An invalid result is handed over as it stands.
+    dialogs.answerModal(finishConverter("30", "", "0", &shown));
+    form->Label3Click();
+    EXPECT_EQ(shown, "无效的输入");
+    EXPECT_EQ(form->Edit3->text(), "无效的输入");
+
+    // Closed with its close box, the converter hands nothing over.
+    dialogs.answerModal([](QDialog& window) {
+        dynamic_cast<TForm5&>(window).Edit1->setText("1");
+        window.reject();
+    });
+    form->Label3Click();
+    EXPECT_EQ(form->Edit3->text(), "无效的输入");
+}
+
+TEST_F(MainWindowTest, ConverterFromTheMenuLeavesTheSkewAngle) {
+    form->Edit3->setText("75");
+    dialogs.answerModal(finishConverter("56", "53", "45.6"));
+    form->N6->trigger();
+    EXPECT_EQ(form->Edit3->text(), "75");
+    EXPECT_EQ(windows.Form5->Edit4->text(), "56.896");  // the converter keeps its fields
+}
+
+TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
+    struct Case {
+        const char *d, *m, *s, *result;
+    };
+    const Case dms[] = {
+        {"56", "53", "45.6", "56.896"},
+        {"30", "90", "0", "31.5"},
+        {"-10", "30", "0", "-9.5"},
+        {"1.79E308", "1.79E308", "0", "无效的输入"},
+        {"a", "0", "0", "无效的输入"},
+    };
+    TForm5& toDegrees = *windows.Form5;
+    EXPECT_EQ(toDegrees.Edit4->text(), "90");
+    EXPECT_TRUE(toDegrees.windowFlags() & Qt::WindowStaysOnTopHint);
+    for (const auto& c : dms) {
+        toDegrees.Edit1->setText(c.d);
+        toDegrees.Edit2->setText(c.m);
+        toDegrees.Edit3->setText(c.s);
+        EXPECT_EQ(toDegrees.Edit4->text(), c.result) << c.d << " " << c.m << " " << c.s;
+    }
+    // Typing recomputes, as does every other change.
+    toDegrees.Edit1->clear();
+    QTest::keyClicks(toDegrees.Edit1, "12");
+    toDegrees.Edit2->setText("0");
+    toDegrees.Edit3->setText("0");
+    EXPECT_EQ(toDegrees.Edit4->text(), "12");
+
+    const std::pair<const char*, const char*> toDms[] = {
+        {"56.896", "56度53分45.6秒"}, {"1.5", "1度30分0秒"}, {"0.99999", "1度0分0秒"}, {"abc", "无效输入"}, {"", "无效输入"}};
+    TForm2& fromDegrees = *windows.Form2;
+    EXPECT_EQ(fromDegrees.Edit2->text(), "56度53分45.6秒");
+    for (const auto& [in, out] : toDms) {
+        fromDegrees.Edit1->setText(in);
+        EXPECT_EQ(fromDegrees.Edit2->text(), out) << in;
+    }
+}
+
+TEST_F(MainWindowTest, FillInContinuesTheLastElement) {
+    form->N20->trigger();
+    ASSERT_EQ(table().rowCount(), 7);
+    EXPECT_EQ(cell(6, 1), "357.14");
+    EXPECT_EQ(cell(6, 3), "404535.282");
+    EXPECT_EQ(cell(6, 4), "598320.827");
+    EXPECT_EQ(cell(6, 5), "69.0281119");
+    for (int c : {0, 2, 6, 7, 8}) EXPECT_EQ(cell(6, c), "");
+    EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 6);  // the view follows
+
+    const TextTable once = table();
+    form->N20->trigger();  // row 6 has no end chainage yet: the same row is written again
+    EXPECT_EQ(table(), once);
+
+    // The user completes row 6 as a straight of 42.86 m; the fill-in then starts row 7 at its end.
+    TextTableModel& model = form->StringGrid1->tableModel();
+    model.setCell(6, 2, "400");
+    model.setCell(6, 6, "无");
+    model.setCell(6, 7, "0");
+    model.setCell(6, 8, "0");
+    form->N20->trigger();
+    ASSERT_EQ(table().rowCount(), 8);
+    EXPECT_EQ(cell(7, 1), "400");
+    EXPECT_EQ(cell(7, 5), "69.0281119");  // a straight keeps its azimuth
+}
+
+TEST_F(MainWindowTest, FillInWritesEvenWhileTheTableIsReadOnlyAndKeepsNotes) {
+    TextTableModel& model = form->StringGrid1->tableModel();
+    model.appendRow();
+    model.setCell(6, 0, "6下一段");
+    model.setCell(6, 6, "右");
+    form->N20->trigger();
+    EXPECT_EQ(table().rowCount(), 7);  // there was a free row already
+    EXPECT_EQ(cell(6, 0), "6下一段");
+    EXPECT_EQ(cell(6, 6), "右");
+    EXPECT_EQ(cell(6, 1), "357.14");
+}
+
+TEST_F(MainWindowTest, FillInFailures) {
+    TextTableModel& model = form->StringGrid1->tableModel();
+    // A letter in the last end chainage: the message; the row added before the failure stays.
+    model.setCell(5, 2, "357.1a");
+    form->N20->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据错误或者不完整!"});
+    EXPECT_EQ(table().rowCount(), 7);
+    EXPECT_EQ(cell(6, 1), "");
+
+    // The last end chainage lies in no element: the message of the point computation, nothing written.
+    model.setCell(5, 2, "-5");
+    form->N20->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程超出曲线起止里程范围"});
+    EXPECT_EQ(table().rowCount(), 7);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(6, c), "");
+
+    // An empty table: nothing at all.
+    form->StringGrid1->clear();
+    const TextTable cleared = table();
+    form->N20->trigger();
+    EXPECT_EQ(table(), cleared);
+}
+
+TEST_F(MainWindowTest, ExitQuestion) {
+    form->show();
+    QSignalSpy closed(form, &TForm1::closed);
+    tickEdit();
+    form->StringGrid1->tableModel().setCell(2, 0, "改过");
+    const TextTable before = table();
+
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs.takeTitles(), Texts{"提示"});
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"您确认退出程序吗，请别忘记保存数据!"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(table(), before);
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+
+    dialogs.answerYesNo(true);
+    form->N4->trigger();  // 退出 asks the same question
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"您确认退出程序吗，请别忘记保存数据!"});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {
+    TableGrid* grid = form->StringGrid1;
+    QApplication::clipboard()->setText("a\tb\tc\td\r\ne\tf\tg\th\r\ni\tj\tk\tl\r\n");
+    grid->setCurrentIndex(grid->tableModel().index(3, 6));  // table row 4, column 6
+
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);  // read-only: nothing
+    EXPECT_EQ(table(), ExampleElementTable());
+
+    tickEdit();
+    grid->setCurrentIndex(grid->tableModel().index(3, 6));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(table().rowCount(), 7);  // rows 4 to 6: one row added
+    EXPECT_EQ(cell(4, 6), "a");
+    EXPECT_EQ(cell(4, 8), "c");  // "d" falls beyond the last column
+    EXPECT_EQ(cell(5, 7), "f");
+    EXPECT_EQ(cell(6, 6), "i");
+    EXPECT_EQ(cell(6, 8), "k");
+    EXPECT_EQ(cell(4, 5), "80.472444");  // cells left of the block keep their texts
+    EXPECT_EQ(cell(6, 0), "");
+}
+
+TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
+    TableGrid* grid = form->StringGrid1;
+    TextTableModel& model = grid->tableModel();
+    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "0\t81.018\n81.018\t131.884\n");
+
+    QTest::keyClick(grid, Qt::Key_Delete);  // read-only: nothing
+    EXPECT_EQ(cell(1, 1), "0");
+    tickEdit();
+    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    for (int r : {1, 2}) {
+        for (int c : {1, 2}) EXPECT_EQ(cell(r, c), "");
+    }
+    EXPECT_EQ(cell(1, 3), "404424.426");
+}
+
+TEST(Guarded, ShowsAnUncaughtFailureInTheErrorReport) {
+    test::ScriptedDialogs dialogs;
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &button,
+                     Guarded(dialogs, &button, [] { throw ConversionError("abc"); }));
+    button.click();
+    const Texts shown = dialogs.takeTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QString::fromUtf8(ConversionError("abc").what()));
+    dialogs.expectAllUsed();
+}
+
+}  // namespace
+}  // namespace ferolin
