@@ -88,7 +88,7 @@ TForm1::TForm1(Dialogs& dialogs, Windows& windows)
     createControls();
     createMenus();
     FormCreate();
-    resize(sizeHint().expandedTo(QSize(720, 560)));
+    resize(sizeHint().expandedTo(QSize(720, 0)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(width() / 2, height() / 2));
@@ -107,7 +107,7 @@ void TForm1::createControls() {
     QFont gridFont(QStringLiteral("Tahoma"));
     gridFont.setPixelSize(12);
     StringGrid1->setFont(gridFont);
-    StringGrid1->setMinimumHeight(170);
+    StringGrid1->setMinimumHeight(180);  // the header and six rows
     layout->addWidget(StringGrid1, 1);
 
     auto* editRow = new QHBoxLayout;
