@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "io/file_error.h"
 #include "io/gbk.h"
+#include "io/replacement_file.h"
 
 namespace ferolin {
 namespace {
@@ -189,17 +189,6 @@ void appendCell(std::string& out, const std::string& cell, int row, int column, 
     out.push_back('"');
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& name) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("无法写入文件" + name + "：" + SystemErrorText(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 }  // namespace
 
 void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
@@ -248,46 +237,9 @@ void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
         out.append("\r\n");
     }
 
-    // A link is followed, so that saving through it updates the file it points to.
-    std::error_code error;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(file, error)) {
-        const auto resolved = std::filesystem::weakly_canonical(file, error);
-        if (!error) target = resolved;
-    }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        throw FileError("无法保存文件" + name + "：" + SystemErrorText(EISDIR));
-    }
-
-    // The temporary file lives beside the target so that the rename stays on one file system.
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder = target.parent_path();
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(counter++) + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw FileError("无法保存文件" + name + "：" + SystemErrorText(errno));
-    FileDescriptor descriptor(fd);
-    try {
-        if (exists) (void)::fchmod(fd, existing.st_mode & 07777);  // keep the old file's permissions
-        writeAll(fd, out, name);
-        if (::fsync(fd) != 0) throw FileError("无法写入文件" + name + "：" + SystemErrorText(errno));
-        if (::close(descriptor.release()) != 0) {
-            throw FileError("无法写入文件" + name + "：" + SystemErrorText(errno));
-        }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            throw FileError("无法保存文件" + name + "：" + SystemErrorText(errno));
-        }
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    ReplacementFile replacement(file);
+    replacement.write(out);
+    replacement.commit();
 }
 
 }  // namespace ferolin
