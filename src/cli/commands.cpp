@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -135,6 +137,9 @@ ChainageList chainages(const Arguments& args, Run& run) {
             }
         }
         return list;
+    }
+    if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
+        run.s.err << kProgram << ": 没有给出里程，从键盘读取：每行一个里程，按Ctrl+D结束\n";
     }
     const auto points = ReadInputPoints(run.s.in, 1, [&](int line, const std::string& reason) {
         run.error("标准输入第" + std::to_string(line) + "行：" + reason);
