@@ -20,8 +20,9 @@ namespace ferolin {
 namespace {
 
 // A table file is a few kilobytes; anything this large was chosen by mistake and is refused before it
-// can exhaust the memory.
-constexpr std::size_t kMaxTableFileBytes = 256u * 1024u * 1024u;
+// can exhaust the memory (every row of a table costs far more than its line in the file).
+constexpr std::size_t kMaxTableFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxTableFileLines = 1048576;
 
 bool isBlank(char c) noexcept {
     const auto code = static_cast<unsigned char>(c);
@@ -131,7 +132,7 @@ std::string readWholeFile(const std::filesystem::path& file) {
     if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
     if (S_ISDIR(info.st_mode)) throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
     if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxTableFileBytes) {
-        throw FileError("无法打开文件" + name + "：文件太大（超过256 MB），不是表格文件");
+        throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
     }
     std::string bytes;
     char buffer[65536];
@@ -144,7 +145,7 @@ std::string readWholeFile(const std::filesystem::path& file) {
         if (got == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (bytes.size() > kMaxTableFileBytes) {
-            throw FileError("无法打开文件" + name + "：文件太大（超过256 MB），不是表格文件");
+            throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
         }
     }
     return bytes;
@@ -206,6 +207,10 @@ void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
                         "行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本");
     }
     const std::vector<std::string_view> lines = splitLines(decoded->text);
+    if (lines.size() > kMaxTableFileLines) {
+        throw FileError("无法打开文件" + name + "：文件有" + std::to_string(lines.size()) + "行，超过表格的上限" +
+                        std::to_string(kMaxTableFileLines) + "行");
+    }
     if (lines.empty()) {
         table.setRowCount(1);  // shrinking keeps row 0 and cannot fail
         return;

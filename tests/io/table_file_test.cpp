@@ -188,6 +188,7 @@ TEST_F(TableFile, AFailedLoadNamesTheFileAndLeavesTheTableAlone) {
         {"folder.csv", "", "无法打开文件“" + (folder / "folder.csv").string() + "”：这是一个文件夹，不是文件"},
         {"bad.csv", "a\r\nb\r\n\x81\x20\r\n", "第3行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本"},
         {"utf16.csv", "\xFF\xFE" "a\0,\0", "文件是UTF-16编码"},
+        {"huge.csv", std::string(1048577, '\n'), "文件有1048577行，超过表格的上限1048576行"},
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) WriteBytes(folder / c.name, c.bytes);
