@@ -26,7 +26,8 @@ struct InverseResult {
 [[nodiscard]] InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report);
 
 // The gauge maximum the inverse window sets before a run: the element count, plus the whole metres of
-// every spiral plus 110, plus 110. At least the count of steps a run reports in practice; never throws.
+// every spiral plus 110, plus 110. An estimate: a run may report a few more steps (the gauge holds at its
+// maximum). Capped at INT_MAX; never throws.
 [[nodiscard]] int InverseProgressMaximum(const ElementList& elements);
 
 }  // namespace ferolin
