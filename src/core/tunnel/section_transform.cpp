@@ -11,8 +11,8 @@ SectionPoint SectionTransform(double x0, double y0, double z0, double xa, double
     const double dz = za - z0;
     const double s = std::sqrt(dz * dz + (ya - y0) * (ya - y0) + (xa - x0) * (xa - x0));
     const double xn = dz;
-    // Straight above the base point, S * S can come out a last bit below Xn * Xn; the square root of that
-    // would not be a number, while the plan distance is plainly 0.
+    // S is never below |Xn|, so S * S - Xn * Xn should not go below 0; should rounding ever say otherwise,
+    // the plan distance is 0, not a failure.
     const double planSquared = s * s - xn * xn;
     double yn = planSquared > 0 ? std::sqrt(planSquared) : 0.0;
     if (left) yn = -yn;
