@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/csv_output.h"
 #include "cli/input_error.h"
+#include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
@@ -21,8 +22,12 @@
 #include "core/alignment/point.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
+#include "core/inverse/inverse_chainage.h"
+#include "core/inverse/inverse_texts.h"
 #include "core/numbers.h"
 #include "core/report.h"
+#include "core/tunnel/example_section.h"
+#include "core/tunnel/over_under_break.h"
 #include "io/file_error.h"
 #include "io/replacement_file.h"
 #include "io/xlsx_writer.h"
@@ -90,6 +95,34 @@ const char* const kElevationHelp =
     "输出列: chainage,elevation（不取舍，与全线路高程计算窗口的单点计算相同）\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
+
+const char* const kInverseHelp =
+    "用法: ferolin-calc inverse [--alignment 文件] [--profile 文件] [X Y]\n"
+    "\n"
+    "由坐标反算里程，结果与“由坐标反算里程”窗口相同（三位小数）。\n"
+    "输出列: x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+    "  side为左或右（沿里程增加方向看），offset为边距，centre_x、centre_y为对应中桩坐标，\n"
+    "  elevation为对应中桩高程；没有垂足的点在结果各列显示“点不在线路范围内”。\n"
+    "\n"
+    "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
+    "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
+    "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";
+
+const char* const kTunnelHelp =
+    "用法: ferolin-calc tunnel [--alignment 文件] [--profile 文件] [--section 文件] [XA YA ZA]\n"
+    "\n"
+    "一键计算隧道超欠挖，结果与“一键计算隧道超欠挖”窗口的三个结果相同。\n"
+    "输出列: xa,ya,za,result,position,chainage\n"
+    "  result为超欠挖（如“欠挖=0.546”），position为实测点相对线路中线的位置和距离，\n"
+    "  chainage为实测点对应的中桩里程。\n"
+    "\n"
+    "  --alignment 文件   线路平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
+    "不给XA YA ZA时从标准输入读取点，每行三个数，前面可加点名（每行四项时第一项为点名）；\n"
+    "其余规则同inverse命令。\n";
 
 // Collects what a computation would show as messages, so that the tool can turn them into error lines.
 class CollectingReport final : public Report {
@@ -348,6 +381,161 @@ int runStations(const Arguments& args, Run& run) {
     return run.status();
 }
 
+// The measured points of the positional arguments (exactly `count` numbers) or of standard input.
+struct PointList {
+    std::vector<InputPoint> points;
+    bool named = false;
+};
+
+PointList measuredPoints(const Arguments& args, int count, Run& run) {
+    PointList list;
+    const auto& given = args.positionals();
+    if (!given.empty()) {
+        if (static_cast<int>(given.size()) != count) {
+            throw UsageError("应给出" + std::to_string(count) + "个坐标，或者不给而从标准输入读取点");
+        }
+        InputPoint point;
+        for (const auto& text : given) {
+            try {
+                point.numbers.push_back(TextToNumber(text));
+            } catch (const ConversionError& e) {
+                run.error(std::string("参数") + e.what());
+                return list;
+            }
+        }
+        list.points.push_back(std::move(point));
+        return list;
+    }
+    if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
+        run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
+    }
+    list.points = ReadInputPoints(run.s.in, count, [&](int line, const std::string& reason) {
+        run.error("标准输入第" + std::to_string(line) + "行：" + reason);
+    });
+    for (const auto& p : list.points) list.named = list.named || !p.name.empty();
+    return list;
+}
+
+std::string pointPlace(const InputPoint& p) {
+    if (p.line == 0) return "点（" + NumberToText(p.numbers[0]) + ", " + NumberToText(p.numbers[1]) + "）";
+    return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
+}
+
+std::vector<std::string> namedRow(const PointList& list, const InputPoint& p, std::vector<std::string> row) {
+    if (list.named) row.insert(row.begin(), p.name);
+    return row;
+}
+
+std::vector<std::string> namedHeader(const PointList& list, std::vector<std::string> columns) {
+    if (list.named) columns.insert(columns.begin(), "name");
+    return columns;
+}
+
+// What one measured point gave: its row, or the errors that kept it from having one (or both).
+struct PointOutcome {
+    std::optional<std::vector<std::string>> row;
+    std::vector<std::string> errors;
+};
+
+void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
+    for (const auto& outcome : outcomes) {
+        for (const auto& message : outcome.errors) run.error(message);
+        if (outcome.row) WriteCsvLine(run.s.out, *outcome.row);
+    }
+}
+
+int runInverse(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kInverseHelp;
+        return 0;
+    }
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const ElementList elements = ReadElements(alignment.table);
+    const Profile profile(profileTable.table);
+    const PointList list = measuredPoints(args, 2, run);
+    WriteCsvLine(run.s.out, namedHeader(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
+                                               "elevation"}));
+    const std::string outside(kPointOutsideAlignment);
+    // Points are independent and the search is the slow part: they are computed on every processor,
+    // then written in input order.
+    std::vector<PointOutcome> outcomes(list.points.size());
+    ParallelFor(list.points.size(), WorkerCount(list.points.size()), [&](std::size_t i, int) {
+        const InputPoint& p = list.points[i];
+        PointOutcome& outcome = outcomes[i];
+        const double x = p.numbers[0];
+        const double y = p.numbers[1];
+        try {
+            CollectingReport report;
+            const InverseResult result = InverseChainage(elements, x, y, report);
+            InverseTexts texts = InverseResultTexts(result, profile, report);
+            if (!report.messages.empty()) {
+                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
+                texts.Elevation.clear();
+            }
+            std::vector<std::string> row = {NumberToText(x), NumberToText(y)};
+            if (texts.Chainage == outside) {
+                row.insert(row.end(), 6, outside);
+            } else {
+                // "左边距=7": the side is its first character, the offset what follows the "=".
+                const std::string& sideOffset = texts.SideOffset;
+                const std::string side = sideOffset.starts_with("左") ? "左" : "右";
+                const auto equals = sideOffset.find('=');
+                const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
+                row.insert(row.end(), {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
+            }
+            outcome.row = namedRow(list, p, row);
+        } catch (const Error& e) {
+            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
+    });
+    writeOutcomes(outcomes, run);
+    return run.status();
+}
+
+int runTunnel(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kTunnelHelp;
+        return 0;
+    }
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    const Profile profile(profileTable.table);
+    const PointList list = measuredPoints(args, 3, run);
+    WriteCsvLine(run.s.out, namedHeader(list, {"xa", "ya", "za", "result", "position", "chainage"}));
+    const int workers = WorkerCount(list.points.size());
+    // The chain swaps the section into the route table it is given (and restores it), so every worker
+    // has a route table of its own.
+    std::vector<TextTable> routes(static_cast<std::size_t>(workers), alignment.table);
+    std::vector<PointOutcome> outcomes(list.points.size());
+    ParallelFor(list.points.size(), workers, [&](std::size_t i, int worker) {
+        const InputPoint& p = list.points[i];
+        PointOutcome& outcome = outcomes[i];
+        const std::string xa = NumberToText(p.numbers[0]);
+        const std::string ya = NumberToText(p.numbers[1]);
+        const std::string za = NumberToText(p.numbers[2]);
+        try {
+            CollectingReport report;
+            const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
+                                                            section.table, profile, report);
+            if (result.Outcome != OverUnderBreakOutcome::Completed) {
+                outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
+            } else if (!report.messages.empty()) {
+                // Only a profile that fails where it is evaluated can speak here: the base point then
+                // has no valid elevation, and neither has the result.
+                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
+            } else {
+                outcome.row = namedRow(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+            }
+        } catch (const Error& e) {
+            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
+    });
+    writeOutcomes(outcomes, run);
+    return run.status();
+}
+
 using Command = std::function<int(const Arguments&, Run&)>;
 
 struct CommandSpec {
@@ -362,6 +550,8 @@ const std::map<std::string, CommandSpec>& commands() {
         {"stations",
          {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output"}, runStations}},
         {"elevation", {{"--profile"}, runElevation}},
+        {"inverse", {{"--alignment", "--profile"}, runInverse}},
+        {"tunnel", {{"--alignment", "--profile", "--section"}, runTunnel}},
     };
     return table;
 }
