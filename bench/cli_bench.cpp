@@ -81,6 +81,24 @@ void BM_StationsToXlsx20km(benchmark::State& state) {
 }
 BENCHMARK(BM_StationsToXlsx20km)->Unit(benchmark::kMillisecond);
 
+// ferolin-calc inverse of 10,000 points read from standard input, on the example alignment: points
+// scattered over the bend's area, a few of them without a foot.
+void BM_Inverse10000PointsFromStdin(benchmark::State& state) {
+    std::string input = "name,x,y\n";
+    unsigned seed = 12345;
+    auto uniform = [&seed](double low, double high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + (high - low) * static_cast<double>((seed >> 8) & 0xFFFFFF) / 16777216.0;
+    };
+    for (int i = 0; i < 10000; ++i) {
+        input += "P" + std::to_string(i) + "," + NumberToText(Round3(uniform(404424.426, 404534.426))) + "," +
+                 NumberToText(Round3(uniform(597987.49, 598317.49))) + "\n";
+    }
+    for (auto _ : state) runCalc({"inverse"}, input);
+    state.counters["points"] = 10000;
+}
+BENCHMARK(BM_Inverse10000PointsFromStdin)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Loading a table file of 10,000 element rows (GBK).
 void BM_LoadTableFile10000Rows(benchmark::State& state) {
     const auto file = benchFolder() / "large.txt";

@@ -75,6 +75,15 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                 "项：“" + line + "”");
             continue;
         }
+        if (size == count && !parsed.front()) {
+            bool restAreNumbers = true;
+            for (int i = 1; i < size; ++i) restAreNumbers = restAreNumbers && parsed[static_cast<std::size_t>(i)];
+            if (restAreNumbers) {
+                bad(lineNumber, "点名“" + tokens.front() + "”之后应有" + std::to_string(count) + "个数，却只有" +
+                                    std::to_string(count - 1) + "个");
+                continue;
+            }
+        }
         InputPoint point;
         point.line = lineNumber;
         const int first = size - count;

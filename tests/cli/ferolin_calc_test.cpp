@@ -238,6 +238,9 @@ TEST(FerolinCalc, UsageErrorsAndHelp) {
         {"station", "--skew", "ninety", "1"},
         {"stations", "120"},
         {"stations", "-o", "out.txt"},
+        {"inverse", "404491.729"},
+        {"tunnel", "1", "2", "3", "4"},
+        {"tunnel", "--section"},
     };
     for (const auto& args : usage) {
         const Result r = calc(args);
@@ -245,7 +248,7 @@ TEST(FerolinCalc, UsageErrorsAndHelp) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(r.out, "");
     }
-    for (const char* command : {"point", "station", "stations", "elevation"}) {
+    for (const char* command : {"point", "station", "stations", "elevation", "inverse", "tunnel"}) {
         const Result r = calc({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_TRUE(r.out.starts_with(std::string("用法: ferolin-calc ") + command)) << r.out;
@@ -296,6 +299,84 @@ TEST(FerolinCalc, StationsIntoAWorkbookReadBackIndependently) {
     EXPECT_TRUE(has("C37|n|598314.117"));
     EXPECT_FALSE(has("J3|s|")) << "only row 2 has the formula";
     EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return c.starts_with("J"); }), 2);
+}
+
+TEST(FerolinCalc, InverseOfTheWindowsInitialPoint) {
+    const Result r = calc({"inverse", "404491.729", "598087.503"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+              "404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n");
+}
+
+TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
+    const std::string input =
+        "点号,X,Y\n"
+        "# measured 2026-12-12\n"
+        "1 404491.729 598087.503\n"
+        "2,1,2\n"                        // no foot anywhere
+        "P3\t404491.729\n"              // a name and one number: reported
+        "\n"
+        "4,404491.729,598087.503,12\n"   // too many fields: reported
+        "404424.426,597987.49\n";        // no name: the start of the alignment, on the centre line
+    const Result r = calc({"inverse"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "name,x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+              "1,404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n"
+              "2,1,2,点不在线路范围内,点不在线路范围内,点不在线路范围内,点不在线路范围内,点不在线路范围内,"
+              "点不在线路范围内\n"
+              ",404424.426,597987.49,0,右,0,404424.426,597987.49,276.18\n");
+    EXPECT_EQ(r.err,
+              "ferolin-calc: 标准输入第5行：点名“P3”之后应有2个数，却只有1个\n"
+              "ferolin-calc: 标准输入第7行：应为2个数（前面可加点名），却有4项：“4,404491.729,598087.503,12”\n");
+}
+
+// Many points, computed in parallel, come back in their order: points 2 m left and right of the centre
+// line at known chainages.
+TEST(FerolinCalc, ManyInversePointsKeepTheirOrder) {
+    const Result centre = calc({"station", "--left", "2", "--right", "2", "5", "45", "95", "150", "230", "300"});
+    ASSERT_EQ(centre.status, 0) << centre.err;
+    std::string input;
+    std::vector<std::string> expected;
+    const auto rows = lines(centre.out);
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const auto f = fields(rows[i]);
+            input += f[1] + "," + f[2] + "\n" + f[3] + "," + f[4] + "\n";
+            expected.push_back(f[0] + ",左");
+            expected.push_back(f[0] + ",右");
+        }
+    }
+    const Result r = calc({"inverse"}, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto f = fields(out[i + 1]);
+        EXPECT_EQ(f[2] + "," + f[3], expected[i]) << i;
+        EXPECT_EQ(f[4], "2") << i;
+    }
+}
+
+TEST(FerolinCalc, TunnelGivesTheThreeTextsOfTheOneClickWindow) {
+    const Result r = calc({"tunnel", "404481.28", "598092.984", "289.575"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "xa,ya,za,result,position,chainage\n404481.28,598092.984,289.575,欠挖=0.546,右边距=4.8,120\n");
+
+    // The section from a GBK file, the points from standard input, one of them without a foot.
+    TempFolder folder;
+    TextTable table(1, 9);
+    LoadTableFile(table, kFixtures / "example_section.log");
+    SaveTableFile(table, folder / "section.log");
+    const Result fromFile = calc({"tunnel", "--section", (folder / "section.log").string(),
+                                  "--alignment", (kFixtures / "example_alignment.txt").string()},
+                                 "A,404481.28,598092.984,289.575\nB 1 2 3\n");
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out,
+              "name,xa,ya,za,result,position,chainage\n"
+              "A,404481.28,598092.984,289.575,欠挖=0.546,右边距=4.8,120\n"
+              "B,1,2,3,点不在线路范围内,点不在线路范围内,点不在线路范围内\n");
 }
 
 }  // namespace
