@@ -322,6 +322,7 @@ int runStations(const Arguments& args, Run& run) {
     BatchPlan plan;
     try {
         plan = PlanBatch(elements, interval);
+        if (plan.empty()) throw Error("批量计算的桩数小于1（间距的方向与线路相反）");
     } catch (const Error& e) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }

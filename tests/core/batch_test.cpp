@@ -18,7 +18,8 @@ TEST(Batch, PlansTheStationsOfTheExampleAlignment) {
     EXPECT_EQ(PlanBatch(elements, 400).Count, 1);
     EXPECT_EQ(PlanBatch(elements, 357.14).Count, 2);
     EXPECT_THROW((void)PlanBatch(elements, 0), ArithmeticError);
-    EXPECT_THROW((void)PlanBatch(elements, -10), Error);
+    EXPECT_TRUE(PlanBatch(elements, -10).empty());  // the window fails after writing the header
+    EXPECT_FALSE(PlanBatch(elements, 400).empty());
     EXPECT_THROW((void)PlanBatch(elements, 1e-6), Error);  // more stations than a worksheet holds
     EXPECT_THROW((void)PlanBatch(ElementList{}, 10), Error);
 }

@@ -1,5 +1,6 @@
 #include "core/alignment/batch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/alignment/point.h"
@@ -23,14 +24,13 @@ BatchPlan PlanBatch(const ElementList& elements, double intervalMetres) {
     const double start = elements.front().StartChainage;
     const double count = std::floor((elements.back().EndChainage - start) / intervalMetres + 1);
     if (!std::isfinite(count)) throw ArithmeticError("计算结果无效: 批量计算的桩数");
-    if (count < 1) throw Error("批量计算的桩数小于1（间距的方向与线路相反）");
     // Beyond a worksheet's rows the output could not be kept anyway, and a tiny interval would
     // otherwise keep the program busy for hours.
     if (count > static_cast<double>(kMaxBatchStations)) {
         throw Error("批量计算的桩数" + NumberToText(count) + "超过工作表的行数上限" +
                     std::to_string(kMaxBatchStations));
     }
-    return {start, intervalMetres, static_cast<std::int64_t>(count)};
+    return {start, intervalMetres, static_cast<std::int64_t>(std::max(count, -1.0))};
 }
 
 BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,

@@ -33,8 +33,12 @@ using BatchCells = std::array<std::string, kBatchColumns>;
 // not pass the end of the last element.
 struct BatchPlan {
     double Start = 0;       // chainage of the first element's start, metres
-    double Interval = 0;    // metres, may be negative only when Count would be below 1
-    std::int64_t Count = 0; // at least 1
+    double Interval = 0;    // metres
+    std::int64_t Count = 0; // below 1 when the interval runs against the alignment: no station
+
+    // Whether the plan holds no station; running it is then a failure of the caller's (the window
+    // fails after it has written the header row).
+    [[nodiscard]] bool empty() const noexcept { return Count < 1; }
 
     // The chainage of station i (0-based), computed from i, never by adding up steps.
     [[nodiscard]] double chainage(std::int64_t i) const noexcept {
@@ -44,7 +48,7 @@ struct BatchPlan {
 
 // Plans the batch over the parsed elements: Count = floor((last end - first start) / interval + 1).
 // Throws Error when there is no element, ArithmeticError for an interval of 0 or a non-finite
-// quotient, and Error when Count is below 1 or above kMaxBatchStations.
+// quotient, and Error when Count is above kMaxBatchStations. A Count below 1 is returned (empty()).
 [[nodiscard]] BatchPlan PlanBatch(const ElementList& elements, double intervalMetres);
 
 // The side-stake parameters of a batch (and of the single station).
