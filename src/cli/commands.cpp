@@ -150,7 +150,7 @@ private:
 struct ChainageItem {
     std::string name;
     double chainage = 0;
-    std::string where;  // "里程“120”" or "标准输入第5行"
+    std::string where;  // "里程120" or "标准输入第5行（里程120）", for messages
 };
 
 struct ChainageList {

@@ -25,6 +25,10 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
     if (exists && S_ISDIR(existing.st_mode)) {
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(EISDIR));
     }
+    // The rename would replace a file that may not be written; refuse as writing it in place would.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+        throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
+    }
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = target_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {

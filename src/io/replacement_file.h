@@ -13,8 +13,8 @@ namespace ferolin {
 // its permissions.
 class ReplacementFile {
 public:
-    // Creates the temporary file. Throws FileError (naming `target`) when it cannot be created, or
-    // when the target is a folder.
+    // Creates the temporary file. Throws FileError (naming `target`) when it cannot be created, when
+    // the target is a folder, or when it is a file that may not be written (read-only).
     explicit ReplacementFile(const std::filesystem::path& target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;

@@ -240,12 +240,15 @@ TEST_F(TableFile, ALineBreakInACellFailsTheSaveInsteadOfSplittingTheRow) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST_F(TableFile, SavingIntoAnUnwritableFolderFailsAndKeepsTheOldFile) {
+TEST_F(TableFile, SavingIntoAnUnwritableFolderOrOverAReadOnlyFileFailsAndKeepsTheOldFile) {
     const auto sub = folder / "locked";
     std::filesystem::create_directory(sub);
     const auto file = sub / "keep.txt";
     SaveTableFile(ExampleElementTable(), file);
     const std::string before = ReadBytes(file);
+    const auto readOnly = folder / "read-only.txt";
+    SaveTableFile(ExampleElementTable(), readOnly);
+    ::chmod(readOnly.c_str(), 0444);
     ::chmod(sub.c_str(), 0555);
     TextTable changed = ExampleElementTable();
     changed.setCell(1, 0, "changed");
@@ -254,21 +257,23 @@ TEST_F(TableFile, SavingIntoAnUnwritableFolderFailsAndKeepsTheOldFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        try {
-            SaveTableFile(changed, file);
-        } catch (const FileError& e) {
-            const bool named = std::string(e.what()) ==
-                               "无法保存文件“" + file.string() + "”：没有访问权限";
-            ::_exit(named ? 0 : 2);
+        int failed = 0;
+        for (const auto& target : {file, readOnly}) {
+            try {
+                SaveTableFile(changed, target);
+            } catch (const FileError& e) {
+                if (std::string(e.what()) == "无法保存文件“" + target.string() + "”：没有访问权限") ++failed;
+            }
         }
-        ::_exit(1);
+        ::_exit(failed == 2 ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ::chmod(sub.c_str(), 0755);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: other message, 3: could not drop root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved or another message, 3: could not drop root";
     EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadBytes(readOnly), before);
 }
 
 TEST_F(TableFile, SavingOverAFolderFailsAndSavingReplacesAnOlderFile) {
