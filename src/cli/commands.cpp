@@ -358,7 +358,9 @@ int runStations(const Arguments& args, Run& run) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             auto& line = sheet.emplace_back();
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
-                if (r == 1 && c == 9 && !rows[r][c].empty()) {
+                if (r == 0) {
+                    line.push_back(XlsxCell::Plain(rows[r][c]));  // headers stay text whatever was typed
+                } else if (r == 1 && c == 9 && !rows[r][c].empty()) {
                     // The label is cached with the formula, so every program shows it at once.
                     line.push_back(XlsxCell::FormulaWithText(rows[r][c], StationLabel(plan.chainage(0))));
                 } else {
