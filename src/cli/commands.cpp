@@ -1,0 +1,599 @@
+#include "cli/commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "cli/arguments.h"
+#include "cli/csv_output.h"
+#include "cli/input_error.h"
+#include "cli/parallel.h"
+#include "cli/point_input.h"
+#include "cli/tables.h"
+#include "cli/usage_error.h"
+#include "core/alignment/batch.h"
+#include "core/alignment/point.h"
+#include "core/alignment/station.h"
+#include "core/errors.h"
+#include "core/inverse/inverse_chainage.h"
+#include "core/inverse/inverse_texts.h"
+#include "core/numbers.h"
+#include "core/report.h"
+#include "core/tunnel/example_section.h"
+#include "core/tunnel/over_under_break.h"
+#include "io/file_error.h"
+#include "io/replacement_file.h"
+#include "io/xlsx_writer.h"
+
+namespace ferolin::cli {
+namespace {
+
+constexpr const char* kProgram = "ferolin-calc";
+
+const char* const kMainHelp =
+    "用法: ferolin-calc 命令 [选项] [参数...]\n"
+    "\n"
+    "在表格文件上做与窗口相同的计算，结果以CSV（UTF-8，逗号分隔，第一行为列名）写到标准输出。\n"
+    "所有表格选项默认使用程序的示例表，不给文件也能运行。表格文件为本程序的格式（GBK或UTF-8）。\n"
+    "\n"
+    "命令:\n"
+    "  point      里程处的中桩坐标和切线方位角\n"
+    "  station    单点计算：左右边桩坐标、切线角和高程（与主界面相同）\n"
+    "  stations   批量计算：全线按间距输出十列（与“输出到 Excel”相同），可写入.csv或.xlsx\n"
+    "  elevation  里程处的设计高程（与全线路高程计算窗口相同）\n"
+    "  inverse    由坐标反算里程、边距、中桩坐标和高程\n"
+    "  tunnel     一键计算隧道超欠挖\n"
+    "\n"
+    "每个命令的说明: ferolin-calc 命令 --help\n"
+    "退出状态: 0 全部算完；1 有输入错误（正确的行照常输出，错误写到标准错误，每条一行）；2 用法错误。\n";
+
+const char* const kPointHelp =
+    "用法: ferolin-calc point [--alignment 文件] [里程...]\n"
+    "\n"
+    "输出列: chainage,x,y,azimuth,azimuth_dms\n"
+    "  x、y、azimuth（度）不取舍；azimuth_dms为度分秒形式（如62度19分16.7秒）。\n"
+    "\n"
+    "  --alignment 文件   平曲线参数文件（*.txt或*.csv），默认为示例线路\n"
+    "不给里程时从标准输入读取，每行一个里程，前面可加点名（此时输出首列为name）；\n"
+    "空行和以#开头的行跳过，第一行若全不是数字则当作列名跳过。\n";
+
+const char* const kStationHelp =
+    "用法: ferolin-calc station [--alignment 文件] [--profile 文件] [--left 米] [--right 米] [--skew 度] [里程...]\n"
+    "\n"
+    "输出列: chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation\n"
+    "  与主界面单点计算相同：坐标和高程保留三位小数，切线角为度分秒形式。\n"
+    "\n"
+    "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件（*.ini或*.csv），默认为示例竖曲线\n"
+    "  --left 米          左边桩距，默认0（0即中桩）\n"
+    "  --right 米         右边桩距，默认0\n"
+    "  --skew 度          边桩线与线路的夹角（度），默认90\n"
+    "不给里程时从标准输入读取，规则同point命令。\n";
+
+const char* const kStationsHelp =
+    "用法: ferolin-calc stations [--alignment 文件] [--profile 文件] [--left 米] [--right 米] [--skew 度]\n"
+    "                            [--interval 米] [-o 输出.csv|输出.xlsx]\n"
+    "\n"
+    "从第一个线元的起点起每隔一个间距一个桩，直到不超过最后一个线元终点的最后一个桩，\n"
+    "输出与主界面“输出到 Excel”相同的十列、相同的列名和取舍；第2行第10列为简化里程公式。\n"
+    "\n"
+    "  --alignment、--profile、--left、--right、--skew   同station命令（列名中的边桩距按输入的原样）\n"
+    "  --interval 米      批量计算间距，默认10\n"
+    "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
+    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）\n";
+
+const char* const kElevationHelp =
+    "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
+    "\n"
+    "输出列: chainage,elevation（不取舍，与全线路高程计算窗口的单点计算相同）\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "不给里程时从标准输入读取，规则同point命令。\n";
+
+const char* const kInverseHelp =
+    "用法: ferolin-calc inverse [--alignment 文件] [--profile 文件] [X Y]\n"
+    "\n"
+    "由坐标反算里程，结果与“由坐标反算里程”窗口相同（三位小数）。\n"
+    "输出列: x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+    "  side为左或右（沿里程增加方向看），offset为边距，centre_x、centre_y为对应中桩坐标，\n"
+    "  elevation为对应中桩高程；没有垂足的点在结果各列显示“点不在线路范围内”。\n"
+    "\n"
+    "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
+    "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
+    "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";
+
+const char* const kTunnelHelp =
+    "用法: ferolin-calc tunnel [--alignment 文件] [--profile 文件] [--section 文件] [XA YA ZA]\n"
+    "\n"
+    "一键计算隧道超欠挖，结果与“一键计算隧道超欠挖”窗口的三个结果相同。\n"
+    "输出列: xa,ya,za,result,position,chainage\n"
+    "  result为超欠挖（如“欠挖=0.546”），position为实测点相对线路中线的位置和距离，\n"
+    "  chainage为实测点对应的中桩里程。\n"
+    "\n"
+    "  --alignment 文件   线路平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
+    "不给XA YA ZA时从标准输入读取点，每行三个数，前面可加点名（每行四项时第一项为点名）；\n"
+    "其余规则同inverse命令。\n";
+
+// Collects what a computation would show as messages, so that the tool can turn them into error lines.
+class CollectingReport final : public Report {
+public:
+    void message(std::string_view text) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+// Counts the bad inputs and writes one line for each to standard error.
+class Run {
+public:
+    explicit Run(Streams streams) : s(streams) {}
+    void error(const std::string& message) {
+        s.err << kProgram << ": " << message << '\n';
+        bad_ = true;
+    }
+    [[nodiscard]] int status() const { return bad_ ? 1 : 0; }
+    Streams s;
+
+private:
+    bool bad_ = false;
+};
+
+// A chainage to compute, with where it came from for messages.
+struct ChainageItem {
+    std::string name;
+    double chainage = 0;
+    std::string where;  // "里程120" or "标准输入第5行（里程120）", for messages
+};
+
+struct ChainageList {
+    std::vector<ChainageItem> items;
+    bool named = false;
+};
+
+// The chainages of the positional arguments, or of standard input when there are none.
+ChainageList chainages(const Arguments& args, Run& run) {
+    ChainageList list;
+    if (!args.positionals().empty()) {
+        for (const auto& text : args.positionals()) {
+            try {
+                list.items.push_back({"", TextToNumber(text), "里程" + NumberToText(TextToNumber(text))});
+            } catch (const ConversionError& e) {
+                run.error(std::string("参数") + e.what());
+            }
+        }
+        return list;
+    }
+    if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
+        run.s.err << kProgram << ": 没有给出里程，从键盘读取：每行一个里程，按Ctrl+D结束\n";
+    }
+    const auto points = ReadInputPoints(run.s.in, 1, [&](int line, const std::string& reason) {
+        run.error("标准输入第" + std::to_string(line) + "行：" + reason);
+    });
+    for (const auto& p : points) {
+        list.named = list.named || !p.name.empty();
+        list.items.push_back({p.name, p.numbers[0], "标准输入第" + std::to_string(p.line) + "行（里程" +
+                                                        NumberToText(p.numbers[0]) + "）"});
+    }
+    return list;
+}
+
+std::vector<std::string> withName(const ChainageList& list, const ChainageItem& item, std::vector<std::string> row) {
+    if (list.named) row.insert(row.begin(), item.name);
+    return row;
+}
+
+std::vector<std::string> header(const ChainageList& list, std::vector<std::string> columns) {
+    if (list.named) columns.insert(columns.begin(), "name");
+    return columns;
+}
+
+int runPoint(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kPointHelp;
+        return 0;
+    }
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const ElementList elements = ReadElements(alignment.table);
+    const ChainageList list = chainages(args, run);
+    WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
+    for (const auto& item : list.items) {
+        const int index = ElementIndexAt(elements, item.chainage);
+        if (index == 0) {
+            run.error(item.where + "：所求里程不在复合曲线范围内");
+            continue;
+        }
+        try {
+            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
+            WriteCsvLine(run.s.out, withName(list, item,
+                                             {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
+                                              NumberToText(p.Azimuth), DmsText(p.Azimuth)}));
+        } catch (const Error& e) {
+            run.error(item.where + "：" + e.what());
+        }
+    }
+    return run.status();
+}
+
+StakeSettings stakeSettings(const Arguments& args) {
+    return {NumericOption("--left", args.value("--left").value_or("0")),
+            NumericOption("--right", args.value("--right").value_or("0")),
+            NumericOption("--skew", args.value("--skew").value_or("90"))};
+}
+
+int runStation(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kStationHelp;
+        return 0;
+    }
+    const StakeSettings stakes = stakeSettings(args);
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const ElementList elements = ReadElements(alignment.table);
+    const Profile profile(profileTable.table);
+    const ChainageList list = chainages(args, run);
+    WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
+                                          "elevation"}));
+    for (const auto& item : list.items) {
+        const int index = ElementIndexAt(elements, item.chainage);
+        if (index == 0) {
+            run.error(item.where + "：所求里程不在复合曲线范围内");
+            continue;
+        }
+        try {
+            CollectingReport report;
+            const double elevation = profile.ElevationAt(item.chainage, report);
+            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
+            const SideStakes s = SideStakesAt(p, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+            std::string elevationText = NumberToText(Round3(elevation));
+            if (!report.messages.empty()) {
+                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+                elevationText.clear();
+            }
+            WriteCsvLine(run.s.out,
+                         withName(list, item,
+                                  {NumberToText(item.chainage), NumberToText(Round3(s.LeftX)),
+                                   NumberToText(Round3(s.LeftY)), NumberToText(Round3(s.RightX)),
+                                   NumberToText(Round3(s.RightY)), DmsText(p.Azimuth), elevationText}));
+        } catch (const Error& e) {
+            run.error(item.where + "：" + e.what());
+        }
+    }
+    return run.status();
+}
+
+int runElevation(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kElevationHelp;
+        return 0;
+    }
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const Profile profile(profileTable.table);
+    const ChainageList list = chainages(args, run);
+    WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    for (const auto& item : list.items) {
+        CollectingReport report;
+        const double elevation = profile.ElevationAt(item.chainage, report);
+        if (!report.messages.empty()) {
+            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+            continue;
+        }
+        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), NumberToText(elevation)}));
+    }
+    return run.status();
+}
+
+std::string lowerExtension(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+int runStations(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kStationsHelp;
+        return 0;
+    }
+    if (!args.positionals().empty()) {
+        throw UsageError("stations命令不接受参数“" + args.positionals().front() + "”（用--interval给出间距）");
+    }
+    // "--output F" is the long spelling of "-o F".
+    const std::optional<std::string> output = args.value("-o") ? args.value("-o") : args.value("--output");
+    const std::string extension = output ? lowerExtension(*output) : "";
+    if (output && extension != ".csv" && extension != ".xlsx") {
+        throw UsageError("输出文件“" + *output + "”的扩展名应为.csv或.xlsx");
+    }
+    const std::string leftText = args.value("--left").value_or("0");
+    const std::string rightText = args.value("--right").value_or("0");
+    const StakeSettings stakes = stakeSettings(args);
+    const double interval = NumericOption("--interval", args.value("--interval").value_or("10"));
+
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const ElementList elements = ReadElements(alignment.table);
+    const Profile profile(profileTable.table);
+    BatchPlan plan;
+    try {
+        plan = PlanBatch(elements, interval);
+        if (plan.empty()) throw Error("批量计算的桩数小于1（间距的方向与线路相反）");
+    } catch (const Error& e) {
+        throw InputError(std::string("无法批量计算：") + e.what());
+    }
+
+    std::vector<BatchCells> rows;
+    rows.reserve(static_cast<std::size_t>(plan.Count) + 1);
+    rows.push_back(BatchHeaders(leftText, rightText));
+    for (std::int64_t i = 0; i < plan.Count; ++i) {
+        const double chainage = plan.chainage(i);
+        CollectingReport report;
+        try {
+            BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report);
+            for (const auto& message : report.messages) {
+                if (message == "输入数据错误") {
+                    cells[8].clear();
+                    run.error("里程" + NumberToText(chainage) + "：竖曲线要素表数据错误，无法计算高程");
+                } else {
+                    run.error("里程" + NumberToText(chainage) + "：" + message + "（该行只输出里程和高程）");
+                }
+            }
+            rows.push_back(std::move(cells));
+        } catch (const Error& e) {
+            run.error("里程" + NumberToText(chainage) + "：" + e.what());
+            BatchCells cells;
+            cells[0] = cells[7] = NumberToText(chainage);
+            rows.push_back(std::move(cells));
+        }
+    }
+
+    if (output && extension == ".xlsx") {
+        XlsxRows sheet;
+        sheet.reserve(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            auto& line = sheet.emplace_back();
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                if (r == 0) {
+                    line.push_back(XlsxCell::Plain(rows[r][c]));  // headers stay text whatever was typed
+                } else if (r == 1 && c == 9 && !rows[r][c].empty()) {
+                    // The label is cached with the formula, so every program shows it at once.
+                    line.push_back(XlsxCell::FormulaWithText(rows[r][c], StationLabel(plan.chainage(0))));
+                } else {
+                    line.push_back(XlsxCell::Typed(rows[r][c]));
+                }
+            }
+        }
+        WriteXlsxFile(*output, sheet);
+        return run.status();
+    }
+    std::ostringstream csv;
+    for (const auto& cells : rows) WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
+    if (output) {
+        ReplacementFile file(*output);
+        file.write("\xEF\xBB\xBF");  // spreadsheet programs read UTF-8 CSV correctly only with the mark
+        file.write(csv.str());
+        file.commit();
+    } else {
+        run.s.out << csv.str();
+    }
+    return run.status();
+}
+
+// The measured points of the positional arguments (exactly `count` numbers) or of standard input.
+struct PointList {
+    std::vector<InputPoint> points;
+    bool named = false;
+};
+
+PointList measuredPoints(const Arguments& args, int count, Run& run) {
+    PointList list;
+    const auto& given = args.positionals();
+    if (!given.empty()) {
+        if (static_cast<int>(given.size()) != count) {
+            throw UsageError("应给出" + std::to_string(count) + "个坐标，或者不给而从标准输入读取点");
+        }
+        InputPoint point;
+        for (const auto& text : given) {
+            try {
+                point.numbers.push_back(TextToNumber(text));
+            } catch (const ConversionError& e) {
+                run.error(std::string("参数") + e.what());
+                return list;
+            }
+        }
+        list.points.push_back(std::move(point));
+        return list;
+    }
+    if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
+        run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
+    }
+    list.points = ReadInputPoints(run.s.in, count, [&](int line, const std::string& reason) {
+        run.error("标准输入第" + std::to_string(line) + "行：" + reason);
+    });
+    for (const auto& p : list.points) list.named = list.named || !p.name.empty();
+    return list;
+}
+
+std::string pointPlace(const InputPoint& p) {
+    if (p.line == 0) return "点（" + NumberToText(p.numbers[0]) + ", " + NumberToText(p.numbers[1]) + "）";
+    return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
+}
+
+std::vector<std::string> namedRow(const PointList& list, const InputPoint& p, std::vector<std::string> row) {
+    if (list.named) row.insert(row.begin(), p.name);
+    return row;
+}
+
+std::vector<std::string> namedHeader(const PointList& list, std::vector<std::string> columns) {
+    if (list.named) columns.insert(columns.begin(), "name");
+    return columns;
+}
+
+// What one measured point gave: its row, or the errors that kept it from having one (or both).
+struct PointOutcome {
+    std::optional<std::vector<std::string>> row;
+    std::vector<std::string> errors;
+};
+
+void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
+    for (const auto& outcome : outcomes) {
+        for (const auto& message : outcome.errors) run.error(message);
+        if (outcome.row) WriteCsvLine(run.s.out, *outcome.row);
+    }
+}
+
+int runInverse(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kInverseHelp;
+        return 0;
+    }
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const ElementList elements = ReadElements(alignment.table);
+    const Profile profile(profileTable.table);
+    const PointList list = measuredPoints(args, 2, run);
+    WriteCsvLine(run.s.out, namedHeader(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
+                                               "elevation"}));
+    const std::string outside(kPointOutsideAlignment);
+    // Points are independent and the search is the slow part: they are computed on every processor,
+    // then written in input order.
+    std::vector<PointOutcome> outcomes(list.points.size());
+    ParallelFor(list.points.size(), WorkerCount(list.points.size()), [&](std::size_t i, int) {
+        const InputPoint& p = list.points[i];
+        PointOutcome& outcome = outcomes[i];
+        const double x = p.numbers[0];
+        const double y = p.numbers[1];
+        try {
+            CollectingReport report;
+            const InverseResult result = InverseChainage(elements, x, y, report);
+            InverseTexts texts = InverseResultTexts(result, profile, report);
+            if (!report.messages.empty()) {
+                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
+                texts.Elevation.clear();
+            }
+            std::vector<std::string> row = {NumberToText(x), NumberToText(y)};
+            if (texts.Chainage == outside) {
+                row.insert(row.end(), 6, outside);
+            } else {
+                // "左边距=7": the side is its first character, the offset what follows the "=".
+                const std::string& sideOffset = texts.SideOffset;
+                const std::string side = sideOffset.starts_with("左") ? "左" : "右";
+                const auto equals = sideOffset.find('=');
+                const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
+                row.insert(row.end(), {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
+            }
+            outcome.row = namedRow(list, p, row);
+        } catch (const Error& e) {
+            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
+    });
+    writeOutcomes(outcomes, run);
+    return run.status();
+}
+
+int runTunnel(const Arguments& args, Run& run) {
+    if (args.help()) {
+        run.s.out << kTunnelHelp;
+        return 0;
+    }
+    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    const Profile profile(profileTable.table);
+    const PointList list = measuredPoints(args, 3, run);
+    WriteCsvLine(run.s.out, namedHeader(list, {"xa", "ya", "za", "result", "position", "chainage"}));
+    const int workers = WorkerCount(list.points.size());
+    // The chain swaps the section into the route table it is given (and restores it), so every worker
+    // has a route table of its own.
+    std::vector<TextTable> routes(static_cast<std::size_t>(workers), alignment.table);
+    std::vector<PointOutcome> outcomes(list.points.size());
+    ParallelFor(list.points.size(), workers, [&](std::size_t i, int worker) {
+        const InputPoint& p = list.points[i];
+        PointOutcome& outcome = outcomes[i];
+        const std::string xa = NumberToText(p.numbers[0]);
+        const std::string ya = NumberToText(p.numbers[1]);
+        const std::string za = NumberToText(p.numbers[2]);
+        try {
+            CollectingReport report;
+            const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
+                                                            section.table, profile, report);
+            if (result.Outcome != OverUnderBreakOutcome::Completed) {
+                outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
+            } else if (!report.messages.empty()) {
+                // Only a profile that fails where it is evaluated can speak here: the base point then
+                // has no valid elevation, and neither has the result.
+                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
+            } else {
+                outcome.row = namedRow(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+            }
+        } catch (const Error& e) {
+            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
+    });
+    writeOutcomes(outcomes, run);
+    return run.status();
+}
+
+using Command = std::function<int(const Arguments&, Run&)>;
+
+struct CommandSpec {
+    std::vector<std::string> options;
+    Command run;
+};
+
+const std::map<std::string, CommandSpec>& commands() {
+    static const std::map<std::string, CommandSpec> table = {
+        {"point", {{"--alignment"}, runPoint}},
+        {"station", {{"--alignment", "--profile", "--left", "--right", "--skew"}, runStation}},
+        {"stations",
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output"}, runStations}},
+        {"elevation", {{"--profile"}, runElevation}},
+        {"inverse", {{"--alignment", "--profile"}, runInverse}},
+        {"tunnel", {{"--alignment", "--profile", "--section"}, runTunnel}},
+    };
+    return table;
+}
+
+}  // namespace
+
+int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
+    Run run(streams);
+    if (args.empty()) {
+        streams.err << kMainHelp;
+        return 2;
+    }
+    const std::string& name = args.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+        streams.out << kMainHelp;
+        return 0;
+    }
+    const auto found = commands().find(name);
+    if (found == commands().end()) {
+        streams.err << kProgram << ": 未知的命令“" << name << "”（可用: point, station, stations, elevation, inverse, "
+                    << "tunnel；说明见 ferolin-calc --help）\n";
+        return 2;
+    }
+    try {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        const Arguments parsed(rest, found->second.options);
+        return found->second.run(parsed, run);
+    } catch (const UsageError& e) {
+        streams.err << kProgram << " " << name << ": " << e.what() << "（说明见 ferolin-calc " << name
+                    << " --help）\n";
+        return 2;
+    } catch (const InputError& e) {
+        run.error(e.what());
+    } catch (const FileError& e) {
+        run.error(e.what());
+    } catch (const std::exception& e) {
+        run.error(std::string("内部错误：") + e.what());
+    }
+    return 1;
+}
+
+}  // namespace ferolin::cli

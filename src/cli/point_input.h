@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace ferolin::cli {
+
+// One input line of numbers, optionally led by a point name.
+struct InputPoint {
+    int line = 0;                // line number in the input, from 1
+    std::string name;            // empty when the line has none
+    std::vector<double> numbers; // exactly the count asked for
+};
+
+// Reads lines of `count` numbers separated by commas (also "，"), blanks or tabs, each line optionally
+// led by a point name (then it holds count + 1 fields, and the first is the name even when it looks
+// like a number, as survey point numbers do). Blank lines and lines starting with # are skipped, and
+// so is a first line of non-numbers (a header). GBK lines are understood as well as UTF-8.
+// A bad line is passed to `bad` (line number and reason) and skipped; the others are returned in order.
+[[nodiscard]] std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
+                                                      const std::function<void(int, const std::string&)>& bad);
+
+}  // namespace ferolin::cli

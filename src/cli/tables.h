@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/alignment/element_table.h"
+#include "core/profile/profile.h"
+#include "core/text_table.h"
+
+namespace ferolin::cli {
+
+// A table as the tool uses it: its cells, and where it came from for messages.
+struct SourceTable {
+    TextTable table;
+    std::string source;  // “file” or 示例
+};
+
+// The alignment: the file's table when a file is given, the program's example otherwise. Every
+// counted element is checked: throws InputError naming the file, line and column of a cell that is
+// not a number, or saying that the table has no element; FileError when the file cannot be read.
+[[nodiscard]] SourceTable LoadAlignment(const std::optional<std::string>& file);
+
+// The profile, in the same way (every counted PVI checked; a table without PVI is refused).
+[[nodiscard]] SourceTable LoadProfile(const std::optional<std::string>& file);
+
+// An element table of the same layout as the alignment (the tunnel section); `example` when no file.
+[[nodiscard]] SourceTable LoadElementTable(const std::optional<std::string>& file, const TextTable& example,
+                                           const char* what);
+
+}  // namespace ferolin::cli

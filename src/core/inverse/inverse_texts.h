@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/inverse/inverse_chainage.h"
+#include "core/profile/profile.h"
+#include "core/report.h"
+#include "core/text_table.h"
+
+namespace ferolin {
+
+// The text every result field of the inverse window shows for a point without a foot.
+inline constexpr std::string_view kPointOutsideAlignment = "点不在线路范围内";
+
+// The message of an inverse run on a table without elements.
+inline constexpr std::string_view kNoElementsMessage = "线路要素表数据缺失，请补充完整";
+
+// The five result texts of the inverse window, exactly as shown.
+struct InverseTexts {
+    std::string Chainage;    // Edit3: the chainage
+    std::string SideOffset;  // Edit4: "左边距=" or "右边距=" and the offset
+    std::string CentreX;     // Edit5: the centre point
+    std::string CentreY;     // Edit6
+    std::string Elevation;   // Edit7: the design elevation at the chainage
+
+    // All five read "点不在线路范围内".
+    [[nodiscard]] static InverseTexts Outside();
+    friend bool operator==(const InverseTexts&, const InverseTexts&) = default;
+};
+
+// The texts of a result: every number Round3 and NumberToText, the elevation from the profile at the
+// unrounded chainage (a bad profile reports "输入数据错误" there and shows 0). Never throws.
+[[nodiscard]] InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report);
+
+// The inverse window's compute action without the window: parses the point texts, then the table,
+// runs the search and gives the texts. An empty table reports "线路要素表数据缺失，请补充完整" and gives
+// nothing. Throws ConversionError for a point text or a counted table cell that is not a number (before
+// any search), ArithmeticError from the integration.
+[[nodiscard]] std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText,
+                                                     const TextTable& elementTable, const Profile& profile,
+                                                     Report& report);
+
+}  // namespace ferolin

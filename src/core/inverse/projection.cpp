@@ -1,0 +1,143 @@
+#include "core/inverse/projection.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+#include "core/alignment/point.h"
+#include "core/inverse/plane.h"
+
+namespace ferolin {
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+
+const Tinput& elementAt(const ElementList& elements, int index) {
+    return elements.at(static_cast<std::size_t>(index) - 1);
+}
+
+}  // namespace
+
+std::string ElementKind(const Tinput& element) {
+    if (element.StartRadius == element.EndRadius) return element.StartRadius == 0 ? "直线" : "圆";
+    return "缓和";
+}
+
+std::string ElementKind(const ElementList& elements, int index) { return ElementKind(elementAt(elements, index)); }
+
+NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y) {
+    NormalCheckResult r;
+    r.D = DistanceBetween(centre.X, centre.Y, x, y);
+    const double left = (centre.Azimuth - 90) * kRadiansPerDegree;
+    const double right = (centre.Azimuth + 90) * kRadiansPerDegree;
+    r.dL = DistanceBetween(x, y, centre.X + r.D * std::cos(left), centre.Y + r.D * std::sin(left));
+    r.dR = DistanceBetween(x, y, centre.X + r.D * std::cos(right), centre.Y + r.D * std::sin(right));
+    return r;
+}
+
+ProjectionResult ProjectOntoLine(const ElementList& elements, int index, double x, double y, Report& report) {
+    const Tinput& e = elementAt(elements, index);
+    const double theta = (e.StartAzimuth + 90) * kRadiansPerDegree;
+    // The distance along the line from the start to the foot, without its sign: a foot behind the start
+    // is mirrored ahead of it and then fails the check below unless it is within 0.0005 of the start.
+    const double d = std::fabs(std::sin(theta) * (e.StartX - x) - std::cos(theta) * (e.StartY - y));
+    if (!(e.StartChainage + d <= e.EndChainage)) return {};
+    const auto p = PointAtChainage(elements, e.StartChainage + d, report);
+    if (!p) return {};
+    const double along = std::fabs(std::sin(theta) * (p->X - x) - std::cos(theta) * (p->Y - y));
+    if (along < kInverseTolerance) return {e.StartChainage + d, true};
+    return {};
+}
+
+ProjectionResult ProjectOntoArc(const ElementList& elements, int index, double x, double y, Report& report) {
+    const Tinput& e = elementAt(elements, index);
+    const double radius = e.StartRadius;
+    const double beta = (e.TurnSide == "左" ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
+    const double xc = e.StartX + radius * std::cos(beta);
+    const double yc = e.StartY + radius * std::sin(beta);
+    const double fromCentre = DistanceBetween(xc, yc, x, y);
+    if (!std::isfinite(fromCentre)) return {};
+    // Every direction from the centre is a normal: the point is taken to project onto the start.
+    if (fromCentre < kInverseTolerance) return {e.StartChainage, true};
+
+    const double gamma = AzimuthBetween(xc, yc, x, y) * kRadiansPerDegree;
+    const double fx = xc + radius * std::cos(gamma);
+    const double fy = yc + radius * std::sin(gamma);
+
+    // A chord is never longer than the arc ahead of it, so the walk creeps up on the foot from behind and
+    // never passes it. It only moves forward: a foot behind the start is reached, if at all, by going
+    // around the circle and lies beyond the end. Without a step limit the walk must still end when it
+    // stops moving, so a step that cannot advance the chainage, or that is vanishingly small against what
+    // is left of the element, ends it as not found.
+    double s = 0;
+    double step = 0;
+    for (;;) {
+        const double next = s + step;
+        if (step != 0 && !(e.StartChainage + next > e.StartChainage + s)) return {};
+        s = next;
+        const double chainage = e.StartChainage + s;
+        if (!(chainage <= e.EndChainage)) return {};
+        const auto p = PointAtChainage(elements, chainage, report);
+        if (!p) return {};
+        step = DistanceBetween(p->X, p->Y, fx, fy);
+        if (!std::isfinite(step)) return {};
+        if (step < kInverseTolerance) return {chainage, true};
+        if (step < 1e-12 * (e.EndChainage - chainage)) return {};
+    }
+}
+
+ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
+                        const std::function<double(double)>& distanceAt, Report& report) {
+    ScanBest best = seed;
+    double c = lo;
+    for (;;) {
+        report.yield();
+        double next = c + h;
+        bool last = false;
+        // "!(next > c)" also catches a step lost to rounding far from zero, which would scan forever.
+        if (next > hi || !(next > c)) {
+            next = hi;
+            last = true;
+        }
+        c = next;
+        const double d = distanceAt(c);
+        if (d < best.Distance) best = {c, d};
+        report.step();
+        if (last) return best;
+    }
+}
+
+ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y, Report& report) {
+    const Tinput& e = elementAt(elements, index);
+    const double c0 = e.StartChainage;
+    const double c1 = e.EndChainage;
+    // Such an element holds no chainage at all: every point the scan asked for would lie outside it.
+    if (!(c0 <= c1)) return {};
+
+    const auto distanceAt = [&](double chainage) {
+        const auto p = PointAtChainage(elements, chainage, report);
+        return p ? DistanceBetween(p->X, p->Y, x, y) : std::numeric_limits<double>::infinity();
+    };
+
+    ScanBest best{c0, DistanceBetween(e.StartX, e.StartY, x, y)};
+    best = ScanForNearest(c0, c1, 1, best, distanceAt, report);
+
+    double lo = best.Chainage - 1 < c0 ? c0 : best.Chainage - 1;
+    double hi = best.Chainage + 1 > c1 ? c1 : best.Chainage + 1;
+    best = ScanForNearest(lo, hi, 0.1, {lo, distanceAt(lo)}, distanceAt, report);
+
+    lo = best.Chainage - 0.1 < c0 ? c0 : best.Chainage - 0.1;
+    hi = best.Chainage + 0.1 > c1 ? c1 : best.Chainage + 0.1;
+    best = ScanForNearest(lo, hi, 0.001, {lo, distanceAt(lo)}, distanceAt, report);
+
+    // The nearest point may be an end of the element without the point lying on its normal there: then
+    // the foot lies outside the element.
+    const auto p = PointAtChainage(elements, best.Chainage, report);
+    if (!p) return {};
+    const NormalCheckResult n = NormalCheck(*p, x, y);
+    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {best.Chainage, true};
+    return {};
+}
+
+}  // namespace ferolin

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/alignment/element_table.h"
+#include "core/alignment/point.h"
+#include "core/report.h"
+
+namespace ferolin {
+
+// The one acceptance tolerance of the inverse computation, metres: a test passes when strictly below it.
+inline constexpr double kInverseTolerance = 0.001;
+
+// Whether a point has a perpendicular foot on one element, and at which chainage (metres).
+// Chainage is meaningful only when Found is true.
+struct ProjectionResult {
+    double Chainage = 0;
+    bool Found = false;
+};
+
+// The distances NormalCheck measures, metres.
+struct NormalCheckResult {
+    double D = 0;   // from the centre point to the point
+    double dL = 0;  // from the point to the point D along the left normal
+    double dR = 0;  // from the point to the point D along the right normal
+};
+
+// The kind of an element by its radii, compared exactly: "直线" (both 0), "圆" (equal, not 0),
+// "缓和" (different: full and incomplete spirals). The turn side plays no part. Never throws.
+[[nodiscard]] std::string ElementKind(const Tinput& element);
+
+// The same for the 1-based element `index` of a parsed table. Throws std::out_of_range for a bad index.
+[[nodiscard]] std::string ElementKind(const ElementList& elements, int index);
+
+// Measures whether (x, y) lies on the normal of the alignment at `centre`: D is its distance from the
+// centre point, dL and dR its distances from the points D along the left (azimuth - 90) and right
+// (azimuth + 90) normals. The point is on the normal when dL or dR is below kInverseTolerance.
+[[nodiscard]] NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y);
+
+// The foot of (x, y) on the straight element `index` (1-based) of `elements`. The distance along the
+// line is taken without sign, so a foot less than 0.0005 m behind the start is accepted at its mirrored
+// chainage; a foot beyond the end is rejected without evaluating a point.
+// Points are taken from the whole alignment. Throws ArithmeticError from the integration.
+[[nodiscard]] ProjectionResult ProjectOntoLine(const ElementList& elements, int index, double x, double y,
+                                               Report& report);
+
+// The foot of (x, y) on the circular element `index`: the foot on the full circle is reached by a walk
+// of chords from the element's start. A point within 0.001 m of the centre projects to the start.
+// A foot beyond the end or behind the start is not found; so is a walk that stops making progress.
+// Throws ArithmeticError from the integration.
+[[nodiscard]] ProjectionResult ProjectOntoArc(const ElementList& elements, int index, double x, double y,
+                                              Report& report);
+
+// The foot of (x, y) on the spiral element `index`: a scan for the nearest point in steps of 1, 0.1
+// and 0.001 m, accepted when the point lies on the normal there. Before each scan step it asks the
+// report to yield, after it to step. An element ending before its start has no foot and is not scanned.
+// Throws ArithmeticError from the integration.
+[[nodiscard]] ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y,
+                                                 Report& report);
+
+// The nearest chainage found by one scan stage.
+struct ScanBest {
+    double Chainage = 0;  // metres
+    double Distance = 0;  // metres
+};
+
+// One stage of the spiral scan over [lo, hi] in steps of h (added one at a time, the last step cut to
+// hi), starting from `seed`: a chainage replaces the best only when strictly nearer. `distanceAt` gives
+// the distance of the point at a chainage; the report yields before and steps after each evaluation.
+// A step too small to move the chainage ends the stage at hi, so no window can scan forever.
+[[nodiscard]] ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
+                                      const std::function<double(double)>& distanceAt, Report& report);
+
+}  // namespace ferolin

@@ -1,0 +1,79 @@
+#include "core/tunnel/over_under_break.h"
+
+#include "core/errors.h"
+#include "core/tunnel/section_table_swap.h"
+
+namespace ferolin {
+namespace {
+
+// The byte length of the first `count` UTF-8 characters of `text` (all of it when shorter).
+std::size_t leadingCharactersBytes(std::string_view text, int count) {
+    std::size_t i = 0;
+    for (int n = 0; n < count && i < text.size(); ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string OverUnderBreakText(std::string_view sideOffset) {
+    std::string kind;
+    if (sideOffset.starts_with("左")) kind = "欠挖";
+    if (sideOffset.starts_with("右")) kind = "超挖";
+    return kind + "=" + std::string(sideOffset.substr(leadingCharactersBytes(sideOffset, 4)));
+}
+
+OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                 TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
+                                 Report& report) {
+    OverUnderBreakRun run;
+    const std::string outside(kPointOutsideAlignment);
+
+    const auto route = RunInverse(xa, ya, elementTable, profile, report);
+    if (!route) {
+        run.Outcome = OverUnderBreakOutcome::RouteTableEmpty;
+        return run;
+    }
+    run.Inverse = InverseWindowTexts{std::string(xa), std::string(ya), *route};
+    run.BasePoint = LocateBasePoint(*route);
+
+    // Without a foot on the route there is no base point: a transform would only fail, and a section
+    // run would work on Xn and Yn left over from an earlier point.
+    if (route->Chainage == outside) {
+        run.Break = run.Position = run.Chainage = outside;
+        return run;
+    }
+    run.Position = route->SideOffset;
+    run.Chainage = route->Chainage;
+
+    const bool left = run.BasePoint->SideLeft.value_or(false);
+    try {
+        run.Section = SectionTransformTexts(run.BasePoint->X0, run.BasePoint->Y0, run.BasePoint->Z0, xa, ya, za, left);
+    } catch (const Error&) {
+        // The manual window's own failure: its message, and no section run on stale coordinates.
+        report.message("数据输入错误");
+        run.Outcome = OverUnderBreakOutcome::TransformFailed;
+        return run;
+    }
+
+    std::optional<InverseTexts> section;
+    {
+        const SectionTableSwap swap(elementTable, sectionTable);
+        section = RunInverse(run.Section->Xn, run.Section->Yn, elementTable, profile, report);
+    }
+    if (!section) {
+        run.Outcome = OverUnderBreakOutcome::SectionTableEmpty;
+        return run;
+    }
+    run.Inverse = InverseWindowTexts{run.Section->Xn, run.Section->Yn, *section};
+    if (section->SideOffset == outside) {
+        run.Break = run.Position = run.Chainage = outside;
+    } else {
+        run.Break = OverUnderBreakText(section->SideOffset);
+    }
+    return run;
+}
+
+}  // namespace ferolin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ferolin {
+
+// A new file that takes the place of `target` only when it is complete: it is created as a temporary
+// file beside the target (same folder, so the final rename cannot cross file systems) and renamed over
+// the target by commit(). Until then, and when anything fails, the target is left as it was; the
+// temporary file is removed unless committed. A link as target is followed, and a replaced file keeps
+// its permissions.
+class ReplacementFile {
+public:
+    // Creates the temporary file. Throws FileError (naming `target`) when it cannot be created, when
+    // the target is a folder, or when it is a file that may not be written (read-only).
+    explicit ReplacementFile(const std::filesystem::path& target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // The temporary file, for writers that open files by name.
+    [[nodiscard]] const std::filesystem::path& temporaryPath() const noexcept { return temporary_; }
+
+    // Appends bytes to the temporary file. Throws FileError.
+    void write(std::string_view bytes);
+
+    // Flushes the temporary file to the disk and renames it over the target. Throws FileError.
+    void commit();
+
+private:
+    std::string name_;  // the target as the user gave it, quoted for messages
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace ferolin

@@ -1,0 +1,250 @@
+#include "io/table_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "io/file_error.h"
+#include "io/gbk.h"
+#include "io/replacement_file.h"
+
+namespace ferolin {
+namespace {
+
+// A table file is a few kilobytes; anything this large was chosen by mistake and is refused before it
+// can exhaust the memory (every row of a table costs far more than its line in the file).
+constexpr std::size_t kMaxTableFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxTableFileLines = 1048576;
+
+bool isBlank(char c) noexcept {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 1 && code <= 32;
+}
+
+// Lines end at CR, LF or CR LF; a final line end adds no empty line.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Splits one line into fields. Text from other programs may be quoted badly: a quote that is never
+// closed takes the rest of the line, and text right after a closing quote joins the field, so no
+// input loses the following fields or lines.
+std::vector<std::string> splitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    const std::size_t n = line.size();
+    auto skipBlanks = [&] {
+        while (pos < n && isBlank(line[pos])) ++pos;
+    };
+    skipBlanks();
+    while (pos < n) {
+        std::string field;
+        if (line[pos] == '"') {
+            ++pos;
+            bool closed = false;
+            while (pos < n) {
+                const std::size_t quote = line.find('"', pos);
+                if (quote == std::string_view::npos) {
+                    field.append(line.substr(pos));
+                    pos = n;
+                    break;
+                }
+                field.append(line.substr(pos, quote - pos));
+                if (quote + 1 < n && line[quote + 1] == '"') {
+                    field.push_back('"');
+                    pos = quote + 2;
+                } else {
+                    pos = quote + 1;
+                    closed = true;
+                    break;
+                }
+            }
+            if (closed) {
+                while (pos < n && line[pos] != ',' && !isBlank(line[pos])) field.push_back(line[pos++]);
+            }
+        } else {
+            const std::size_t start = pos;
+            while (pos < n && line[pos] != ',' && !isBlank(line[pos])) ++pos;
+            field.assign(line.substr(start, pos - start));
+        }
+        fields.push_back(std::move(field));
+        skipBlanks();
+        if (pos < n && line[pos] == ',') {
+            ++pos;
+            skipBlanks();
+            // A comma at the end of the line (blanks after it included) opens one more, empty field.
+            if (pos == n) fields.emplace_back();
+        }
+    }
+    return fields;
+}
+
+std::size_t lineNumberAt(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+// Closes a descriptor when it goes out of scope unless released.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    int release() noexcept { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+std::string readWholeFile(const std::filesystem::path& file) {
+    const std::string name = QuotedFileName(file.string());
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("无法打开文件" + name + "：" + SystemErrorText(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+    if (S_ISDIR(info.st_mode)) throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxTableFileBytes) {
+        throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxTableFileBytes) {
+            throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
+        }
+    }
+    return bytes;
+}
+
+std::string cellPlace(int row, int column) {
+    return "表格第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（表头为第1行）";
+}
+
+// Appends one cell in GBK, quoted when it must be. Throws FileError for a cell that cannot be stored.
+void appendCell(std::string& out, const std::string& cell, int row, int column, const std::string& name) {
+    if (cell.empty()) return;
+    if (cell.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        // The reader ends a line at CR or LF and the text at NUL, so such a cell could not come back.
+        throw FileError("无法保存文件" + name + "：" + cellPlace(row, column) +
+                        "含有换行符或空字符，表格文件无法保存；文件未写入");
+    }
+    auto gbk = Utf8ToGbk(cell);
+    if (!gbk) {
+        const auto character = FirstCharacterNotInGbk(cell);
+        const std::string what = character && IsValidUtf8(*character)
+                                     ? "GBK编码无法表示的字符“" + *character + "”"
+                                     : "无效的UTF-8文字";
+        throw FileError("无法保存文件" + name + "：" + cellPlace(row, column) + "含有" + what + "；文件未写入");
+    }
+    bool quote = false;
+    for (const char c : *gbk) {
+        if (c == '"' || c == ',' || isBlank(c)) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out.append(*gbk);
+        return;
+    }
+    out.push_back('"');
+    for (const char c : *gbk) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
+    const std::string name = QuotedFileName(file.string());
+    std::string bytes = readWholeFile(file);
+    // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");
+    }
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+    auto decoded = DecodeFileText(bytes);
+    if (!decoded) {
+        const std::size_t offset = bytes.starts_with("\xEF\xBB\xBF") ? 0 : InvalidGbkOffset(bytes).value_or(0);
+        throw FileError("无法读取文件" + name + "：第" + std::to_string(lineNumberAt(bytes, offset)) +
+                        "行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本");
+    }
+    const std::vector<std::string_view> lines = splitLines(decoded->text);
+    if (lines.size() > kMaxTableFileLines) {
+        throw FileError("无法打开文件" + name + "：文件有" + std::to_string(lines.size()) + "行，超过表格的上限" +
+                        std::to_string(kMaxTableFileLines) + "行");
+    }
+    if (lines.empty()) {
+        table.setRowCount(1);  // shrinking keeps row 0 and cannot fail
+        return;
+    }
+    const int columns = table.columnCount();
+    TextTable result(static_cast<int>(lines.size()), columns);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::vector<std::string> fields = splitFields(lines[row]);
+        const std::size_t count = std::min(fields.size(), static_cast<std::size_t>(columns));
+        for (std::size_t column = 0; column < count; ++column) {
+            const std::string& field = fields[column];
+            result.setCell(static_cast<int>(row), static_cast<int>(column), field.empty() ? " " : field);
+        }
+    }
+    table = std::move(result);
+}
+
+void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
+    const std::string name = QuotedFileName(file.string());
+    if (file.empty()) throw FileError("无法保存文件：没有给出文件名");
+
+    // Every cell is converted before anything touches the disk, so a bad cell writes nothing.
+    std::string out;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column) {
+            if (column > 0) out.push_back(',');
+            appendCell(out, table.cell(row, column), row, column, name);
+        }
+        out.append("\r\n");
+    }
+
+    ReplacementFile replacement(file);
+    replacement.write(out);
+    replacement.commit();
+}
+
+}  // namespace ferolin

@@ -1,0 +1,383 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/alignment/example_alignment.h"
+#include "core/numbers.h"
+#include "io/table_file.h"
+#include "support/openpyxl_reader.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+const std::filesystem::path kFixtures = FEROLIN_FIXTURES;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built ferolin-calc with the arguments and the standard input given.
+Result calc(const std::vector<std::string>& args, const std::string& input = "") {
+    TempFolder io;
+    WriteBytes(io / "in", input);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        std::string program = FEROLIN_CALC;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadBytes(io / "out");
+    r.err = ReadBytes(io / "err");
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> result;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) result.push_back(f);
+    return result;
+}
+
+TEST(FerolinCalc, PointFollowsTheAlignment) {
+    const Result r = calc({"point", "0", "50", "81.018", "120", "200", "300", "357.14"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[0], "chainage,x,y,azimuth,azimuth_dms");
+    // Chainage, X, Y to 0.1 mm, azimuth to 1e-7 degree.
+    const double expected[][4] = {
+        {0, 404424.4260, 597987.4900, 59.0296110},   {50, 404450.1558, 598030.3617, 59.0296110},
+        {81.018, 404466.1170, 598056.9570, 59.0296110}, {120, 404485.5304, 598090.7545, 62.3213086},
+        {200, 404511.6775, 598166.0300, 79.6448068}, {300, 404521.5069, 598265.4952, 81.8183793},
+        {357.14, 404535.2819, 598320.8271, 69.0281119},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        const auto f = fields(out[i + 1]);
+        ASSERT_EQ(f.size(), 5u) << out[i + 1];
+        EXPECT_EQ(TextToNumber(f[0]), expected[i][0]);
+        EXPECT_NEAR(TextToNumber(f[1]), expected[i][1], 0.00005) << out[i + 1];
+        EXPECT_NEAR(TextToNumber(f[2]), expected[i][2], 0.00005) << out[i + 1];
+        EXPECT_NEAR(TextToNumber(f[3]), expected[i][3], 0.00000005) << out[i + 1];
+    }
+    EXPECT_EQ(fields(out[1])[4], "59度1分46.6秒");
+    EXPECT_EQ(fields(out[4])[3], "62.3213086402854");  // unrounded
+}
+
+TEST(FerolinCalc, StationShowsWhatTheMainWindowShows) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string row;
+    };
+    const Case cases[] = {
+        {{"station"}, ""},  // the defaults need a chainage: standard input is empty
+        {{"station", "120"}, "120,404485.53,598090.754,404485.53,598090.754,62度19分16.7秒,282.18"},
+        {{"station", "--left", "5", "--right", "5", "120"},
+         "120,404489.958,598088.432,404481.103,598093.077,62度19分16.7秒,282.18"},
+        {{"station", "--left=5", "--right", "7.5", "--skew", "75", "120"},
+         "120,404489.206,598087.365,404480.017,598095.839,62度19分16.7秒,282.18"},
+    };
+    for (const auto& c : cases) {
+        const Result r = calc(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto out = lines(r.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0], "chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation");
+        if (c.row.empty()) {
+            EXPECT_EQ(out.size(), 1u);
+        } else {
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[1], c.row);
+        }
+    }
+}
+
+const std::string kBatchHeader =
+    "里程,0m左边桩X坐标,0m左边桩Y坐标,0m右边桩X坐标,0m右边桩Y坐标,线切角(度),线切角(度分秒),里程,高程,简化里程示例";
+const std::string kRow2 =
+    "0,404424.426,597987.49,404424.426,597987.49,59.029611,59°1′46.6″,0,276.18,"
+    "\"=\"\"K\"\"&TEXT(INT(A2/1000),\"\"@\"\")&\"\"+\"\"&TEXT(A2-INT(A2/1000)*1000,\"\"@\"\")\"";
+const std::string kRow14 = "120,404485.53,598090.754,404485.53,598090.754,62.3213086402854,62°19′16.7″,120,282.18,";
+
+TEST(FerolinCalc, StationsGivesTheBatchRows) {
+    const Result r = calc({"stations"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 37u);  // header and stations 0 to 350
+    EXPECT_EQ(out[0], kBatchHeader);
+    EXPECT_EQ(out[1], kRow2);
+    EXPECT_EQ(out[13], kRow14);
+    const auto last = fields(out[36]);
+    EXPECT_EQ(last[0], "350");
+    EXPECT_EQ(last[1], "404532.844");
+    EXPECT_EQ(last[2], "598314.117");
+
+    const Result one = calc({"stations", "--interval", "400", "--left", "5.0"});
+    EXPECT_EQ(one.status, 0);
+    ASSERT_EQ(lines(one.out).size(), 2u);
+    EXPECT_TRUE(one.out.starts_with("里程,5.0m左边桩X坐标,5.0m左边桩Y坐标,0m右边桩X坐标"));  // as typed
+}
+
+TEST(FerolinCalc, ElevationIsTheProfileUnrounded) {
+    const Result r = calc({"elevation", "2000", "2940", "3000", "3030", "3100", "3800", "4830", "6000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "chainage,elevation\n2000,376.18\n2940,423.18\n3000,425.28\n3030,425.655\n3100,424.78\n"
+              "3800,397.1825\n4830,424.545625\n6000,396.43\n");
+}
+
+TEST(FerolinCalc, ReadsTablesFromGbkFilesAsFromTheExamples) {
+    const std::string alignment = (kFixtures / "example_alignment.txt").string();
+    const std::string profile = (kFixtures / "example_profile.ini").string();
+    ASSERT_NE(ReadBytes(alignment).find("\xCA\xBE\xC0\xFD"), std::string::npos);  // GBK 示例
+    const Result fromFiles =
+        calc({"stations", "--alignment", alignment, "--profile", profile, "--left", "5", "--right", "7.5"});
+    const Result fromExamples = calc({"stations", "--left", "5", "--right", "7.5"});
+    EXPECT_EQ(fromFiles.status, 0) << fromFiles.err;
+    EXPECT_EQ(fromFiles.out, fromExamples.out);
+
+    // A changed table read from a file: the profile lowered by 10 m.
+    TempFolder folder;
+    TextTable lowered(1, 6);
+    LoadTableFile(lowered, profile);
+    for (int row = 1; row <= 3; ++row) {
+        lowered.setCell(row, 5, NumberToText(TextToNumber(lowered.cell(row, 5)) - 10));
+    }
+    SaveTableFile(lowered, folder / "lowered.ini");
+    const Result r = calc({"station", "--profile", (folder / "lowered.ini").string(), "120"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(",272.18\n")) << r.out;
+}
+
+TEST(FerolinCalc, AMalformedCellNamesItsFileLineAndColumn) {
+    TempFolder folder;
+    TextTable table = ExampleElementTable();
+    table.setCell(4, 3, "4045l2.326");
+    SaveTableFile(table, folder / "bad.txt");
+    const std::string file = (folder / "bad.txt").string();
+    const Result r = calc({"point", "--alignment", file, "10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ferolin-calc: 文件“" + file + "”第5行第4列（起点X）：“4045l2.326”不是有效的数字\n");
+
+    const Result missing = calc({"elevation", "--profile", (folder / "none.ini").string(), "1"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "ferolin-calc: 无法打开文件“" + (folder / "none.ini").string() + "”：文件或文件夹不存在\n");
+}
+
+TEST(FerolinCalc, BadChainagesAreReportedAndTheRestComputed) {
+    const Result r = calc({"point", "abc", "120", "357.15", "-1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out).size(), 2u);
+    EXPECT_TRUE(r.out.ends_with("\n120,404485.530386983,598090.754499365,62.3213086402854,62度19分16.7秒\n"));
+    EXPECT_EQ(r.err,
+              "ferolin-calc: 参数“abc”不是有效的数字\n"
+              "ferolin-calc: 里程357.15：所求里程不在复合曲线范围内\n"
+              "ferolin-calc: 里程-1：所求里程不在复合曲线范围内\n");
+}
+
+TEST(FerolinCalc, ChainagesFromStandardInputKeepTheirNames) {
+    const std::string input =
+        "点名,里程\n"          // a header line
+        "# checked 2026-12-12\n"
+        "\n"
+        "P1,120\n"
+        "P2 abc\n"           // bad: reported by its line
+        "\t50\r\n"           // no name, a CR LF line end
+        "P3，0\n";          // a full-width comma
+    const Result r = calc({"elevation"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "name,chainage,elevation\nP1,120,282.18\n,50,278.68\nP3,0,276.18\n");
+    EXPECT_EQ(r.err, "ferolin-calc: 标准输入第5行：“abc”不是有效的数字\n");
+}
+
+TEST(FerolinCalc, UsageErrorsAndHelp) {
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"nonsense"},
+        {"point", "--left", "5", "1"},
+        {"station", "--left"},
+        {"station", "--skew", "ninety", "1"},
+        {"stations", "120"},
+        {"stations", "-o", "out.txt"},
+        {"inverse", "404491.729"},
+        {"tunnel", "1", "2", "3", "4"},
+        {"tunnel", "--section"},
+    };
+    for (const auto& args : usage) {
+        const Result r = calc(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(r.out, "");
+    }
+    for (const char* command : {"point", "station", "stations", "elevation", "inverse", "tunnel"}) {
+        const Result r = calc({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_TRUE(r.out.starts_with(std::string("用法: ferolin-calc ") + command)) << r.out;
+    }
+    EXPECT_EQ(calc({"--help"}).status, 0);
+}
+
+TEST(FerolinCalc, StationsIntervalsThatGiveNoStationAreBadInput) {
+    for (const char* interval : {"0", "-10"}) {
+        const Result r = calc({"stations", "--interval", interval});
+        EXPECT_EQ(r.status, 1) << interval;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("ferolin-calc: 无法批量计算：")) << r.err;
+    }
+}
+
+TEST(FerolinCalc, StationsIntoACsvFileCarryAByteOrderMark) {
+    TempFolder folder;
+    const auto file = folder / "out.CSV";
+    const Result r = calc({"stations", "--output", file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" + calc({"stations"}).out);
+}
+
+TEST(FerolinCalc, StationsIntoAWorkbookReadBackIndependently) {
+    TempFolder folder;
+    const auto file = folder / "stations.xlsx";
+    const Result r = calc({"stations", "-o", file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto dump = test::DumpXlsxWithOpenpyxl(file);
+    if (!dump) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the workbook was not checked";
+    const auto cells = lines(*dump);
+    auto has = [&](const std::string& line) {
+        return std::find(cells.begin(), cells.end(), line) != cells.end();
+    };
+    EXPECT_TRUE(has("A1|s|里程"));
+    EXPECT_TRUE(has("B1|s|0m左边桩X坐标"));
+    EXPECT_TRUE(has("J1|s|简化里程示例"));
+    EXPECT_TRUE(has("A2|n|0"));
+    EXPECT_TRUE(has("B2|n|404424.426"));
+    EXPECT_TRUE(has("F2|n|59.029611"));
+    EXPECT_TRUE(has("G2|s|59°1′46.6″"));
+    EXPECT_TRUE(has("I2|n|276.18"));
+    EXPECT_TRUE(has("J2|f|=\"K\"&TEXT(INT(A2/1000),\"@\")&\"+\"&TEXT(A2-INT(A2/1000)*1000,\"@\")|K0+0"));
+    EXPECT_TRUE(has("F14|n|62.3213086402854"));
+    EXPECT_TRUE(has("C37|n|598314.117"));
+    EXPECT_FALSE(has("J3|s|")) << "only row 2 has the formula";
+    EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return c.starts_with("J"); }), 2);
+}
+
+TEST(FerolinCalc, InverseOfTheWindowsInitialPoint) {
+    const Result r = calc({"inverse", "404491.729", "598087.503"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+              "404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n");
+}
+
+TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
+    const std::string input =
+        "点号,X,Y\n"
+        "# measured 2026-12-12\n"
+        "1 404491.729 598087.503\n"
+        "2,1,2\n"                        // no foot anywhere
+        "P3\t404491.729\n"              // a name and one number: reported
+        "\n"
+        "4,404491.729,598087.503,12\n"   // too many fields: reported
+        "404424.426,597987.49\n";        // no name: the start of the alignment, on the centre line
+    const Result r = calc({"inverse"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "name,x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+              "1,404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n"
+              "2,1,2,点不在线路范围内,点不在线路范围内,点不在线路范围内,点不在线路范围内,点不在线路范围内,"
+              "点不在线路范围内\n"
+              ",404424.426,597987.49,0,右,0,404424.426,597987.49,276.18\n");
+    EXPECT_EQ(r.err,
+              "ferolin-calc: 标准输入第5行：点名“P3”之后应有2个数，却只有1个\n"
+              "ferolin-calc: 标准输入第7行：应为2个数（前面可加点名），却有4项：“4,404491.729,598087.503,12”\n");
+}
+
+// Many points, computed in parallel, come back in their order: points 2 m left and right of the centre
+// line at known chainages.
+TEST(FerolinCalc, ManyInversePointsKeepTheirOrder) {
+    const Result centre = calc({"station", "--left", "2", "--right", "2", "5", "45", "95", "150", "230", "300"});
+    ASSERT_EQ(centre.status, 0) << centre.err;
+    std::string input;
+    std::vector<std::string> expected;
+    const auto rows = lines(centre.out);
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const auto f = fields(rows[i]);
+            input += f[1] + "," + f[2] + "\n" + f[3] + "," + f[4] + "\n";
+            expected.push_back(f[0] + ",左");
+            expected.push_back(f[0] + ",右");
+        }
+    }
+    const Result r = calc({"inverse"}, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto f = fields(out[i + 1]);
+        EXPECT_EQ(f[2] + "," + f[3], expected[i]) << i;
+        EXPECT_EQ(f[4], "2") << i;
+    }
+}
+
+TEST(FerolinCalc, TunnelGivesTheThreeTextsOfTheOneClickWindow) {
+    const Result r = calc({"tunnel", "404481.28", "598092.984", "289.575"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "xa,ya,za,result,position,chainage\n404481.28,598092.984,289.575,欠挖=0.546,右边距=4.8,120\n");
+
+    // The section from a GBK file, the points from standard input, one of them without a foot.
+    TempFolder folder;
+    TextTable table(1, 9);
+    LoadTableFile(table, kFixtures / "example_section.log");
+    SaveTableFile(table, folder / "section.log");
+    const Result fromFile = calc({"tunnel", "--section", (folder / "section.log").string(),
+                                  "--alignment", (kFixtures / "example_alignment.txt").string()},
+                                 "A,404481.28,598092.984,289.575\nB 1 2 3\n");
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out,
+              "name,xa,ya,za,result,position,chainage\n"
+              "A,404481.28,598092.984,289.575,欠挖=0.546,右边距=4.8,120\n"
+              "B,1,2,3,点不在线路范围内,点不在线路范围内,点不在线路范围内\n");
+}
+
+}  // namespace
+}  // namespace ferolin

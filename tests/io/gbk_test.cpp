@@ -1,0 +1,48 @@
+#include "io/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace ferolin {
+namespace {
+
+TEST(Gbk, ConvertsBothWaysAndRejectsWhatItCannotHold) {
+    EXPECT_EQ(Utf8ToGbk("K0+0 曲线°′″"), "K0+0 \xC7\xFA\xCF\xDF\xA1\xE3\xA1\xE4\xA1\xE5");
+    EXPECT_EQ(GbkToUtf8("\xC7\xFA\xCF\xDF\xA1\xE3"), "曲线°");
+    EXPECT_EQ(Utf8ToGbk("a😀"), std::nullopt);
+    EXPECT_EQ(Utf8ToGbk("\xC7\xFA"), std::nullopt);  // GBK bytes are not UTF-8
+    EXPECT_EQ(GbkToUtf8("ab\xC7"), std::nullopt);    // a lead byte cut off at the end
+    EXPECT_EQ(InvalidGbkOffset("ab\xC7\xFA\x81\x20"), 4u);
+    EXPECT_EQ(InvalidGbkOffset("ab\xC7\xFA"), std::nullopt);
+    EXPECT_EQ(FirstCharacterNotInGbk("线😀é"), "😀");
+    EXPECT_EQ(FirstCharacterNotInGbk("线路"), std::nullopt);
+}
+
+TEST(Gbk, RecognisesWellFormedUtf8Only) {
+    EXPECT_TRUE(IsValidUtf8("plain 线路 😀"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("\xE7\xBA"));          // cut off
+}
+
+TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrIsUtf8WithNonAscii) {
+    const auto bom = DecodeFileText("\xEF\xBB\xBF" "a,b");
+    ASSERT_TRUE(bom);
+    EXPECT_EQ(bom->text, "a,b");
+    EXPECT_EQ(bom->encoding, TextEncoding::Utf8);
+
+    const auto utf8 = DecodeFileText("线路,1");
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(utf8->encoding, TextEncoding::Utf8);
+
+    const auto gbk = DecodeFileText("\xCF\xDF\xC2\xB7,1");
+    ASSERT_TRUE(gbk);
+    EXPECT_EQ(gbk->text, "线路,1");
+    EXPECT_EQ(gbk->encoding, TextEncoding::Gbk);
+
+    EXPECT_FALSE(DecodeFileText("\xEF\xBB\xBF\xCF\xDF"));  // says UTF-8 but is not
+    EXPECT_FALSE(DecodeFileText("\x81\x20"));
+}
+
+}  // namespace
+}  // namespace ferolin

@@ -1,0 +1,40 @@
+#include "io/xlsx_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "io/file_error.h"
+#include "support/openpyxl_reader.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+TEST(XlsxWriter, WritesNumbersTextsAndFormulasWithTheirCachedValue) {
+    test::TempFolder folder;
+    const auto file = folder / "out.xlsx";
+    const XlsxRows rows = {
+        {XlsxCell::Plain("里程"), XlsxCell::Plain("0m左边桩X坐标"), {}, XlsxCell::Typed("59°1′46.6″")},
+        {XlsxCell::Typed("0"), XlsxCell::Typed("404424.426"), XlsxCell::Typed(""),
+         XlsxCell::FormulaWithText(R"(="K"&TEXT(INT(A2/1000),"@"))", "K0"), XlsxCell::Numeric(62.3213086402854)},
+    };
+    WriteXlsxFile(file, rows);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto dump = test::DumpXlsxWithOpenpyxl(file);
+    if (!dump) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the file was not checked";
+    EXPECT_EQ(*dump,
+              "A1|s|里程\nB1|s|0m左边桩X坐标\nD1|s|59°1′46.6″\n"
+              "A2|n|0\nB2|n|404424.426\nD2|f|=\"K\"&TEXT(INT(A2/1000),\"@\")|K0\nE2|n|62.3213086402854\n");
+}
+
+TEST(XlsxWriter, AFailedWriteKeepsTheOldFile) {
+    test::TempFolder folder;
+    const auto file = folder / "old.xlsx";
+    test::WriteBytes(file, "old");
+    std::string tooLong(40000, 'x');  // longer than a cell may hold
+    EXPECT_THROW(WriteXlsxFile(file, {{XlsxCell::Plain(tooLong)}}), FileError);
+    EXPECT_EQ(test::ReadBytes(file), "old");
+    EXPECT_THROW(WriteXlsxFile(folder / "no" / "such.xlsx", {{XlsxCell::Numeric(1)}}), FileError);
+}
+
+}  // namespace
+}  // namespace ferolin
