@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/numbers.h"
+#include "core/calculators/dms.h"
 #include "windows/guarded.h"
 
 namespace ferolin {
@@ -33,11 +33,7 @@ TForm2::TForm2(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs)
 }
 
 void TForm2::Edit1Change() {
-    try {
-        Edit2->setText(QString::fromStdString(DmsText(TextToNumber(Edit1->text().toStdString()))));
-    } catch (const std::exception&) {
-        Edit2->setText(QStringLiteral("无效输入"));
-    }
+    Edit2->setText(QString::fromStdString(DegreesToDmsText(Edit1->text().toStdString())));
 }
 
 }  // namespace ferolin

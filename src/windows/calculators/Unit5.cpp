@@ -1,13 +1,11 @@
 #include "windows/calculators/Unit5.h"
 
-#include <cmath>
-
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/numbers.h"
+#include "core/calculators/dms.h"
 #include "windows/guarded.h"
 #include "windows/main/Unit1.h"
 #include "windows/window_set.h"
@@ -65,17 +63,8 @@ void TForm5::FormCreate() {
 }
 
 QString TForm5::DmsToDegrees() const {
-    try {
-        const double d = TextToNumber(Edit1->text().toStdString());
-        const double m = TextToNumber(Edit2->text().toStdString());
-        const double s = TextToNumber(Edit3->text().toStdString());
-        // Any number is taken as typed: fractions, negatives, minutes or seconds of 60 and more.
-        const double value = (m / 60 + d) + s / 3600;
-        if (!std::isfinite(value)) return QStringLiteral("无效的输入");
-        return QString::fromStdString(NumberToText(value));
-    } catch (const std::exception&) {
-        return QStringLiteral("无效的输入");
-    }
+    return QString::fromStdString(ferolin::DmsToDegrees(Edit1->text().toStdString(), Edit2->text().toStdString(),
+                                                        Edit3->text().toStdString()));
 }
 
 void TForm5::Edit1Change() {
