@@ -413,6 +413,26 @@ TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {
     EXPECT_EQ(cell(6, 0), "");
 }
 
+TEST_F(MainWindowTest, SwitchingEditingOffKeepsWhatWasBeingTyped) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    tickEdit();
+    TableGrid* grid = form->StringGrid1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->tableModel().index(0, 0));
+    QTest::keyClick(grid, Qt::Key_A);  // typing opens the editor
+    const auto editorOpen = [grid] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && grid->viewport()->isAncestorOf(focus);
+    };
+    ASSERT_TRUE(editorOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "bc");
+    grid->setEditable(false);
+    EXPECT_EQ(cell(1, 0), "abc");
+    EXPECT_FALSE(editorOpen());
+    form->hide();
+}
+
 TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
     TableGrid* grid = form->StringGrid1;
     TextTableModel& model = grid->tableModel();

@@ -58,6 +58,10 @@ TableGrid::TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWi
     verticalHeader()->setDefaultSectionSize(24);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    // The fixed header row in the light blue of an active window caption's gradient.
+    QPalette headerPalette = horizontalHeader()->palette();
+    headerPalette.setColor(QPalette::Button, QColor(0xB9, 0xD1, 0xEA));
+    horizontalHeader()->setPalette(headerPalette);
     for (int c = 0; c < static_cast<int>(columnWidths.size()) && c < model_.columnCount(); ++c) {
         setColumnWidth(c, columnWidths[static_cast<std::size_t>(c)]);
     }
@@ -73,8 +77,11 @@ TableGrid::TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWi
 void TableGrid::setEditable(bool editable) {
     if (!editable && state() == QAbstractItemView::EditingState) {
         // Keep what was typed so far, as a grid does when editing is switched off.
-        if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
-        closePersistentEditor(currentIndex());
+        QWidget* editor = QApplication::focusWidget();
+        if (editor != nullptr && viewport()->isAncestorOf(editor)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
     model_.setEditable(editable);
 }
