@@ -411,6 +411,18 @@ TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {
     EXPECT_EQ(cell(6, 8), "k");
     EXPECT_EQ(cell(4, 5), "80.472444");  // cells left of the block keep their texts
     EXPECT_EQ(cell(6, 0), "");
+
+    // A block that fits replaces exactly its 3 x 4 cells and is selected afterwards.
+    QApplication::clipboard()->setText("1\t2\t3\t4\n5\t6\t7\t8\n9\t10\t11\t12");
+    grid->setCurrentIndex(grid->tableModel().index(0, 1));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(table().rowCount(), 7);
+    EXPECT_EQ(cell(1, 0), "1示例直线");
+    EXPECT_EQ(cell(1, 1), "1");
+    EXPECT_EQ(cell(2, 2), "6");
+    EXPECT_EQ(cell(3, 4), "12");
+    EXPECT_EQ(cell(3, 5), "64.634194");
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 12);
 }
 
 TEST_F(MainWindowTest, SwitchingEditingOffKeepsWhatWasBeingTyped) {
