@@ -32,4 +32,21 @@ void TextTable::setRowCount(int rows) {
 
 void TextTable::appendRow() { setRowCount(rows_ + 1); }
 
+TextTable TableWithRows(const std::vector<std::string>& header,
+                        std::initializer_list<std::initializer_list<std::string_view>> rows, int rowCount) {
+    const int columns = static_cast<int>(header.size());
+    TextTable table(std::max(rowCount, 1 + static_cast<int>(rows.size())), columns);
+    for (int c = 0; c < columns; ++c) table.setCell(0, c, header[static_cast<std::size_t>(c)]);
+    int r = 1;
+    for (const auto& row : rows) {
+        int c = 0;
+        for (std::string_view text : row) {
+            if (c >= columns) break;
+            table.setCell(r, c++, text);
+        }
+        ++r;
+    }
+    return table;
+}
+
 }  // namespace ferolin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,11 @@ private:
     int columns_;
     std::vector<std::string> cells_;  // row by row
 };
+
+// A table whose row 0 holds `header` (which also sets the column count) and rows 1.. the given rows,
+// padded with empty rows up to `rowCount`. Missing cells stay empty; cells beyond the header are dropped.
+[[nodiscard]] TextTable TableWithRows(const std::vector<std::string>& header,
+                                      std::initializer_list<std::initializer_list<std::string_view>> rows,
+                                      int rowCount = 0);
 
 }  // namespace ferolin

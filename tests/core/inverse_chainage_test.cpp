@@ -11,6 +11,7 @@
 #include "core/inverse/inverse_texts.h"
 #include "core/numbers.h"
 #include "core/profile/example_profile.h"
+#include "support/beside.h"
 #include "support/element_rows.h"
 #include "support/recording_report.h"
 
@@ -20,11 +21,8 @@ namespace {
 using test::ElementRows;
 using test::RecordingReport;
 
-constexpr double kDeg = std::numbers::pi / 180;
-
-std::pair<double, double> Beside(const StationPoint& p, double offset) {
-    return {p.X + offset * std::cos((p.Azimuth + 90) * kDeg), p.Y + offset * std::sin((p.Azimuth + 90) * kDeg)};
-}
+using test::Beside;
+using test::kDeg;
 
 class ExampleInverse : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/inverse/plane.h"
+#include "support/beside.h"
 #include "support/element_rows.h"
 #include "support/recording_report.h"
 
@@ -18,12 +19,8 @@ namespace {
 using test::ElementRows;
 using test::RecordingReport;
 
-constexpr double kDeg = std::numbers::pi / 180;
-
-// The point `offset` metres to the right (negative: left) of a centre point.
-std::pair<double, double> Beside(const StationPoint& p, double offset) {
-    return {p.X + offset * std::cos((p.Azimuth + 90) * kDeg), p.Y + offset * std::sin((p.Azimuth + 90) * kDeg)};
-}
+using test::Beside;
+using test::kDeg;
 
 TEST(AzimuthBetween, QuartersAndRange) {
     EXPECT_EQ(AzimuthBetween(0, 0, 1, 0), 0);
