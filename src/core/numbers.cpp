@@ -12,6 +12,18 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Adds one unit in the last place of a string of decimal digits; a carry out of the first digit
+// prepends a "1" (so "999" becomes "1000").
+void incrementDigits(std::string& digits) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+        ++digits[i - 1];
+    } else {
+        digits.insert(digits.begin(), '1');
+    }
+}
+
 // A finite non-zero magnitude as 0.d1d2...dk x 10^exponent with k <= 15 and no trailing zeros.
 struct Decimal15 {
     std::string digits;
@@ -47,15 +59,8 @@ Decimal15 toDecimal15(double magnitude) {
     std::string digits = all.substr(0, 15);
     int exponent = printedExponent + 1;
     if (roundUp) {
-        int i = 14;
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-            digits[static_cast<std::size_t>(i)] = '0';
-            --i;
-        }
-        if (i >= 0) {
-            ++digits[static_cast<std::size_t>(i)];
-        } else {
-            digits.insert(digits.begin(), '1');
+        incrementDigits(digits);
+        if (digits.size() > 15) {  // 999... carried into a new leading digit
             digits.pop_back();
             ++exponent;
         }
@@ -191,18 +196,7 @@ double RoundTo(int decimals, double x) {
     }
     if (keep < 0) return 0.0;
     std::string mantissa = d.digits.substr(0, static_cast<std::size_t>(keep));
-    if (d.digits[static_cast<std::size_t>(keep)] >= '5') {
-        int i = keep - 1;
-        while (i >= 0 && mantissa[static_cast<std::size_t>(i)] == '9') {
-            mantissa[static_cast<std::size_t>(i)] = '0';
-            --i;
-        }
-        if (i >= 0) {
-            ++mantissa[static_cast<std::size_t>(i)];
-        } else {
-            mantissa.insert(mantissa.begin(), '1');
-        }
-    }
+    if (d.digits[static_cast<std::size_t>(keep)] >= '5') incrementDigits(mantissa);
     if (mantissa.find_first_not_of('0') == std::string::npos) return 0.0;
     return parseDecimal(sign + mantissa + "e" + std::to_string(-decimals));
 }
