@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     clock.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ferolin");
-    QApplication::setApplicationDisplayName("Ferolin");
+    // No display name: Qt would append it to every window title ("度转度分秒 — Ferolin").
     // Every window stays alive until the main window closes; hidden tool windows must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -39,6 +39,15 @@ QFileDialog* makeFileDialog(QWidget* parent, const FileDialogOptions& options) {
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setNameFilters(nameFilters(options));
     dialog->setDefaultSuffix(options.defaultExtension);
+    // A name typed without an extension takes the one of the file type chosen in the dialog ("*.csv"
+    // gives .csv), as a user who picked that type expects.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+        const qsizetype star = filter.lastIndexOf(QStringLiteral("*."));
+        if (star < 0) return;
+        QString suffix = filter.mid(star + 2);
+        suffix.truncate(suffix.indexOf(QLatin1Char(')')) < 0 ? suffix.size() : suffix.indexOf(QLatin1Char(')')));
+        if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) dialog->setDefaultSuffix(suffix);
+    });
     dialog->setSizeGripEnabled(true);
     return dialog;
 }

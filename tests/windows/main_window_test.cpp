@@ -445,6 +445,24 @@ TEST_F(MainWindowTest, SwitchingEditingOffKeepsWhatWasBeingTyped) {
     form->hide();
 }
 
+TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    tickEdit();
+    TableGrid* grid = form->StringGrid1;
+    grid->setFocus();
+    // Row 2's start chainage becomes 90 while its editor is still open (no Enter): the station at 85
+    // then lies in no element and the single station must say so.
+    grid->setCurrentIndex(grid->tableModel().index(1, 1));
+    QTest::keyClick(grid, Qt::Key_9);
+    QTest::keyClicks(QApplication::focusWidget(), "0");
+    EXPECT_EQ(cell(2, 1), "90");
+    form->Edit5->setText("85");
+    form->Button3->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程不在复合曲线范围内"});
+    form->hide();
+}
+
 TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
     TableGrid* grid = form->StringGrid1;
     TextTableModel& model = grid->tableModel();

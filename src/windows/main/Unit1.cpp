@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -126,6 +127,10 @@ void TForm1::createControls() {
     lisu.setPixelSize(16);
     Label11->setFont(lisu);
     Label11->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+    // A long file name is cut off at the window's edge (the full path is its tooltip) instead of
+    // widening the window beyond the screen.
+    Label11->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label11->setMinimumWidth(Label11->sizeHint().width());
     editRow->addWidget(Button1);
     editRow->addWidget(Button4);
     editRow->addWidget(CheckBox1);
@@ -421,14 +426,19 @@ void TForm1::N2Click() {
     }
     LoadTableFile(loaded, *file);
     StringGrid1->tableModel().modify([&](TextTable& table) { table = std::move(loaded); });
-    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(*file));
+    showCurrentFile(*file);
+}
+
+void TForm1::showCurrentFile(const std::filesystem::path& file) {
+    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(file));
+    Label11->setToolTip(QFile::decodeName(QByteArray::fromStdString(file.string())));
 }
 
 void TForm1::N3Click() {
     const auto file = dialogs_.saveFile(this, elementTableFileOptions());
     if (!file) return;
     SaveTableFile(ElementTable, *file);
-    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(*file));
+    showCurrentFile(*file);
 }
 
 void TForm1::N4Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -118,6 +120,8 @@ private:
     // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
     void showWindow(std::string_view className);
     void message(const QString& text);
+    // "当前打开文件:" and the file's name in Label11; the full path as its tooltip.
+    void showCurrentFile(const std::filesystem::path& file);
 
     Dialogs& dialogs_;
     Windows& windows_;
