@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -140,8 +141,18 @@ double TextToNumber(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // An underflow reads as zero; an overflow is not a number this program can hold.
-        if (exponentNegative) return negative ? -0.0 : 0.0;
+        // An underflow reads as zero, however it is written ("1e-400" or a point and 400 zeros); an
+        // overflow is not a number this program can hold. The decimal exponent of the first significant
+        // digit tells them apart.
+        long long exponent = 0;
+        for (char c : exponentDigits) exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (exponentNegative) exponent = -exponent;
+        const std::size_t firstInteger = integerDigits.find_first_not_of('0');
+        const long long magnitude =
+            firstInteger != std::string_view::npos
+                ? static_cast<long long>(integerDigits.size() - firstInteger) + exponent
+                : exponent - static_cast<long long>(fractionDigits.find_first_not_of('0'));
+        if (magnitude <= 0) return negative ? -0.0 : 0.0;
         return fail();
     }
     if (error != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value)) {

@@ -37,7 +37,16 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0 || errno != EEXIST) break;
     }
-    if (fd_ < 0) throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
+    if (fd_ < 0) {
+        const int error = errno;
+        // The new text goes into a temporary file beside the target first, so the folder itself must be
+        // writable even when the file is: say so rather than blame the file.
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            throw FileError("无法保存文件" + name_ + "：文件夹" + QuotedFileName(folder.empty() ? "." : folder.string()) +
+                            "不允许写入（" + SystemErrorText(error) + "），请保存到其他文件夹");
+        }
+        throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(error));
+    }
     if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
 }
 

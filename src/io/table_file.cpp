@@ -92,9 +92,10 @@ std::vector<std::string> splitFields(std::string_view line) {
         skipBlanks();
         if (pos < n && line[pos] == ',') {
             ++pos;
-            skipBlanks();
-            // A comma at the end of the line (blanks after it included) opens one more, empty field.
+            // Only a comma that is the very last character opens one more, empty field; blanks after a
+            // final comma are dropped like any blanks between fields.
             if (pos == n) fields.emplace_back();
+            skipBlanks();
         }
     }
     return fields;

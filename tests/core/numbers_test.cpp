@@ -21,11 +21,15 @@ TEST(TextToNumber, AcceptsEveryFormOfTheGrammar) {
         {" 12.5 ", 12.5}, {"+3", 3},        {"1e3", 1000},    {"5E", 5},          {".", 0},
         {"5.", 5},        {".5", 0.5},      {"-0.25", -0.25}, {"1E-3", 0.001},    {"2e+2", 200},
         {"5E-", 5},       {"   7", 7},      {"-.", 0},        {"404424.426", 404424.426},
-        {"0000012", 12},  {"1e-400", 0},    {"0e99999", 0},   {"-7.592", -7.592},
+        {"0000012", 12},  {"1e-400", 0},    {"-1e-400", 0},   {".0000000001e-330", 0},    {"0e99999", 0},   {"-7.592", -7.592},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextToNumber(c.text), c.value) << '"' << c.text << '"';
     }
+    // An underflow reads as zero however it is written; an overflow fails however it is written.
+    EXPECT_EQ(TextToNumber("0." + std::string(400, '0') + "1"), 0);
+    EXPECT_THROW((void)TextToNumber("1" + std::string(400, '0')), ConversionError);
+    EXPECT_THROW((void)TextToNumber("0.0001e313"), ConversionError);
 }
 
 TEST(TextToNumber, RejectsEverythingElse) {

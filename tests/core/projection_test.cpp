@@ -257,3 +257,24 @@ TEST(SpiralProjectionSteps, ElementEndingBeforeItsStartHasNoFoot) {
 
 }  // namespace
 }  // namespace ferolin
+
+namespace ferolin {
+namespace {
+
+TEST(SpiralProjectionSteps, ASpiralTooLongToScanIsRefusedBeforeAnyStep) {
+    // A typing error (10131.884 for 131.884) must not set off a scan of ten thousand steps of ever dearer
+    // points; the longest spiral still scanned is 10 km.
+    const ElementList elements =
+        ReadElements(ElementRows({{"", "81.018", "10131.884", "0", "0", "59", "右", "0", "260"}}));
+    test::RecordingReport report;
+    try {
+        (void)ProjectOntoSpiral(elements, 1, 10, 10, report);
+        FAIL() << "scanned";
+    } catch (const ArithmeticError& e) {
+        EXPECT_STREQ(e.what(), "第1行的缓和曲线长10050.866米，超过10000米，无法反算里程；请检查起终点桩号");
+    }
+    EXPECT_EQ(report.steps, 0);
+}
+
+}  // namespace
+}  // namespace ferolin

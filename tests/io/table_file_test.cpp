@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ExtraFieldsDropped", "1,2,3,4\r\n", 2, {{"1", "2"}}},
         ReadCase{"EmptyFieldsReadAsOneBlank", ",,\"\",x\r\n", 4, {{" ", " ", " ", "x"}}},
         ReadCase{"TrailingCommaAddsOneBlankCell", "a,\r\n", 3, {{"a", " ", ""}}},
-        ReadCase{"TrailingCommaThenBlanks", "a,  \r\n", 3, {{"a", " ", ""}}},
+        ReadCase{"TrailingCommaThenBlanks", "a,  \r\n", 3, {{"a", "", ""}}},
         ReadCase{"InnerBlankSplitsAnUnquotedCell", "a b,c\r\n", 3, {{"a", "b", "c"}}},
         ReadCase{"ByteZeroEndsTheText", std::string("a\r\nb\0c\r\nd\r\n", 10), 1, {{"a"}, {"b"}}},
         ReadCase{"BlankLinesAreRows", "a\r\n\r\n  \r\nb\r\n", 1, {{"a"}, {""}, {""}, {"b"}}},
@@ -249,6 +249,13 @@ TEST_F(TableFile, SavingIntoAnUnwritableFolderOrOverAReadOnlyFileFailsAndKeepsTh
     const auto readOnly = folder / "read-only.txt";
     SaveTableFile(ExampleElementTable(), readOnly);
     ::chmod(readOnly.c_str(), 0444);
+    // A file the user may write, in a folder the user may not: the message must blame the folder.
+    const auto own = sub / "own.txt";
+    SaveTableFile(ExampleElementTable(), own);
+    const bool root = ::getuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    }
     ::chmod(sub.c_str(), 0555);
     TextTable changed = ExampleElementTable();
     changed.setCell(1, 0, "changed");
@@ -258,14 +265,24 @@ TEST_F(TableFile, SavingIntoAnUnwritableFolderOrOverAReadOnlyFileFailsAndKeepsTh
     if (child == 0) {
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         int failed = 0;
-        for (const auto& target : {file, readOnly}) {
+        const std::string lockedFolder = "文件夹“" + sub.string() + "”不允许写入（没有访问权限），请保存到其他文件夹";
+        const std::pair<std::filesystem::path, std::string> cases[] = {
+            {file, root ? "没有访问权限" : lockedFolder},  // under root the child may not write root's file
+            {readOnly, "没有访问权限"},
+            {own, lockedFolder},
+        };
+        for (const auto& [target, reason] : cases) {
+            if (target == own && !root) {
+                ++failed;  // without root the file cannot be given away: nothing to show
+                continue;
+            }
             try {
                 SaveTableFile(changed, target);
             } catch (const FileError& e) {
-                if (std::string(e.what()) == "无法保存文件“" + target.string() + "”：没有访问权限") ++failed;
+                if (std::string(e.what()) == "无法保存文件“" + target.string() + "”：" + reason) ++failed;
             }
         }
-        ::_exit(failed == 2 ? 0 : 1);
+        ::_exit(failed == 3 ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "core/alignment/point.h"
+#include "core/errors.h"
+#include "core/numbers.h"
 #include "core/inverse/plane.h"
 
 namespace ferolin {
@@ -114,6 +116,10 @@ ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, doubl
     const double c1 = e.EndChainage;
     // Such an element holds no chainage at all: every point the scan asked for would lie outside it.
     if (!(c0 <= c1)) return {};
+    if (c1 - c0 > kLongestScannedSpiral) {
+        throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(c1 - c0) +
+                              "米，超过" + NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
+    }
 
     const auto distanceAt = [&](double chainage) {
         const auto p = PointAtChainage(elements, chainage, report);

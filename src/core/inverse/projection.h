@@ -12,6 +12,10 @@ namespace ferolin {
 // The one acceptance tolerance of the inverse computation, metres: a test passes when strictly below it.
 inline constexpr double kInverseTolerance = 0.001;
 
+// The longest spiral the inverse search scans, metres. Real spirals are a few hundred metres; a longer
+// one is a typing error in the table, and its metre-by-metre scan would run for minutes to hours.
+inline constexpr double kLongestScannedSpiral = 10000;
+
 // Whether a point has a perpendicular foot on one element, and at which chainage (metres).
 // Chainage is meaningful only when Found is true.
 struct ProjectionResult {
@@ -55,7 +59,7 @@ struct NormalCheckResult {
 // The foot of (x, y) on the spiral element `index`: a scan for the nearest point in steps of 1, 0.1
 // and 0.001 m, accepted when the point lies on the normal there. Before each scan step it asks the
 // report to yield, after it to step. An element ending before its start has no foot and is not scanned.
-// Throws ArithmeticError from the integration.
+// Throws ArithmeticError from the integration, and for a spiral longer than kLongestScannedSpiral.
 [[nodiscard]] ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y,
                                                  Report& report);
 
