@@ -196,10 +196,6 @@ std::vector<std::string> header(const ChainageList& list, std::vector<std::strin
 }
 
 int runPoint(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kPointHelp;
-        return 0;
-    }
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const ElementList elements = ReadElements(alignment.table);
     const ChainageList list = chainages(args, run);
@@ -229,10 +225,6 @@ StakeSettings stakeSettings(const Arguments& args) {
 }
 
 int runStation(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kStationHelp;
-        return 0;
-    }
     const StakeSettings stakes = stakeSettings(args);
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
@@ -270,10 +262,6 @@ int runStation(const Arguments& args, Run& run) {
 }
 
 int runElevation(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kElevationHelp;
-        return 0;
-    }
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
     const ChainageList list = chainages(args, run);
@@ -297,10 +285,6 @@ std::string lowerExtension(const std::string& file) {
 }
 
 int runStations(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kStationsHelp;
-        return 0;
-    }
     if (!args.positionals().empty()) {
         throw UsageError("stations命令不接受参数“" + args.positionals().front() + "”（用--interval给出间距）");
     }
@@ -448,10 +432,6 @@ void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
 }
 
 int runInverse(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kInverseHelp;
-        return 0;
-    }
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const ElementList elements = ReadElements(alignment.table);
@@ -497,10 +477,6 @@ int runInverse(const Arguments& args, Run& run) {
 }
 
 int runTunnel(const Arguments& args, Run& run) {
-    if (args.help()) {
-        run.s.out << kTunnelHelp;
-        return 0;
-    }
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
@@ -544,17 +520,19 @@ using Command = std::function<int(const Arguments&, Run&)>;
 struct CommandSpec {
     std::vector<std::string> options;
     Command run;
+    const char* help;  // what --help prints
 };
 
 const std::map<std::string, CommandSpec>& commands() {
     static const std::map<std::string, CommandSpec> table = {
-        {"point", {{"--alignment"}, runPoint}},
-        {"station", {{"--alignment", "--profile", "--left", "--right", "--skew"}, runStation}},
+        {"point", {{"--alignment"}, runPoint, kPointHelp}},
+        {"station", {{"--alignment", "--profile", "--left", "--right", "--skew"}, runStation, kStationHelp}},
         {"stations",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output"}, runStations}},
-        {"elevation", {{"--profile"}, runElevation}},
-        {"inverse", {{"--alignment", "--profile"}, runInverse}},
-        {"tunnel", {{"--alignment", "--profile", "--section"}, runTunnel}},
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output"}, runStations,
+          kStationsHelp}},
+        {"elevation", {{"--profile"}, runElevation, kElevationHelp}},
+        {"inverse", {{"--alignment", "--profile"}, runInverse, kInverseHelp}},
+        {"tunnel", {{"--alignment", "--profile", "--section"}, runTunnel, kTunnelHelp}},
     };
     return table;
 }
@@ -581,6 +559,10 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     try {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         const Arguments parsed(rest, found->second.options);
+        if (parsed.help()) {
+            streams.out << found->second.help;
+            return 0;
+        }
         return found->second.run(parsed, run);
     } catch (const UsageError& e) {
         streams.err << kProgram << " " << name << ": " << e.what() << "（说明见 ferolin-calc " << name
