@@ -185,12 +185,15 @@ ChainageList chainages(const Arguments& args, Run& run) {
     return list;
 }
 
-std::vector<std::string> withName(const ChainageList& list, const ChainageItem& item, std::vector<std::string> row) {
+// A leading name column when the input named its chainages or points (ChainageList or PointList).
+template <typename List, typename Item>
+std::vector<std::string> withName(const List& list, const Item& item, std::vector<std::string> row) {
     if (list.named) row.insert(row.begin(), item.name);
     return row;
 }
 
-std::vector<std::string> header(const ChainageList& list, std::vector<std::string> columns) {
+template <typename List>
+std::vector<std::string> header(const List& list, std::vector<std::string> columns) {
     if (list.named) columns.insert(columns.begin(), "name");
     return columns;
 }
@@ -408,16 +411,6 @@ std::string pointPlace(const InputPoint& p) {
     return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
 }
 
-std::vector<std::string> namedRow(const PointList& list, const InputPoint& p, std::vector<std::string> row) {
-    if (list.named) row.insert(row.begin(), p.name);
-    return row;
-}
-
-std::vector<std::string> namedHeader(const PointList& list, std::vector<std::string> columns) {
-    if (list.named) columns.insert(columns.begin(), "name");
-    return columns;
-}
-
 // What one measured point gave: its row, or the errors that kept it from having one (or both).
 struct PointOutcome {
     std::optional<std::vector<std::string>> row;
@@ -437,7 +430,7 @@ int runInverse(const Arguments& args, Run& run) {
     const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
     const PointList list = measuredPoints(args, 2, run);
-    WriteCsvLine(run.s.out, namedHeader(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
+    WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
                                                "elevation"}));
     const std::string outside(kPointOutsideAlignment);
     // Points are independent and the search is the slow part: they are computed on every processor,
@@ -467,7 +460,7 @@ int runInverse(const Arguments& args, Run& run) {
                 const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
                 row.insert(row.end(), {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
             }
-            outcome.row = namedRow(list, p, row);
+            outcome.row = withName(list, p, row);
         } catch (const Error& e) {
             outcome.errors.push_back(pointPlace(p) + "：" + e.what());
         }
@@ -482,7 +475,7 @@ int runTunnel(const Arguments& args, Run& run) {
     const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
     const PointList list = measuredPoints(args, 3, run);
-    WriteCsvLine(run.s.out, namedHeader(list, {"xa", "ya", "za", "result", "position", "chainage"}));
+    WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
     const int workers = WorkerCount(list.points.size());
     // The chain swaps the section into the route table it is given (and restores it), so every worker
     // has a route table of its own.
@@ -505,7 +498,7 @@ int runTunnel(const Arguments& args, Run& run) {
                 // has no valid elevation, and neither has the result.
                 outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
             } else {
-                outcome.row = namedRow(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+                outcome.row = withName(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
             }
         } catch (const Error& e) {
             outcome.errors.push_back(pointPlace(p) + "：" + e.what());
