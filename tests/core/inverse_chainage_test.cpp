@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
+#include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/inverse/inverse_texts.h"
 #include "core/numbers.h"
@@ -60,6 +63,58 @@ TEST_F(ExampleInverse, GeneratedPointsOnEveryElementComeBack) {
                 const StationPoint found = *PointAtChainage(elements, r.Chainage, report);
                 EXPECT_EQ(r.CentreX, found.X);
                 EXPECT_EQ(r.CentreY, found.Y);
+            }
+        }
+    }
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// Two stakes of the single station (the second rounded to the millimetre, so its centre is 404495.627, not
+// the station's 404495.626) that the projections alone leave outside: on the incomplete spiral the
+// distance is flat to a micrometre over several millimetres around the foot, and on the arc the chord walk
+// stops a fraction of a millimetre short of the foot, which the normal check sees magnified by the offset.
+TEST_F(ExampleInverse, StakesWhoseFootTheProjectionsMissAreFound) {
+    struct Case {
+        const char* x;
+        const char* y;
+        InverseTexts expected;
+    };
+    const Case cases[] = {
+        {"404530.806", "598227.22", {"262.365", "左边距=13.04", "404517.792", "598228.054", ""}},
+        {"404502.071", "598109.375", {"143.604", "左边距=6.99", "404495.627", "598112.082", ""}},
+    };
+    for (const Case& c : cases) {
+        const auto texts = RunInverse(c.x, c.y, table, profile, report);
+        ASSERT_TRUE(texts) << c.x;
+        EXPECT_EQ(texts->Chainage, c.expected.Chainage) << c.x;
+        EXPECT_EQ(texts->SideOffset, c.expected.SideOffset) << c.x;
+        EXPECT_EQ(texts->CentreX, c.expected.CentreX) << c.x;
+        EXPECT_EQ(texts->CentreY, c.expected.CentreY) << c.x;
+    }
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// Stakes of the single station (centre point and side stakes at a right angle) at offsets up to 30 m on both
+// sides of every element invert to their chainage and offset within a millimetre.
+TEST_F(ExampleInverse, SideStakesOfEveryElementInvertToTheirStation) {
+    for (const Tinput& e : elements) {
+        const double length = e.EndChainage - e.StartChainage;
+        std::vector<double> chainages{e.StartChainage + 0.05, e.StartChainage + length * 0.27,
+                                      e.StartChainage + length * 0.58, e.EndChainage - 0.05};
+        if (e.StartChainage < 262.365 && 262.365 < e.EndChainage) chainages.push_back(262.365);
+        if (e.StartChainage < 143.604 && 143.604 < e.EndChainage) chainages.push_back(143.604);
+        for (const double chainage : chainages) {
+            const StationPoint centre = *PointAtChainage(elements, chainage, report);
+            for (const double offset : {0.2, 3.5, 6.99, 13.04, 21.7, 30.0}) {
+                const SideStakes stakes = SideStakesAt(centre, offset, offset, 90);
+                for (const auto& [x, y, side] : {std::tuple{stakes.LeftX, stakes.LeftY, Side::Left},
+                                                 std::tuple{stakes.RightX, stakes.RightY, Side::Right}}) {
+                    const InverseResult r = InverseChainage(elements, x, y, report);
+                    ASSERT_TRUE(r.Found) << e.Note << " " << chainage << " " << offset;
+                    EXPECT_NEAR(r.Chainage, chainage, 0.001) << e.Note << " " << chainage << " " << offset;
+                    EXPECT_NEAR(r.Offset, offset, 0.001) << e.Note << " " << chainage << " " << offset;
+                    EXPECT_EQ(r.Side, side) << e.Note << " " << chainage << " " << offset;
+                }
             }
         }
     }

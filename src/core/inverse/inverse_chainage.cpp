@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "core/alignment/point.h"
 #include "core/inverse/plane.h"
@@ -9,39 +11,19 @@
 
 namespace ferolin {
 
-InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report) {
-    if (elements.empty()) return {};
-    const Tinput& first = elements.front();
-    double best = first.StartChainage;
-    double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
+namespace {
 
-    const int n = static_cast<int>(elements.size());
-    for (int j = 1; j <= n; ++j) {
-        const std::string kind = ElementKind(elements, j);
-        ProjectionResult r;
-        if (kind == "直线") {
-            r = ProjectOntoLine(elements, j, x, y, report);
-        } else if (kind == "圆") {
-            r = ProjectOntoArc(elements, j, x, y, report);
-        } else {
-            r = ProjectOntoSpiral(elements, j, x, y, report);
-        }
-        if (r.Found) {
-            if (const auto p = PointAtChainage(elements, r.Chainage, report)) {
-                const double d = DistanceBetween(p->X, p->Y, x, y);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = r.Chainage;
-                }
-            }
-        }
-        report.step();
-    }
+// What one element's projection offered the search.
+struct Candidate {
+    double Chainage = 0;
+    bool Accepted = false;  // the projection found its foot there
+};
 
+InverseResult resultAt(const ElementList& elements, double chainage, double x, double y, Report& report) {
     InverseResult result;
-    result.Chainage = best;
+    result.Chainage = chainage;
     // Every candidate lies inside some element, so the point exists; a missing one leaves "not found".
-    const auto p = PointAtChainage(elements, best, report);
+    const auto p = PointAtChainage(elements, chainage, report);
     if (!p) return result;
     const NormalCheckResult check = NormalCheck(*p, x, y);
     result.Found = check.dL < kInverseTolerance || check.dR < kInverseTolerance;
@@ -50,6 +32,83 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
     result.CentreX = p->X;
     result.CentreY = p->Y;
     return result;
+}
+
+std::optional<double> distanceAt(const ElementList& elements, double chainage, double x, double y,
+                                 Report& report) {
+    const auto p = PointAtChainage(elements, chainage, report);
+    if (!p) return std::nullopt;
+    return DistanceBetween(p->X, p->Y, x, y);
+}
+
+bool onNormal(const ElementList& elements, double chainage, double x, double y, Report& report) {
+    const auto p = PointAtChainage(elements, chainage, report);
+    if (!p) return false;
+    const NormalCheckResult check = NormalCheck(*p, x, y);
+    return check.dL < kInverseTolerance || check.dR < kInverseTolerance;
+}
+
+}  // namespace
+
+InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report) {
+    if (elements.empty()) return {};
+    const Tinput& first = elements.front();
+    const double seedDistance = DistanceBetween(first.StartX, first.StartY, x, y);
+    double best = first.StartChainage;
+    double bestDistance = seedDistance;
+
+    const int n = static_cast<int>(elements.size());
+    std::vector<std::optional<Candidate>> candidates(elements.size());
+    for (int j = 1; j <= n; ++j) {
+        const std::string kind = ElementKind(elements, j);
+        ProjectionResult r;
+        if (kind == "直线") {
+            r = ProjectOntoLine(elements, j, x, y, report);
+        } else if (kind == "圆") {
+            r = ProjectOntoArc(elements, j, x, y, report);
+        } else {
+            // The scan's nearest chainage is kept even when its normal check fails there, for the second
+            // look below.
+            const std::optional<double> nearest = NearestOnSpiral(elements, j, x, y, report);
+            if (nearest) {
+                r = {*nearest, onNormal(elements, *nearest, x, y, report)};
+                candidates[static_cast<std::size_t>(j) - 1] = Candidate{*nearest, r.Found};
+            }
+        }
+        if (r.Found) {
+            candidates[static_cast<std::size_t>(j) - 1] = Candidate{r.Chainage, true};
+            if (const auto d = distanceAt(elements, r.Chainage, x, y, report); d && *d < bestDistance) {
+                bestDistance = *d;
+                best = r.Chainage;
+            }
+        }
+        report.step();
+    }
+
+    InverseResult result = resultAt(elements, best, x, y, report);
+    if (result.Found) return result;
+
+    // A second look, only for a point the search above leaves outside: a spiral scan can settle a few
+    // millimetres from a foot where the distance is flat, and an arc's walk stops up to a millimetre short
+    // of its foot, which the normal check sees magnified by the offset. Each such candidate is refined on
+    // its own element; the nearest foot that then passes the check wins, by the same tie rule.
+    best = first.StartChainage;
+    bestDistance = seedDistance;
+    for (int j = 1; j <= n; ++j) {
+        const std::optional<Candidate>& candidate = candidates[static_cast<std::size_t>(j) - 1];
+        if (!candidate) continue;
+        double chainage = candidate->Chainage;
+        if (!candidate->Accepted || !onNormal(elements, chainage, x, y, report)) {
+            const ProjectionResult refined = RefineFoot(elements, j, chainage, x, y, report);
+            if (!refined.Found) continue;
+            chainage = refined.Chainage;
+        }
+        if (const auto d = distanceAt(elements, chainage, x, y, report); d && *d < bestDistance) {
+            bestDistance = *d;
+            best = chainage;
+        }
+    }
+    return resultAt(elements, best, x, y, report);
 }
 
 int InverseProgressMaximum(const ElementList& elements) {

@@ -20,7 +20,10 @@ struct InverseResult {
 
 // The chainage of (x, y) on the parsed alignment: every element's foot is tried and the nearest one wins
 // (strictly nearer only, so the start of element 1 and then lower elements win ties); the point is found
-// when it lies on the normal there. A point on the centre line counts as right.
+// when it lies on the normal there. A point the search leaves outside gets a second look: every foot a
+// projection offered is refined on its element (RefineFoot) and the nearest that then lies on the normal
+// wins by the same rule, so a result found by the first look never changes. A point on the centre line
+// counts as right.
 // Steps the report once per element and once per spiral scan step (yielding before each scan step).
 // An empty alignment gives a result that is not found. Throws ArithmeticError from the integration.
 [[nodiscard]] InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report);

@@ -110,12 +110,13 @@ ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
     }
 }
 
-ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y, Report& report) {
+std::optional<double> NearestOnSpiral(const ElementList& elements, int index, double x, double y,
+                                      Report& report) {
     const Tinput& e = elementAt(elements, index);
     const double c0 = e.StartChainage;
     const double c1 = e.EndChainage;
     // Such an element holds no chainage at all: every point the scan asked for would lie outside it.
-    if (!(c0 <= c1)) return {};
+    if (!(c0 <= c1)) return std::nullopt;
     if (c1 - c0 > kLongestScannedSpiral) {
         throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(c1 - c0) +
                               "米，超过" + NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
@@ -136,13 +137,59 @@ ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, doubl
     lo = best.Chainage - 0.1 < c0 ? c0 : best.Chainage - 0.1;
     hi = best.Chainage + 0.1 > c1 ? c1 : best.Chainage + 0.1;
     best = ScanForNearest(lo, hi, 0.001, {lo, distanceAt(lo)}, distanceAt, report);
+    return best.Chainage;
+}
 
+ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y, Report& report) {
+    const std::optional<double> nearest = NearestOnSpiral(elements, index, x, y, report);
+    if (!nearest) return {};
     // The nearest point may be an end of the element without the point lying on its normal there: then
     // the foot lies outside the element.
-    const auto p = PointAtChainage(elements, best.Chainage, report);
+    const auto p = PointAtChainage(elements, *nearest, report);
     if (!p) return {};
     const NormalCheckResult n = NormalCheck(*p, x, y);
-    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {best.Chainage, true};
+    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {*nearest, true};
+    return {};
+}
+
+ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x, double y,
+                            Report& report) {
+    const Tinput& e = elementAt(elements, index);
+    const double c0 = e.StartChainage;
+    const double c1 = e.EndChainage;
+    if (!(c0 <= chainage && chainage <= c1)) return {};
+    // Along the tangent, the point lies ahead of the centre point before the foot and behind it after:
+    // this component changes linearly through the foot, where the distance itself is flat to second order.
+    const auto ahead = [&](double c) {
+        const StationPoint p = PointOnElement(e, c);
+        const double a = p.Azimuth * kRadiansPerDegree;
+        return (x - p.X) * std::cos(a) + (y - p.Y) * std::sin(a);
+    };
+    double lo = chainage - 1 < c0 ? c0 : chainage - 1;
+    double hi = chainage + 1 > c1 ? c1 : chainage + 1;
+    double aheadLo = ahead(lo);
+    const double aheadHi = ahead(hi);
+    if (!std::isfinite(aheadLo) || !std::isfinite(aheadHi)) return {};
+    if ((aheadLo > 0) == (aheadHi > 0) && aheadLo != 0 && aheadHi != 0) return {};
+    if (aheadLo == 0) hi = lo;
+    if (aheadHi == 0) lo = hi;
+    // Bisection: the sums of a point are only good to about 1e-5 m, which a Newton step would amplify.
+    for (int i = 0; i < 60 && hi - lo > 1e-7; ++i) {
+        const double mid = lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi)) break;
+        const double aheadMid = ahead(mid);
+        if ((aheadMid > 0) == (aheadLo > 0)) {
+            lo = mid;
+            aheadLo = aheadMid;
+        } else {
+            hi = mid;
+        }
+    }
+    const double foot = lo == hi ? lo : lo + (hi - lo) / 2;
+    const auto p = PointAtChainage(elements, foot, report);
+    if (!p) return {};
+    const NormalCheckResult n = NormalCheck(*p, x, y);
+    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {foot, true};
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/alignment/element_table.h"
@@ -62,6 +63,19 @@ struct NormalCheckResult {
 // Throws ArithmeticError from the integration, and for a spiral longer than kLongestScannedSpiral.
 [[nodiscard]] ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, double x, double y,
                                                  Report& report);
+
+// The chainage the spiral scan of ProjectOntoSpiral settles on (metres), before its final normal check;
+// none for an element ending before its start. Yields and steps as ProjectOntoSpiral does.
+// Throws as ProjectOntoSpiral does.
+[[nodiscard]] std::optional<double> NearestOnSpiral(const ElementList& elements, int index, double x, double y,
+                                                    Report& report);
+
+// The foot of (x, y) on element `index` near `chainage` (within 1 m of it and inside the element), found
+// where the component of (point - centre point) along the tangent changes sign; accepted when the point
+// lies on the normal there. For a candidate whose distance is too flat for a scan to settle on, or a walk
+// stopped just short of its foot. Neither yields nor steps. Throws ArithmeticError from the integration.
+[[nodiscard]] ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x,
+                                          double y, Report& report);
 
 // The nearest chainage found by one scan stage.
 struct ScanBest {
