@@ -199,6 +199,31 @@ TEST_F(Corner, NearerOfTwoFeetInsideTheBendWins) {
     EXPECT_EQ(second.Side, Side::Right);
 }
 
+// Two parallel straights 20 m apart with separate chainages, and points exactly halfway between them: the
+// feet are equally near, and the earlier candidate keeps the best (the seed, then the lower element).
+TEST(InverseChainage, OnATieTheSeedOrTheLowerElementKeepsTheBest) {
+    const ElementList elements = ReadElements(ElementRows({
+        {"", "0", "100", "0", "0", "0", "无", "0", "0"},
+        {"", "1000", "1100", "0", "20", "0", "无", "0", "0"},
+    }));
+    RecordingReport report;
+    struct Case {
+        double x, y, chainage;
+        Side side;
+    };
+    const Case cases[] = {
+        {50, 10, 50, Side::Right},  // element 1 at 50 and element 2 at 1050, both 10 m away
+        {0, 10, 0, Side::Right},    // the seed, element 1 at 0 and element 2 at 1000, all 10 m away
+    };
+    for (const Case& c : cases) {
+        const InverseResult r = InverseChainage(elements, c.x, c.y, report);
+        EXPECT_TRUE(r.Found) << c.x;
+        EXPECT_EQ(r.Chainage, c.chainage) << c.x;
+        EXPECT_EQ(r.Offset, 10) << c.x;
+        EXPECT_EQ(r.Side, c.side) << c.x;
+    }
+}
+
 TEST(InverseChainage, JointOfAStraightAndAnArc) {
     const ElementList elements = ReadElements(ElementRows({
         {"", "0", "100", "0", "0", "0", "无", "0", "0"},
