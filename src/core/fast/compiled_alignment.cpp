@@ -1,0 +1,270 @@
+#include "core/fast/compiled_alignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/errors.h"
+#include "core/inverse/plane.h"
+#include "core/numbers.h"
+
+namespace ferolin {
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
+
+bool onNormal(const NormalCheckResult& check) {
+    return check.dL < kInverseTolerance || check.dR < kInverseTolerance;
+}
+
+}  // namespace
+
+CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move(elements)) {
+    evaluators_.reserve(elements_.size());
+    boxes_.reserve(elements_.size());
+    ordered_ = true;
+    for (std::size_t k = 0; k < elements_.size(); ++k) {
+        const Tinput& e = elements_[k];
+        evaluators_.emplace_back(e);
+        const ElementEvaluator& ev = evaluators_.back();
+        const std::string kind = ElementKind(e);
+        isSpiral_.push_back(kind == "缓和");
+        isArc_.push_back(kind == "圆");
+        isLine_.push_back(kind == "直线");
+        // Every point of a panel lies within half its length of one of its ends.
+        Box box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        if (!ev.failed() && ev.panelCount() > 0) {
+            const auto include = [&box](const ElementPose& p) {
+                box.minX = std::fmin(box.minX, p.X);
+                box.minY = std::fmin(box.minY, p.Y);
+                box.maxX = std::fmax(box.maxX, p.X);
+                box.maxY = std::fmax(box.maxY, p.Y);
+            };
+            for (int i = 0; i < ev.panelCount(); ++i) {
+                include(ev.boundary(i));
+                include(ev.poseAt((i + 0.5) * ev.panelLength()));
+            }
+            include(ev.boundary(ev.panelCount()));
+            const double grow = ev.deviation() + 1e-9 * (1 + std::fabs(box.maxX) + std::fabs(box.maxY));
+            box = {box.minX - grow, box.minY - grow, box.maxX + grow, box.maxY + grow};
+        } else {
+            // Never skipped: a failed element must be reached to report its failure.
+            box = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+        }
+        boxes_.push_back(box);
+        if (k > 0 && !(elements_[k - 1].StartChainage <= e.StartChainage &&
+                       elements_[k - 1].EndChainage <= e.EndChainage)) {
+            ordered_ = false;
+        }
+    }
+}
+
+int CompiledAlignment::elementIndexAt(double chainage) const {
+    if (!ordered_) return ElementIndexAt(elements_, chainage);
+    // Starts and ends both ascending: the elements holding a chainage are the last ones of those starting
+    // at or before it, so the last such element holds it or none does.
+    const auto after = std::upper_bound(elements_.begin(), elements_.end(), chainage,
+                                        [](double c, const Tinput& e) { return c < e.StartChainage; });
+    if (after == elements_.begin()) return 0;
+    const auto last = after - 1;
+    if (chainage >= last->StartChainage && chainage <= last->EndChainage) {
+        return static_cast<int>(last - elements_.begin()) + 1;
+    }
+    return 0;
+}
+
+StationPoint CompiledAlignment::pointOnElement(int index, double chainage) const {
+    const std::size_t k = static_cast<std::size_t>(index) - 1;
+    const ElementEvaluator& ev = evaluators_.at(k);
+    const double distance = chainage - elements_[k].StartChainage;
+    const ElementPose pose = ev.poseAt(distance);
+    return {pose.X, pose.Y, chainage, ev.azimuthAt(distance)};
+}
+
+std::optional<StationPoint> CompiledAlignment::pointAt(double chainage, Report& report) const {
+    const int index = elementIndexAt(chainage);
+    if (index == 0) {
+        report.message("所求里程超出曲线起止里程范围");
+        return std::nullopt;
+    }
+    return pointOnElement(index, chainage);
+}
+
+double CompiledAlignment::boxDistance(std::size_t k, double x, double y) const {
+    const Box& b = boxes_[k];
+    const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0);
+    const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInPanel(std::size_t k, int panel, double x,
+                                                                            double y) const {
+    const ElementEvaluator& ev = evaluators_[k];
+    const double h = ev.panelLength();
+    const double s0 = panel * h;
+    // The component of (point - centre) along the tangent is positive before the foot and negative after
+    // it; a safeguarded Newton step on it, falling back to bisection, inside the bracket [lo, hi].
+    const auto along = [&](const ElementPose& p) { return (x - p.X) * p.TangentX + (y - p.Y) * p.TangentY; };
+    double lo = s0;
+    double hi = panel + 1 == ev.panelCount() ? ev.length() : s0 + h;
+    double aheadLo = along(ev.boundary(panel));
+    double aheadHi = along(ev.boundary(panel + 1));
+    double s = lo + (hi - lo) * (aheadLo / (aheadLo - aheadHi));
+    if (!(s >= lo && s <= hi)) s = lo + (hi - lo) / 2;
+    ElementPose pose{};
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        pose = ev.poseAt(s);
+        const double a = along(pose);
+        if (a > 0) {
+            lo = s;
+            aheadLo = a;
+        } else if (a < 0) {
+            hi = s;
+            aheadHi = a;
+        } else {
+            break;
+        }
+        // d(along)/ds = -1 + curvature * (point - centre) . (right normal)
+        const double across = -(x - pose.X) * pose.TangentY + (y - pose.Y) * pose.TangentX;
+        const double slope = -1 + ev.curvatureAt(s) * across;
+        double next = slope < 0 ? s - a / slope : lo + (hi - lo) / 2;
+        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+        const double step = std::fabs(next - s);
+        s = next;
+        if (step < 1e-11 * (1 + std::fabs(s)) || hi - lo < 1e-11 * (1 + std::fabs(s))) {
+            pose = ev.poseAt(s);
+            break;
+        }
+    }
+    (void)aheadLo;
+    (void)aheadHi;
+    return Candidate{s, DistanceBetween(pose.X, pose.Y, x, y)};
+}
+
+ProjectionResult CompiledAlignment::project(int index, double x, double y, double searchRadius) const {
+    const std::size_t k = static_cast<std::size_t>(index) - 1;
+    const Tinput& e = elements_.at(k);
+    const ElementEvaluator& ev = evaluators_[k];
+    const double length = e.EndChainage - e.StartChainage;
+    // An element ending before its start holds no chainage; one of no length holds no foot.
+    if (!(length > 0)) return {};
+    if (isSpiral_[k] && length > kLongestScannedSpiral) {
+        throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(length) + "米，超过" +
+                              NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
+    }
+    ev.requireUsable();
+    if (isArc_[k]) {
+        // Every direction from the centre is a normal: a point at the centre is taken to project onto the
+        // start, as the arc's walk has it.
+        const double beta = (e.TurnSide == "左" ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
+        const double xc = e.StartX + e.StartRadius * std::cos(beta);
+        const double yc = e.StartY + e.StartRadius * std::sin(beta);
+        if (DistanceBetween(xc, yc, x, y) < kInverseTolerance) return {e.StartChainage, true};
+    }
+    if (boxDistance(k, x, y) > searchRadius) return {};
+
+    const auto along = [&](const ElementPose& p) { return (x - p.X) * p.TangentX + (y - p.Y) * p.TangentY; };
+    std::optional<Candidate> best;
+    const int panels = ev.panelCount();
+    double aheadStart = along(ev.boundary(0));
+    if (isLine_[k]) {
+        // The foot on a straight is where the point lies ahead of the start.
+        if (aheadStart > 0 && aheadStart < length) {
+            const ElementPose foot = ev.poseAt(aheadStart);
+            best = Candidate{aheadStart, DistanceBetween(foot.X, foot.Y, x, y)};
+        }
+    }
+    for (int p = 0; p < panels && !isLine_[k]; ++p) {
+        const double aheadEnd = along(ev.boundary(p + 1));
+        // A foot (a nearest point) where the component along the tangent goes from ahead to behind.
+        if (aheadStart > 0 && aheadEnd <= 0 && !(p + 1 == panels && aheadEnd == 0)) {
+            const double reach = DistanceBetween(ev.boundary(p).X, ev.boundary(p).Y, x, y) - ev.panelLength();
+            if (reach <= searchRadius || !best) {
+                const std::optional<Candidate> c = solveInPanel(k, p, x, y);
+                if (c && (!best || c->distance < best->distance)) best = c;
+            }
+        }
+        aheadStart = aheadEnd;
+    }
+
+    // The ends: a point on the normal there (to within the tolerance) has its foot at the end.
+    const ElementPose& start = ev.boundary(0);
+    const ElementPose& end = ev.boundary(panels);
+    const double startDistance = DistanceBetween(start.X, start.Y, x, y);
+    const double endDistance = DistanceBetween(end.X, end.Y, x, y);
+    const StationPoint startPoint{start.X, start.Y, e.StartChainage, ev.azimuthAt(0)};
+    const StationPoint endPoint{end.X, end.Y, e.EndChainage, ev.azimuthAt(length)};
+    const bool startOnNormal = onNormal(NormalCheck(startPoint, x, y));
+    const bool endOnNormal = onNormal(NormalCheck(endPoint, x, y));
+    if (isSpiral_[k]) {
+        // The spiral's scan takes the nearest point of the element (the start on a tie) and then asks for
+        // the normal there: an end nearer than every foot inside and off its normal leaves no foot.
+        const bool startNearer = startDistance <= endDistance;
+        const double endNearest = startNearer ? startDistance : endDistance;
+        if (!best || endNearest < best->distance) {
+            if (!(startNearer ? startOnNormal : endOnNormal)) return {};
+            best = Candidate{startNearer ? 0 : length, endNearest};
+        }
+    } else {
+        if (startOnNormal && (!best || startDistance <= best->distance)) best = Candidate{0, startDistance};
+        if (endOnNormal && (!best || endDistance < best->distance)) best = Candidate{length, endDistance};
+    }
+    if (!best) return {};
+    return {e.StartChainage + best->distanceAlong, true};
+}
+
+InverseResult CompiledAlignment::inverse(double x, double y) const {
+    if (elements_.empty()) return {};
+    const Tinput& first = elements_.front();
+    double best = first.StartChainage;
+    double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
+    const std::size_t n = elements_.size();
+    // The nearest box first gives a tight search radius at once; the others are then taken in order, and a
+    // foot replaces the best only when strictly nearer or equally near on a lower element (the same
+    // winner as taking them all in order with "strictly nearer").
+    std::size_t first_examined = n;
+    double nearestBox = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < n; ++k) {
+        const double d = boxDistance(k, x, y);
+        if (d < nearestBox) {
+            nearestBox = d;
+            first_examined = k;
+        }
+    }
+    std::size_t bestIndex = 0;  // 0: the seed; k + 1: element k
+    const auto consider = [&](std::size_t k) {
+        const ProjectionResult r = project(static_cast<int>(k) + 1, x, y, bestDistance);
+        if (!r.Found) return;
+        const int holder = elementIndexAt(r.Chainage);
+        const StationPoint p = holder == 0 ? pointOnElement(static_cast<int>(k) + 1, r.Chainage)
+                                           : pointOnElement(holder, r.Chainage);
+        const double d = DistanceBetween(p.X, p.Y, x, y);
+        if (d < bestDistance || (d == bestDistance && k + 1 < bestIndex)) {
+            bestDistance = d;
+            best = r.Chainage;
+            bestIndex = k + 1;
+        }
+    };
+    if (first_examined < n) consider(first_examined);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k != first_examined) consider(k);
+    }
+
+    InverseResult result;
+    result.Chainage = best;
+    const int holder = elementIndexAt(best);
+    if (holder == 0) return result;
+    const StationPoint p = pointOnElement(holder, best);
+    const NormalCheckResult check = NormalCheck(p, x, y);
+    result.Found = onNormal(check);
+    result.Offset = check.D;
+    result.Side = check.dL < check.dR ? Side::Left : Side::Right;
+    result.CentreX = p.X;
+    result.CentreY = p.Y;
+    return result;
+}
+
+}  // namespace ferolin

@@ -1,0 +1,275 @@
+#include "core/fast/compiled_alignment.h"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/alignment/example_alignment.h"
+#include "core/alignment/station.h"
+#include "core/errors.h"
+#include "core/fast/element_evaluator.h"
+#include "core/tunnel/example_section.h"
+#include "support/agreement.h"
+#include "support/element_rows.h"
+#include "support/recording_report.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+using test::ElementRows;
+using test::RecordingReport;
+
+// Every element of the example alignment and the example section, every 0.37 m: the same point as the
+// integration to within its own error (it stops when two passes agree within 1e-5 m), and the same
+// azimuth to the last bit (both take it from the same formula).
+TEST(ElementEvaluator, AgreesWithTheIntegrationOnTheExampleTables) {
+    for (const TextTable& table : {ExampleElementTable(), ExampleSectionTable()}) {
+        const ElementList elements = ReadElements(table);
+        const CompiledAlignment compiled(elements);
+        for (int i = 1; i <= static_cast<int>(elements.size()); ++i) {
+            const Tinput& e = elements[static_cast<std::size_t>(i) - 1];
+            for (double c = e.StartChainage; c <= e.EndChainage; c += 0.37) {
+                const StationPoint spec = PointOnElement(e, c);
+                const StationPoint fast = compiled.pointOnElement(i, c);
+                EXPECT_NEAR(fast.X, spec.X, 2e-5) << e.Note << " " << c;
+                EXPECT_NEAR(fast.Y, spec.Y, 2e-5) << e.Note << " " << c;
+                EXPECT_EQ(fast.Azimuth, spec.Azimuth) << e.Note << " " << c;
+                EXPECT_EQ(fast.Chainage, c);
+            }
+        }
+    }
+}
+
+// Spirals up to 1,000 m, full and incomplete, both turns, against points integrated with 40 digits by an
+// independent program (mpmath quadrature): within 1e-6 m and 1e-9 degree.
+TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
+    if (std::system("/usr/bin/python3 -c 'import mpmath' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3-mpmath is not installed (scripts/install-deps --tests): no exact reference";
+    }
+    const std::vector<Tinput> elements = {
+        {"", 0, 1000, 3456789.123, 512345.678, 359.5, "右", 0, 200},    // 1,000 m full spiral, over north
+        {"", 100, 400, 2500000, 400000, 12.25, "左", 0, 400},            // 300 m full spiral, to the left
+        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "左", 800, 200},  // the 98 m incomplete one
+        {"", 81.018, 131.884, 404466.117, 598056.957, 59.029611, "右", 0, 260},    // the 51 m one
+        {"", 0, 750, 1e6, 1e6, 181, "右", 150, 3000},                    // 750 m incomplete, opening
+        {"", 0, 600, 4e6, 5e5, 90, "左", 300, 300},                       // a long arc
+    };
+    test::TempFolder folder;
+    const auto script = folder / "reference.py";
+    test::WriteBytes(script,
+                     "import sys\n"
+                     "from mpmath import mp, mpf, quad, cos, sin, pi, linspace\n"
+                     "mp.dps = 40\n"
+                     "for line in sys.stdin:\n"
+                     "    x0, y0, a0, k0, k1, L, s = [mpf(v) for v in line.split()]\n"
+                     "    r = (k1 - k0) / L\n"
+                     "    th = lambda u: a0 * pi / 180 + k0 * u + r * u * u / 2\n"
+                     "    pts = linspace(0, s, 41) if s > 0 else [0, 0]\n"
+                     "    x = x0 + quad(lambda u: cos(th(u)), pts)\n"
+                     "    y = y0 + quad(lambda u: sin(th(u)), pts)\n"
+                     "    print(mp.nstr(x, 25), mp.nstr(y, 25), mp.nstr(th(s) * 180 / pi, 25))\n");
+    std::ostringstream input;
+    input.imbue(std::locale::classic());
+    input.precision(17);
+    struct Query {
+        std::size_t element;
+        double distance;
+    };
+    std::vector<Query> queries;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const Tinput& e = elements[k];
+        const double sign = e.TurnSide == "左" ? -1 : 1;
+        const double k0 = e.StartRadius == 0 ? 0 : sign / e.StartRadius;
+        const double k1 = e.EndRadius == 0 ? 0 : sign / e.EndRadius;
+        const double length = e.EndChainage - e.StartChainage;
+        for (double f : {0.0, 0.013, 0.25, 0.5, 0.731, 0.999, 1.0}) {
+            queries.push_back({k, length * f});
+            input << e.StartX << ' ' << e.StartY << ' ' << e.StartAzimuth << ' ' << k0 << ' ' << k1 << ' ' << length
+                  << ' ' << length * f << '\n';
+        }
+    }
+    test::WriteBytes(folder / "in.txt", input.str());
+    const std::string command =
+        "/usr/bin/python3 " + script.string() + " < " + (folder / "in.txt").string() + " > " + (folder / "out.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream output(test::ReadBytes(folder / "out.txt"));
+    output.imbue(std::locale::classic());
+    for (const Query& q : queries) {
+        double x = 0, y = 0, azimuth = 0;
+        ASSERT_TRUE(output >> x >> y >> azimuth);
+        const ElementEvaluator evaluator(elements[q.element]);
+        const ElementPose pose = evaluator.poseAt(q.distance);
+        EXPECT_NEAR(pose.X, x, 1e-6) << q.element << " " << q.distance;
+        EXPECT_NEAR(pose.Y, y, 1e-6) << q.element << " " << q.distance;
+        const double fast = evaluator.azimuthAt(q.distance);
+        const double wrapped = std::remainder(fast - azimuth, 360.0);
+        EXPECT_NEAR(wrapped, 0, 1e-9) << q.element << " " << q.distance;
+    }
+}
+
+TEST(CompiledAlignment, ChainageBelongsToTheLastElementHoldingIt) {
+    RecordingReport report;
+    const ElementList example = ReadElements(ExampleElementTable());
+    // Out of order and overlapping rows, and a row that ends before it starts.
+    const ElementList unordered = ReadElements(ElementRows({
+        {"", "100", "200", "0", "0", "0", "无", "0", "0"},
+        {"", "0", "150", "0", "0", "0", "无", "0", "0"},
+        {"", "300", "250", "0", "0", "0", "无", "0", "0"},
+        {"", "180", "260", "0", "0", "0", "无", "0", "0"},
+    }));
+    for (const ElementList* elements : {&example, &unordered}) {
+        const CompiledAlignment compiled(*elements);
+        for (double c : {-1.0, 0.0, 50.0, 81.018, 100.0, 131.884, 150.0, 170.0, 180.0, 200.0, 255.0, 260.0,
+                         357.14, 357.15, 1e9, std::nan("")}) {
+            EXPECT_EQ(compiled.elementIndexAt(c), ElementIndexAt(*elements, c)) << c;
+        }
+    }
+    const CompiledAlignment compiled(example);
+    EXPECT_FALSE(compiled.pointAt(357.15, report));
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_EQ(report.messages[0], "所求里程超出曲线起止里程范围");
+    const auto joint = compiled.pointAt(131.884, report);
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->Azimuth, PointOnElement(example[2], 131.884).Azimuth);  // the arc's, not the spiral's
+}
+
+// The stakes of every example element at offsets up to 30 m, and the two stakes the scans alone missed.
+// Within a millimetre: at a joint the table's start point of the next element lies up to 0.7 mm from the
+// end of the element before, whose foot may then be the nearer one.
+TEST(CompiledAlignment, SideStakesOfEveryExampleElementInvertToTheirStation) {
+    const ElementList elements = ReadElements(ExampleElementTable());
+    const CompiledAlignment compiled(elements);
+    RecordingReport report;
+    for (const Tinput& e : elements) {
+        for (double f : {0.0, 0.001, 0.3, 0.77, 1.0}) {
+            const double chainage = e.StartChainage + (e.EndChainage - e.StartChainage) * f;
+            const StationPoint centre = *PointAtChainage(elements, chainage, report);
+            for (double offset : {0.0, 0.4, 6.99, 13.04, 30.0}) {
+                const SideStakes stakes = SideStakesAt(centre, offset, offset, 90);
+                for (const auto& [x, y, side] : {std::tuple{stakes.LeftX, stakes.LeftY, Side::Left},
+                                                 std::tuple{stakes.RightX, stakes.RightY, Side::Right}}) {
+                    const InverseResult r = compiled.inverse(x, y);
+                    ASSERT_TRUE(r.Found) << e.Note << " " << chainage << " " << offset;
+                    EXPECT_NEAR(r.Chainage, chainage, 0.001) << e.Note << " " << chainage << " " << offset;
+                    EXPECT_NEAR(r.Offset, offset, 0.001) << e.Note << " " << chainage << " " << offset;
+                    if (offset != 0) EXPECT_EQ(r.Side, side) << e.Note << " " << chainage << " " << offset;
+                }
+            }
+        }
+    }
+    const InverseResult spiral = compiled.inverse(404530.806, 598227.22);
+    ASSERT_TRUE(spiral.Found);
+    EXPECT_EQ(NumberToText(Round3(spiral.Chainage)), "262.365");
+    EXPECT_EQ(NumberToText(Round3(spiral.Offset)), "13.04");
+    const InverseResult arc = compiled.inverse(404502.071, 598109.375);
+    ASSERT_TRUE(arc.Found);
+    EXPECT_EQ(NumberToText(Round3(arc.Chainage)), "143.604");
+    EXPECT_EQ(NumberToText(Round3(arc.Offset)), "6.99");
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// The same tie rule as the search: two parallel straights 20 m apart, points halfway between them.
+TEST(CompiledAlignment, OnATieTheSeedOrTheLowerElementKeepsTheBest) {
+    const CompiledAlignment compiled(ReadElements(ElementRows({
+        {"", "0", "100", "0", "0", "0", "无", "0", "0"},
+        {"", "1000", "1100", "0", "20", "0", "无", "0", "0"},
+    })));
+    for (const auto& [x, y, chainage] : {std::tuple{50.0, 10.0, 50.0}, std::tuple{0.0, 10.0, 0.0}}) {
+        const InverseResult r = compiled.inverse(x, y);
+        EXPECT_TRUE(r.Found) << x;
+        EXPECT_EQ(r.Chainage, chainage) << x;
+        EXPECT_EQ(r.Offset, 10) << x;
+        EXPECT_EQ(r.Side, Side::Right) << x;
+    }
+}
+
+// Ends of elements: a foot is accepted at an end only when the point lies on the normal there; a point
+// at the centre of an arc projects onto its start; a spiral whose nearest point is an end off its normal
+// has no foot.
+TEST(CompiledAlignment, EndsCentresAndPointsWithoutAFoot) {
+    const ElementList elements = ReadElements(ElementRows({
+        {"", "0", "100", "0", "0", "0", "无", "0", "0"},
+        {"", "100", "200", "100", "0", "0", "右", "100", "100"},
+        {"", "500", "600", "0", "1000", "90", "右", "0", "300"},
+    }));
+    const CompiledAlignment compiled(elements);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(compiled.project(1, 101, 5, inf).Found);       // beyond the end of the straight
+    EXPECT_FALSE(compiled.project(1, -0.002, 5, inf).Found);    // 2 mm behind its start
+    const ProjectionResult atStart = compiled.project(1, -0.0004, 5, inf);
+    EXPECT_TRUE(atStart.Found);
+    EXPECT_EQ(atStart.Chainage, 0);
+    EXPECT_EQ(compiled.project(2, 100, 100, inf).Chainage, 100);  // the arc's centre
+    EXPECT_TRUE(compiled.project(2, 100, 100.0005, inf).Found);
+    const StationPoint end = compiled.pointOnElement(3, 600);
+    const double normal = (end.Azimuth + 90) * std::numbers::pi / 180;
+    const double along = end.Azimuth * std::numbers::pi / 180;
+    const ProjectionResult onNormal = compiled.project(3, end.X + 7 * std::cos(normal), end.Y + 7 * std::sin(normal), inf);
+    EXPECT_TRUE(onNormal.Found);
+    EXPECT_EQ(onNormal.Chainage, 600);
+    EXPECT_FALSE(compiled.project(3, end.X + 7 * std::cos(normal) + 0.01 * std::cos(along),
+                                  end.Y + 7 * std::sin(normal) + 0.01 * std::sin(along), inf).Found);
+    // A search radius the element cannot come within skips it.
+    EXPECT_FALSE(compiled.project(1, 50, 30, 29).Found);
+    EXPECT_TRUE(compiled.project(1, 50, 30, 31).Found);
+}
+
+// The same refusals as the search: a spiral too long to scan, an element the integration refuses.
+TEST(CompiledAlignment, RefusesWhatTheSearchRefuses) {
+    RecordingReport report;
+    for (const ElementList& elements :
+         {ElementList{Tinput{"", 0, 20000, 0, 0, 0, "右", 0, 5000}},
+          ElementList{Tinput{"", 0, 100, 0, 0, 0, "无", 0, 0}, Tinput{"", 100, 200, 0, 0, 0, "右", 0, 1e-12}}}) {
+        std::string specError, fastError;
+        try {
+            (void)InverseChainage(elements, 3, 4, report);
+        } catch (const ArithmeticError& e) {
+            specError = e.what();
+        }
+        try {
+            (void)CompiledAlignment(elements).inverse(3, 4);
+        } catch (const ArithmeticError& e) {
+            fastError = e.what();
+        }
+        EXPECT_FALSE(specError.empty());
+        EXPECT_EQ(fastError, specError);
+    }
+    EXPECT_FALSE(CompiledAlignment(ElementList{}).inverse(1, 2).Found);
+}
+
+// Random alignments (straights, full and incomplete spirals, arcs, both turns, across north, northings
+// in millions) and random points around them: both paths find the same points, on the same side and
+// element; chainages within the search's own millimetre (its arc walk stops within a millimetre of the
+// foot, its scan steps by one), offsets within 0.05 mm, and every printed figure that differs lies on
+// either side of a rounding boundary. One test per alignment, so that they run side by side;
+// scripts/agreement runs the same on 100,000 points.
+class RandomAgreement : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomAgreement, SameFeetAsTheSearch) {
+    const int seed = GetParam();
+    const test::AgreementFigures f = test::CompareOnRandomAlignment(20260101 + seed, 1 + seed % 2, 300);
+    for (const std::string& e : f.examples) ADD_FAILURE() << e;
+    EXPECT_EQ(f.points, 300);
+    EXPECT_GT(f.found, 200);
+    EXPECT_EQ(f.foundDiffers, 0);
+    EXPECT_EQ(f.sideDiffers, 0);
+    EXPECT_EQ(f.elementDiffersAwayFromJoint, 0);
+    EXPECT_LE(f.maxChainageDifference, 0.001);
+    EXPECT_LE(f.maxOffsetDifference, 0.00005);
+    EXPECT_EQ(f.printedUnexplained, 0);
+    std::printf("agreement: %ld points, %ld found; max chainage difference %.3g m (%ld over 0.5 mm), max offset "
+                "difference %.3g m; %ld printed figures differ, all on a rounding boundary\n",
+                f.points, f.found, f.maxChainageDifference, f.chainageOverHalfMillimetre, f.maxOffsetDifference,
+                f.printedDiffers);
+}
+
+INSTANTIATE_TEST_SUITE_P(SixAlignments, RandomAgreement, ::testing::Range(0, 6));
+
+}  // namespace
+}  // namespace ferolin

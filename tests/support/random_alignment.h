@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/alignment/element_table.h"
+#include "core/alignment/point.h"
+#include "core/numbers.h"
+
+namespace ferolin::test {
+
+// A random alignment as a surveyor would type it: straights, full spirals into and out of arcs, and
+// incomplete spirals between two arcs, turning either way; every start point rounded to the millimetre
+// and every azimuth to 1e-6 degree, as in a real table, so joints carry the small kinks real tables
+// have. Northings in the millions; the line may cross north (azimuth 360/0).
+inline ElementList RandomAlignment(std::mt19937_64& rng, int curves) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+    ElementList elements;
+    double chainage = std::round(between(0, 20000));
+    double x = std::round(between(2.5e6, 4.5e6) * 1000) / 1000;
+    double y = std::round(between(3e5, 7e5) * 1000) / 1000;
+    // Start near north half the time, so that turns cross 360/0.
+    double azimuth = unit(rng) < 0.5 ? between(340, 360) : between(0, 360);
+    const auto add = [&](double length, double startRadius, double endRadius, bool left) {
+        Tinput e;
+        e.Note = std::to_string(elements.size() + 1);
+        e.StartChainage = chainage;
+        e.EndChainage = std::round((chainage + length) * 1000) / 1000;
+        e.StartX = x;
+        e.StartY = y;
+        e.StartAzimuth = azimuth;
+        e.TurnSide = left ? "左" : "右";
+        e.StartRadius = startRadius;
+        e.EndRadius = endRadius;
+        elements.push_back(e);
+        const StationPoint end = PointOnElement(e, e.EndChainage);
+        chainage = e.EndChainage;
+        x = std::round(end.X * 1000) / 1000;
+        y = std::round(end.Y * 1000) / 1000;
+        azimuth = std::round(end.Azimuth * 1e6) / 1e6;
+        if (azimuth >= 360) azimuth -= 360;
+    };
+    add(between(20, 200), 0, 0, false);
+    for (int c = 0; c < curves; ++c) {
+        const bool left = unit(rng) < 0.5;
+        const double radius = std::round(between(120, 1500));
+        add(between(30, 140), 0, radius, left);
+        add(between(20, 200), radius, radius, left);
+        if (unit(rng) < 0.5) {
+            // An incomplete spiral to a second arc of the same turn.
+            const double second = std::round(radius * between(0.4, 2.5));
+            add(between(20, 120), radius, second, left);
+            add(between(20, 150), second, second, left);
+            add(between(30, 140), second, 0, left);
+        } else {
+            add(between(30, 140), radius, 0, left);
+        }
+        add(between(10, 150), 0, 0, false);
+    }
+    return elements;
+}
+
+// Whether a boundary of three-decimal rounding (an odd multiple of 0.0005) lies between a and b, so that
+// two values this close print differently only because of where they fall.
+inline bool StraddlesRoundingBoundary(double a, double b) {
+    const double lo = std::fmin(a, b);
+    const double hi = std::fmax(a, b);
+    const double boundary = (std::ceil(lo * 1000 - 0.5) + 0.5) / 1000;
+    return boundary >= lo - 1e-12 * std::fabs(lo) && boundary <= hi + 1e-12 * std::fabs(hi);
+}
+
+}  // namespace ferolin::test
