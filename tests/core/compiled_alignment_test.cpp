@@ -158,7 +158,9 @@ TEST(CompiledAlignment, SideStakesOfEveryExampleElementInvertToTheirStation) {
                     ASSERT_TRUE(r.Found) << e.Note << " " << chainage << " " << offset;
                     EXPECT_NEAR(r.Chainage, chainage, 0.001) << e.Note << " " << chainage << " " << offset;
                     EXPECT_NEAR(r.Offset, offset, 0.001) << e.Note << " " << chainage << " " << offset;
-                    if (offset != 0) EXPECT_EQ(r.Side, side) << e.Note << " " << chainage << " " << offset;
+                    if (offset != 0) {
+                        EXPECT_EQ(r.Side, side) << e.Note << " " << chainage << " " << offset;
+                    }
                 }
             }
         }

@@ -55,6 +55,7 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
                    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
         }
         boxes_.push_back(box);
+        if (!firstRefusal_) firstRefusal_ = refusalOf(k);
         if (k > 0 && !(elements_[k - 1].StartChainage <= e.StartChainage &&
                        elements_[k - 1].EndChainage <= e.EndChainage)) {
             ordered_ = false;
@@ -144,18 +145,39 @@ std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInPanel(std:
     return Candidate{s, DistanceBetween(pose.X, pose.Y, x, y)};
 }
 
+std::optional<std::string> CompiledAlignment::refusalOf(std::size_t k) const {
+    const Tinput& e = elements_[k];
+    const double length = e.EndChainage - e.StartChainage;
+    if (isSpiral_[k] && length > kLongestScannedSpiral) {
+        return "第" + std::to_string(k + 1) + "行的缓和曲线长" + NumberToText(length) + "米，超过" +
+               NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号";
+    }
+    // The search evaluates every arc and spiral for every point; a straight only at its foot, which one of
+    // no length never has.
+    if (length > 0 && evaluators_[k].failed()) {
+        try {
+            evaluators_[k].requireUsable();
+        } catch (const ArithmeticError& error) {
+            return std::string(error.what());
+        }
+    }
+    return std::nullopt;
+}
+
 ProjectionResult CompiledAlignment::project(int index, double x, double y, double searchRadius) const {
     const std::size_t k = static_cast<std::size_t>(index) - 1;
-    const Tinput& e = elements_.at(k);
+    (void)elements_.at(k);
+    if (const auto refusal = refusalOf(k)) throw ArithmeticError(*refusal);
+    return footOn(k, x, y, searchRadius);
+}
+
+ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, double searchRadius) const {
+    const Tinput& e = elements_[k];
     const ElementEvaluator& ev = evaluators_[k];
     const double length = e.EndChainage - e.StartChainage;
     // An element ending before its start holds no chainage; one of no length holds no foot.
-    if (!(length > 0)) return {};
-    if (isSpiral_[k] && length > kLongestScannedSpiral) {
-        throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(length) + "米，超过" +
-                              NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
-    }
-    ev.requireUsable();
+    if (!(length > 0) || ev.failed()) return {};
+    if (boxDistance(k, x, y) > searchRadius) return {};
     if (isArc_[k]) {
         // Every direction from the centre is a normal: a point at the centre is taken to project onto the
         // start, as the arc's walk has it.
@@ -164,7 +186,6 @@ ProjectionResult CompiledAlignment::project(int index, double x, double y, doubl
         const double yc = e.StartY + e.StartRadius * std::sin(beta);
         if (DistanceBetween(xc, yc, x, y) < kInverseTolerance) return {e.StartChainage, true};
     }
-    if (boxDistance(k, x, y) > searchRadius) return {};
 
     const auto along = [&](const ElementPose& p) { return (x - p.X) * p.TangentX + (y - p.Y) * p.TangentY; };
     std::optional<Candidate> best;
@@ -218,29 +239,28 @@ ProjectionResult CompiledAlignment::project(int index, double x, double y, doubl
 
 InverseResult CompiledAlignment::inverse(double x, double y) const {
     if (elements_.empty()) return {};
+    if (firstRefusal_) throw ArithmeticError(*firstRefusal_);
     const Tinput& first = elements_.front();
     double best = first.StartChainage;
     double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
     const std::size_t n = elements_.size();
     // The nearest box first gives a tight search radius at once; the others are then taken in order, and a
     // foot replaces the best only when strictly nearer or equally near on a lower element (the same
-    // winner as taking them all in order with "strictly nearer").
-    std::size_t first_examined = n;
-    double nearestBox = std::numeric_limits<double>::infinity();
+    // winner as taking them all in order with "strictly nearer"). A box farther than the best cannot win.
+    thread_local std::vector<double> boxes;
+    boxes.resize(n);
+    std::size_t nearestBox = n;
     for (std::size_t k = 0; k < n; ++k) {
-        const double d = boxDistance(k, x, y);
-        if (d < nearestBox) {
-            nearestBox = d;
-            first_examined = k;
-        }
+        boxes[k] = boxDistance(k, x, y);
+        if (nearestBox == n || boxes[k] < boxes[nearestBox]) nearestBox = k;
     }
     std::size_t bestIndex = 0;  // 0: the seed; k + 1: element k
     const auto consider = [&](std::size_t k) {
-        const ProjectionResult r = project(static_cast<int>(k) + 1, x, y, bestDistance);
+        if (boxes[k] > bestDistance) return;
+        const ProjectionResult r = footOn(k, x, y, bestDistance);
         if (!r.Found) return;
         const int holder = elementIndexAt(r.Chainage);
-        const StationPoint p = holder == 0 ? pointOnElement(static_cast<int>(k) + 1, r.Chainage)
-                                           : pointOnElement(holder, r.Chainage);
+        const StationPoint p = pointOnElement(holder == 0 ? static_cast<int>(k) + 1 : holder, r.Chainage);
         const double d = DistanceBetween(p.X, p.Y, x, y);
         if (d < bestDistance || (d == bestDistance && k + 1 < bestIndex)) {
             bestDistance = d;
@@ -248,9 +268,9 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
             bestIndex = k + 1;
         }
     };
-    if (first_examined < n) consider(first_examined);
+    if (nearestBox < n) consider(nearestBox);
     for (std::size_t k = 0; k < n; ++k) {
-        if (k != first_examined) consider(k);
+        if (k != nearestBox) consider(k);
     }
 
     InverseResult result;

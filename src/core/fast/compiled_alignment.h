@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/alignment/element_table.h"
@@ -59,6 +60,9 @@ private:
     };
 
     [[nodiscard]] double boxDistance(std::size_t k, double x, double y) const;
+    // What the search would throw on reaching element k for any point, if anything.
+    [[nodiscard]] std::optional<std::string> refusalOf(std::size_t k) const;
+    [[nodiscard]] ProjectionResult footOn(std::size_t k, double x, double y, double searchRadius) const;
     [[nodiscard]] std::optional<Candidate> solveInPanel(std::size_t k, int panel, double x, double y) const;
 
     ElementList elements_;
@@ -67,6 +71,7 @@ private:
     std::vector<char> isSpiral_;
     std::vector<char> isArc_;
     std::vector<char> isLine_;
+    std::optional<std::string> firstRefusal_;  // of the first element that refuses, in table order
     bool ordered_ = false;  // starts and ends never decrease: the element at a chainage by binary search
 };
 
