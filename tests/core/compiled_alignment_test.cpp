@@ -12,7 +12,10 @@
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
+#include "core/fast/compiled_inverse.h"
 #include "core/fast/element_evaluator.h"
+#include "core/profile/example_profile.h"
+#include "core/tunnel/over_under_break.h"
 #include "core/tunnel/example_section.h"
 #include "support/agreement.h"
 #include "support/element_rows.h"
@@ -243,6 +246,60 @@ TEST(CompiledAlignment, RefusesWhatTheSearchRefuses) {
         EXPECT_EQ(fastError, specError);
     }
     EXPECT_FALSE(CompiledAlignment(ElementList{}).inverse(1, 2).Found);
+}
+
+// The one-click tunnel chain with the compiled method (route and section compiled once, kept): the same
+// kind of result and side as with the search, and figures within the search's own error. The chain passes
+// rounded texts on (centre point, elevation, section point), so where the search's foot, up to half a
+// millimetre off, moves a centre coordinate across a rounding boundary, the over-break moves by a
+// millimetre too. The window's initial point is such a case: its centre at 120 has Y = 598090.7545007
+// (exact, "598090.755"), which the integration gives as 598090.7544994 ("598090.754").
+TEST(CompiledInverse, TunnelChainAgreesWithTheSearch) {
+    const Profile profile(ExampleProfileTable());
+    const TextTable section = ExampleSectionTable();
+    RecordingReport report;
+    const CompiledInverse compiled;
+    const auto figure = [](const std::string& text) { return TextToNumber(text.substr(text.find('=') + 1)); };
+    int compared = 0;
+    int inside = 0;
+    for (double chainage : {95.3, 123.4, 170.15, 230.6, 301.7}) {
+        for (double offset : {-6.0, -4.8, -1.5, 0.7, 3.3, 4.8, 7.2}) {
+            for (double height : {0.5, 3.0, 7.4, 9.0, 11.2}) {
+                TextTable route = ExampleElementTable();
+                const StationPoint centre = *PointAtChainage(route, chainage, report);
+                const double normal = (centre.Azimuth + 90) * std::numbers::pi / 180;
+                const std::string xa = NumberToText(Round3(centre.X + offset * std::cos(normal)));
+                const std::string ya = NumberToText(Round3(centre.Y + offset * std::sin(normal)));
+                const std::string za = NumberToText(283 + height);
+                const OverUnderBreakRun spec = OverUnderBreak(xa, ya, za, route, section, profile, report);
+                const OverUnderBreakRun fast =
+                    OverUnderBreak(xa, ya, za, route, section, profile, report, compiled);
+                const std::string where = xa + " " + ya + " " + za;
+                ++compared;
+                if (spec.Break == std::string(kPointOutsideAlignment)) {
+                    EXPECT_EQ(fast.Break, spec.Break) << where;
+                    continue;
+                }
+                ++inside;
+                ASSERT_EQ(fast.Break.substr(0, 6), spec.Break.substr(0, 6)) << where;  // 欠挖 or 超挖
+                ASSERT_EQ(fast.Position.substr(0, 9), spec.Position.substr(0, 9)) << where;
+                EXPECT_NEAR(figure(fast.Break), figure(spec.Break), 0.0021) << where;
+                EXPECT_NEAR(figure(fast.Position), figure(spec.Position), 0.0011) << where;
+                EXPECT_NEAR(TextToNumber(fast.Chainage), TextToNumber(spec.Chainage), 0.0011) << where;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 175);
+    EXPECT_GT(inside, 100);
+    TextTable route = ExampleElementTable();
+    const OverUnderBreakRun initial =
+        OverUnderBreak("404481.28", "598092.984", "289.575", route, section, profile, report, compiled);
+    ASSERT_TRUE(initial.BasePoint);
+    EXPECT_EQ(initial.BasePoint->Y0, "598090.755");
+    EXPECT_EQ(initial.Break, "欠挖=0.547");
+    EXPECT_EQ(initial.Position, "右边距=4.8");
+    EXPECT_EQ(initial.Chainage, "120");
+    EXPECT_TRUE(report.messages.empty());
 }
 
 // Random alignments (straights, full and incomplete spirals, arcs, both turns, across north, northings

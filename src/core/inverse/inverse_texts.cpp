@@ -22,6 +22,11 @@ InverseTexts InverseResultTexts(const InverseResult& result, const Profile& prof
 
 std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
                                        const Profile& profile, Report& report) {
+    return RunInverse(xText, yText, elementTable, profile, report, SearchInverse());
+}
+
+std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
+                                       const Profile& profile, Report& report, const InverseMethod& method) {
     const double x = TextToNumber(xText);
     const double y = TextToNumber(yText);
     if (CountElements(elementTable) == 0) {
@@ -29,7 +34,7 @@ std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view 
         return std::nullopt;
     }
     const ElementList elements = ReadElements(elementTable);
-    return InverseResultTexts(InverseChainage(elements, x, y, report), profile, report);
+    return InverseResultTexts(method.Inverse(elements, x, y, report), profile, report);
 }
 
 }  // namespace ferolin

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/inverse/inverse_chainage.h"
+#include "core/inverse/inverse_method.h"
 #include "core/profile/profile.h"
 #include "core/report.h"
 #include "core/text_table.h"
@@ -41,5 +42,10 @@ struct InverseTexts {
 [[nodiscard]] std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText,
                                                      const TextTable& elementTable, const Profile& profile,
                                                      Report& report);
+
+// The same with the given method in place of the windows' search.
+[[nodiscard]] std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText,
+                                                     const TextTable& elementTable, const Profile& profile,
+                                                     Report& report, const InverseMethod& method);
 
 }  // namespace ferolin

@@ -60,4 +60,10 @@ struct OverUnderBreakRun {
                                                TextTable& elementTable, const TextTable& sectionTable,
                                                const Profile& profile, Report& report);
 
+// The same with the given method in place of the windows' search, for both inverse runs.
+[[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                               TextTable& elementTable, const TextTable& sectionTable,
+                                               const Profile& profile, Report& report,
+                                               const InverseMethod& method);
+
 }  // namespace ferolin
