@@ -14,6 +14,7 @@
 #include "core/inverse/inverse_chainage.h"
 #include "core/inverse/projection.h"
 #include "core/numbers.h"
+#include "core/rounded_text.h"
 
 namespace {
 
@@ -158,5 +159,25 @@ void BM_Inverse10000Points(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The text of a rounded coordinate, as every output row writes four to six of them.
+void BM_RoundedCoordinateText(benchmark::State& state) {
+    std::vector<double> values;
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 1024; ++i) values.push_back(404000 + 1000 * unit(rng));
+    std::size_t i = 0;
+    const double spec = secondsPerCall([&] {
+        for (const double v : values) benchmark::DoNotOptimize(NumberToText(Round3(v)));
+    }) / 1024;
+    runBeside(state, spec, [&] {
+        benchmark::DoNotOptimize(Round3Text(values[i++ & 1023]));
+    });
+}
+BENCHMARK(BM_RoundedCoordinateText)->Unit(benchmark::kNanosecond);
 
 }  // namespace

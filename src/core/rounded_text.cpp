@@ -1,0 +1,68 @@
+#include "core/rounded_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "core/numbers.h"
+
+namespace ferolin {
+
+std::string Round3Text(double x) {
+    const double magnitude = std::fabs(x);
+    // Beyond a trillion the fifteen digits have no three decimals to round; those, zero and non-finite
+    // values take the general way.
+    if (!(magnitude >= 1e-300 && magnitude < 1e12)) return NumberToText(Round3(x));
+
+    // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde-XX".
+    char buffer[40];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    if (error != std::errc()) return NumberToText(Round3(x));
+    std::uint64_t digits17 = 0;
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') digits17 = digits17 * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+
+    // Rounded to the fifteen digits NumberToText decides on, halves away from zero. Digits "50" at the
+    // sixteenth place may hide a tie or a value just below one: those take the general way, which looks
+    // at every digit.
+    const std::uint64_t tail = digits17 % 100;
+    if (tail == 50) return NumberToText(Round3(x));
+    std::uint64_t digits15 = digits17 / 100 + (tail > 50 ? 1 : 0);
+    if (digits15 == 1000000000000000ULL) {
+        digits15 /= 10;
+        ++exponent;
+    }
+    // magnitude = digits15 * 10^(exponent - 14); in thousandths: digits15 * 10^(exponent - 11).
+    std::uint64_t thousandths = 0;
+    const int shift = 11 - exponent;
+    if (shift <= 0) {
+        thousandths = digits15;
+        for (int i = 0; i < -shift; ++i) thousandths *= 10;
+    } else if (shift <= 15) {
+        std::uint64_t unit = 1;
+        for (int i = 0; i < shift; ++i) unit *= 10;
+        thousandths = digits15 / unit + (digits15 % unit >= unit / 2 ? 1 : 0);
+    }
+    if (thousandths == 0) return "0";
+
+    char out[32];
+    char* q = out;
+    if (x < 0) *q++ = '-';
+    q = std::to_chars(q, out + sizeof out, thousandths / 1000).ptr;
+    std::uint64_t fraction = thousandths % 1000;
+    if (fraction != 0) {
+        *q++ = '.';
+        const char d[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
+                           static_cast<char>('0' + fraction % 10)};
+        int count = 3;
+        while (d[count - 1] == '0') --count;
+        for (int i = 0; i < count; ++i) *q++ = d[i];
+    }
+    return std::string(out, q);
+}
+
+}  // namespace ferolin
