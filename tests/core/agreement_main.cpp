@@ -3,6 +3,7 @@
 // resolution explains. Run by scripts/agreement.
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "support/agreement.h"
@@ -11,8 +12,18 @@ int main(int argc, char** argv) {
     const long points = argc > 1 ? std::atol(argv[1]) : 100000;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 2;
     constexpr int kAlignments = 6;
-    const ferolin::test::AgreementFigures f =
-        ferolin::test::CompareOnRandomAlignments(20261213, kAlignments, points / kAlignments, threads);
+    std::mutex printing;
+    const ferolin::test::AgreementFigures f = ferolin::test::CompareOnRandomAlignments(
+        20261213, kAlignments, points / kAlignments, threads, [&](int a, const ferolin::test::AgreementFigures& r) {
+            const std::lock_guard lock(printing);
+            std::printf("alignment %d: %ld points, %ld found, found differs %ld, side %ld, element away from joints "
+                        "%ld, max chainage %.6f m (%ld over 0.5 mm), max offset %.6f m, printed %ld (%ld "
+                        "unexplained)\n",
+                        a + 1, r.points, r.found, r.foundDiffers, r.sideDiffers, r.elementDiffersAwayFromJoint,
+                        r.maxChainageDifference, r.chainageOverHalfMillimetre, r.maxOffsetDifference,
+                        r.printedDiffers, r.printedUnexplained);
+            std::fflush(stdout);
+        });
     std::printf("points                                   %ld\n", f.points);
     std::printf("found by both                            %ld\n", f.found);
     std::printf("found by one path only                   %ld\n", f.foundDiffers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -134,9 +135,11 @@ inline AgreementFigures CompareOnRandomAlignment(std::uint64_t seed, int curves,
     return f;
 }
 
-// The same over `alignments` random alignments (seeds first, first + 1, ...), on up to `threads` threads.
-inline AgreementFigures CompareOnRandomAlignments(std::uint64_t firstSeed, int alignments, long pointsEach,
-                                                  int threads) {
+// The same over `alignments` random alignments (seeds first, first + 1, ...), on up to `threads` threads;
+// `done` (if given) hears of each alignment as it finishes, from the thread that ran it.
+inline AgreementFigures CompareOnRandomAlignments(
+    std::uint64_t firstSeed, int alignments, long pointsEach, int threads,
+    const std::function<void(int, const AgreementFigures&)>& done = {}) {
     std::vector<AgreementFigures> results(static_cast<std::size_t>(alignments));
     std::vector<std::thread> workers;
     const int count = std::max(1, std::min(threads, alignments));
@@ -145,6 +148,7 @@ inline AgreementFigures CompareOnRandomAlignments(std::uint64_t firstSeed, int a
             for (int a = t; a < alignments; a += count) {
                 results[static_cast<std::size_t>(a)] =
                     CompareOnRandomAlignment(firstSeed + static_cast<std::uint64_t>(a), 2 + a % 3, pointsEach);
+                if (done) done(a, results[static_cast<std::size_t>(a)]);
             }
         });
     }
