@@ -6,6 +6,7 @@
 
 #include "core/alignment/element_table.h"
 #include "core/alignment/point.h"
+#include "core/alignment/point_source.h"
 #include "core/fast/element_evaluator.h"
 #include "core/inverse/inverse_chainage.h"
 #include "core/inverse/projection.h"
@@ -20,7 +21,7 @@ namespace ferolin {
 // kInverseTolerance of the normal there. Results differ from the point integration's by that
 // integration's own error (a few micrometres) and from the scans' by less than a millimetre.
 // Thread-safe for concurrent queries once built.
-class CompiledAlignment {
+class CompiledAlignment final : public PointSource {
 public:
     // Prepares every element. Never throws: an element the point integration refuses keeps its failure
     // and throws it when a query reaches it.
@@ -38,6 +39,9 @@ public:
     // The point at a chainage, as PointAtChainage gives it: outside every element it reports
     // "所求里程超出曲线起止里程范围" and gives no point. Throws ArithmeticError as pointOnElement does.
     [[nodiscard]] std::optional<StationPoint> pointAt(double chainage, Report& report) const;
+    [[nodiscard]] std::optional<StationPoint> PointAt(double chainage, Report& report) const override {
+        return pointAt(chainage, report);
+    }
 
     // The foot of (x, y) on element `index` (1-based), if it is nearer than `searchRadius` metres: a foot
     // inside the element, or an end of it when the point lies on the normal there; on a spiral, an end
