@@ -101,18 +101,14 @@ double CompiledAlignment::boxDistance(std::size_t k, double x, double y) const {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInPanel(std::size_t k, int panel, double x,
-                                                                            double y) const {
+std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInBracket(std::size_t k, double lo, double hi,
+                                                                              double x, double y) const {
     const ElementEvaluator& ev = evaluators_[k];
-    const double h = ev.panelLength();
-    const double s0 = panel * h;
     // The component of (point - centre) along the tangent is positive before the foot and negative after
     // it; a safeguarded Newton step on it, falling back to bisection, inside the bracket [lo, hi].
     const auto along = [&](const ElementPose& p) { return (x - p.X) * p.TangentX + (y - p.Y) * p.TangentY; };
-    double lo = s0;
-    double hi = panel + 1 == ev.panelCount() ? ev.length() : s0 + h;
-    double aheadLo = along(ev.boundary(panel));
-    double aheadHi = along(ev.boundary(panel + 1));
+    const double aheadLo = along(ev.poseAt(lo));
+    const double aheadHi = along(ev.poseAt(hi));
     double s = lo + (hi - lo) * (aheadLo / (aheadLo - aheadHi));
     if (!(s >= lo && s <= hi)) s = lo + (hi - lo) / 2;
     ElementPose pose{};
@@ -121,10 +117,8 @@ std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInPanel(std:
         const double a = along(pose);
         if (a > 0) {
             lo = s;
-            aheadLo = a;
         } else if (a < 0) {
             hi = s;
-            aheadHi = a;
         } else {
             break;
         }
@@ -140,8 +134,6 @@ std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInPanel(std:
             break;
         }
     }
-    (void)aheadLo;
-    (void)aheadHi;
     return Candidate{s, DistanceBetween(pose.X, pose.Y, x, y)};
 }
 
@@ -198,14 +190,36 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
             best = Candidate{aheadStart, DistanceBetween(foot.X, foot.Y, x, y)};
         }
     }
+    const double maxCurvature = std::fmax(std::fabs(ev.curvatureAt(0)), std::fabs(ev.curvatureAt(length)));
+    const double h = ev.panelLength();
+    const auto consider = [&](double lo, double hi) {
+        const std::optional<Candidate> c = solveInBracket(k, lo, hi, x, y);
+        if (c && (!best || c->distance < best->distance)) best = c;
+    };
     for (int p = 0; p < panels && !isLine_[k]; ++p) {
         const double aheadEnd = along(ev.boundary(p + 1));
-        // A foot (a nearest point) where the component along the tangent goes from ahead to behind.
-        if (aheadStart > 0 && aheadEnd <= 0 && !(p + 1 == panels && aheadEnd == 0)) {
-            const double reach = DistanceBetween(ev.boundary(p).X, ev.boundary(p).Y, x, y) - ev.panelLength();
-            if (reach <= searchRadius || !best) {
-                const std::optional<Candidate> c = solveInPanel(k, p, x, y);
-                if (c && (!best || c->distance < best->distance)) best = c;
+        const double lo = p * h;
+        const double hi = p + 1 == panels ? length : lo + h;
+        const double near = DistanceBetween(ev.boundary(p).X, ev.boundary(p).Y, x, y);
+        if (near - h > searchRadius && best) {
+            aheadStart = aheadEnd;
+            continue;  // no point of this panel can be nearer than the search radius
+        }
+        // A foot (a nearest point) where the component along the tangent goes from ahead to behind. It
+        // falls steadily along the panel while the point is nearer than the radius of curvature; beyond it
+        // (far inside a bend) it may turn back within a panel, so the panel is searched in short steps.
+        if ((near + h) * maxCurvature < 1) {
+            if (aheadStart > 0 && aheadEnd <= 0 && !(p + 1 == panels && aheadEnd == 0)) consider(lo, hi);
+        } else {
+            const int steps = std::max(8, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+            double previous = aheadStart;
+            double previousAt = lo;
+            for (int i = 1; i <= steps; ++i) {
+                const double at = i == steps ? hi : lo + (hi - lo) * i / steps;
+                const double ahead = i == steps ? aheadEnd : along(ev.poseAt(at));
+                if (previous > 0 && ahead <= 0 && !(at == length && ahead == 0)) consider(previousAt, at);
+                previous = ahead;
+                previousAt = at;
             }
         }
         aheadStart = aheadEnd;

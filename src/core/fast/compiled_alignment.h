@@ -67,7 +67,8 @@ private:
     // What the search would throw on reaching element k for any point, if anything.
     [[nodiscard]] std::optional<std::string> refusalOf(std::size_t k) const;
     [[nodiscard]] ProjectionResult footOn(std::size_t k, double x, double y, double searchRadius) const;
-    [[nodiscard]] std::optional<Candidate> solveInPanel(std::size_t k, int panel, double x, double y) const;
+    [[nodiscard]] std::optional<Candidate> solveInBracket(std::size_t k, double lo, double hi, double x,
+                                                          double y) const;
 
     ElementList elements_;
     std::vector<ElementEvaluator> evaluators_;
