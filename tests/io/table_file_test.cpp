@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BlanksAroundFields", kNoteGbk + ", 0 ,81.018\r\n", 3, {{kNoteUtf8, "0", "81.018"}}},
         ReadCase{"Utf8WithBom", "\xEF\xBB\xBF" + kNoteUtf8 + ",0\r\n", 2, {{kNoteUtf8, "0"}}},
         ReadCase{"Utf8WithoutBom", kNoteUtf8 + ",0\n", 2, {{kNoteUtf8, "0"}}},
+        // GBK whose only Chinese characters are also valid two-byte UTF-8 (圆 D4 B2, 直 D6 B1).
+        ReadCase{"GbkThatLooksLikeTwoByteUtf8", "3\xD4\xB2,\xD6\xB1\r\n", 2, {{"3圆", "直"}}},
         ReadCase{"ShortLineLeavesCellsEmpty", "1,2,3,4,5\r\n", 9, {{"1", "2", "3", "4", "5", "", "", "", ""}}},
         ReadCase{"ExtraFieldsDropped", "1,2,3,4\r\n", 2, {{"1", "2"}}},
         ReadCase{"EmptyFieldsReadAsOneBlank", ",,\"\",x\r\n", 4, {{" ", " ", " ", "x"}}},
