@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/profile/example_profile.h"
 #include "io/file_error.h"
 #include "io/gbk.h"
+#include "io/replacement_file.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
@@ -322,6 +325,69 @@ TEST_F(TableFile, SavingThroughALinkUpdatesTheLinkedFile) {
     SaveTableFile(t, link);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), "new\r\n");
+}
+
+TEST_F(TableFile, SavingThroughADanglingLinkCreatesItsTargetAndKeepsTheLink) {
+    const auto real = folder / "not-yet.csv";
+    const auto link = folder / "link.csv";
+    std::filesystem::create_symlink("not-yet.csv", link);  // relative, as ln -s makes them
+    TextTable t(1, 1);
+    t.setCell(0, 0, "new");
+    SaveTableFile(t, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), "new\r\n");
+}
+
+TEST_F(TableFile, ALoopOfLinksIsRefusedAndLeftAsItWas) {
+    const auto a = folder / "a.csv";
+    const auto b = folder / "b.csv";
+    std::filesystem::create_symlink(b, a);
+    std::filesystem::create_symlink(a, b);
+    TextTable t(1, 1);
+    t.setCell(0, 0, "new");
+    try {
+        SaveTableFile(t, a);
+        FAIL() << "a loop of links was saved into";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("符号链接"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(a));
+    EXPECT_TRUE(std::filesystem::is_symlink(b));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST_F(TableFile, ANameNearTheFileSystemLimitIsSaved) {
+    // 80 Chinese characters and the extension: 244 bytes of the 255 a name may have.
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "桩";
+    const auto file = folder / (name + ".csv");
+    TextTable t(1, 1);
+    t.setCell(0, 0, "x");
+    SaveTableFile(t, file);
+    EXPECT_EQ(ReadBytes(file), "x\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// SIGTERM or SIGINT while a save is under way removes its temporary file and still ends the process.
+TEST_F(TableFile, AnInterruptedSaveLeavesNoTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const auto target = folder / ("target" + std::to_string(signal) + ".csv");
+        WriteBytes(target, "old\r\n");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ReplacementFile file(target);
+            file.write("half of the new text");
+            ::raise(signal);
+            ::_exit(0);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(ReadBytes(target), "old\r\n");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+        }
+    }
 }
 
 }  // namespace
