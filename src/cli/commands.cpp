@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
 #include "core/alignment/point.h"
+#include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/inverse/inverse_chainage.h"
@@ -146,6 +148,24 @@ private:
     bool bad_ = false;
 };
 
+// Chainages beyond the profile's ends: their elevation cell stays empty (a 0 would look like a design
+// value) and one line at the end says so.
+class BeyondProfile {
+public:
+    void add(const std::string& where) {
+        if (count_++ == 0) first_ = where;
+    }
+    void report(Run& run, const std::string& source) const {
+        if (count_ == 0) return;
+        run.error("竖曲线要素表" + source + "不包括" + first_ +
+                  (count_ > 1 ? "等" + std::to_string(count_) + "个里程" : std::string()) + "，高程留空");
+    }
+
+private:
+    int count_ = 0;
+    std::string first_;
+};
+
 // A chainage to compute, with where it came from for messages.
 struct ChainageItem {
     std::string name;
@@ -222,9 +242,18 @@ int runPoint(const Arguments& args, Run& run) {
 }
 
 StakeSettings stakeSettings(const Arguments& args) {
-    return {NumericOption("--left", args.value("--left").value_or("0")),
-            NumericOption("--right", args.value("--right").value_or("0")),
-            NumericOption("--skew", args.value("--skew").value_or("90"))};
+    const StakeSettings stakes{NumericOption("--left", args.value("--left").value_or("0")),
+                               NumericOption("--right", args.value("--right").value_or("0")),
+                               NumericOption("--skew", args.value("--skew").value_or("90"))};
+    // A skew so large that the stake direction overflows gives no stake at all: refuse it before any
+    // station rather than in every row (the offsets are finite, so only the direction can fail).
+    for (const double azimuth : {0.0, 360.0}) {
+        const SideStakes s = SideStakesAt({0, 0, 0, azimuth}, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+        if (!std::isfinite(s.LeftX) || !std::isfinite(s.RightX)) {
+            throw UsageError("--skew的值" + NumberToText(stakes.Skew) + "太大，算不出边桩方向");
+        }
+    }
+    return stakes;
 }
 
 int runStation(const Arguments& args, Run& run) {
@@ -236,31 +265,32 @@ int runStation(const Arguments& args, Run& run) {
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
                                           "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
-        const int index = ElementIndexAt(elements, item.chainage);
-        if (index == 0) {
+        CollectingReport report;
+        const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
+                                                   stakes.Skew, item.chainage, report);
+        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
             run.error(item.where + "：所求里程不在复合曲线范围内");
             continue;
         }
-        try {
-            CollectingReport report;
-            const double elevation = profile.ElevationAt(item.chainage, report);
-            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
-            const SideStakes s = SideStakesAt(p, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
-            std::string elevationText = NumberToText(Round3(elevation));
-            if (!report.messages.empty()) {
-                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
-                elevationText.clear();
-            }
-            WriteCsvLine(run.s.out,
-                         withName(list, item,
-                                  {NumberToText(item.chainage), NumberToText(Round3(s.LeftX)),
-                                   NumberToText(Round3(s.LeftY)), NumberToText(Round3(s.RightX)),
-                                   NumberToText(Round3(s.RightY)), DmsText(p.Azimuth), elevationText}));
-        } catch (const Error& e) {
-            run.error(item.where + "：" + e.what());
+        if (t.Outcome == SingleStationOutcome::InputError) {
+            run.error(item.where + "：" + t.Failure);
+            continue;
         }
+        std::string elevationText = *t.Elevation;
+        if (!report.messages.empty()) {
+            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+            elevationText.clear();
+        } else if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item,
+                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
+                                          *t.Azimuth, elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -269,6 +299,7 @@ int runElevation(const Arguments& args, Run& run) {
     const Profile profile(profileTable.table);
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
         CollectingReport report;
         const double elevation = profile.ElevationAt(item.chainage, report);
@@ -276,8 +307,14 @@ int runElevation(const Arguments& args, Run& run) {
             run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
             continue;
         }
-        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), NumberToText(elevation)}));
+        std::string elevationText = NumberToText(elevation);
+        if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -317,11 +354,16 @@ int runStations(const Arguments& args, Run& run) {
     std::vector<BatchCells> rows;
     rows.reserve(static_cast<std::size_t>(plan.Count) + 1);
     rows.push_back(BatchHeaders(leftText, rightText));
+    BeyondProfile beyond;
     for (std::int64_t i = 0; i < plan.Count; ++i) {
         const double chainage = plan.chainage(i);
         CollectingReport report;
         try {
             BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report);
+            if (report.messages.empty() && !profile.Reaches(chainage)) {
+                beyond.add("里程" + NumberToText(chainage));
+                cells[8].clear();
+            }
             for (const auto& message : report.messages) {
                 if (message == "输入数据错误") {
                     cells[8].clear();
@@ -338,6 +380,7 @@ int runStations(const Arguments& args, Run& run) {
             rows.push_back(std::move(cells));
         }
     }
+    beyond.report(run, profileTable.source);
 
     if (output && extension == ".xlsx") {
         XlsxRows sheet;

@@ -62,7 +62,8 @@ struct StakeSettings {
 // formula): coordinates rounded to 3 decimals, azimuth unrounded and as 度分秒 marks, chainage and
 // elevation unrounded. A station that no element holds (a gap in the alignment) is reported through
 // PointAtChainage's message and gets only its chainage and elevation; the stake and azimuth cells
-// stay empty rather than repeat another station. Throws ArithmeticError from the point computation.
+// stay empty rather than repeat another station. Throws ArithmeticError from the point computation,
+// and for a stake that is not a finite number (an absurd skew).
 [[nodiscard]] BatchCells BatchRow(const ElementList& elements, const Profile& profile,
                                   const StakeSettings& stakes, double chainage, std::int64_t index,
                                   Report& report);
