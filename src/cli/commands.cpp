@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "cli/input_error.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
+#include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
@@ -138,7 +140,7 @@ class Run {
 public:
     explicit Run(Streams streams) : s(streams) {}
     void error(const std::string& message) {
-        s.err << kProgram << ": " << message << '\n';
+        s.err << kProgram << ": " << Printable(message) << '\n';
         bad_ = true;
     }
     [[nodiscard]] int status() const { return bad_ ? 1 : 0; }
@@ -324,6 +326,14 @@ std::string lowerExtension(const std::string& file) {
     return ext;
 }
 
+// True when both names lead to one existing file (links and other spellings of a path included).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 int runStations(const Arguments& args, Run& run) {
     if (!args.positionals().empty()) {
         throw UsageError("stations命令不接受参数“" + args.positionals().front() + "”（用--interval给出间距）");
@@ -333,6 +343,15 @@ int runStations(const Arguments& args, Run& run) {
     const std::string extension = output ? lowerExtension(*output) : "";
     if (output && extension != ".csv" && extension != ".xlsx") {
         throw UsageError("输出文件“" + *output + "”的扩展名应为.csv或.xlsx");
+    }
+    // Writing the output over an input would destroy the table the run was computed from.
+    if (output) {
+        for (const char* input : {"--alignment", "--profile"}) {
+            const auto file = args.value(input);
+            if (file && sameFile(*file, *output)) {
+                throw UsageError("输出文件“" + *output + "”就是" + input + "给出的输入文件，不能覆盖它");
+            }
+        }
     }
     const std::string leftText = args.value("--left").value_or("0");
     const std::string rightText = args.value("--right").value_or("0");
@@ -588,7 +607,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     }
     const auto found = commands().find(name);
     if (found == commands().end()) {
-        streams.err << kProgram << ": 未知的命令“" << name << "”（可用: point, station, stations, elevation, inverse, "
+        streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
                     << "tunnel；说明见 ferolin-calc --help）\n";
         return 2;
     }
@@ -601,7 +620,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
         }
         return found->second.run(parsed, run);
     } catch (const UsageError& e) {
-        streams.err << kProgram << " " << name << ": " << e.what() << "（说明见 ferolin-calc " << name
+        streams.err << kProgram << " " << name << ": " << Printable(e.what()) << "（说明见 ferolin-calc " << name
                     << " --help）\n";
         return 2;
     } catch (const InputError& e) {
