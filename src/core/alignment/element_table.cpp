@@ -35,9 +35,12 @@ std::optional<std::string> ElementLimitViolation(const Tinput& e) {
         return "线元转过" + (std::isfinite(turn) ? NumberToText(std::round(turn)) : std::string("无穷多")) +
                "度，超过一整圈（360度）；请检查半径和起终点桩号";
     }
-    if (e.StartRadius != e.EndRadius && std::fabs(e.EndChainage - e.StartChainage) > kMaxSpiralLength) {
-        return "缓和曲线长" + NumberToText(std::fabs(e.EndChainage - e.StartChainage)) +
-               "米，超过2000米；请检查起终点桩号和半径";
+    const double length = std::fabs(e.EndChainage - e.StartChainage);
+    if (e.StartRadius != e.EndRadius && length > kMaxSpiralLength) {
+        return "缓和曲线长" + NumberToText(length) + "米，超过1500米；请检查起终点桩号和半径";
+    }
+    if ((e.StartRadius != 0 || e.EndRadius != 0) && length > kMaxCurvedLength) {
+        return "曲线长" + NumberToText(length) + "米，超过100公里（直线的半径应为0）；请检查起终点桩号和半径";
     }
     return std::nullopt;
 }

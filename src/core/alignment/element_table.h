@@ -39,8 +39,10 @@ inline constexpr double kMaxStartAzimuth = 720;  // degrees
 // - the element turns at most a full circle in all (the curvature's absolute value integrated over its
 //   length; a tenth of a percent more is taken for lengths rounded when typed);
 inline constexpr double kMaxTurnDegrees = 360.36;
-// - a spiral (start and end radius differ) is at most 2 km long.
-inline constexpr double kMaxSpiralLength = 2000;  // metres
+// - an element with a radius other than 0 (an arc or a spiral) is at most 100 km long;
+inline constexpr double kMaxCurvedLength = 1e5;  // metres
+// - a spiral (start and end radius differ) is at most 1.5 km long.
+inline constexpr double kMaxSpiralLength = 1500;  // metres
 
 // A row that a number cell holds but no alignment can: what() names the row and the limit.
 class ElementLimitError : public Error {
