@@ -91,7 +91,7 @@ const char* const kStationsHelp =
     "  --alignment、--profile、--left、--right、--skew   同station命令（列名中的边桩距按输入的原样）\n"
     "  --interval 米      批量计算间距，默认10\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
-    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）\n";
+    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
 
 const char* const kElevationHelp =
     "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
