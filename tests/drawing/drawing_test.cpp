@@ -227,7 +227,6 @@ TEST_F(DrawingTest, SavesAtomicallyAndOpensTheSameDrawing) {
     if (test::EzdxfAvailable()) {
         const auto output = test::RunEzdxf(test::kEzdxfDumpLinesAndTexts, file);
         ASSERT_TRUE(output.has_value());
-        const std::string expected = std::string("AC1015 ANSI_936\n") + "LINE 0 " + std::to_string(0).substr(0, 0);
         EXPECT_NE(output->find("AC1015 ANSI_936"), std::string::npos) << *output;
         EXPECT_NE(output->find(" K0+100 交点\n"), std::string::npos) << *output;
         // The line lies at the world coordinates of the user points: 45 degrees from (100, 200).

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/python_checker.h"
+
 namespace ferolin::test {
 
 // Whether the independent DXF checker (/usr/bin/python3 with ezdxf) is installed.
@@ -19,23 +21,7 @@ inline bool EzdxfAvailable() {
 // matches).
 inline std::optional<std::string> RunEzdxf(const std::string& script, const std::filesystem::path& file) {
     if (!EzdxfAvailable()) return std::nullopt;
-    const std::filesystem::path scriptFile = file.string() + ".check.py";
-    if (FILE* out = std::fopen(scriptFile.c_str(), "w")) {
-        std::fputs(("import sys, ezdxf\nf = sys.argv[1]\n" + script).c_str(), out);
-        std::fclose(out);
-    } else {
-        return "cannot write the checker script";
-    }
-    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    std::filesystem::remove(scriptFile);
-    if (status != 0) return "ezdxf failed (status " + std::to_string(status) + "): " + output;
-    return output;
+    return RunPythonChecker("import sys, ezdxf\nf = sys.argv[1]\n" + script, file, "ezdxf", true);
 }
 
 // A script for RunEzdxf that prints the lines and texts of model space, one per line, coordinates
