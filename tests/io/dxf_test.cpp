@@ -270,6 +270,29 @@ TEST(DxfReader, SkipsAndCountsWhatItCannotShow) {
     EXPECT_EQ(r.drawing.lines[1].end.x, 1);
 }
 
+TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
+    DxfDrawing d = SurveyDrawing();
+    d.circles = {{{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
+    std::string bytes = DxfFileBytes(d);
+    for (std::size_t n = 0; n < bytes.size(); n += 7) {
+        try {
+            (void)ReadDxfBytes(bytes.substr(0, n), "a.dxf");
+        } catch (const FileError&) {
+        }
+    }
+    // Bytes changed at every place: a number becomes a letter, a line end a blank, a byte 0xFF.
+    for (std::size_t i = 0; i < bytes.size(); i += 5) {
+        for (char c : {'x', ' ', '\xff', '\n'}) {
+            std::string damaged = bytes;
+            damaged[i] = c;
+            try {
+                (void)ReadDxfBytes(damaged, "a.dxf");
+            } catch (const FileError&) {
+            }
+        }
+    }
+}
+
 TEST(DxfReader, ASelfReferencingBlockEndsAndIsCounted) {
     const std::string bytes =
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
