@@ -315,27 +315,20 @@ TEST_F(TableFile, SavingOverAFolderFailsAndSavingReplacesAnOlderFile) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
 }
 
+// A link as target is written through to its file, also when that file does not exist yet (a dangling
+// link, relative as ln -s makes them); the link itself stays.
 TEST_F(TableFile, SavingThroughALinkUpdatesTheLinkedFile) {
-    const auto real = folder / "real.csv";
-    const auto link = folder / "link.csv";
-    WriteBytes(real, "old\r\n");
-    std::filesystem::create_symlink(real, link);
-    TextTable t(1, 1);
-    t.setCell(0, 0, "new");
-    SaveTableFile(t, link);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadBytes(real), "new\r\n");
-}
-
-TEST_F(TableFile, SavingThroughADanglingLinkCreatesItsTargetAndKeepsTheLink) {
-    const auto real = folder / "not-yet.csv";
-    const auto link = folder / "link.csv";
-    std::filesystem::create_symlink("not-yet.csv", link);  // relative, as ln -s makes them
-    TextTable t(1, 1);
-    t.setCell(0, 0, "new");
-    SaveTableFile(t, link);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadBytes(real), "new\r\n");
+    for (const bool dangling : {false, true}) {
+        const auto real = folder / (dangling ? "not-yet.csv" : "real.csv");
+        const auto link = folder / (dangling ? "dangling.csv" : "link.csv");
+        if (!dangling) WriteBytes(real, "old\r\n");
+        std::filesystem::create_symlink(real.filename(), link);
+        TextTable t(1, 1);
+        t.setCell(0, 0, "new");
+        SaveTableFile(t, link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << dangling;
+        EXPECT_EQ(ReadBytes(real), "new\r\n") << dangling;
+    }
 }
 
 TEST_F(TableFile, ALoopOfLinksIsRefusedAndLeftAsItWas) {
