@@ -13,6 +13,7 @@
 #include "windows/main/Unit1.h"
 #include "windows/qt_dialogs.h"
 #include "windows/window_set.h"
+#include "workbook/workbook_window.h"
 
 int main(int argc, char** argv) {
     QElapsedTimer clock;
@@ -34,7 +35,14 @@ int main(int argc, char** argv) {
     ferolin::Windows windows;
     ferolin::CreateWindows(windows, dialogs);
     // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
-    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [] { QApplication::exit(0); });
+    // The workbook asks about its unsaved workbooks as the program ends; cancelling keeps the program.
+    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [&windows] {
+        if (windows.Workbook != nullptr && !windows.Workbook->CloseApplication()) {
+            windows.Form1->show();
+            return;
+        }
+        QApplication::exit(0);
+    });
     windows.Form1->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.

@@ -7,6 +7,7 @@
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/main/Unit1.h"
+#include "workbook/workbook_window.h"
 
 namespace ferolin {
 
@@ -35,6 +36,10 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     //   TForm3, TForm4, Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
+    // The workbook application stands outside that order: it exists before any window that writes
+    // into it.
+    w.Workbook = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
+    w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)

@@ -35,6 +35,7 @@
 #include "windows/guarded.h"
 #include "windows/main/table_grid.h"
 #include "windows/window_set.h"
+#include "workbook/workbook_window.h"
 
 namespace ferolin {
 
@@ -268,6 +269,13 @@ void TForm1::createMenus() {
     N321 = windowItem(tools, "N321", QStringLiteral("绘图助理3.4"), "TForm8");
     N19 = windowItem(tools, "N19", QStringLiteral("非完缓求半径R"), "TforR");
     N21 = windowItem(tools, "N21", QStringLiteral("余弦定理求边角"), "TForm7");
+    // The built-in workbook, started with one empty workbook when it is not running.
+    tools->addSeparator();
+    QAction* workbookItem = item(tools, "Workbook1", QStringLiteral("工作簿"), [this] {
+        if (windows_.Workbook != nullptr) windows_.Workbook->ShowWorkbook();
+    });
+    workbookItem->setEnabled(false);
+    windowItems_.emplace_back(workbookItem, "WorkbookWindow");
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("N13");
