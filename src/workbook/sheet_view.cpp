@@ -28,6 +28,8 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent), model_(new SheetMode
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCurrentIndex(model_->index(0, 0));
+    // A file opened into the grid starts at A1, as a new workbook does.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex(model_->index(0, 0)); });
 }
 
 CellAddress SheetView::currentAddress() const {

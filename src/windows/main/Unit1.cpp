@@ -270,7 +270,6 @@ void TForm1::createMenus() {
     N19 = windowItem(tools, "N19", QStringLiteral("非完缓求半径R"), "TforR");
     N21 = windowItem(tools, "N21", QStringLiteral("余弦定理求边角"), "TForm7");
     // The built-in workbook, started with one empty workbook when it is not running.
-    tools->addSeparator();
     QAction* workbookItem = item(tools, "Workbook1", QStringLiteral("工作簿"), [this] {
         if (windows_.Workbook != nullptr) windows_.Workbook->ShowWorkbook();
     });
