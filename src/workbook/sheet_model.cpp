@@ -38,9 +38,13 @@ void SheetModel::type(CellAddress address, std::string_view text) {
     changed(address, recomputed);
     if (!text.empty()) {
         const auto column = static_cast<std::size_t>(address.column - 1);
-        if (widest_.size() <= column) widest_.resize(column + 1);
+        if (widest_.size() <= column) {
+            widest_.resize(column + 1);
+            widestBytes_.resize(column + 1);
+        }
         // Bytes are a fair measure of width here; the window measures the winner properly.
-        if (static_cast<qsizetype>(text.size()) > widest_[column].size()) {
+        if (text.size() > widestBytes_[column]) {
+            widestBytes_[column] = text.size();
             widest_[column] = qt(DisplayText(sheet_.value(address)));
         }
     }
@@ -76,7 +80,10 @@ void SheetModel::ensureShown(CellAddress address) {
     }
 }
 
-std::vector<QString> SheetModel::takeWidestWritten() { return std::exchange(widest_, {}); }
+std::vector<QString> SheetModel::takeWidestWritten() {
+    widestBytes_.clear();
+    return std::exchange(widest_, {});
+}
 
 void SheetModel::changed(CellAddress address, const std::vector<CellAddress>& recomputed) {
     ensureShown(address);

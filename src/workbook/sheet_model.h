@@ -77,6 +77,7 @@ private:
     int lastColumn_ = 0;
     QTimer flushTimer_;
     std::vector<QString> widest_;
+    std::vector<std::size_t> widestBytes_;  // the typed length of each of those texts
 };
 
 }  // namespace ferolin::workbook

@@ -290,7 +290,7 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
             Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
     connect(model, &SheetModel::cellsWritten, this, Guarded(dialogs_, this, [this, view] {
                 view->widenColumnsToWrittenTexts();
-                if (view == activeWorkbook()) showCurrentCell();
+                if (view == activeWorkbook()) showCurrentContent();
             }));
     connect(view, &SheetView::currentCellChanged, this, [this, view] {
         if (view == activeWorkbook()) showCurrentCell();
@@ -323,6 +323,13 @@ void WorkbookWindow::showCurrentCell() {
     NameBox->setText(QString::fromStdString(AddressText(a)));
     if (!FormulaBar->hasFocus()) FormulaBar->setText(qt(active->sheetModel().sheet().input(a)));
     showTabTitle(*active);
+}
+
+void WorkbookWindow::showCurrentContent() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr || FormulaBar->hasFocus()) return;
+    const QString content = qt(active->sheetModel().sheet().input(active->currentAddress()));
+    if (FormulaBar->text() != content) FormulaBar->setText(content);
 }
 
 void WorkbookWindow::storeFormulaBar() {

@@ -99,6 +99,7 @@ private:
     bool closeAllWorkbooks();
     void showTabTitle(SheetView& workbook);
     void showCurrentCell();
+    void showCurrentContent();  // the formula bar only, after writes
     void storeFormulaBar();
     void goToNameBox();
     // Runs file work on a second thread while the window keeps painting and no other file action can
