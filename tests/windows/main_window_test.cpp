@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
-    [[nodiscard]] const TextTable& table() const { return form->ElementTable; }
+    [[nodiscard]] const TextTable& table() const { return form->ElementTable(); }
     [[nodiscard]] std::string cell(int row, int column) const { return table().cell(row, column); }
     void tickEdit() {
         form->CheckBox1->click();

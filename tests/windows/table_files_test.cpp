@@ -47,7 +47,7 @@ TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     form->Label11->setText("x");
     dialogs.answerOpenFile(file);
     form->N2->trigger();
-    EXPECT_EQ(form->ElementTable, ExampleElementTable());
+    EXPECT_EQ(form->ElementTable(), ExampleElementTable());
     EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 5);  // the view follows
     EXPECT_EQ(form->Label11->text(), "当前打开文件:平曲线参数.txt");
 }
@@ -61,7 +61,7 @@ TEST_F(ElementTableFilesTest, OpenGivesTheFilesRowsAndShortLinesLeaveCellsEmpty)
     SaveTableFile(short3, file);
     dialogs.answerOpenFile(file);
     form->N2->trigger();
-    const TextTable& t = form->ElementTable;
+    const TextTable& t = form->ElementTable();
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.cell(0, 0), "说明");
     EXPECT_EQ(t.cell(1, 0), "A");
@@ -75,14 +75,14 @@ TEST_F(ElementTableFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     std::filesystem::create_directory(folder / "folder.txt");
     const std::filesystem::path files[] = {folder / "missing.txt", folder / "bad.txt", folder / "folder.txt"};
     form->StringGrid1->tableModel().setCell(3, 0, "用户改过");
-    const TextTable before = form->ElementTable;
+    const TextTable before = form->ElementTable();
     for (const auto& file : files) {
         dialogs.answerOpenFile(file);
         form->N2->trigger();
         const Texts shown = dialogs.takeTexts();
         ASSERT_EQ(shown.size(), 1u) << file;
         EXPECT_TRUE(shown[0].contains(QString::fromStdString(file.filename().string()))) << shown[0].toStdString();
-        EXPECT_EQ(form->ElementTable, before) << file;
+        EXPECT_EQ(form->ElementTable(), before) << file;
         EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 5);
         EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
     }
@@ -93,7 +93,7 @@ TEST_F(ElementTableFilesTest, CancelledDialogsAndAFailedSaveChangeNothing) {
     form->N2->trigger();
     dialogs.answerSaveFile(std::nullopt);
     form->N3->trigger();
-    EXPECT_EQ(form->ElementTable, ExampleElementTable());
+    EXPECT_EQ(form->ElementTable(), ExampleElementTable());
 
     form->StringGrid1->tableModel().setCell(2, 0, "表情😀");  // GBK has no emoji
     const auto file = folder / "e.txt";

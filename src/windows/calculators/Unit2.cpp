@@ -6,6 +6,7 @@
 
 #include "core/calculators/dms.h"
 #include "windows/guarded.h"
+#include "windows/kit/controls.h"
 
 namespace ferolin {
 
@@ -14,26 +15,20 @@ TForm2::TForm2(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs)
     setWindowTitle(QStringLiteral("度转度分秒"));
     auto* layout = new QGridLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Edit1 = new QLineEdit(QStringLiteral("56.896"), this);
-    Edit1->setObjectName("Edit1");
-    Edit2 = new QLineEdit(QStringLiteral("56度53分45.6秒"), this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setReadOnly(true);
+    Edit1 = MakeEdit(this, "Edit1", QStringLiteral("56.896"));
+    Edit2 = MakeResultField(this, "Edit2", QStringLiteral("56度53分45.6秒"));
     Edit1->setFixedWidth(110);
     Edit2->setFixedWidth(150);
-    auto* label1 = new QLabel(QStringLiteral("度"), this);
-    label1->setObjectName("Label1");
-    auto* label2 = new QLabel(QStringLiteral("度分秒"), this);
-    label2->setObjectName("Label2");
+    // Each unit label follows its field and names it.
     layout->addWidget(Edit1, 0, 0);
-    layout->addWidget(label1, 0, 1);
+    layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("度"), Edit1), 0, 1);
     layout->addWidget(Edit2, 0, 2);
-    layout->addWidget(label2, 0, 3);
+    layout->addWidget(MakeLabel(this, "Label2", QStringLiteral("度分秒"), Edit2), 0, 3);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { Edit1Change(); }));
 }
 
 void TForm2::Edit1Change() {
-    Edit2->setText(QString::fromStdString(DegreesToDmsText(Edit1->text().toStdString())));
+    Edit2->setText(ToQString(DegreesToDmsText(TextOf(Edit1))));
 }
 
 }  // namespace ferolin

@@ -7,48 +7,35 @@
 
 #include "core/calculators/dms.h"
 #include "windows/guarded.h"
+#include "windows/kit/controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
-
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-}  // namespace
 
 TForm5::TForm5(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
     setObjectName("TForm5");
     setWindowTitle(QStringLiteral("度分秒转换工具"));
     auto* layout = new QGridLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Edit1 = new QLineEdit(QStringLiteral("90"), this);
-    Edit1->setObjectName("Edit1");
-    Edit2 = new QLineEdit(QStringLiteral("0"), this);
-    Edit2->setObjectName("Edit2");
-    Edit3 = new QLineEdit(QStringLiteral("0"), this);
-    Edit3->setObjectName("Edit3");
-    Edit4 = new QLineEdit(QStringLiteral("90"), this);
-    Edit4->setObjectName("Edit4");
-    Edit4->setReadOnly(true);
+    Edit1 = MakeEdit(this, "Edit1", QStringLiteral("90"));
+    Edit2 = MakeEdit(this, "Edit2", QStringLiteral("0"));
+    Edit3 = MakeEdit(this, "Edit3", QStringLiteral("0"));
+    Edit4 = MakeResultField(this, "Edit4", QStringLiteral("90"));
     Button1 = new QPushButton(QStringLiteral("完成并关闭  "), this);
     Button1->setObjectName("Button1");
     Button1->setAutoDefault(false);
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4}) e->setFixedWidth(90);
     layout->addWidget(Edit1, 0, 0);
-    layout->addWidget(label(this, "Label1", QStringLiteral("度")), 0, 1);
+    // Each unit label follows its field and names it.
+    layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("度"), Edit1), 0, 1);
     layout->addWidget(Edit2, 0, 2);
-    layout->addWidget(label(this, "Label2", QStringLiteral("分")), 0, 3);
+    layout->addWidget(MakeLabel(this, "Label2", QStringLiteral("分"), Edit2), 0, 3);
     layout->addWidget(Edit3, 0, 4);
-    layout->addWidget(label(this, "Label3", QStringLiteral("秒")), 0, 5);
-    layout->addWidget(label(this, "Label4", QStringLiteral("=")), 0, 6);
+    layout->addWidget(MakeLabel(this, "Label3", QStringLiteral("秒"), Edit3), 0, 5);
+    layout->addWidget(MakeLabel(this, "Label4", QStringLiteral("=")), 0, 6);
     layout->addWidget(Edit4, 0, 7);
-    layout->addWidget(label(this, "Label5", QStringLiteral("度")), 0, 8);
+    layout->addWidget(MakeLabel(this, "Label5", QStringLiteral("度"), Edit4), 0, 8);
     layout->addWidget(Button1, 1, 7, 1, 2);
 
     connect(Edit1, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { Edit1Change(); }));
@@ -63,8 +50,7 @@ void TForm5::FormCreate() {
 }
 
 QString TForm5::DmsToDegrees() const {
-    return QString::fromStdString(ferolin::DmsToDegrees(Edit1->text().toStdString(), Edit2->text().toStdString(),
-                                                        Edit3->text().toStdString()));
+    return ToQString(ferolin::DmsToDegrees(TextOf(Edit1), TextOf(Edit2), TextOf(Edit3)));
 }
 
 void TForm5::Edit1Change() {

@@ -33,6 +33,8 @@
 #include "windows/dialog_report.h"
 #include "windows/dialogs.h"
 #include "windows/guarded.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/table_editor.h"
 #include "windows/main/table_grid.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
@@ -44,32 +46,11 @@ namespace {
 const QString kFileHint = QStringLiteral("*.csv格式可以用Excel直接编辑");
 
 QString text(const std::string& s) {
-    return QString::fromStdString(s);
+    return ToQString(s);
 }
 
 std::string text(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& defaultText) {
-    auto* e = new QLineEdit(defaultText, parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QLineEdit* makeResult(QWidget* parent, const char* name, const QColor& colour) {
-    QLineEdit* e = makeEdit(parent, name, QStringLiteral("0"));
-    e->setReadOnly(true);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Text, colour);
-    e->setPalette(p);
-    return e;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
+    return TextOf(edit);
 }
 
 // A coordinate on its way to a field: a non-finite value (an absurd offset) is a failure of the action.
@@ -78,10 +59,17 @@ double finite(double x) {
     return x;
 }
 
+FileDialogOptions elementTableFileOptions() {
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("txt");
+    o.defaultName = QStringLiteral("平曲线参数");
+    return o;
+}
+
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, Windows& windows)
-    : ElementTable(ExampleElementTable()), dialogs_(dialogs), windows_(windows) {
+TForm1::TForm1(Dialogs& dialogs, Windows& windows) : dialogs_(dialogs), windows_(windows) {
     setObjectName("TForm1");
     setWindowTitle("Ferolin");
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -99,64 +87,59 @@ TForm1::TForm1(Dialogs& dialogs, Windows& windows)
 
 TForm1::~TForm1() = default;
 
+const TextTable& TForm1::ElementTable() const {
+    return table_->table();
+}
+
+TextTableModel& TForm1::ElementTableModel() {
+    return table_->model();
+}
+
+std::vector<QObject*> TForm1::TableChangingControls() const {
+    std::vector<QObject*> controls = table_->tableChangingControls();
+    controls.insert(controls.end(), {N2, N20});
+    return controls;
+}
+
 void TForm1::createControls() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* layout = new QVBoxLayout(central);
 
-    StringGrid1 = new TableGrid(ElementTable, {75, 75, 75, 88, 85, 84, 56, 66, 65}, central);
-    StringGrid1->setObjectName("StringGrid1");
+    TableEditorSetup setup;
+    setup.table = ExampleElementTable();
+    setup.columnWidths = {75, 75, 75, 88, 85, 84, 56, 66, 65};
+    setup.clearButtonName = "Button4";
+    setup.fileLabelName = "Label11";
+    setup.editHint = QStringLiteral("选中则可以修改表中数据");
+    setup.files = elementTableFileOptions();
+    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
+    StringGrid1 = table_->grid;
+    Button1 = table_->addRowButton;
+    Button4 = table_->clearButton;
+    CheckBox1 = table_->editToggle;
+    Label11 = table_->fileLabel;
     QFont gridFont(QStringLiteral("Tahoma"));
     gridFont.setPixelSize(12);
     StringGrid1->setFont(gridFont);
     StringGrid1->setMinimumHeight(180);  // the header and six rows
     layout->addWidget(StringGrid1, 1);
-
-    auto* editRow = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("增加一行"), central);
-    Button1->setObjectName("Button1");
-    Button1->setEnabled(false);
-    Button4 = new QPushButton(QStringLiteral("清空"), central);
-    Button4->setObjectName("Button4");
-    Button4->setEnabled(false);
-    CheckBox1 = new QCheckBox(QStringLiteral("修改"), central);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setToolTip(QStringLiteral("选中则可以修改表中数据"));
-    Label11 = makeLabel(central, "Label11", QStringLiteral("当前打开文件：示例"));
-    QFont lisu;
-    lisu.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("WenQuanYi Micro Hei")});
-    lisu.setPixelSize(16);
-    Label11->setFont(lisu);
-    Label11->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
-    // A long file name is cut off at the window's edge (the full path is its tooltip) instead of
-    // widening the window beyond the screen.
-    Label11->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Label11->setMinimumWidth(Label11->sizeHint().width());
-    editRow->addWidget(Button1);
-    editRow->addWidget(Button4);
-    editRow->addWidget(CheckBox1);
-    editRow->addSpacing(20);
-    editRow->addWidget(Label11);
-    editRow->addStretch(1);
-    layout->addLayout(editRow);
+    layout->addLayout(table_->makeEditRow());
 
     auto* groups = new QHBoxLayout;
 
     GroupBox1 = new QGroupBox(QStringLiteral("边桩参数"), central);
     GroupBox1->setObjectName("GroupBox1");
     auto* g1 = new QGridLayout(GroupBox1);
-    Edit1 = makeEdit(GroupBox1, "Edit1", QStringLiteral("0"));
+    Edit1 = MakeEdit(GroupBox1, "Edit1", QStringLiteral("0"));
     Edit1->setToolTip(QStringLiteral("输入0则是计算中桩"));
-    Edit2 = makeEdit(GroupBox1, "Edit2", QStringLiteral("0"));
+    Edit2 = MakeEdit(GroupBox1, "Edit2", QStringLiteral("0"));
     Edit2->setToolTip(QStringLiteral("输入0则是计算中桩"));
-    Edit3 = makeEdit(GroupBox1, "Edit3", QStringLiteral("90"));
-    Label3 = new ClickableLabel(QStringLiteral("与线路夹角(度)"), GroupBox1);
-    Label3->setObjectName("Label3");
-    Label3->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    Label3->setCursor(Qt::PointingHandCursor);
-    g1->addWidget(makeLabel(GroupBox1, "Label1", QStringLiteral("左边桩距")), 0, 0);
+    Edit3 = MakeEdit(GroupBox1, "Edit3", QStringLiteral("90"));
+    Label3 = MakeLinkLabel(GroupBox1, "Label3", QStringLiteral("与线路夹角(度)"), Edit3);
+    g1->addWidget(MakeLabel(GroupBox1, "Label1", QStringLiteral("左边桩距"), Edit1), 0, 0);
     g1->addWidget(Edit1, 0, 1);
-    g1->addWidget(makeLabel(GroupBox1, "Label2", QStringLiteral("右边桩距")), 1, 0);
+    g1->addWidget(MakeLabel(GroupBox1, "Label2", QStringLiteral("右边桩距"), Edit2), 1, 0);
     g1->addWidget(Edit2, 1, 1);
     g1->addWidget(Label3, 2, 0);
     g1->addWidget(Edit3, 2, 1);
@@ -166,30 +149,30 @@ void TForm1::createControls() {
     GroupBox2 = new QGroupBox(QStringLiteral("单点计算"), central);
     GroupBox2->setObjectName("GroupBox2");
     auto* g2 = new QGridLayout(GroupBox2);
-    Edit5 = makeEdit(GroupBox2, "Edit5", QStringLiteral("120"));
+    Edit5 = MakeEdit(GroupBox2, "Edit5", QStringLiteral("120"));
     Edit5->setToolTip(QStringLiteral("回车键直接计算"));
     Edit5->installEventFilter(this);
     Button3 = new QPushButton(QStringLiteral("计算"), GroupBox2);
     Button3->setObjectName("Button3");
     const QColor blue(Qt::blue);
     const QColor fuchsia(255, 0, 255);
-    Edit6 = makeResult(GroupBox2, "Edit6", blue);
-    Edit7 = makeResult(GroupBox2, "Edit7", blue);
-    Edit8 = makeResult(GroupBox2, "Edit8", fuchsia);
-    Edit9 = makeResult(GroupBox2, "Edit9", fuchsia);
-    Edit10 = makeResult(GroupBox2, "Edit10", palette().color(QPalette::Text));
-    g2->addWidget(makeLabel(GroupBox2, "Label5", QStringLiteral("所求里程Li")), 0, 0);
+    Edit6 = MakeResultField(GroupBox2, "Edit6", QStringLiteral("0"), blue);
+    Edit7 = MakeResultField(GroupBox2, "Edit7", QStringLiteral("0"), blue);
+    Edit8 = MakeResultField(GroupBox2, "Edit8", QStringLiteral("0"), fuchsia);
+    Edit9 = MakeResultField(GroupBox2, "Edit9", QStringLiteral("0"), fuchsia);
+    Edit10 = MakeResultField(GroupBox2, "Edit10");
+    g2->addWidget(MakeLabel(GroupBox2, "Label5", QStringLiteral("所求里程Li"), Edit5), 0, 0);
     g2->addWidget(Edit5, 0, 1);
     g2->addWidget(Button3, 0, 2, 1, 2);
-    g2->addWidget(makeLabel(GroupBox2, "Label6", QStringLiteral("左边桩X")), 1, 0);
+    g2->addWidget(MakeLabel(GroupBox2, "Label6", QStringLiteral("左边桩X"), Edit6), 1, 0);
     g2->addWidget(Edit6, 1, 1);
-    g2->addWidget(makeLabel(GroupBox2, "Label7", QStringLiteral("左边桩Y")), 1, 2);
+    g2->addWidget(MakeLabel(GroupBox2, "Label7", QStringLiteral("左边桩Y"), Edit7), 1, 2);
     g2->addWidget(Edit7, 1, 3);
-    g2->addWidget(makeLabel(GroupBox2, "Label8", QStringLiteral("右边桩X")), 2, 0);
+    g2->addWidget(MakeLabel(GroupBox2, "Label8", QStringLiteral("右边桩X"), Edit8), 2, 0);
     g2->addWidget(Edit8, 2, 1);
-    g2->addWidget(makeLabel(GroupBox2, "Label9", QStringLiteral("右边桩Y")), 2, 2);
+    g2->addWidget(MakeLabel(GroupBox2, "Label9", QStringLiteral("右边桩Y"), Edit9), 2, 2);
     g2->addWidget(Edit9, 2, 3);
-    g2->addWidget(makeLabel(GroupBox2, "Label10", QStringLiteral("线切角(度分秒)")), 3, 0);
+    g2->addWidget(MakeLabel(GroupBox2, "Label10", QStringLiteral("线切角(度分秒)"), Edit10), 3, 0);
     g2->addWidget(Edit10, 3, 1, 1, 3);
     groups->addWidget(GroupBox2, 1);
 
@@ -197,16 +180,16 @@ void TForm1::createControls() {
     GroupBox3 = new QGroupBox(QStringLiteral("批量计算"), central);
     GroupBox3->setObjectName("GroupBox3");
     auto* g3 = new QGridLayout(GroupBox3);
-    Edit4 = makeEdit(GroupBox3, "Edit4", QStringLiteral("10"));
+    Edit4 = MakeEdit(GroupBox3, "Edit4", QStringLiteral("10"));
     Button2 = new QPushButton(QStringLiteral("输出到 Excel"), GroupBox3);
     Button2->setObjectName("Button2");
     Button2->setEnabled(false);  // the batch arrives with the built-in workbook
-    g3->addWidget(makeLabel(GroupBox3, "Label4", QStringLiteral("批量计算间距")), 0, 0);
+    g3->addWidget(MakeLabel(GroupBox3, "Label4", QStringLiteral("批量计算间距"), Edit4), 0, 0);
     g3->addWidget(Edit4, 0, 1);
     g3->addWidget(Button2, 1, 0, 1, 2);
     right->addWidget(GroupBox3);
-    right->addWidget(makeLabel(central, "Label12", QStringLiteral("根据竖曲线要素计算的单点高程")));
-    Edit11 = makeResult(central, "Edit11", palette().color(QPalette::Text));
+    Edit11 = MakeResultField(central, "Edit11");
+    right->addWidget(MakeLabel(central, "Label12", QStringLiteral("根据竖曲线要素计算的单点高程"), Edit11));
     Edit11->setToolTip(QStringLiteral("未输入新竖曲线要素，则调用示例计算"));
     right->addWidget(Edit11);
     right->addStretch(1);
@@ -313,18 +296,15 @@ void TForm1::message(const QString& text) {
 }
 
 void TForm1::CheckBox1Click() {
-    const bool on = CheckBox1->isChecked();
-    Button1->setEnabled(on);
-    Button4->setEnabled(on);
-    StringGrid1->setEditable(on);
+    table_->editToggled();
 }
 
 void TForm1::Button1Click() {
-    StringGrid1->addRow();
+    table_->addRow();
 }
 
 void TForm1::Button4Click() {
-    StringGrid1->clear();
+    table_->clear();
 }
 
 void TForm1::Button3Click() {
@@ -334,7 +314,7 @@ void TForm1::Button3Click() {
         const double right = TextToNumber(text(Edit2));
         const double skew = TextToNumber(text(Edit3));
         const double chainage = TextToNumber(text(Edit5));
-        const ElementList elements = ReadElements(ElementTable);
+        const ElementList elements = ReadElements(ElementTable());
         if (ElementIndexAt(elements, chainage) == 0) {
             message(QStringLiteral("所求里程不在复合曲线范围内"));
             return;
@@ -389,14 +369,14 @@ void TForm1::N6Click() {
 }
 
 void TForm1::N20Click() {
-    const int n = CountElements(ElementTable);
+    const int n = CountElements(ElementTable());
     if (n == 0) return;
-    if (ElementTable.rowCount() == n + 1) StringGrid1->addRow();
+    if (ElementTable().rowCount() == n + 1) StringGrid1->addRow();
     DialogReport report(dialogs_, this);
     std::optional<ElementStart> start;
     try {
-        start = NextElementStart(ElementTable, report);
-    } catch (const std::exception&) {
+        start = NextElementStart(ElementTable(), report);
+    } catch (const Error&) {
         message(QStringLiteral("数据错误或者不完整!"));
         return;
     }
@@ -409,43 +389,12 @@ void TForm1::N20Click() {
     model.setCell(n + 1, 5, start->StartAzimuth);
 }
 
-namespace {
-
-FileDialogOptions elementTableFileOptions() {
-    FileDialogOptions o;
-    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
-    o.defaultExtension = QStringLiteral("txt");
-    o.defaultName = QStringLiteral("平曲线参数");
-    return o;
-}
-
-}  // namespace
-
 void TForm1::N2Click() {
-    const auto file = dialogs_.openFile(this, elementTableFileOptions());
-    if (!file) return;
-    // The file goes into a copy whose data rows are emptied (the header stays, for an empty file or short
-    // lines); only a file read completely replaces the table, so a file that cannot be read leaves the
-    // user's table as it was and the error report says why.
-    TextTable loaded = ElementTable;
-    for (int r = 1; r < loaded.rowCount(); ++r) {
-        for (int c = 0; c < loaded.columnCount(); ++c) loaded.setCell(r, c, "");
-    }
-    LoadTableFile(loaded, *file);
-    StringGrid1->tableModel().modify([&](TextTable& table) { table = std::move(loaded); });
-    showCurrentFile(*file);
-}
-
-void TForm1::showCurrentFile(const std::filesystem::path& file) {
-    Label11->setText(QStringLiteral("当前打开文件:") + FileNameOf(file));
-    Label11->setToolTip(QFile::decodeName(QByteArray::fromStdString(file.string())));
+    table_->open();
 }
 
 void TForm1::N3Click() {
-    const auto file = dialogs_.saveFile(this, elementTableFileOptions());
-    if (!file) return;
-    SaveTableFile(ElementTable, *file);
-    showCurrentFile(*file);
+    table_->save();
 }
 
 void TForm1::N4Click() {

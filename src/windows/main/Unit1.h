@@ -1,7 +1,5 @@
 #pragma once
 
-#include <filesystem>
-
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -24,7 +22,9 @@ namespace ferolin {
 
 class ClickableLabel;
 class Dialogs;
+class TableEditor;
 class TableGrid;
+class TextTableModel;
 struct Windows;
 
 // The main window: the alignment's element table with its editing controls, the single station with
@@ -41,8 +41,13 @@ public:
     // Enables the menu items of the windows that exist; called once every window has been created.
     void WindowsCreated();
 
-    // The alignment table (row 0 the header); the grid reads and writes it directly.
-    TextTable ElementTable;
+    // The alignment table (row 0 the header), owned by the grid's model. Read it here; change it only
+    // through ElementTableModel(), so that the grid follows and a long action's lock holds.
+    [[nodiscard]] const TextTable& ElementTable() const;
+    [[nodiscard]] TextTableModel& ElementTableModel();
+    // The controls and menu items that change the element table: a long action that reads the table (here or
+    // in another window) holds them disabled.
+    [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
 
     // Handlers, named as the user knows the actions.
     void FormCreate();
@@ -120,11 +125,10 @@ private:
     // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
     void showWindow(std::string_view className);
     void message(const QString& text);
-    // "当前打开文件:" and the file's name in Label11; the full path as its tooltip.
-    void showCurrentFile(const std::filesystem::path& file);
 
     Dialogs& dialogs_;
     Windows& windows_;
+    TableEditor* table_ = nullptr;  // the grid, its editing controls and files
     // Menu items that show a window, with the class name of that window.
     std::vector<std::pair<QAction*, std::string_view>> windowItems_;
 };

@@ -63,10 +63,13 @@ public:
 
 }  // namespace
 
-TableGrid::TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWidget* parent)
-    : QTableView(parent), model_(table) {
-    model_.setParent(this);
-    setModel(&model_);
+TableGrid::TableGrid(TextTable table, const std::vector<int>& columnWidths, QWidget* parent)
+    : QTableView(parent), model_(new TextTableModel(std::move(table), this)) {
+    setModel(model_);
+    // A long action locks the table: a cell being typed keeps its text and its editor closes.
+    connect(model_, &TextTableModel::lockChanged, this, [this](bool locked) {
+        if (locked) finishEditing();
+    });
     setItemDelegate(new CellStyleDelegate(this));
     verticalHeader()->hide();  // no fixed column
     verticalHeader()->setDefaultSectionSize(24);
@@ -76,7 +79,7 @@ TableGrid::TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWi
     QPalette headerPalette = horizontalHeader()->palette();
     headerPalette.setColor(QPalette::Button, QColor(0xB9, 0xD1, 0xEA));
     horizontalHeader()->setPalette(headerPalette);
-    for (int c = 0; c < static_cast<int>(columnWidths.size()) && c < model_.columnCount(); ++c) {
+    for (int c = 0; c < static_cast<int>(columnWidths.size()) && c < model_->columnCount(); ++c) {
         setColumnWidth(c, columnWidths[static_cast<std::size_t>(c)]);
     }
     setShowGrid(true);
@@ -88,24 +91,27 @@ TableGrid::TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWi
                     QAbstractItemView::AnyKeyPressed);
 }
 
-void TableGrid::setEditable(bool editable) {
-    if (!editable && state() == QAbstractItemView::EditingState) {
-        // Keep what was typed so far, as a grid does when editing is switched off.
-        QWidget* editor = QApplication::focusWidget();
-        if (editor != nullptr && viewport()->isAncestorOf(editor)) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+void TableGrid::finishEditing() {
+    if (state() != QAbstractItemView::EditingState) return;
+    // Keep what was typed so far, as a grid does when editing is switched off.
+    QWidget* editor = QApplication::focusWidget();
+    if (editor != nullptr && viewport()->isAncestorOf(editor)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
-    model_.setEditable(editable);
+}
+
+void TableGrid::setEditable(bool editable) {
+    if (!editable) finishEditing();
+    model_->setEditable(editable);
 }
 
 void TableGrid::addRow() {
-    model_.appendRow();
+    model_->appendRow();
 }
 
 void TableGrid::clear() {
-    model_.clearData();
+    model_->clearData();
 }
 
 namespace {
@@ -138,42 +144,42 @@ void TableGrid::copySelection() {
     CellBlock cells;
     for (int r = b.top; r <= b.bottom; ++r) {
         auto& row = cells.emplace_back();
-        for (int c = b.left; c <= b.right; ++c) row.push_back(model_.table().cell(r + 1, c));
+        for (int c = b.left; c <= b.right; ++c) row.push_back(model_->table().cell(r + 1, c));
     }
     QApplication::clipboard()->setText(QString::fromStdString(TabSeparatedText(cells)));
 }
 
 void TableGrid::paste() {
-    if (!editable()) return;
+    if (!model_->acceptsTyping()) return;
     const CellBlock cells = ParseTabSeparated(QApplication::clipboard()->text().toStdString());
     if (cells.empty()) return;
     QModelIndex start = currentIndex();
     if (!start.isValid()) {
         const Block b = selectedBlock(selectionModel(), {});
-        start = b.bottom >= b.top ? model_.index(b.top, b.left) : model_.index(0, 0);
+        start = b.bottom >= b.top ? model_->index(b.top, b.left) : model_->index(0, 0);
     }
     const int firstRow = start.isValid() ? start.row() + 1 : 1;  // table coordinates
     const int firstColumn = start.isValid() ? start.column() : 0;
-    const int columns = model_.table().columnCount();
+    const int columns = model_->table().columnCount();
     // Cells beyond the last column are dropped; rows are added as the block needs them.
-    while (model_.table().rowCount() < firstRow + static_cast<int>(cells.size())) model_.appendRow();
+    model_->appendRows(firstRow + static_cast<int>(cells.size()) - model_->table().rowCount());
     int widest = 0;
     for (std::size_t r = 0; r < cells.size(); ++r) {
         const auto& row = cells[r];
         for (std::size_t c = 0; c < row.size() && firstColumn + static_cast<int>(c) < columns; ++c) {
-            model_.setCell(firstRow + static_cast<int>(r), firstColumn + static_cast<int>(c), row[c]);
+            model_->setCell(firstRow + static_cast<int>(r), firstColumn + static_cast<int>(c), row[c]);
         }
         widest = std::max(widest, static_cast<int>(row.size()));
     }
     const int lastColumn = std::min(columns - 1, firstColumn + widest - 1);
-    selectionModel()->select(QItemSelection(model_.index(firstRow - 1, firstColumn),
-                                            model_.index(firstRow - 2 + static_cast<int>(cells.size()), lastColumn)),
+    selectionModel()->select(QItemSelection(model_->index(firstRow - 1, firstColumn),
+                                            model_->index(firstRow - 2 + static_cast<int>(cells.size()), lastColumn)),
                              QItemSelectionModel::ClearAndSelect);
 }
 
 void TableGrid::deleteSelection() {
-    if (!editable()) return;
-    for (const QModelIndex& i : selectionModel()->selectedIndexes()) model_.setCell(i.row() + 1, i.column(), "");
+    if (!model_->acceptsTyping()) return;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) model_->setCell(i.row() + 1, i.column(), "");
 }
 
 void TableGrid::keyPressEvent(QKeyEvent* event) {
@@ -187,7 +193,7 @@ void TableGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && editable()) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && model_->acceptsTyping()) {
         deleteSelection();
         event->accept();
         return;

@@ -26,15 +26,16 @@ struct CellStyle {
 class TableGrid : public QTableView {
     Q_OBJECT
 public:
-    // A grid over `table`, which must outlive it; read-only at first. Column widths in pixels.
-    TableGrid(TextTable& table, const std::vector<int>& columnWidths, QWidget* parent = nullptr);
+    // A grid that owns `table` through its model, so the table lives as long as the grid and no view can
+    // outlive its data; read-only at first. Column widths in pixels.
+    TableGrid(TextTable table, const std::vector<int>& columnWidths, QWidget* parent = nullptr);
 
-    [[nodiscard]] TextTableModel& tableModel() noexcept { return model_; }
-    [[nodiscard]] const TextTable& table() const noexcept { return model_.table(); }
+    [[nodiscard]] TextTableModel& tableModel() noexcept { return *model_; }
+    [[nodiscard]] const TextTable& table() const noexcept { return model_->table(); }
 
     // The edit toggle: whether the user may type into the cells (the program always writes).
     void setEditable(bool editable);
-    [[nodiscard]] bool editable() const noexcept { return model_.editable(); }
+    [[nodiscard]] bool editable() const noexcept { return model_->editable(); }
     // Adds one empty row at the end.
     void addRow();
     // Empties every cell of rows 1 to the last; the header and the row count stay.
@@ -42,16 +43,20 @@ public:
 
     // Copies the selected cells (their bounding block) to the clipboard as tab-separated text.
     void copySelection();
-    // Pastes the clipboard's tab-separated text from the current cell on; does nothing unless editable.
+    // Pastes the clipboard's tab-separated text from the current cell on; does nothing unless the table
+    // accepts typing (editable and not locked by a long action).
     void paste();
-    // Empties the selected cells; does nothing unless editable.
+    // Empties the selected cells; does nothing unless the table accepts typing.
     void deleteSelection();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TextTableModel model_;
+    // Keeps what was typed into an open cell editor and closes it.
+    void finishEditing();
+
+    TextTableModel* model_;  // a child of the grid
 };
 
 }  // namespace ferolin

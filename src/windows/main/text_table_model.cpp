@@ -1,12 +1,22 @@
 #include "windows/main/text_table_model.h"
 
+#include <utility>
+
 namespace ferolin {
 
-TextTableModel::TextTableModel(TextTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+TextTableModel::TextTableModel(TextTable table, QObject* parent)
+    : QAbstractTableModel(parent), table_(std::move(table)) {}
 
 void TextTableModel::setEditable(bool editable) {
     if (editable_ == editable) return;
     editable_ = editable;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TextTableModel::setLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    emit lockChanged(locked);
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -27,11 +37,25 @@ void TextTableModel::appendRow() {
     endInsertRows();
 }
 
+void TextTableModel::appendRows(int count) {
+    if (count <= 0) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + count - 1);
+    table_.setRowCount(table_.rowCount() + count);
+    endInsertRows();
+}
+
 void TextTableModel::clearData() {
     for (int r = 1; r < table_.rowCount(); ++r) {
         for (int c = 0; c < table_.columnCount(); ++c) table_.setCell(r, c, "");
     }
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TextTableModel::replace(TextTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
 }
 
 void TextTableModel::modify(const std::function<void(TextTable&)>& change) {
@@ -45,8 +69,12 @@ void TextTableModel::modify(const std::function<void(TextTable&)>& change) {
     endResetModel();
 }
 
+bool TextTableModel::holds(int tableRow, int column) const noexcept {
+    return tableRow >= 1 && tableRow < table_.rowCount() && column >= 0 && column < table_.columnCount();
+}
+
 int TextTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : table_.rowCount() - 1;
+    return parent.isValid() ? 0 : std::max(0, table_.rowCount() - 1);
 }
 
 int TextTableModel::columnCount(const QModelIndex& parent) const {
@@ -55,13 +83,16 @@ int TextTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    // A view may ask for a cell while the table is being changed under it (a reset that has begun, a
+    // stale index): such a cell is empty rather than a failure in the middle of painting.
+    if (!holds(index.row() + 1, index.column())) return QString();
     return QString::fromStdString(table_.cell(index.row() + 1, index.column()));
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= table_.columnCount()) return {};
+        if (section < 0 || section >= table_.columnCount() || table_.rowCount() == 0) return {};
         return QString::fromStdString(table_.cell(0, section));
     }
     return section + 1;
@@ -70,12 +101,13 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (editable_) f |= Qt::ItemIsEditable;
+    if (acceptsTyping()) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !editable_) return false;
+    if (!index.isValid() || role != Qt::EditRole || !acceptsTyping()) return false;
+    if (!holds(index.row() + 1, index.column())) return false;
     table_.setCell(index.row() + 1, index.column(), value.toString().toStdString());
     emit dataChanged(index, index);
     return true;

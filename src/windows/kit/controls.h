@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace ferolin {
+
+class ClickableLabel;
+
+// The small pieces every window is built from, so that each control is made one way throughout.
+
+// A UTF-8 text of the core as a Qt string, and back.
+[[nodiscard]] QString ToQString(const std::string& text);
+[[nodiscard]] std::string TextOf(const QLineEdit* edit);
+
+// An edit field named `name` holding `text`.
+[[nodiscard]] QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text);
+// A read-only result field named `name`, its text in `colour` (the palette's text colour when invalid).
+[[nodiscard]] QLineEdit* MakeResultField(QWidget* parent, const char* name, const QString& text = QStringLiteral("0"),
+                                         const QColor& colour = QColor());
+// A label named `name`. With a `field`, the label is that field's buddy: screen readers and other
+// accessibility tools then announce the field by the label's caption, and the field takes the label's
+// caption as its accessible name.
+[[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QWidget* field = nullptr);
+// A label drawn as a link (blue, underlined, hand cursor) that reports clicks; with a `field`, its buddy.
+[[nodiscard]] ClickableLabel* MakeLinkLabel(QWidget* parent, const char* name, const QString& caption,
+                                            QWidget* field = nullptr);
+// Makes `label` the buddy of `field` (see MakeLabel).
+void NameFieldBy(QLabel* label, QWidget* field);
+
+}  // namespace ferolin

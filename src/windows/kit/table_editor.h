@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "core/text_table.h"
+#include "windows/dialogs.h"
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ferolin {
+
+class TableGrid;
+class TextTableModel;
+
+// What makes one table window's table: the element, profile and section windows differ only in these.
+struct TableEditorSetup {
+    TextTable table{1, 1};               // the contents at start (row 0 the header)
+    std::vector<int> columnWidths;       // pixels
+    const char* clearButtonName = "Button2";
+    const char* fileLabelName = "Label11";
+    QString editHint;                    // the hint of the "修改" toggle
+    FileDialogOptions files;             // what the open and save dialogs offer
+};
+
+// The table of a table window with everything around it: the grid (StringGrid1, owning the table), "增加一行"
+// (Button1), "清空", the "修改" toggle (CheckBox1) and the current-file label, and opening and saving the
+// table file. The window lays the controls out, connects them to its handlers (named as it names them) and
+// calls the actions below from those handlers.
+class TableEditor : public QObject {
+    Q_OBJECT
+public:
+    // Creates the controls as children of `controlsParent`; the dialogs are shown over `window`. Both must
+    // outlive the editor (make it a child of the window).
+    TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* window, QWidget* controlsParent);
+
+    [[nodiscard]] const TextTable& table() const;
+    [[nodiscard]] TextTableModel& model();
+
+    // The row under the grid: add row, clear, the toggle and the current-file label.
+    [[nodiscard]] QHBoxLayout* makeEditRow();
+
+    // The "修改" toggle was clicked: the buttons and typing into the grid follow it.
+    void editToggled();
+    // Adds one empty row at the end.
+    void addRow();
+    // Empties every cell of rows 1 to the last; the header and the row count stay.
+    void clear();
+    // Asks for a file and reads it into the table. The file is read into a copy whose data rows are emptied
+    // (the header stays, for an empty file or short lines); only a file read completely replaces the table,
+    // so a file that cannot be read leaves the table as it was. Throws the file's error (the window's
+    // error report shows it). Returns whether a file was opened.
+    bool open();
+    // Asks for a file and writes the table to it (atomically). Throws the file's error. Returns whether it
+    // was saved.
+    bool save();
+    // "当前打开文件:" and the file's name in the label; the full path as its tooltip.
+    void showCurrentFile(const std::filesystem::path& file);
+
+    // The controls that change the table, for a LongAction to hold while a computation reads the table.
+    [[nodiscard]] std::vector<QObject*> tableChangingControls() const;
+
+    TableGrid* grid = nullptr;
+    QPushButton* addRowButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QCheckBox* editToggle = nullptr;
+    QLabel* fileLabel = nullptr;
+
+private:
+    Dialogs& dialogs_;
+    QWidget* window_;
+    FileDialogOptions files_;
+};
+
+}  // namespace ferolin

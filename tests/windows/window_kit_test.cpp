@@ -1,0 +1,205 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/alignment/example_alignment.h"
+#include "io/table_file.h"
+#include "support/field_labels.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "windows/calculators/Unit2.h"
+#include "windows/calculators/Unit5.h"
+#include "windows/clickable_label.h"
+#include "windows/dialog_report.h"
+#include "windows/kit/caption_reset.h"
+#include "windows/kit/long_action.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/table_grid.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+namespace {
+
+class WindowKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windows = std::make_unique<Windows>();
+        CreateWindows(*windows, dialogs);
+        form = windows->Form1;
+    }
+    void TearDown() override {
+        windows.reset();
+        dialogs.expectAllUsed();
+    }
+
+    test::TempFolder folder;
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<Windows> windows;
+    TForm1* form = nullptr;
+};
+
+// The table lives in the grid's model, so the grid and its header can never ask for a table that is gone,
+// however the window ends: shown, after a file replaced the table, after a paste grew it by thousands of
+// rows. (Run under AddressSanitizer, a table destroyed before its views shows as a use after free.)
+TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) {
+    const auto file = folder.path() / "a.txt";
+    SaveTableFile(ExampleElementTable(), file);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->CheckBox1->click();
+    QString block;
+    for (int r = 0; r < 2000; ++r) block += QString("%1\t%2\n").arg(r).arg(r + 1);
+    QApplication::clipboard()->setText(block);
+    form->StringGrid1->setCurrentIndex(form->StringGrid1->tableModel().index(0, 0));
+    form->StringGrid1->paste();
+    ASSERT_EQ(form->ElementTable().rowCount(), 2001);
+    QApplication::processEvents();
+    dialogs.answerOpenFile(file);
+    form->N2Click();
+    EXPECT_EQ(form->ElementTable(), ExampleElementTable());
+    form->StringGrid1->scrollToBottom();
+    QApplication::processEvents();
+    windows.reset();  // destroys the main window while it is shown
+    QApplication::processEvents();
+}
+
+TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {
+    TextTableModel& model = form->ElementTableModel();
+    form->CheckBox1->click();
+    // An index taken before the table shrank, as a view may still hold one while it paints.
+    const QModelIndex stale = model.index(4, 8);
+    ASSERT_TRUE(stale.isValid());
+    model.modify([&](TextTable& t) {
+        t.setRowCount(2);
+        EXPECT_EQ(model.data(stale, Qt::DisplayRole).toString(), "");
+    });
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(stale, Qt::DisplayRole).toString(), "");
+    EXPECT_FALSE(model.setData(stale, "1", Qt::EditRole));
+    EXPECT_EQ(model.headerData(99, Qt::Horizontal, Qt::DisplayRole), QVariant());
+    EXPECT_EQ(model.headerData(-1, Qt::Horizontal, Qt::DisplayRole), QVariant());
+}
+
+// A long action holds every way of changing the tables it reads: typing, pasting, deleting, the editing
+// buttons and the menu items that write the table. Everything comes back as it was afterwards.
+TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
+    form->CheckBox1->click();
+    TableGrid* grid = form->StringGrid1;
+    TextTableModel& model = form->ElementTableModel();
+    const TextTable before = form->ElementTable();
+
+    // A cell being typed when the action starts keeps what was typed.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(0, 1));
+    QTest::keyClick(grid, Qt::Key_7);
+    const auto editing = [grid] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && grid->viewport()->isAncestorOf(focus);
+    };
+    ASSERT_TRUE(editing());
+    {
+        LongAction action(form->TableChangingControls(), {&model});
+        EXPECT_TRUE(LongAction::Running());
+        EXPECT_FALSE(editing());
+        EXPECT_EQ(model.table().cell(1, 1), "7");
+        EXPECT_FALSE(form->Button1->isEnabled());
+        EXPECT_FALSE(form->Button4->isEnabled());
+        EXPECT_FALSE(form->CheckBox1->isEnabled());
+        EXPECT_FALSE(form->N2->isEnabled());
+        EXPECT_FALSE(form->N20->isEnabled());
+        EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+        QApplication::clipboard()->setText("x\ty");
+        grid->setCurrentIndex(model.index(2, 0));
+        grid->paste();
+        grid->selectionModel()->select(model.index(3, 3), QItemSelectionModel::ClearAndSelect);
+        grid->deleteSelection();
+        QTest::keyClick(grid, Qt::Key_9);
+        EXPECT_FALSE(editing());
+        EXPECT_FALSE(model.setData(model.index(4, 4), "z", Qt::EditRole));
+        form->N2Click();  // no dialog: the table is locked
+        EXPECT_EQ(model.table().cell(3, 0), before.cell(3, 0));
+        EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
+        EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));
+    }
+    EXPECT_FALSE(LongAction::Running());
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->CheckBox1->isEnabled());
+    EXPECT_TRUE(form->N2->isEnabled());
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    QApplication::clipboard()->setText("x");
+    grid->setCurrentIndex(model.index(2, 0));
+    grid->paste();
+    EXPECT_EQ(model.table().cell(3, 0), "x");
+}
+
+TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
+    ASSERT_FALSE(form->Button1->isEnabled());  // "修改" not ticked
+    {
+        LongAction action(form->TableChangingControls(), {&form->ElementTableModel()});
+        LongAction nested({form->Button3}, {&form->ElementTableModel()});
+    }
+    EXPECT_FALSE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->Button3->isEnabled());
+    EXPECT_FALSE(form->ElementTableModel().locked());
+}
+
+TEST(CaptionResetTest, TheBusyCaptionStaysForOneTickThenTheRestingCaptionReturns) {
+    QWidget owner;
+    auto* button = new QPushButton(QStringLiteral("计算"), &owner);
+    auto* reset = new CaptionReset(button, QStringLiteral("计算"), &owner);
+    EXPECT_FALSE(reset->Timer1->isActive());
+    EXPECT_EQ(reset->Timer1->interval(), 1000);
+    EXPECT_EQ(reset->Timer1->objectName(), "Timer1");
+
+    reset->show(QStringLiteral("正在计算"));
+    reset->arm();
+    EXPECT_EQ(reset->ResetCountdown, 1);
+    EXPECT_TRUE(reset->Timer1->isActive());
+    EXPECT_EQ(button->text(), "正在计算");
+    reset->Timer1Timer();
+    EXPECT_EQ(button->text(), "计算");
+    EXPECT_FALSE(reset->Timer1->isActive());
+
+    reset->show(QStringLiteral("已经计算"));
+    reset->arm();
+    reset->cancel();
+    EXPECT_EQ(button->text(), "计算");
+    EXPECT_FALSE(reset->Timer1->isActive());
+}
+
+TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
+    test::ScriptedDialogs dialogs;
+    QProgressBar gauge;
+    gauge.setRange(0, 2);
+    gauge.setValue(0);
+    DialogReport report(dialogs, nullptr, &gauge);
+    for (int i = 0; i < 5; ++i) report.step();
+    EXPECT_EQ(gauge.value(), 2);
+    DialogReport withoutGauge(dialogs, nullptr);
+    withoutGauge.step();
+    withoutGauge.yield();
+}
+
+// Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
+TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
+    for (const QWidget* w : {static_cast<QWidget*>(windows->Form1), static_cast<QWidget*>(windows->Form5),
+                             static_cast<QWidget*>(windows->Form2)}) {
+        EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(form->Edit5->accessibleName(), "所求里程Li");
+    EXPECT_EQ(form->Label3->buddy(), form->Edit3);
+}
+
+}  // namespace
+}  // namespace ferolin
