@@ -12,6 +12,10 @@ namespace ferolin {
 
 class Dialogs;
 class DrawingApplication;
+class Spreadsheet;
+namespace workbook {
+class WorkbookWindow;
+}
 class TForm1;
 class TForm2;
 class TForm5;
@@ -24,6 +28,11 @@ struct Windows {
     ~Windows();
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
+
+    // The built-in workbook application, and the spreadsheet the batch outputs write into (the
+    // workbook; a test may put a stand-in here).
+    workbook::WorkbookWindow* Workbook = nullptr;
+    Spreadsheet* spreadsheet = nullptr;
 
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
