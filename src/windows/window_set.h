@@ -13,7 +13,14 @@ namespace ferolin {
 class Dialogs;
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm5;
+class TForm6;
+class TForm7;
+class TFormzhengsuan;
+class TforR;
+class Tsuidao;
+class Tsuidaofutu;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -27,6 +34,13 @@ struct Windows {
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
+    TForm3* Form3 = nullptr;                  // inverse chainage
+    Tsuidao* suidao = nullptr;                // manual tunnel section transform
+    Tsuidaofutu* suidaofutu = nullptr;        // picture of the section coordinate system
+    TForm6* Form6 = nullptr;                  // one-click over/under-break
+    TforR* forR = nullptr;                    // spiral end radius
+    TForm7* Form7 = nullptr;                  // triangle by the law of cosines
 
     // The one profile table: every elevation of the program comes from it. It is held here until the
     // profile window exists and owns it; callers reach it only through profileTable().

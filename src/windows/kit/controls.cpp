@@ -1,8 +1,13 @@
 #include "windows/kit/controls.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStringList>
 
 #include "windows/clickable_label.h"
 
@@ -55,6 +60,39 @@ ClickableLabel* MakeLinkLabel(QWidget* parent, const char* name, const QString& 
     l->setCursor(Qt::PointingHandCursor);
     NameFieldBy(l, field);
     return l;
+}
+
+QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringList& lines, const QColor& ground) {
+    auto* m = new QPlainTextEdit(lines.join(QLatin1Char('\n')), parent);
+    m->setObjectName(name);
+    m->setReadOnly(true);
+    m->setAccessibleName(lines.value(0));
+    QPalette p = m->palette();
+    p.setColor(QPalette::Base, ground);
+    m->setPalette(p);
+    return m;
+}
+
+void FixToolWindow(QWidget* window) {
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (QLayout* layout = window->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+    window->adjustSize();
+    CentreOnDesktop(window);
+}
+
+void ShowWithoutBlocking(QWidget* window) {
+    if (window == nullptr) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CentreOnDesktop(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        window->move(desk.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
 }
 
 }  // namespace ferolin
