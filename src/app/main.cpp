@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -38,15 +39,37 @@ int main(int argc, char** argv) {
     windows.Form1->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
-    //   --startup-time       print how long it took until the main window was shown and painted, then end
-    //   --screenshot FILE    save a picture of the main window as it starts (PNG), then end
+    //   --startup-time                       print how long it took until the main window was shown and
+    //                                        painted, then end
+    //   --screenshot FILE [WINDOW [BUTTON]]  save a picture (PNG) of the main window as it starts, or of the
+    //                                        tool window of that class name, shown, after a click on its
+    //                                        button of that name; then end
     const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
     const bool screenshot = argc > 2 && std::strcmp(argv[1], "--screenshot") == 0;
+    QWidget* pictured = windows.Form1;
+    if (screenshot && argc > 3) {
+        pictured = windows.window(argv[3]);
+        if (pictured == nullptr) {
+            std::fprintf(stderr, "no window %s\n", argv[3]);
+            return 2;
+        }
+        pictured->show();
+        if (argc > 4) {
+            auto* button = pictured->findChild<QPushButton*>(QString::fromLatin1(argv[4]));
+            if (button == nullptr) {
+                std::fprintf(stderr, "no button %s in %s\n", argv[4], argv[3]);
+                return 2;
+            }
+            // The click may end in a message, whose loop the picture is then taken from.
+            QTimer::singleShot(300, button, &QPushButton::click);
+        }
+    }
     if (startupTime || screenshot) {
-        QTimer::singleShot(screenshot ? 300 : 0, &app, [&] {
+        // After a click, wait until its caption's timer has put the button back at rest.
+        QTimer::singleShot(screenshot ? (argc > 4 ? 1800 : 300) : 0, &app, [&] {
             if (startupTime) {
                 std::printf("main window visible after %lld ms\n", static_cast<long long>(clock.elapsed()));
-            } else if (!windows.Form1->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            } else if (!pictured->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n", argv[2]);
                 QApplication::exit(1);
                 return;

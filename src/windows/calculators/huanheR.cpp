@@ -106,7 +106,6 @@ TforR::TforR(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs) {
     fields->addStretch(1);
 
     Memo1 = MakeHelpMemo(this, "Memo1", helpLines(), QColor(204, 255, 204));
-    Memo1->setFixedWidth(240);
     layout->addWidget(Memo1);
 
     connect(Button1, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button1Click(); }));

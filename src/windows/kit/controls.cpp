@@ -1,11 +1,15 @@
 #include "windows/kit/controls.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QScreen>
 #include <QStringList>
 
@@ -70,6 +74,13 @@ QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringLis
     QPalette p = m->palette();
     p.setColor(QPalette::Base, ground);
     m->setPalette(p);
+    // As wide as its longest line, so that each line reads as written; the reader scrolls down.
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, m->fontMetrics().horizontalAdvance(line));
+    m->setFixedWidth(widest + 2 * static_cast<int>(m->document()->documentMargin()) + 2 * m->frameWidth() +
+                     m->verticalScrollBar()->sizeHint().width() + 4);
+    // As tall as the window's other controls make it; the rest scrolls.
+    m->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     return m;
 }
 

@@ -36,7 +36,8 @@ class ClickableLabel;
 // Makes `label` the buddy of `field` (see MakeLabel).
 void NameFieldBy(QLabel* label, QWidget* field);
 
-// A read-only help text named `name` on a light green ground, one line per entry of `lines`.
+// A read-only help text named `name` on a light green ground, one line per entry of `lines`, as wide as
+// its longest line.
 [[nodiscard]] QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringList& lines,
                                            const QColor& ground = QColor(204, 255, 204));
 

@@ -145,8 +145,6 @@ void TForm6::createControls() {
     lower->addWidget(GroupBox1, 1);
     Memo1 = MakeHelpMemo(central, "Memo1", helpLines());
     Memo1->setToolTip(QStringLiteral("点击此内容，按向下箭头可看隐藏部分内容"));
-    Memo1->setFixedWidth(260);
-    Memo1->setMaximumHeight(GroupBox1->sizeHint().height());
     lower->addWidget(Memo1);
     layout->addLayout(lower);
 

@@ -134,7 +134,6 @@ Tsuidao::Tsuidao(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs
 
     Memo1 = MakeHelpMemo(this, "Memo1", helpLines());
     Memo1->setToolTip(QStringLiteral("点击此内容，按向下箭头可看隐藏部分内容"));
-    Memo1->setFixedWidth(330);
     layout->addWidget(Memo1);
 
     Caption = new CaptionReset(Button1, QStringLiteral("计算"), this);

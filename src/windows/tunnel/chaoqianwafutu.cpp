@@ -92,9 +92,9 @@ void Tsuidaofutu::paintEvent(QPaintEvent*) {
     drawArrow(p, toPixels(-7.2, 0), QPointF(kOrigin.x(), 18));
     drawArrow(p, toPixels(0, -11.6), QPointF(kWidth - 14, kOrigin.y()));
     p.drawText(QPointF(kOrigin.x() + 8, 26), QStringLiteral("X轴"));
-    p.drawText(QPointF(kOrigin.x() + 8, 74), QStringLiteral("设计中心线"));
+    p.drawText(QPointF(kOrigin.x() + 8, 120), QStringLiteral("设计中心线"));
     p.drawText(QPointF(kWidth - 36, kOrigin.y() - 8), QStringLiteral("Y轴"));
-    p.drawText(QPointF(8, kOrigin.y() - 8), QStringLiteral("设计标高线"));
+    p.drawText(QPointF(kOrigin.x() - 110, kOrigin.y() + 18), QStringLiteral("设计标高线"));
     p.setBrush(axis);
     p.drawEllipse(kOrigin, 3, 3);
     p.setBrush(Qt::NoBrush);
