@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "core/numbers.h"
-#include "support/field_labels.h"
 #include "support/scripted_dialogs.h"
 #include "windows/calculators/Unit7.h"
 #include "windows/calculators/huanheR.h"
@@ -32,9 +31,6 @@ TEST_F(CalculatorWindowsTest, TheMenuItemsOfTheNewWindowsAreEnabled) {
     const TForm1& main = *windows.Form1;
     for (const QAction* item : {main.N11, main.N19, main.N21, main.N16, main.N17, main.N18}) {
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    }
-    for (const char* name : {"TFormzhengsuan", "TforR", "TForm7"}) {
-        EXPECT_EQ(test::FieldsWithoutLabel(*windows.window(name)), QStringList()) << name;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "core/tunnel/over_under_break.h"
 #include "io/table_file.h"
 #include "support/element_rows.h"
-#include "support/field_labels.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "windows/inverse/Unit3.h"
@@ -527,11 +526,10 @@ TEST_F(InverseTunnelTest, ThePictureDrawsTheArcsInThreeColours) {
     EXPECT_LT(image.pixelColor(2, 2).lightness(), 60);
 }
 
-TEST_F(InverseTunnelTest, EveryFieldIsNamedByALabel) {
-    for (const char* name : {"TForm3", "Tsuidao", "TForm6"}) {
-        EXPECT_EQ(test::FieldsWithoutLabel(*windows.window(name)), QStringList()) << name;
-    }
+// (Every edit field of these windows is named by its label: see the window kit's test.)
+TEST_F(InverseTunnelTest, TheSideListIsNamedByItsLabel) {
     EXPECT_EQ(manual->ComboBox1->accessibleName(), "位于线路位置");
+    EXPECT_EQ(windows.window("Tsuidao")->findChild<QLabel*>("Label7")->buddy(), manual->ComboBox1);
 }
 
 }  // namespace

@@ -60,19 +60,13 @@ TForm7::TForm7(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs)
     Edit4 = MakeResultField(this, "Edit4", QString(), kFuchsia);
     Edit5 = MakeResultField(this, "Edit5", QString());
     Edit6 = MakeResultField(this, "Edit6", QString(), Qt::blue);
-    upper->addWidget(sideLabel(this, "Label1", QStringLiteral("三角边a"), Edit1), 0, 0);
-    upper->addWidget(Edit1, 0, 1);
-    upper->addWidget(sideLabel(this, "Label2", QStringLiteral("三角边b"), Edit2), 1, 0);
-    upper->addWidget(Edit2, 1, 1);
-    upper->addWidget(sideLabel(this, "Label3", QStringLiteral("三角边c"), Edit3), 2, 0);
-    upper->addWidget(Edit3, 2, 1);
+    AddLabelled(upper, sideLabel(this, "Label1", QStringLiteral("三角边a"), Edit1), 0);
+    AddLabelled(upper, sideLabel(this, "Label2", QStringLiteral("三角边b"), Edit2), 1);
+    AddLabelled(upper, sideLabel(this, "Label3", QStringLiteral("三角边c"), Edit3), 2);
     upper->addWidget(Button1, 3, 0, 1, 2);
-    upper->addWidget(MakeLabel(this, "Label4", QStringLiteral("角A（度）"), Edit4), 0, 2);
-    upper->addWidget(Edit4, 0, 3);
-    upper->addWidget(MakeLabel(this, "Label5", QStringLiteral("角B（度）"), Edit5), 1, 2);
-    upper->addWidget(Edit5, 1, 3);
-    upper->addWidget(MakeLabel(this, "Label6", QStringLiteral("角C（度）"), Edit6), 2, 2);
-    upper->addWidget(Edit6, 2, 3);
+    AddLabelled(upper, MakeLabel(this, "Label4", QStringLiteral("角A（度）"), Edit4), 0, 2);
+    AddLabelled(upper, MakeLabel(this, "Label5", QStringLiteral("角B（度）"), Edit5), 1, 2);
+    AddLabelled(upper, MakeLabel(this, "Label6", QStringLiteral("角C（度）"), Edit6), 2, 2);
     right->addLayout(upper);
 
     Gauge1 = new QProgressBar(this);
@@ -90,15 +84,11 @@ TForm7::TForm7(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs)
     btn3->setObjectName("btn3");
     btn3->setAutoDefault(false);
     edt4 = MakeResultField(this, "edt4", QString(), Qt::blue);
-    lower->addWidget(sideLabel(this, "lbl1", QStringLiteral("三角边a"), edt1), 0, 0);
-    lower->addWidget(edt1, 0, 1);
-    lower->addWidget(sideLabel(this, "lbl2", QStringLiteral("三角边b"), edt2), 1, 0);
-    lower->addWidget(edt2, 1, 1);
-    lower->addWidget(sideLabel(this, "lbl3", QStringLiteral("边c对应的内角C(度)"), edt3, Qt::red), 2, 0);
-    lower->addWidget(edt3, 2, 1);
+    AddLabelled(lower, sideLabel(this, "lbl1", QStringLiteral("三角边a"), edt1), 0);
+    AddLabelled(lower, sideLabel(this, "lbl2", QStringLiteral("三角边b"), edt2), 1);
+    AddLabelled(lower, sideLabel(this, "lbl3", QStringLiteral("边c对应的内角C(度)"), edt3, Qt::red), 2);
     lower->addWidget(btn3, 3, 0, 1, 2);
-    lower->addWidget(MakeLabel(this, "lbl4", QStringLiteral("三角边c="), edt4), 0, 2);
-    lower->addWidget(edt4, 0, 3);
+    AddLabelled(lower, MakeLabel(this, "lbl4", QStringLiteral("三角边c="), edt4), 0, 2);
     right->addLayout(lower);
 
     connect(Button1, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button1Click(); }));

@@ -23,14 +23,10 @@ TFormzhengsuan::TFormzhengsuan(Dialogs& dialogs, Windows&) : QDialog(nullptr), d
     Edit2->setPalette(p);
     Edit3 = MakeEdit(this, "Edit3", QStringLiteral("100"));
     Edit4 = MakeEdit(this, "Edit4", QStringLiteral("45"));
-    layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("点A坐标XA"), Edit1), 0, 0);
-    layout->addWidget(Edit1, 0, 1);
-    layout->addWidget(MakeLabel(this, "Label2", QStringLiteral("YA"), Edit2), 0, 2);
-    layout->addWidget(Edit2, 0, 3);
-    layout->addWidget(MakeLabel(this, "Label3", QStringLiteral("AB点间距"), Edit3), 1, 0);
-    layout->addWidget(Edit3, 1, 1);
-    layout->addWidget(MakeLabel(this, "Label4", QStringLiteral("A>B方位角"), Edit4), 1, 2);
-    layout->addWidget(Edit4, 1, 3);
+    AddLabelled(layout, MakeLabel(this, "Label1", QStringLiteral("点A坐标XA"), Edit1), 0);
+    AddLabelled(layout, MakeLabel(this, "Label2", QStringLiteral("YA"), Edit2), 0, 2);
+    AddLabelled(layout, MakeLabel(this, "Label3", QStringLiteral("AB点间距"), Edit3), 1);
+    AddLabelled(layout, MakeLabel(this, "Label4", QStringLiteral("A>B方位角"), Edit4), 1, 2);
     layout->addWidget(MakeLabel(this, "Label7", QStringLiteral("度"), Edit4), 1, 4);
 
     GroupBox1 = new QGroupBox(QStringLiteral("所求B点坐标"), this);
@@ -38,10 +34,8 @@ TFormzhengsuan::TFormzhengsuan(Dialogs& dialogs, Windows&) : QDialog(nullptr), d
     auto* g = new QGridLayout(GroupBox1);
     Edit5 = MakeResultField(GroupBox1, "Edit5", QStringLiteral("70.710678"));
     Edit6 = MakeResultField(GroupBox1, "Edit6", QStringLiteral("70.710678"), fuchsia);
-    g->addWidget(MakeLabel(GroupBox1, "Label5", QStringLiteral("XB"), Edit5), 0, 0);
-    g->addWidget(Edit5, 0, 1);
-    g->addWidget(MakeLabel(GroupBox1, "Label6", QStringLiteral("YB"), Edit6), 0, 2);
-    g->addWidget(Edit6, 0, 3);
+    AddLabelled(g, MakeLabel(GroupBox1, "Label5", QStringLiteral("XB"), Edit5), 0);
+    AddLabelled(g, MakeLabel(GroupBox1, "Label6", QStringLiteral("YB"), Edit6), 0, 2);
     layout->addWidget(GroupBox1, 2, 0, 1, 5);
 
     connect(Edit1, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { Edit1Change(); }));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -64,6 +65,11 @@ ClickableLabel* MakeLinkLabel(QWidget* parent, const char* name, const QString& 
     l->setCursor(Qt::PointingHandCursor);
     NameFieldBy(l, field);
     return l;
+}
+
+void AddLabelled(QGridLayout* grid, QLabel* label, int row, int column) {
+    grid->addWidget(label, row, column);
+    if (label->buddy() != nullptr) grid->addWidget(label->buddy(), row, column + 1);
 }
 
 QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringList& lines, const QColor& ground) {

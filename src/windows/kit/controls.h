@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,6 +36,9 @@ class ClickableLabel;
                                             QWidget* field = nullptr);
 // Makes `label` the buddy of `field` (see MakeLabel).
 void NameFieldBy(QLabel* label, QWidget* field);
+
+// Puts `label` into `grid` at (row, column) and the field it names (its buddy) just right of it.
+void AddLabelled(QGridLayout* grid, QLabel* label, int row, int column = 0);
 
 // A read-only help text named `name` on a light green ground, one line per entry of `lines`, as wide as
 // its longest line.

@@ -70,12 +70,9 @@ Tsuidao::Tsuidao(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs
     Edit1 = MakeEdit(GroupBox1, "Edit1", QStringLiteral("404485.530"));
     Edit2 = MakeEdit(GroupBox1, "Edit2", QStringLiteral("598090.754"));
     Edit3 = MakeEdit(GroupBox1, "Edit3", QStringLiteral("282.180"));
-    g1->addWidget(MakeLabel(GroupBox1, "Label1", QStringLiteral("X0"), Edit1), 0, 0);
-    g1->addWidget(Edit1, 0, 1);
-    g1->addWidget(MakeLabel(GroupBox1, "Label2", QStringLiteral("Y0"), Edit2), 1, 0);
-    g1->addWidget(Edit2, 1, 1);
-    g1->addWidget(MakeLabel(GroupBox1, "Label3", QStringLiteral("Z0"), Edit3), 2, 0);
-    g1->addWidget(Edit3, 2, 1);
+    AddLabelled(g1, MakeLabel(GroupBox1, "Label1", QStringLiteral("X0"), Edit1), 0);
+    AddLabelled(g1, MakeLabel(GroupBox1, "Label2", QStringLiteral("Y0"), Edit2), 1);
+    AddLabelled(g1, MakeLabel(GroupBox1, "Label3", QStringLiteral("Z0"), Edit3), 2);
     left->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(QStringLiteral("某里程断面是否超欠挖实测点三维坐标"), this);
@@ -96,14 +93,10 @@ Tsuidao::Tsuidao(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs
     Button3->setAutoDefault(false);
     Button3->setToolTip(QStringLiteral(
         "根据实测点计算断面基准点x0,y0,z0坐标，并填入左侧对应位置同时判断实测点在线路位置。"));
-    g2->addWidget(MakeLabel(GroupBox2, "Label4", QStringLiteral("Xa"), Edit4), 0, 0);
-    g2->addWidget(Edit4, 0, 1);
-    g2->addWidget(MakeLabel(GroupBox2, "Label5", QStringLiteral("Ya"), Edit5), 1, 0);
-    g2->addWidget(Edit5, 1, 1);
-    g2->addWidget(MakeLabel(GroupBox2, "Label6", QStringLiteral("Za"), Edit6), 2, 0);
-    g2->addWidget(Edit6, 2, 1);
-    g2->addWidget(MakeLabel(GroupBox2, "Label7", QStringLiteral("位于线路位置"), ComboBox1), 3, 0);
-    g2->addWidget(ComboBox1, 3, 1);
+    AddLabelled(g2, MakeLabel(GroupBox2, "Label4", QStringLiteral("Xa"), Edit4), 0);
+    AddLabelled(g2, MakeLabel(GroupBox2, "Label5", QStringLiteral("Ya"), Edit5), 1);
+    AddLabelled(g2, MakeLabel(GroupBox2, "Label6", QStringLiteral("Za"), Edit6), 2);
+    AddLabelled(g2, MakeLabel(GroupBox2, "Label7", QStringLiteral("位于线路位置"), ComboBox1), 3);
     g2->addWidget(Button3, 4, 0, 1, 2);
     left->addWidget(GroupBox2);
 
@@ -112,10 +105,8 @@ Tsuidao::Tsuidao(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs
     auto* g3 = new QGridLayout(GroupBox3);
     Edit7 = MakeResultField(GroupBox3, "Edit7", QString());
     Edit8 = MakeResultField(GroupBox3, "Edit8", QString());
-    g3->addWidget(MakeLabel(GroupBox3, "Label8", QStringLiteral("Xn"), Edit7), 0, 0);
-    g3->addWidget(Edit7, 0, 1);
-    g3->addWidget(MakeLabel(GroupBox3, "Label9", QStringLiteral("Yn"), Edit8), 1, 0);
-    g3->addWidget(Edit8, 1, 1);
+    AddLabelled(g3, MakeLabel(GroupBox3, "Label8", QStringLiteral("Xn"), Edit7), 0);
+    AddLabelled(g3, MakeLabel(GroupBox3, "Label9", QStringLiteral("Yn"), Edit8), 1);
     left->addWidget(GroupBox3);
 
     auto* buttons = new QHBoxLayout;
