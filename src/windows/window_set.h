@@ -11,6 +11,7 @@ class QWidget;
 namespace ferolin {
 
 class Dialogs;
+class DrawingApplication;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -42,6 +43,10 @@ struct Windows {
     TforR* forR = nullptr;                    // spiral end radius
     TForm7* Form7 = nullptr;                  // triangle by the law of cosines
 
+    // The built-in drawing application: the CAD program of the point-picking tools and the drawing
+    // assistant, which take it as a Cad&. Null while it does not exist.
+    DrawingApplication* Drawing = nullptr;
+
     // The one profile table: every elevation of the program comes from it. It is held here until the
     // profile window exists and owns it; callers reach it only through profileTable().
     [[nodiscard]] const TextTable& profileTable() const noexcept { return profileTable_; }
@@ -57,8 +62,13 @@ struct Windows {
         return raw;
     }
 
+    // Takes ownership of the drawing application. Returns it.
+    DrawingApplication* own(std::unique_ptr<DrawingApplication> application);
+
 private:
     void adopt(std::unique_ptr<QWidget> w);
+
+    std::unique_ptr<DrawingApplication> drawing_;  // destroyed after the windows that use it
 
     TextTable profileTable_;
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
