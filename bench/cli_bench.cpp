@@ -1,7 +1,14 @@
 // ferolin-calc and the table files on large inputs. Run: build/bench/cli_bench
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
 
 #include <filesystem>
 #include <sstream>
@@ -10,7 +17,9 @@
 
 #include "cli/commands.h"
 #include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
+#include "core/report.h"
 #include "core/numbers.h"
 #include "io/table_file.h"
 
@@ -29,7 +38,7 @@ std::filesystem::path benchFolder() {
 
 // A 20 km alignment of 89 elements: straights joined by spiral, arc, spiral bends turning right and
 // left in turn, each element starting where the previous one ends (as the fill-in writes it).
-TextTable generatedAlignment(double lengthMetres) {
+TextTable generatedAlignment(double lengthMetres, int elementCount = 0) {
     struct Piece {
         double length, startRadius, endRadius;
     };
@@ -39,10 +48,10 @@ TextTable generatedAlignment(double lengthMetres) {
     for (int c = 0; c < kElementColumns; ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
     double chainage = 0, x = 404424.426, y = 597987.49, azimuth = 59.029611;
     bool left = false;
-    for (int i = 0; chainage < lengthMetres; ++i) {
+    for (int i = 0; elementCount > 0 ? i < elementCount : chainage < lengthMetres; ++i) {
         const Piece& p = pattern[i % 4];
         if (i % 4 == 0) left = !left;
-        const double end = std::min(chainage + p.length, lengthMetres);
+        const double end = elementCount > 0 ? chainage + p.length : std::min(chainage + p.length, lengthMetres);
         Tinput e{"生成" + std::to_string(i + 1), chainage, end, x, y, azimuth, left ? "左" : "右",
                  p.startRadius, p.endRadius};
         table.appendRow();
@@ -81,23 +90,129 @@ void BM_StationsToXlsx20km(benchmark::State& state) {
 }
 BENCHMARK(BM_StationsToXlsx20km)->Unit(benchmark::kMillisecond);
 
-// ferolin-calc inverse of 10,000 points read from standard input, on the example alignment: points
-// scattered over the bend's area, a few of them without a foot.
-void BM_Inverse10000PointsFromStdin(benchmark::State& state) {
+// Wall-clock seconds of `f` (the command runs on every processor).
+template <class F>
+double wallSeconds(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `count` measured points as standard input, within 40 m of the alignment in `table` (or, for the
+// example, scattered over the bend's area, a few without a foot).
+std::string inversePoints(const TextTable& table, int count, bool nearTheLine) {
     std::string input = "name,x,y\n";
     unsigned seed = 12345;
     auto uniform = [&seed](double low, double high) {
         seed = seed * 1103515245u + 12345u;
         return low + (high - low) * static_cast<double>((seed >> 8) & 0xFFFFFF) / 16777216.0;
     };
-    for (int i = 0; i < 10000; ++i) {
-        input += "P" + std::to_string(i) + "," + NumberToText(Round3(uniform(404424.426, 404534.426))) + "," +
-                 NumberToText(Round3(uniform(597987.49, 598317.49))) + "\n";
+    const ElementList elements = ReadElements(table);
+    SilentReport report;
+    for (int i = 0; i < count; ++i) {
+        double x, y;
+        if (nearTheLine) {
+            const double c = uniform(elements.front().StartChainage, elements.back().EndChainage);
+            const StationPoint p = *PointAtChainage(elements, c, report);
+            const double offset = uniform(-40, 40);
+            x = p.X + offset * std::cos((p.Azimuth + 90) * std::numbers::pi / 180);
+            y = p.Y + offset * std::sin((p.Azimuth + 90) * std::numbers::pi / 180);
+        } else {
+            x = uniform(404424.426, 404534.426);
+            y = uniform(597987.49, 598317.49);
+        }
+        input += "P" + std::to_string(i) + "," + NumberToText(Round3(x)) + "," + NumberToText(Round3(y)) + "\n";
     }
-    for (auto _ : state) runCalc({"inverse"}, input);
-    state.counters["points"] = 10000;
+    return input;
 }
-BENCHMARK(BM_Inverse10000PointsFromStdin)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ferolin-calc inverse of 10,000 points from standard input, fast (the default) beside --method spec:
+// /0 on the example alignment, /1 on a generated 1,000-element line (77 km). The windows' method is
+// timed on the first `sample` points and scaled to 10,000 (on the long line it takes 0.6 s a point).
+void BM_Inverse10000Points(benchmark::State& state) {
+    const bool longLine = state.range(0) == 1;
+    TextTable table = longLine ? generatedAlignment(0, 1000) : TextTable{};
+    std::vector<std::string> tableArgs;
+    if (longLine) {
+        const auto file = benchFolder() / "alignment-1000.txt";
+        SaveTableFile(table, file);
+        tableArgs = {"--alignment", file.string()};
+    } else {
+        table = ExampleElementTable();
+    }
+    const std::string input = inversePoints(table, 10000, longLine);
+    const int sample = longLine ? 16 : 1000;
+    std::string sampleInput;
+    {
+        std::istringstream lines(input);
+        std::string line;
+        for (int i = 0; i <= sample && std::getline(lines, line); ++i) sampleInput += line + "\n";
+    }
+    std::vector<std::string> spec = {"inverse", "--method", "spec"};
+    spec.insert(spec.end(), tableArgs.begin(), tableArgs.end());
+    std::vector<std::string> fast = {"inverse"};
+    fast.insert(fast.end(), tableArgs.begin(), tableArgs.end());
+    const double specSeconds = wallSeconds([&] { runCalc(spec, sampleInput); }) * 10000 / sample;
+    double fastSeconds = 0;
+    for (auto _ : state) fastSeconds += wallSeconds([&] { runCalc(fast, input); });
+    fastSeconds /= static_cast<double>(state.iterations());
+    state.counters["spec_s"] = specSeconds;
+    state.counters["fast_s"] = fastSeconds;
+    state.counters["ratio"] = specSeconds / fastSeconds;
+}
+BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The peak memory (MB) and wall seconds of the built ferolin-calc run as a separate process.
+std::pair<double, double> runProcess(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        std::vector<char*> argv;
+        std::string program = FEROLIN_CALC;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("ferolin-calc failed");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {static_cast<double>(usage.ru_maxrss) / 1024, seconds};
+}
+
+// ferolin-calc stations: 100,000 stations (20 km every 0.2 m) into a workbook, as a process of its own,
+// fast beside --method spec: wall time and peak memory of each.
+void BM_Stations100000ToXlsx(benchmark::State& state) {
+    const auto alignment = benchFolder() / "alignment-20km.txt";
+    SaveTableFile(generatedAlignment(20000), alignment);
+    const auto output = benchFolder() / "stations-100000.xlsx";
+    const std::vector<std::string> common = {"stations", "--alignment", alignment.string(), "--interval", "0.2",
+                                             "-o", output.string()};
+    std::vector<std::string> spec = common;
+    spec.insert(spec.end(), {"--method", "spec"});
+    const auto [specMb, specSeconds] = runProcess(spec);
+    double fastMb = 0;
+    double fastSeconds = 0;
+    for (auto _ : state) {
+        const auto [mb, seconds] = runProcess(common);
+        fastMb = std::max(fastMb, mb);
+        fastSeconds += seconds;
+    }
+    fastSeconds /= static_cast<double>(state.iterations());
+    state.counters["spec_s"] = specSeconds;
+    state.counters["fast_s"] = fastSeconds;
+    state.counters["ratio"] = specSeconds / fastSeconds;
+    state.counters["spec_peak_MB"] = specMb;
+    state.counters["fast_peak_MB"] = fastMb;
+}
+BENCHMARK(BM_Stations100000ToXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Loading a table file of 10,000 element rows (GBK).
 void BM_LoadTableFile10000Rows(benchmark::State& state) {

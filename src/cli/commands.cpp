@@ -1,9 +1,11 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -16,12 +18,16 @@
 #include "cli/input_error.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
+#include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
 #include "core/alignment/point.h"
+#include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
+#include "core/fast/compiled_alignment.h"
+#include "core/fast/compiled_inverse.h"
 #include "core/inverse/inverse_chainage.h"
 #include "core/inverse/inverse_texts.h"
 #include "core/numbers.h"
@@ -51,6 +57,12 @@ const char* const kMainHelp =
     "  inverse    由坐标反算里程、边距、中桩坐标和高程\n"
     "  tunnel     一键计算隧道超欠挖\n"
     "\n"
+    "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
+    "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
+    "  spec   与窗口完全相同的方法（数值积分，反算按步长扫描）。\n"
+    "  两者之差不超过窗口方法本身的误差（坐标约1微米，反算里程不到1毫米），远小于输出的毫米位；\n"
+    "  只有数值恰在三位小数的舍入边界上时，输出的末位才可能差1。\n"
+    "\n"
     "每个命令的说明: ferolin-calc 命令 --help\n"
     "退出状态: 0 全部算完；1 有输入错误（正确的行照常输出，错误写到标准错误，每条一行）；2 用法错误。\n";
 
@@ -61,6 +73,7 @@ const char* const kPointHelp =
     "  x、y、azimuth（度）不取舍；azimuth_dms为度分秒形式（如62度19分16.7秒）。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件（*.txt或*.csv），默认为示例线路\n"
+    "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "不给里程时从标准输入读取，每行一个里程，前面可加点名（此时输出首列为name）；\n"
     "空行和以#开头的行跳过，第一行若全不是数字则当作列名跳过。\n";
 
@@ -75,6 +88,7 @@ const char* const kStationHelp =
     "  --left 米          左边桩距，默认0（0即中桩）\n"
     "  --right 米         右边桩距，默认0\n"
     "  --skew 度          边桩线与线路的夹角（度），默认90\n"
+    "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
 
 const char* const kStationsHelp =
@@ -86,8 +100,9 @@ const char* const kStationsHelp =
     "\n"
     "  --alignment、--profile、--left、--right、--skew   同station命令（列名中的边桩距按输入的原样）\n"
     "  --interval 米      批量计算间距，默认10\n"
+    "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
-    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）\n";
+    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
 
 const char* const kElevationHelp =
     "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
@@ -106,6 +121,7 @@ const char* const kInverseHelp =
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
     "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
     "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";
@@ -121,6 +137,7 @@ const char* const kTunnelHelp =
     "  --alignment 文件   线路平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
+    "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "不给XA YA ZA时从标准输入读取点，每行三个数，前面可加点名（每行四项时第一项为点名）；\n"
     "其余规则同inverse命令。\n";
 
@@ -131,12 +148,20 @@ public:
     std::vector<std::string> messages;
 };
 
+// The method of --method: true for the fast one (the default), false for the windows' ("spec").
+bool fastMethod(const Arguments& args) {
+    const std::string method = args.value("--method").value_or("fast");
+    if (method == "fast") return true;
+    if (method == "spec") return false;
+    throw UsageError("--method的值“" + method + "”应为fast或spec");
+}
+
 // Counts the bad inputs and writes one line for each to standard error.
 class Run {
 public:
     explicit Run(Streams streams) : s(streams) {}
     void error(const std::string& message) {
-        s.err << kProgram << ": " << message << '\n';
+        s.err << kProgram << ": " << Printable(message) << '\n';
         bad_ = true;
     }
     [[nodiscard]] int status() const { return bad_ ? 1 : 0; }
@@ -144,6 +169,24 @@ public:
 
 private:
     bool bad_ = false;
+};
+
+// Chainages beyond the profile's ends: their elevation cell stays empty (a 0 would look like a design
+// value) and one line at the end says so.
+class BeyondProfile {
+public:
+    void add(const std::string& where) {
+        if (count_++ == 0) first_ = where;
+    }
+    void report(Run& run, const std::string& source) const {
+        if (count_ == 0) return;
+        run.error("竖曲线要素表" + source + "不包括" + first_ +
+                  (count_ > 1 ? "等" + std::to_string(count_) + "个里程" : std::string()) + "，高程留空");
+    }
+
+private:
+    int count_ = 0;
+    std::string first_;
 };
 
 // A chainage to compute, with where it came from for messages.
@@ -199,8 +242,11 @@ std::vector<std::string> header(const List& list, std::vector<std::string> colum
 }
 
 int runPoint(const Arguments& args, Run& run) {
+    const bool fast = fastMethod(args);
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const ElementList elements = ReadElements(alignment.table);
+    const std::optional<CompiledAlignment> compiled =
+        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
     for (const auto& item : list.items) {
@@ -210,7 +256,9 @@ int runPoint(const Arguments& args, Run& run) {
             continue;
         }
         try {
-            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
+            const StationPoint p = compiled
+                                       ? compiled->pointOnElement(index, item.chainage)
+                                       : PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
             WriteCsvLine(run.s.out, withName(list, item,
                                              {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
                                               NumberToText(p.Azimuth), DmsText(p.Azimuth)}));
@@ -222,45 +270,59 @@ int runPoint(const Arguments& args, Run& run) {
 }
 
 StakeSettings stakeSettings(const Arguments& args) {
-    return {NumericOption("--left", args.value("--left").value_or("0")),
-            NumericOption("--right", args.value("--right").value_or("0")),
-            NumericOption("--skew", args.value("--skew").value_or("90"))};
+    const StakeSettings stakes{NumericOption("--left", args.value("--left").value_or("0")),
+                               NumericOption("--right", args.value("--right").value_or("0")),
+                               NumericOption("--skew", args.value("--skew").value_or("90"))};
+    // A skew so large that the stake direction overflows gives no stake at all: refuse it before any
+    // station rather than in every row (the offsets are finite, so only the direction can fail).
+    for (const double azimuth : {0.0, 360.0}) {
+        const SideStakes s = SideStakesAt({0, 0, 0, azimuth}, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+        if (!std::isfinite(s.LeftX) || !std::isfinite(s.RightX)) {
+            throw UsageError("--skew的值" + NumberToText(stakes.Skew) + "太大，算不出边桩方向");
+        }
+    }
+    return stakes;
 }
 
 int runStation(const Arguments& args, Run& run) {
+    const bool fast = fastMethod(args);
     const StakeSettings stakes = stakeSettings(args);
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
+    const std::optional<CompiledAlignment> compiled =
+        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
                                           "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
-        const int index = ElementIndexAt(elements, item.chainage);
-        if (index == 0) {
+        CollectingReport report;
+        const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
+                                                   stakes.Skew, item.chainage, report,
+                                                   compiled ? &*compiled : nullptr);
+        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
             run.error(item.where + "：所求里程不在复合曲线范围内");
             continue;
         }
-        try {
-            CollectingReport report;
-            const double elevation = profile.ElevationAt(item.chainage, report);
-            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
-            const SideStakes s = SideStakesAt(p, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
-            std::string elevationText = NumberToText(Round3(elevation));
-            if (!report.messages.empty()) {
-                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
-                elevationText.clear();
-            }
-            WriteCsvLine(run.s.out,
-                         withName(list, item,
-                                  {NumberToText(item.chainage), NumberToText(Round3(s.LeftX)),
-                                   NumberToText(Round3(s.LeftY)), NumberToText(Round3(s.RightX)),
-                                   NumberToText(Round3(s.RightY)), DmsText(p.Azimuth), elevationText}));
-        } catch (const Error& e) {
-            run.error(item.where + "：" + e.what());
+        if (t.Outcome == SingleStationOutcome::InputError) {
+            run.error(item.where + "：" + t.Failure);
+            continue;
         }
+        std::string elevationText = *t.Elevation;
+        if (!report.messages.empty()) {
+            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+            elevationText.clear();
+        } else if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item,
+                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
+                                          *t.Azimuth, elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -269,6 +331,7 @@ int runElevation(const Arguments& args, Run& run) {
     const Profile profile(profileTable.table);
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
         CollectingReport report;
         const double elevation = profile.ElevationAt(item.chainage, report);
@@ -276,8 +339,14 @@ int runElevation(const Arguments& args, Run& run) {
             run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
             continue;
         }
-        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), NumberToText(elevation)}));
+        std::string elevationText = NumberToText(elevation);
+        if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -285,6 +354,14 @@ std::string lowerExtension(const std::string& file) {
     std::string ext = std::filesystem::path(file).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
+}
+
+// True when both names lead to one existing file (links and other spellings of a path included).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 int runStations(const Arguments& args, Run& run) {
@@ -296,6 +373,15 @@ int runStations(const Arguments& args, Run& run) {
     const std::string extension = output ? lowerExtension(*output) : "";
     if (output && extension != ".csv" && extension != ".xlsx") {
         throw UsageError("输出文件“" + *output + "”的扩展名应为.csv或.xlsx");
+    }
+    // Writing the output over an input would destroy the table the run was computed from.
+    if (output) {
+        for (const char* input : {"--alignment", "--profile"}) {
+            const auto file = args.value(input);
+            if (file && sameFile(*file, *output)) {
+                throw UsageError("输出文件“" + *output + "”就是" + input + "给出的输入文件，不能覆盖它");
+            }
+        }
     }
     const std::string leftText = args.value("--left").value_or("0");
     const std::string rightText = args.value("--right").value_or("0");
@@ -314,14 +400,60 @@ int runStations(const Arguments& args, Run& run) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }
 
-    std::vector<BatchCells> rows;
-    rows.reserve(static_cast<std::size_t>(plan.Count) + 1);
-    rows.push_back(BatchHeaders(leftText, rightText));
+    const std::optional<CompiledAlignment> compiled =
+        fastMethod(args) ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+
+    // Rows go out as they are computed, to the workbook, the CSV file or standard output; nothing holds
+    // the whole table. A file replaces the old one only once it is complete.
+    std::optional<XlsxStreamWriter> sheet;
+    std::optional<ReplacementFile> csvFile;
+    if (output && extension == ".xlsx") {
+        sheet.emplace(*output);
+    } else if (output) {
+        csvFile.emplace(*output);
+        csvFile->write("\xEF\xBB\xBF");  // spreadsheet programs read UTF-8 CSV correctly only with the mark
+    }
+    std::ostringstream csv;
+    const auto flushCsv = [&] {
+        if (csvFile) {
+            csvFile->write(csv.str());
+        } else if (!sheet) {
+            run.s.out << csv.str();
+        }
+        csv.str({});
+    };
+    std::vector<XlsxCell> line;
+    const auto emit = [&](const BatchCells& cells, std::int64_t row) {
+        if (!sheet) {
+            WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
+            if (csv.tellp() > 1 << 16) flushCsv();
+            return;
+        }
+        line.clear();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (row == 0) {
+                line.push_back(XlsxCell::Plain(cells[c]));  // headers stay text whatever was typed
+            } else if (row == 1 && c == 9 && !cells[c].empty()) {
+                // The label is cached with the formula, so every program shows it at once.
+                line.push_back(XlsxCell::FormulaWithText(cells[c], StationLabel(plan.chainage(0))));
+            } else {
+                line.push_back(XlsxCell::Typed(cells[c]));
+            }
+        }
+        sheet->addRow(line);
+    };
+
+    emit(BatchHeaders(leftText, rightText), 0);
+    BeyondProfile beyond;
     for (std::int64_t i = 0; i < plan.Count; ++i) {
         const double chainage = plan.chainage(i);
         CollectingReport report;
         try {
-            BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report);
+            BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report, compiled ? &*compiled : nullptr);
+            if (report.messages.empty() && !profile.Reaches(chainage)) {
+                beyond.add("里程" + NumberToText(chainage));
+                cells[8].clear();
+            }
             for (const auto& message : report.messages) {
                 if (message == "输入数据错误") {
                     cells[8].clear();
@@ -330,44 +462,18 @@ int runStations(const Arguments& args, Run& run) {
                     run.error("里程" + NumberToText(chainage) + "：" + message + "（该行只输出里程和高程）");
                 }
             }
-            rows.push_back(std::move(cells));
+            emit(cells, i + 1);
         } catch (const Error& e) {
             run.error("里程" + NumberToText(chainage) + "：" + e.what());
             BatchCells cells;
             cells[0] = cells[7] = NumberToText(chainage);
-            rows.push_back(std::move(cells));
+            emit(cells, i + 1);
         }
     }
-
-    if (output && extension == ".xlsx") {
-        XlsxRows sheet;
-        sheet.reserve(rows.size());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            auto& line = sheet.emplace_back();
-            for (std::size_t c = 0; c < rows[r].size(); ++c) {
-                if (r == 0) {
-                    line.push_back(XlsxCell::Plain(rows[r][c]));  // headers stay text whatever was typed
-                } else if (r == 1 && c == 9 && !rows[r][c].empty()) {
-                    // The label is cached with the formula, so every program shows it at once.
-                    line.push_back(XlsxCell::FormulaWithText(rows[r][c], StationLabel(plan.chainage(0))));
-                } else {
-                    line.push_back(XlsxCell::Typed(rows[r][c]));
-                }
-            }
-        }
-        WriteXlsxFile(*output, sheet);
-        return run.status();
-    }
-    std::ostringstream csv;
-    for (const auto& cells : rows) WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
-    if (output) {
-        ReplacementFile file(*output);
-        file.write("\xEF\xBB\xBF");  // spreadsheet programs read UTF-8 CSV correctly only with the mark
-        file.write(csv.str());
-        file.commit();
-    } else {
-        run.s.out << csv.str();
-    }
+    beyond.report(run, profileTable.source);
+    flushCsv();
+    if (sheet) sheet->commit();
+    if (csvFile) csvFile->commit();
     return run.status();
 }
 
@@ -424,7 +530,25 @@ void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
     }
 }
 
+// Computes the outcome of every measured point on every processor, a block at a time, and writes each
+// block in input order as soon as it is done: rows stream out, and memory holds one block.
+template <typename Compute>
+void computeInBlocks(const PointList& list, Run& run, Compute&& compute) {
+    constexpr std::size_t kBlock = 4096;
+    std::vector<PointOutcome> outcomes;
+    for (std::size_t first = 0; first < list.points.size(); first += kBlock) {
+        const std::size_t count = std::min(kBlock, list.points.size() - first);
+        outcomes.assign(count, {});
+        ParallelFor(count, WorkerCount(count), [&](std::size_t j, int worker) {
+            compute(list.points[first + j], outcomes[j], worker);
+        });
+        writeOutcomes(outcomes, run);
+        run.s.out.flush();
+    }
+}
+
 int runInverse(const Arguments& args, Run& run) {
+    const bool fast = fastMethod(args);
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const ElementList elements = ReadElements(alignment.table);
@@ -433,17 +557,16 @@ int runInverse(const Arguments& args, Run& run) {
     WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
                                                "elevation"}));
     const std::string outside(kPointOutsideAlignment);
-    // Points are independent and the search is the slow part: they are computed on every processor,
-    // then written in input order.
-    std::vector<PointOutcome> outcomes(list.points.size());
-    ParallelFor(list.points.size(), WorkerCount(list.points.size()), [&](std::size_t i, int) {
-        const InputPoint& p = list.points[i];
-        PointOutcome& outcome = outcomes[i];
+    // Compiled once, before the workers start; shared by them.
+    const std::optional<CompiledAlignment> compiled =
+        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+    // Points are independent and the search is the slow part: they are computed on every processor.
+    computeInBlocks(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
         const double x = p.numbers[0];
         const double y = p.numbers[1];
         try {
             CollectingReport report;
-            const InverseResult result = InverseChainage(elements, x, y, report);
+            const InverseResult result = compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
             InverseTexts texts = InverseResultTexts(result, profile, report);
             if (!report.messages.empty()) {
                 outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
@@ -465,11 +588,11 @@ int runInverse(const Arguments& args, Run& run) {
             outcome.errors.push_back(pointPlace(p) + "：" + e.what());
         }
     });
-    writeOutcomes(outcomes, run);
     return run.status();
 }
 
 int runTunnel(const Arguments& args, Run& run) {
+    const bool fast = fastMethod(args);
     const SourceTable alignment = LoadAlignment(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
@@ -480,17 +603,17 @@ int runTunnel(const Arguments& args, Run& run) {
     // The chain swaps the section into the route table it is given (and restores it), so every worker
     // has a route table of its own.
     std::vector<TextTable> routes(static_cast<std::size_t>(workers), alignment.table);
-    std::vector<PointOutcome> outcomes(list.points.size());
-    ParallelFor(list.points.size(), workers, [&](std::size_t i, int worker) {
-        const InputPoint& p = list.points[i];
-        PointOutcome& outcome = outcomes[i];
+    const CompiledInverse compiled;
+    const SearchInverse search;
+    const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;
+    computeInBlocks(list, run, [&](const InputPoint& p, PointOutcome& outcome, int worker) {
         const std::string xa = NumberToText(p.numbers[0]);
         const std::string ya = NumberToText(p.numbers[1]);
         const std::string za = NumberToText(p.numbers[2]);
         try {
             CollectingReport report;
             const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
-                                                            section.table, profile, report);
+                                                            section.table, profile, report, method);
             if (result.Outcome != OverUnderBreakOutcome::Completed) {
                 outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
             } else if (!report.messages.empty()) {
@@ -504,7 +627,6 @@ int runTunnel(const Arguments& args, Run& run) {
             outcome.errors.push_back(pointPlace(p) + "：" + e.what());
         }
     });
-    writeOutcomes(outcomes, run);
     return run.status();
 }
 
@@ -518,14 +640,15 @@ struct CommandSpec {
 
 const std::map<std::string, CommandSpec>& commands() {
     static const std::map<std::string, CommandSpec> table = {
-        {"point", {{"--alignment"}, runPoint, kPointHelp}},
-        {"station", {{"--alignment", "--profile", "--left", "--right", "--skew"}, runStation, kStationHelp}},
+        {"point", {{"--alignment", "--method"}, runPoint, kPointHelp}},
+        {"station",
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method"}, runStation, kStationHelp}},
         {"stations",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output"}, runStations,
-          kStationsHelp}},
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method"},
+          runStations, kStationsHelp}},
         {"elevation", {{"--profile"}, runElevation, kElevationHelp}},
-        {"inverse", {{"--alignment", "--profile"}, runInverse, kInverseHelp}},
-        {"tunnel", {{"--alignment", "--profile", "--section"}, runTunnel, kTunnelHelp}},
+        {"inverse", {{"--alignment", "--profile", "--method"}, runInverse, kInverseHelp}},
+        {"tunnel", {{"--alignment", "--profile", "--section", "--method"}, runTunnel, kTunnelHelp}},
     };
     return table;
 }
@@ -545,7 +668,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     }
     const auto found = commands().find(name);
     if (found == commands().end()) {
-        streams.err << kProgram << ": 未知的命令“" << name << "”（可用: point, station, stations, elevation, inverse, "
+        streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
                     << "tunnel；说明见 ferolin-calc --help）\n";
         return 2;
     }
@@ -558,7 +681,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
         }
         return found->second.run(parsed, run);
     } catch (const UsageError& e) {
-        streams.err << kProgram << " " << name << ": " << e.what() << "（说明见 ferolin-calc " << name
+        streams.err << kProgram << " " << name << ": " << Printable(e.what()) << "（说明见 ferolin-calc " << name
                     << " --help）\n";
         return 2;
     } catch (const InputError& e) {

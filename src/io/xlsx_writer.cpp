@@ -1,7 +1,12 @@
 #include "io/xlsx_writer.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <limits>
 #include <string>
@@ -30,6 +35,13 @@ namespace {
 class Workbook {
 public:
     explicit Workbook(const char* path) : workbook_(workbook_new(path)) {}
+    // In constant-memory mode, keeping its row store in `folder`.
+    Workbook(const char* path, const char* folder) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char*>(folder);
+        workbook_ = workbook_new_opt(path, &options);
+    }
     ~Workbook() {
         if (workbook_ != nullptr) workbook_close(workbook_);
     }
@@ -39,7 +51,7 @@ public:
     lxw_error close() { return workbook_close(std::exchange(workbook_, nullptr)); }
 
 private:
-    lxw_workbook* workbook_;
+    lxw_workbook* workbook_ = nullptr;
 };
 
 // libxlsxwriter writes numbers with printf, which follows the locale: under a locale with a decimal
@@ -70,55 +82,154 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
+// libxlsxwriter prints its own "[ERROR]" lines to standard error (naming the temporary file) before it
+// returns an error code; the program reports the failure in one line of its own. Standard error points
+// to /dev/null while the workbook is built and written.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// The reason of a failed close: the system's, when it says what went wrong (a full disk), which the
+// library's generic text does not.
+std::string closeFailure(lxw_error error, int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+        case EIO:
+        case EACCES:
+        case EROFS:
+        case EFBIG: return SystemErrorText(systemError);
+        default: return lxw_strerror(error);
+    }
+}
+
+// Writes one row of cells; `fail` names the cell in the message of a failed write.
+void writeRow(lxw_worksheet* sheet, std::size_t r, const std::vector<XlsxCell>& cells, const std::string& name) {
+    auto check = [&](lxw_error error, std::size_t column) {
+        if (error != LXW_NO_ERROR) {
+            throw FileError("无法保存文件" + name + "：第" + std::to_string(r + 1) + "行第" +
+                            std::to_string(column + 1) + "列无法写入（" + lxw_strerror(error) + "）");
+        }
+    };
+    const auto row = static_cast<lxw_row_t>(r);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > std::numeric_limits<lxw_col_t>::max()) break;
+        const auto column = static_cast<lxw_col_t>(c);
+        const XlsxCell& cell = cells[c];
+        switch (cell.kind) {
+            case XlsxCell::Kind::Empty: break;
+            case XlsxCell::Kind::Number:
+                check(worksheet_write_number(sheet, row, column, cell.number, nullptr), c);
+                break;
+            case XlsxCell::Kind::Text:
+                check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr), c);
+                break;
+            case XlsxCell::Kind::Boolean:
+                check(worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr), c);
+                break;
+            case XlsxCell::Kind::Formula:
+                if (!cell.cachedText.empty()) {
+                    check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,
+                                                      cell.cachedText.c_str()),
+                          c);
+                } else {
+                    check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), nullptr, cell.number),
+                          c);
+                }
+                break;
+        }
+    }
+}
+
+void closeAndCommit(Workbook& workbook, ReplacementFile& replacement, const std::string& name) {
+    errno = 0;
+    const lxw_error closed = workbook.close();
+    const int systemError = errno;
+    if (closed != LXW_NO_ERROR) throw FileError("无法保存文件" + name + "：" + closeFailure(closed, systemError));
+    replacement.commit();
+}
+
+constexpr std::size_t kWorksheetRows = 1048576;
+
 }  // namespace
 
 void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName) {
     const std::string name = QuotedFileName(file.string());
-    if (rows.size() > 1048576) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
+    if (rows.size() > kWorksheetRows) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
     ReplacementFile replacement(file);
     const CNumericLocale numbers;
+    const QuietStandardError quiet;
     Workbook workbook(replacement.temporaryPath().c_str());
     if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
     if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表");
+    for (std::size_t r = 0; r < rows.size(); ++r) writeRow(sheet, r, rows[r], name);
+    closeAndCommit(workbook, replacement, name);
+}
 
-    auto check = [&](lxw_error error, std::size_t row, std::size_t column) {
-        if (error != LXW_NO_ERROR) {
-            throw FileError("无法保存文件" + name + "：第" + std::to_string(row + 1) + "行第" +
-                            std::to_string(column + 1) + "列无法写入（" + lxw_strerror(error) + "）");
-        }
-    };
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto row = static_cast<lxw_row_t>(r);
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            if (c > std::numeric_limits<lxw_col_t>::max()) break;
-            const auto column = static_cast<lxw_col_t>(c);
-            const XlsxCell& cell = rows[r][c];
-            switch (cell.kind) {
-                case XlsxCell::Kind::Empty: break;
-                case XlsxCell::Kind::Number:
-                    check(worksheet_write_number(sheet, row, column, cell.number, nullptr), r, c);
-                    break;
-                case XlsxCell::Kind::Text:
-                    check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr), r, c);
-                    break;
-                case XlsxCell::Kind::Formula:
-                    if (!cell.cachedText.empty()) {
-                        check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,
-                                                          cell.cachedText.c_str()),
-                              r, c);
-                    } else {
-                        check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), nullptr,
-                                                          cell.number),
-                              r, c);
-                    }
-                    break;
-            }
-        }
+struct XlsxStreamWriter::State {
+    State(const std::filesystem::path& file)
+        : name(QuotedFileName(file.string())),
+          replacement(file),
+          folder(replacement.temporaryPath().parent_path().string()),
+          workbook(replacement.temporaryPath().c_str(), folder.c_str()) {}
+    std::string name;
+    ReplacementFile replacement;
+    std::string folder;  // the row store goes beside the target, not into a small /tmp
+    Workbook workbook;
+    lxw_worksheet* sheet = nullptr;
+    std::size_t rows = 0;
+};
+
+XlsxStreamWriter::XlsxStreamWriter(const std::filesystem::path& file, std::string_view sheetName) {
+    const CNumericLocale numbers;
+    const QuietStandardError quiet;
+    state_ = std::make_unique<State>(file);
+    if (state_->workbook.get() == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作簿");
+    state_->sheet = workbook_add_worksheet(state_->workbook.get(), std::string(sheetName).c_str());
+    if (state_->sheet == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作表");
+}
+
+XlsxStreamWriter::~XlsxStreamWriter() {
+    // An unfinished workbook is closed quietly; the replacement then removes its temporary file.
+    if (state_) {
+        const QuietStandardError quiet;
+        state_.reset();
     }
-    const lxw_error closed = workbook.close();
-    if (closed != LXW_NO_ERROR) throw FileError("无法保存文件" + name + "：" + lxw_strerror(closed));
-    replacement.commit();
+}
+
+void XlsxStreamWriter::addRow(const std::vector<XlsxCell>& cells) {
+    if (state_->rows >= kWorksheetRows) {
+        throw FileError("无法保存文件" + state_->name + "：行数超过工作表的上限1048576");
+    }
+    const CNumericLocale numbers;
+    const QuietStandardError quiet;
+    writeRow(state_->sheet, state_->rows, cells, state_->name);
+    ++state_->rows;
+}
+
+void XlsxStreamWriter::commit() {
+    const CNumericLocale numbers;
+    const QuietStandardError quiet;
+    closeAndCommit(state_->workbook, state_->replacement, state_->name);
 }
 
 }  // namespace ferolin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +16,27 @@ using XlsxRows = std::vector<std::vector<XlsxCell>>;
 // Throws FileError (naming the file and the reason) when it cannot be written; an existing file is
 // then left as it was.
 void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName = "Sheet1");
+
+// A workbook of one worksheet written row by row as the rows are computed, in libxlsxwriter's
+// constant-memory mode: each row goes to a temporary file as soon as the next one begins, so memory
+// stays flat however many rows there are (texts are stored in their cells, not in a shared table).
+// The file is replaced only by commit(); until then, and on any failure, an existing file stays as it
+// was. Throws FileError (naming the file and the reason).
+class XlsxStreamWriter {
+public:
+    explicit XlsxStreamWriter(const std::filesystem::path& file, std::string_view sheetName = "Sheet1");
+    ~XlsxStreamWriter();
+    XlsxStreamWriter(const XlsxStreamWriter&) = delete;
+    XlsxStreamWriter& operator=(const XlsxStreamWriter&) = delete;
+
+    // Appends the next row, from column A. Throws FileError beyond the worksheet's 1,048,576 rows.
+    void addRow(const std::vector<XlsxCell>& cells);
+    // Writes the workbook and puts it in place of the file.
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ferolin

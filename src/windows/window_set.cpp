@@ -4,9 +4,18 @@
 #include <QWidget>
 
 #include "core/profile/example_profile.h"
+#include "drawing/drawing_application.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
+#include "windows/calculators/Unit7.h"
+#include "windows/calculators/huanheR.h"
+#include "windows/calculators/zhengsuan.h"
+#include "windows/inverse/Unit3.h"
 #include "windows/main/Unit1.h"
+#include "workbook/workbook_window.h"
+#include "windows/tunnel/Unit6.h"
+#include "windows/tunnel/chaoqianwa.h"
+#include "windows/tunnel/chaoqianwafutu.h"
 
 namespace ferolin {
 
@@ -24,6 +33,11 @@ QWidget* Windows::window(std::string_view className) const {
     return nullptr;
 }
 
+DrawingApplication* Windows::own(std::unique_ptr<DrawingApplication> application) {
+    drawing_ = std::move(application);
+    return drawing_.get();
+}
+
 void Windows::adopt(std::unique_ptr<QWidget> w) {
     owned_.push_back(std::move(w));
 }
@@ -35,12 +49,26 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     //   TForm3, TForm4, Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
+    // The built-in drawing application comes first: the windows that draw and pick are handed it.
+    w.Drawing = w.own(std::make_unique<DrawingApplication>(dialogs));
+    // The workbook application stands outside that order: it exists before any window that writes
+    // into it.
+    w.Workbook = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
+    w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan, TFormzhengsuan, TFormshuquxian, TFormshiqu, TForm3, TForm4, Tsuidao, Tsuidaofutu,
-    // TForm6, TforR, TForm7
+    // TFormfansuan (azimuth between two points)
+    w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
+    // TFormshuquxian (single vertical curve), TFormshiqu (point picking)
+    w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
+    // TForm4 (profile)
+    w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));
+    w.suidaofutu = w.own(std::make_unique<Tsuidaofutu>(dialogs, w));
+    w.Form6 = w.own(std::make_unique<TForm6>(dialogs, w));
+    w.forR = w.own(std::make_unique<TforR>(dialogs, w));
+    w.Form7 = w.own(std::make_unique<TForm7>(dialogs, w));
 
     w.Form1->WindowsCreated();
 }

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     QStringList items;
     for (QAction* a : form->menuBar()->actions()[1]->menu()->actions()) items << a->text();
     EXPECT_EQ(items, QStringList({"度分秒转度", "度转度分秒", "坐标正算", "坐标反算", "拾取CAD坐标", "绘图助理3.4",
-                                  "非完缓求半径R", "余弦定理求边角"}));
+                                  "非完缓求半径R", "余弦定理求边角", "CAD图形", "工作簿"}));
     QStringList fileItems;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
     EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)",
@@ -113,8 +113,10 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     // Items of the windows that exist work; the others wait for their windows.
     EXPECT_TRUE(form->N6->isEnabled());
     EXPECT_TRUE(form->N9->isEnabled());
-    EXPECT_FALSE(form->N11->isEnabled());
-    EXPECT_FALSE(form->N18->isEnabled());
+    EXPECT_TRUE(form->N11->isEnabled());
+    EXPECT_TRUE(form->N18->isEnabled());
+    EXPECT_FALSE(form->N10->isEnabled());
+    EXPECT_FALSE(form->CAD1->isEnabled());
 
     form->N9->trigger();  // not modal: the window simply shows
     EXPECT_TRUE(windows.Form2->isVisible());

@@ -7,6 +7,7 @@
 #include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/rounded_text.h"
 
 namespace ferolin {
 
@@ -34,15 +35,19 @@ BatchPlan PlanBatch(const ElementList& elements, double intervalMetres) {
 }
 
 BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
-                    double chainage, std::int64_t index, Report& report) {
+                    double chainage, std::int64_t index, Report& report, const PointSource* points) {
     BatchCells cells;
-    const std::optional<StationPoint> point = PointAtChainage(elements, chainage, report);
+    const std::optional<StationPoint> point =
+        points != nullptr ? points->PointAt(chainage, report) : PointAtChainage(elements, chainage, report);
     if (point) {
         const SideStakes s = SideStakesAt(*point, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
-        cells[1] = NumberToText(Round3(s.LeftX));
-        cells[2] = NumberToText(Round3(s.LeftY));
-        cells[3] = NumberToText(Round3(s.RightX));
-        cells[4] = NumberToText(Round3(s.RightY));
+        for (const double v : {s.LeftX, s.LeftY, s.RightX, s.RightY}) {
+            if (!std::isfinite(v)) throw ArithmeticError("计算结果无效: 边桩坐标不是有限的数");
+        }
+        cells[1] = Round3Text(s.LeftX);
+        cells[2] = Round3Text(s.LeftY);
+        cells[3] = Round3Text(s.RightX);
+        cells[4] = Round3Text(s.RightY);
         cells[5] = NumberToText(point->Azimuth);
         cells[6] = DmsSheetText(point->Azimuth);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/alignment/element_table.h"
+#include "core/alignment/point_source.h"
 #include "core/profile/profile.h"
 #include "core/report.h"
 
@@ -62,10 +63,12 @@ struct StakeSettings {
 // formula): coordinates rounded to 3 decimals, azimuth unrounded and as 度分秒 marks, chainage and
 // elevation unrounded. A station that no element holds (a gap in the alignment) is reported through
 // PointAtChainage's message and gets only its chainage and elevation; the stake and azimuth cells
-// stay empty rather than repeat another station. Throws ArithmeticError from the point computation.
+// stay empty rather than repeat another station. Throws ArithmeticError from the point computation,
+// and for a stake that is not a finite number (an absurd skew). Points come from `points` when given
+// (a compiled alignment of the same elements), from the integration otherwise.
 [[nodiscard]] BatchCells BatchRow(const ElementList& elements, const Profile& profile,
                                   const StakeSettings& stakes, double chainage, std::int64_t index,
-                                  Report& report);
+                                  Report& report, const PointSource* points = nullptr);
 
 // The station label that kStationLabelFormula computes for a chainage: "K" and the whole kilometres,
 // "+" and the rest in metres, both as NumberToText writes them (K0+0, K1+234.5).

@@ -23,8 +23,12 @@ struct StationPoint {
 struct ElementIntegral {
     double dX = 0;       // metres, relative to the element's start point
     double dY = 0;       // metres
-    double Azimuth = 0;  // degrees, folded once into 0..360 (360 stays 360)
+    double Azimuth = 0;  // degrees, folded fully into 0..360 (360 stays 360)
 };
+
+// The tangent azimuth `distance` metres into an element, degrees, folded fully into 0..360: the start
+// azimuth (degrees) turned by the curvature 1/startRadius (signed, metres) changing by `rate` per metre.
+[[nodiscard]] double ElementAzimuth(double startAzimuth, double startRadius, double rate, double distance);
 
 // Integrates an element whose curvature varies linearly from 1/startRadius to 1/endRadius over
 // `length` metres, from its start to `distance` metres along it, starting at `startAzimuth` degrees.

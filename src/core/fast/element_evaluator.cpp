@@ -141,13 +141,8 @@ ElementPose ElementEvaluator::poseAt(double distance) const {
 
 double ElementEvaluator::azimuthAt(double distance) const {
     requireUsable();
-    // Written exactly as the point integration writes it, so both give the same azimuth to the last bit.
-    const double rate = rate_;
-    double azimuth = startAzimuth_ + (distance / startRadius_ + rate * distance * distance / 2) * 180 /
-                                         std::numbers::pi;
-    if (azimuth < 0) azimuth += 360;
-    if (azimuth > 360) azimuth -= 360;
-    return azimuth;
+    // The integration's own formula, so both give the same azimuth to the last bit.
+    return ElementAzimuth(startAzimuth_, startRadius_, rate_, distance);
 }
 
 }  // namespace ferolin

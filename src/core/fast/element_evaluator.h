@@ -42,7 +42,7 @@ public:
     [[nodiscard]] ElementPose poseAt(double distance) const;
 
     // The tangent azimuth in degrees at `distance`, computed exactly as the point integration does it
-    // (folded once into 0..360). Throws ArithmeticError for a failed element.
+    // (folded fully into 0..360). Throws ArithmeticError for a failed element.
     [[nodiscard]] double azimuthAt(double distance) const;
 
     // The signed curvature (1/m, positive turning right) at `distance`.

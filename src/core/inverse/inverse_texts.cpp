@@ -1,6 +1,7 @@
 #include "core/inverse/inverse_texts.h"
 
 #include "core/numbers.h"
+#include "core/rounded_text.h"
 
 namespace ferolin {
 
@@ -12,21 +13,22 @@ InverseTexts InverseTexts::Outside() {
 InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report) {
     if (!result.Found) return InverseTexts::Outside();
     InverseTexts t;
-    t.Chainage = NumberToText(Round3(result.Chainage));
-    t.SideOffset = (result.Side == Side::Left ? "左边距=" : "右边距=") + NumberToText(Round3(result.Offset));
-    t.CentreX = NumberToText(Round3(result.CentreX));
-    t.CentreY = NumberToText(Round3(result.CentreY));
-    t.Elevation = NumberToText(Round3(profile.ElevationAt(result.Chainage, report)));
+    t.Chainage = Round3Text(result.Chainage);
+    t.SideOffset = (result.Side == Side::Left ? "左边距=" : "右边距=") + Round3Text(result.Offset);
+    t.CentreX = Round3Text(result.CentreX);
+    t.CentreY = Round3Text(result.CentreY);
+    t.Elevation = Round3Text(profile.ElevationAt(result.Chainage, report));
     return t;
 }
 
 std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
-                                       const Profile& profile, Report& report) {
-    return RunInverse(xText, yText, elementTable, profile, report, SearchInverse());
+                                       const Profile& profile, Report& report, const InverseStarting& starting) {
+    return RunInverse(xText, yText, elementTable, profile, report, SearchInverse(), starting);
 }
 
 std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
-                                       const Profile& profile, Report& report, const InverseMethod& method) {
+                                       const Profile& profile, Report& report, const InverseMethod& method,
+                                       const InverseStarting& starting) {
     const double x = TextToNumber(xText);
     const double y = TextToNumber(yText);
     if (CountElements(elementTable) == 0) {
@@ -34,6 +36,7 @@ std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view 
         return std::nullopt;
     }
     const ElementList elements = ReadElements(elementTable);
+    if (starting) starting(InverseProgressMaximum(elements));
     return InverseResultTexts(method.Inverse(elements, x, y, report), profile, report);
 }
 

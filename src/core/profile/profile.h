@@ -71,6 +71,10 @@ public:
     // returns 0.0. Beyond the sentinels it returns 0.0 without a message. Never throws.
     [[nodiscard]] double ElevationAt(double x, Report& report) const;
 
+    // False when no stretch of the profile holds x (beyond the sentinels, where ElevationAt gives 0
+    // without a message); true otherwise, also for a malformed table (ElevationAt reports that).
+    [[nodiscard]] bool Reaches(double x) const noexcept;
+
     // The segment list (entries 0 to 2N + 1); empty when the table failed to parse.
     [[nodiscard]] const std::vector<ProfileSegment>& segments() const noexcept { return segments_; }
 
