@@ -131,14 +131,12 @@ std::string inversePoints(const TextTable& table, int count, bool nearTheLine) {
 // timed on the first `sample` points and scaled to 10,000 (on the long line it takes 0.6 s a point).
 void BM_Inverse10000Points(benchmark::State& state) {
     const bool longLine = state.range(0) == 1;
-    TextTable table = longLine ? generatedAlignment(0, 1000) : TextTable{};
+    const TextTable table = longLine ? generatedAlignment(0, 1000) : ExampleElementTable();
     std::vector<std::string> tableArgs;
     if (longLine) {
         const auto file = benchFolder() / "alignment-1000.txt";
         SaveTableFile(table, file);
         tableArgs = {"--alignment", file.string()};
-    } else {
-        table = ExampleElementTable();
     }
     const std::string input = inversePoints(table, 10000, longLine);
     const int sample = longLine ? 16 : 1000;

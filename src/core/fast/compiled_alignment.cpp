@@ -201,7 +201,7 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
         const double lo = p * h;
         const double hi = p + 1 == panels ? length : lo + h;
         const double near = DistanceBetween(ev.boundary(p).X, ev.boundary(p).Y, x, y);
-        if (near - h > searchRadius && best) {
+        if (near - h > searchRadius) {
             aheadStart = aheadEnd;
             continue;  // no point of this panel can be nearer than the search radius
         }
@@ -258,9 +258,9 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
     double best = first.StartChainage;
     double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
     const std::size_t n = elements_.size();
-    // The nearest box first gives a tight search radius at once; the others are then taken in order, and a
-    // foot replaces the best only when strictly nearer or equally near on a lower element (the same
-    // winner as taking them all in order with "strictly nearer"). A box farther than the best cannot win.
+    // The elements near the nearest box first give a tight search radius at once; a foot replaces the best
+    // only when strictly nearer or equally near on a lower element, which picks the same winner in any
+    // order as taking them all in order with "strictly nearer". A box farther than the best cannot win.
     thread_local std::vector<double> boxes;
     boxes.resize(n);
     std::size_t nearestBox = n;
@@ -282,9 +282,16 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
             bestIndex = k + 1;
         }
     };
-    if (nearestBox < n) consider(nearestBox);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k != nearestBox) consider(k);
+    // First the elements near the nearest box, then all the others (those already seen are skipped by
+    // their box, or lose the tie to themselves).
+    if (nearestBox < n) {
+        const double near = boxes[nearestBox] + 50;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (boxes[k] <= near) consider(k);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (boxes[k] > near) consider(k);
+        }
     }
 
     InverseResult result;
