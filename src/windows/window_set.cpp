@@ -3,14 +3,53 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/errors.h"
 #include "core/profile/example_profile.h"
+#include "core/spreadsheet.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/main/Unit1.h"
+#include "windows/profile/newshuqu.h"
+#include "windows/profile/shuquxian.h"
 
 namespace ferolin {
 
-Windows::Windows() : profileTable_(ExampleProfileTable()) {}
+namespace {
+
+// Stands in for the spreadsheet application while the program has none.
+class NoSpreadsheet final : public Spreadsheet {
+public:
+    void SpreadsheetOpen() override { fail(); }
+    void SpreadsheetPutCell(std::string_view, int, int) override { fail(); }
+    void SpreadsheetAttach() override { fail(); }
+    CellValue SpreadsheetGetCell(int, int) override { fail(); }
+    std::pair<int, int> SpreadsheetActiveCell() override { fail(); }
+
+private:
+    [[noreturn]] static void fail() { throw Error("没有可用的电子表格程序"); }
+};
+
+}  // namespace
+
+Windows::Windows() : exampleProfile_(ExampleProfileTable()) {}
+
+Spreadsheet& Windows::spreadsheet() const {
+    static NoSpreadsheet none;
+    return Workbook != nullptr ? *Workbook : none;
+}
+
+const TextTable& Windows::profileTable() const noexcept {
+    return Form4 != nullptr ? Form4->ProfileTable() : exampleProfile_;
+}
+
+TextTableModel* Windows::profileTableModel() const noexcept {
+    return Form4 != nullptr ? &Form4->ProfileTableModel() : nullptr;
+}
+
+std::vector<QObject*> Windows::profileTableChangingControls() const {
+    if (Form4 == nullptr) return {};
+    return Form4->TableChangingControls();
+}
 
 Windows::~Windows() {
     while (!owned_.empty()) owned_.pop_back();
@@ -39,8 +78,11 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan, TFormzhengsuan, TFormshuquxian, TFormshiqu, TForm3, TForm4, Tsuidao, Tsuidaofutu,
-    // TForm6, TforR, TForm7
+    // TFormfansuan, TFormzhengsuan
+    w.Formshuquxian = w.own(std::make_unique<TFormshuquxian>(dialogs, w));
+    // TFormshiqu, TForm3
+    w.Form4 = w.own(std::make_unique<TForm4>(dialogs, w));
+    // Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7
 
     w.Form1->WindowsCreated();
 }

@@ -6,14 +6,19 @@
 
 #include "core/text_table.h"
 
+class QObject;
 class QWidget;
 
 namespace ferolin {
 
 class Dialogs;
+class Spreadsheet;
 class TForm1;
 class TForm2;
+class TForm4;
 class TForm5;
+class TFormshuquxian;
+class TextTableModel;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -27,11 +32,25 @@ struct Windows {
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
+    TForm4* Form4 = nullptr;  // whole-line profile, owner of the profile table
 
-    // The one profile table: every elevation of the program comes from it. It is held here until the
-    // profile window exists and owns it; callers reach it only through profileTable().
-    [[nodiscard]] const TextTable& profileTable() const noexcept { return profileTable_; }
-    [[nodiscard]] TextTable& profileTable() noexcept { return profileTable_; }
+    // The spreadsheet application the batch outputs and exports write into (the built-in workbook), or
+    // null while there is none. Not owned.
+    Spreadsheet* Workbook = nullptr;
+    // Workbook, or while there is none a spreadsheet that can be neither reached nor started (every call
+    // throws Error), so that the windows fail as they do when the application cannot be started.
+    [[nodiscard]] Spreadsheet& spreadsheet() const;
+
+    // The one profile table: every elevation of the program comes from it. The profile window owns it;
+    // without that window (a test that builds only some windows) it is the example profile. Read it here;
+    // change it only through profileTableModel(), so that the grid follows and a long action's lock holds.
+    [[nodiscard]] const TextTable& profileTable() const noexcept;
+    // The profile window's table model, or null without that window.
+    [[nodiscard]] TextTableModel* profileTableModel() const noexcept;
+    // The controls and menu items that change the profile table (none without the profile window): a long
+    // action that reads the table holds them disabled.
+    [[nodiscard]] std::vector<QObject*> profileTableChangingControls() const;
 
     // The window whose class (and object) name is `className` ("TForm2"), or null while it does not exist.
     [[nodiscard]] QWidget* window(std::string_view className) const;
@@ -46,7 +65,7 @@ struct Windows {
 private:
     void adopt(std::unique_ptr<QWidget> w);
 
-    TextTable profileTable_;
+    TextTable exampleProfile_;  // the profile table while there is no profile window
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
 };
 

@@ -52,7 +52,7 @@ TEST(ElevationBatch, TheExampleCurveAndItsParameters) {
     const std::pair<double, const char*> rows[] = {
         {2940, "423.18"}, {2950, "423.655"}, {3000, "425.28"}, {3030, "425.655"}, {3120, "424.08"}};
     for (const auto& [x, z] : rows) EXPECT_EQ(CurveRowAt(crest, x)[1], z) << x;
-    EXPECT_EQ(PointElevationMessage(3000, 425.28), "里程：3000 高程为：425.28");
+    EXPECT_EQ(PointElevationMessage(CurveRowAt(crest, 3000)), "里程：3000 高程为：425.28");
 
     // Equal grades: a sag of length 0.
     const CurveParameterTexts flat = CurveParameterLabels(ComputeCurveParameters(Pvi(3030, 427.68, 3, 3, 2000)));

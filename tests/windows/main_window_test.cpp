@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
 }
 
 TEST_F(MainWindowTest, MalformedProfileGivesElevationZeroAndTheStationGoesOn) {
-    windows.profileTable().setCell(1, 4, "abc");
+    windows.profileTableModel()->setCell(1, 4, "abc");
     form->Button3->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "计算完成"}));
     EXPECT_EQ(form->Edit11->text(), "0");

@@ -41,8 +41,8 @@ ElevationCells GradeRowAt(double chainage0, double elevation0, double grade, dou
     return {NumberToText(chainage), NumberToText(z)};
 }
 
-std::string PointElevationMessage(double chainage, double elevation) {
-    return "里程：" + NumberToText(chainage) + " 高程为：" + NumberToText(elevation);
+std::string PointElevationMessage(const ElevationCells& row) {
+    return "里程：" + row[0] + " 高程为：" + row[1];
 }
 
 CurveParameters ComputeCurveParameters(const Tnewinput& pvi) {

@@ -30,8 +30,8 @@ struct ProfileBatchRow {
 // Throws ArithmeticError for a non-finite elevation.
 [[nodiscard]] ElevationCells GradeRowAt(double chainage0, double elevation0, double grade, double chainage);
 
-// The elevation of one chainage as the single-curve tool shows it: "里程：3000 高程为：425.28".
-[[nodiscard]] std::string PointElevationMessage(double chainage, double elevation);
+// One row as the single-curve tool shows a single point: "里程：3000 高程为：425.28".
+[[nodiscard]] std::string PointElevationMessage(const ElevationCells& row);
 
 // The parameters of one vertical curve, as the single-curve tool shows them (nothing rounded).
 struct CurveParameters {
