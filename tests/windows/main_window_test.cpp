@@ -65,13 +65,15 @@ TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
 
     EXPECT_FALSE(form->Button1->isEnabled());
     EXPECT_FALSE(form->Button4->isEnabled());
-    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_TRUE(form->Button2->isEnabled());  // the batch
     EXPECT_FALSE(form->CheckBox1->isChecked());
     EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
     EXPECT_EQ(form->Edit3->text(), "90");
     EXPECT_EQ(form->Edit5->text(), "120");
     EXPECT_TRUE(form->Edit11->isReadOnly());
-    for (QWidget* tool : {static_cast<QWidget*>(windows.Form5), static_cast<QWidget*>(windows.Form2)}) {
+    for (QWidget* tool : {windows.window("TForm5"), windows.window("TForm2"), windows.window("TForm4"),
+                          windows.window("TFormshuquxian")}) {
+        ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->isVisible());
     }
 }

@@ -23,6 +23,8 @@
 #include "windows/kit/long_action.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/table_grid.h"
+#include "windows/profile/newshuqu.h"
+#include "windows/profile/shuquxian.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -194,7 +196,8 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
     for (const QWidget* w : {static_cast<QWidget*>(windows->Form1), static_cast<QWidget*>(windows->Form5),
-                             static_cast<QWidget*>(windows->Form2)}) {
+                             static_cast<QWidget*>(windows->Form2), static_cast<QWidget*>(windows->Form4),
+                             static_cast<QWidget*>(windows->Formshuquxian)}) {
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << w->objectName().toStdString();
     }
     EXPECT_EQ(form->Edit5->accessibleName(), "所求里程Li");
