@@ -33,9 +33,9 @@ private:
 
 Windows::Windows() : exampleProfile_(ExampleProfileTable()) {}
 
-Spreadsheet& Windows::spreadsheet() const {
+Spreadsheet& Windows::activeSpreadsheet() const {
     static NoSpreadsheet none;
-    return Workbook != nullptr ? *Workbook : none;
+    return spreadsheet != nullptr ? *spreadsheet : none;
 }
 
 const TextTable& Windows::profileTable() const noexcept {

@@ -35,12 +35,12 @@ struct Windows {
     TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
     TForm4* Form4 = nullptr;  // whole-line profile, owner of the profile table
 
-    // The spreadsheet application the batch outputs and exports write into (the built-in workbook), or
-    // null while there is none. Not owned.
-    Spreadsheet* Workbook = nullptr;
-    // Workbook, or while there is none a spreadsheet that can be neither reached nor started (every call
+    // The spreadsheet the batch outputs and exports write into (the workbook application; a test may put
+    // a stand-in here), or null while there is none. Not owned.
+    Spreadsheet* spreadsheet = nullptr;
+    // The spreadsheet, or while there is none one that can be neither reached nor started (every call
     // throws Error), so that the windows fail as they do when the application cannot be started.
-    [[nodiscard]] Spreadsheet& spreadsheet() const;
+    [[nodiscard]] Spreadsheet& activeSpreadsheet() const;
 
     // The one profile table: every elevation of the program comes from it. The profile window owns it;
     // without that window (a test that builds only some windows) it is the example profile. Read it here;

@@ -33,8 +33,8 @@ using Cells = std::vector<std::string>;
 class ProfileWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows.Workbook = &sheet;
         CreateWindows(windows, dialogs);
+        windows.spreadsheet = &sheet;
         form = windows.Form4;
     }
     void TearDown() override { dialogs.expectAllUsed(); }

@@ -22,8 +22,8 @@ using Cells = std::vector<std::string>;
 class SingleCurveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows.Workbook = &sheet;
         CreateWindows(windows, dialogs);
+        windows.spreadsheet = &sheet;
         form = windows.Formshuquxian;
     }
     void TearDown() override { dialogs.expectAllUsed(); }

@@ -29,8 +29,8 @@ const std::string kFormula(kStationLabelFormula);
 class StationBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows.Workbook = &sheet;
         CreateWindows(windows, dialogs);
+        windows.spreadsheet = &sheet;
         form = windows.Form1;
     }
     void TearDown() override { dialogs.expectAllUsed(); }

@@ -358,7 +358,7 @@ void TForm1::Button2Click() {
     held.insert(held.end(), profileControls.begin(), profileControls.end());
     held.insert(held.end(), {Button2, Excel1});
     LongAction busy(held, {&ElementTableModel(), windows_.profileTableModel()});
-    Spreadsheet& sheet = windows_.spreadsheet();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
     try {
         sheet.SpreadsheetOpen();
     } catch (const Error&) {
@@ -404,7 +404,7 @@ void TForm1::Excel1Click() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
     if (LongAction::Running()) return;
     const TextTable table = ElementTable();
-    Spreadsheet& sheet = windows_.spreadsheet();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;

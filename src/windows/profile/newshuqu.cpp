@@ -262,7 +262,7 @@ void TForm4::Button4Click() {
     std::vector<QObject*> held = TableChangingControls();
     held.insert(held.end(), {Button4, N5});
     LongAction busy(held, {&ProfileTableModel()});
-    Spreadsheet& sheet = windows_.spreadsheet();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
     try {
         sheet.SpreadsheetOpen();
     } catch (const Error&) {
@@ -294,7 +294,7 @@ void TForm4::Button4Click() {
 void TForm4::N5Click() {
     if (LongAction::Running()) return;
     const TextTable table = ProfileTable();
-    Spreadsheet& sheet = windows_.spreadsheet();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;

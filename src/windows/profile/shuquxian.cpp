@@ -167,7 +167,7 @@ void TFormshuquxian::writeBatch(double start, double length, double interval, Ro
     // A failure of the plan (an interval of 0) goes to the error report before any workbook.
     const BatchPlan plan = PlanStations(start, length, interval);
     LongAction busy({Button1, Button2, Button3}, {});
-    Spreadsheet& sheet = windows_.spreadsheet();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
     sheet.SpreadsheetOpen();
     SheetOutput out(sheet, dialogs_, this, SheetOutput::Failure::ErrorBox);
     if (!out.putRow(ElevationHeaders(), 1)) return;
