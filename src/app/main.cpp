@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "drawing/drawing_application.h"
+#include "drawing/drawing_window.h"
 #include "windows/main/Unit1.h"
 #include "windows/qt_dialogs.h"
 #include "windows/window_set.h"
@@ -40,6 +42,30 @@ int main(int argc, char** argv) {
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
     //   --startup-time       print how long it took until the main window was shown and painted, then end
     //   --screenshot FILE    save a picture of the main window as it starts (PNG), then end
+    //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
+    //                               as the drawing assistant does, save a picture of it, then end
+    if (argc > 2 && std::strcmp(argv[1], "--drawing-screenshot") == 0) {
+        ferolin::Cad& cad = *windows.Drawing;
+        cad.Start();
+        cad.Show();
+        const struct { double x, y; const char* label; } stakes[] = {
+            {0, 0, "K0+000 起点"}, {60, 18, "K0+060"}, {118, 52, "K0+120 ZH"}, {165, 100, "K0+180 HY"},
+            {196, 160, "K0+240 QZ"}, {208, 226, "K0+300 YH"}, {230, 288, "K0+360 HZ"}, {275, 334, "K0+420 终点"}};
+        const auto world = [&](double x, double y) {
+            return cad.TranslateCoordinates({x, y, 0}, ferolin::CadSystem::User, ferolin::CadSystem::World);
+        };
+        for (std::size_t i = 0; i + 1 < std::size(stakes); ++i) {
+            cad.AddLine(world(stakes[i].x, stakes[i].y), world(stakes[i + 1].x, stakes[i + 1].y));
+        }
+        for (const auto& s : stakes) cad.AddText(s.label, world(s.x + 4, s.y - 2), 7);
+        cad.ZoomExtents();
+        windows.Drawing->window().say(QStringLiteral("绘图完毕"));
+        QTimer::singleShot(300, &app, [&] {
+            const int code = windows.Drawing->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+            QApplication::exit(code);
+        });
+        return QApplication::exec();
+    }
     const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
     const bool screenshot = argc > 2 && std::strcmp(argv[1], "--screenshot") == 0;
     if (startupTime || screenshot) {

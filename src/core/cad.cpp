@@ -1,7 +1,5 @@
 #include "core/cad.h"
 
-#include <exception>
-
 namespace ferolin {
 
 PickedPoint CadPickPoint(Cad& cad, std::string_view prompt) {
@@ -12,7 +10,7 @@ PickedPoint CadPickPoint(Cad& cad, std::string_view prompt) {
         const CadPoint world = cad.GetPoint(prompt);
         const CadPoint user = cad.TranslateCoordinates(world, CadSystem::World, CadSystem::User);
         return {true, user.x, user.y};
-    } catch (const std::exception&) {
+    } catch (...) {
         // Whatever the application says (none running, no document, cancelled): no point, no message.
         return {};
     }

@@ -10,6 +10,7 @@ struct CadPoint {
     double x = 0;
     double y = 0;
     double z = 0;
+    bool operator==(const CadPoint&) const = default;
 };
 
 // Coordinate systems of TranslateCoordinates.

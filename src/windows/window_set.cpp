@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/profile/example_profile.h"
 #include "core/spreadsheet.h"
+#include "drawing/drawing_application.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/main/Unit1.h"
@@ -63,6 +64,11 @@ QWidget* Windows::window(std::string_view className) const {
     return nullptr;
 }
 
+DrawingApplication* Windows::own(std::unique_ptr<DrawingApplication> application) {
+    drawing_ = std::move(application);
+    return drawing_.get();
+}
+
 void Windows::adopt(std::unique_ptr<QWidget> w) {
     owned_.push_back(std::move(w));
 }
@@ -74,6 +80,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     //   TForm3, TForm4, Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
+    // The built-in drawing application comes first: the windows that draw and pick are handed it.
+    w.Drawing = w.own(std::make_unique<DrawingApplication>(dialogs));
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)

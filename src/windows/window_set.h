@@ -12,6 +12,7 @@ class QWidget;
 namespace ferolin {
 
 class Dialogs;
+class DrawingApplication;
 class Spreadsheet;
 class TForm1;
 class TForm2;
@@ -34,6 +35,10 @@ struct Windows {
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
     TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
     TForm4* Form4 = nullptr;  // whole-line profile, owner of the profile table
+
+    // The built-in drawing application: the CAD program of the point-picking tools and the drawing
+    // assistant, which take it as a Cad&. Null while it does not exist.
+    DrawingApplication* Drawing = nullptr;
 
     // The spreadsheet the batch outputs and exports write into (the workbook application; a test may put
     // a stand-in here), or null while there is none. Not owned.
@@ -62,8 +67,13 @@ struct Windows {
         return raw;
     }
 
+    // Takes ownership of the drawing application. Returns it.
+    DrawingApplication* own(std::unique_ptr<DrawingApplication> application);
+
 private:
     void adopt(std::unique_ptr<QWidget> w);
+
+    std::unique_ptr<DrawingApplication> drawing_;  // destroyed after the windows that use it
 
     TextTable exampleProfile_;  // the profile table while there is no profile window
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse

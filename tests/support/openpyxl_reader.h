@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "support/python_checker.h"
+
 namespace ferolin::test {
 
 // Whether the independent checker (/usr/bin/python3 with openpyxl) is installed.
@@ -33,23 +35,7 @@ inline std::optional<std::string> DumpXlsxWithOpenpyxl(const std::filesystem::pa
         "            print(f'{c.coordinate}|n|{v!r}')\n"
         "        else:\n"
         "            print(f'{c.coordinate}|s|{v}')\n";
-    const std::filesystem::path scriptFile = file.string() + ".dump.py";
-    if (FILE* out = std::fopen(scriptFile.c_str(), "w")) {
-        std::fputs(script.c_str(), out);
-        std::fclose(out);
-    } else {
-        return "cannot write the checker script";
-    }
-    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    std::filesystem::remove(scriptFile);
-    if (status != 0) return "openpyxl could not read the file (status " + std::to_string(status) + ")";
-    return output;
+    return RunPythonChecker(script, file, "openpyxl could not read the file:");
 }
 
 }  // namespace ferolin::test

@@ -29,6 +29,7 @@
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
+#include "drawing/drawing_application.h"
 #include "io/table_file.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/clickable_label.h"
@@ -254,6 +255,9 @@ void TForm1::createMenus() {
     N321 = windowItem(tools, "N321", QStringLiteral("绘图助理3.4"), "TForm8");
     N19 = windowItem(tools, "N19", QStringLiteral("非完缓求半径R"), "TforR");
     N21 = windowItem(tools, "N21", QStringLiteral("余弦定理求边角"), "TForm7");
+    item(tools, "DrawingItem", QStringLiteral("CAD图形"), [this] {
+        if (windows_.Drawing != nullptr) windows_.Drawing->StartOrShow();
+    });
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("N13");

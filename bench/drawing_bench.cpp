@@ -1,0 +1,110 @@
+// The drawing application on a large drawing: opening a DXF of 100,000 lines, and the frames of zoom to
+// extents and panning. Runs on Qt's offscreen platform unless another is asked for.
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "drawing/drawing_view.h"
+#include "drawing/drawing_window.h"
+#include "io/dxf_writer.h"
+#include "windows/dialogs.h"
+
+namespace {
+
+using namespace ferolin;
+
+// No dialog is ever shown here; any that were would fail the run loudly.
+class NoDialogs final : public Dialogs {
+public:
+    void message(QWidget*, const QString& t) override { fail(t); }
+    void messageBox(QWidget*, const QString&, const QString& t) override { fail(t); }
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
+    std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void showModal(QDialog&) override {}
+    void errorReport(QWidget*, const QString& t) override { fail(t); }
+
+private:
+    static void fail(const QString& t) {
+        std::fprintf(stderr, "unexpected dialog: %s\n", t.toUtf8().constData());
+        std::abort();
+    }
+};
+
+// 100,000 lines in survey coordinates: a road's worth of short chains spread over 10 km by 10 km.
+const std::filesystem::path& LargeDrawing() {
+    static const std::filesystem::path file = [] {
+        DxfDrawing d;
+        d.layers = {{"0", 7}, {"中线", 1}, {"边线", 3}};
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> place(0, 10000), step(-20, 20);
+        CadPoint p{500000, 3000000, 0};
+        for (int i = 0; i < 100000; ++i) {
+            if (i % 50 == 0) p = {500000 + place(random), 3000000 + place(random), 0};
+            const CadPoint q{p.x + step(random), p.y + step(random), 0};
+            d.lines.push_back({p, q, i % 3 == 0 ? "中线" : "边线", kColourByLayer});
+            p = q;
+        }
+        const auto path = std::filesystem::temp_directory_path() / "ferolin-bench-100000-lines.dxf";
+        WriteDxf(path, d);
+        return path;
+    }();
+    return file;
+}
+
+NoDialogs dialogs;
+
+void BM_OpenLargeDxf(benchmark::State& state) {
+    DrawingWindow window(dialogs);
+    window.show();
+    for (auto _ : state) {
+        if (!window.openFile(LargeDrawing())) state.SkipWithError("cannot open");
+        (void)window.View->viewport()->grab();  // opened means drawn
+    }
+    state.counters["lines"] = static_cast<double>(window.drawing().lines.size());
+}
+BENCHMARK(BM_OpenLargeDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FrameZoomExtents(benchmark::State& state) {
+    DrawingWindow window(dialogs);
+    window.resize(1280, 900);
+    window.show();
+    window.openFile(LargeDrawing());
+    for (auto _ : state) {
+        window.zoomExtents();
+        (void)window.View->viewport()->grab();  // paints the whole view, as a frame does
+    }
+}
+BENCHMARK(BM_FrameZoomExtents)->Unit(benchmark::kMillisecond);
+
+void BM_FramePan(benchmark::State& state) {
+    DrawingWindow window(dialogs);
+    window.resize(1280, 900);
+    window.show();
+    window.openFile(LargeDrawing());
+    window.zoomExtents();
+    window.View->zoomAbout(QPoint(640, 400), 4);  // a quarter of the drawing in view
+    int direction = 1;
+    for (auto _ : state) {
+        window.View->panBy(QPoint(25 * direction, 10 * direction));
+        direction = -direction;
+        (void)window.View->viewport()->grab();  // paints the whole view, as a frame does
+    }
+}
+BENCHMARK(BM_FramePan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(LargeDrawing());
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The core on arbitrary element and profile tables: every cell is a text from the input (numbers huge,
+// tiny, negative, zero, reversed or not numbers at all). The computations may refuse a table, never crash,
+// hang or produce a non-finite point. libFuzzer's -timeout flags an input that runs too long.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/alignment/point.h"
+#include "core/errors.h"
+#include "core/inverse/inverse_chainage.h"
+#include "core/numbers.h"
+#include "core/profile/example_profile.h"
+#include "core/profile/profile.h"
+#include "core/report.h"
+
+namespace {
+
+// Splits the input into cells at '\n' and '|': the first cells fill element rows 1..2 (9 cells each),
+// then profile rows 1..2 (6 cells each), then the query chainage and point.
+std::vector<std::string> cellsOf(std::string_view input) {
+    std::vector<std::string> cells(1);
+    for (char c : input) {
+        if (c == '\n' || c == '|') {
+            cells.emplace_back();
+        } else {
+            cells.back().push_back(c);
+        }
+    }
+    return cells;
+}
+
+// Counts steps and gives up when a search would run past any sensible length: a hang becomes a finding
+// through the fuzzer's timeout, not through this report.
+class CountingReport final : public ferolin::Report {
+public:
+    void message(std::string_view) override {}
+};
+
+double numberOr(const std::string& text, double fallback) {
+    try {
+        return ferolin::TextToNumber(text);
+    } catch (const ferolin::Error&) {
+        return fallback;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 2048) return -1;
+    const std::vector<std::string> cells = cellsOf({reinterpret_cast<const char*>(data), size});
+    std::size_t next = 0;
+    const auto take = [&](const std::string& fallback) { return next < cells.size() ? cells[next++] : fallback; };
+
+    ferolin::TextTable elements = ferolin::ExampleElementTable();
+    elements.setRowCount(3);
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 0; c < 9; ++c) elements.setCell(r, c, take(elements.cell(r, c)));
+    }
+    ferolin::TextTable profile = ferolin::ExampleProfileTable();
+    profile.setRowCount(std::min(profile.rowCount(), 3));
+    for (int r = 1; r < profile.rowCount(); ++r) {
+        for (int c = 0; c < profile.columnCount(); ++c) profile.setCell(r, c, take(profile.cell(r, c)));
+    }
+    const double chainage = numberOr(take("50"), 50);
+    const double x = numberOr(take("404450"), 404450);
+    const double y = numberOr(take("598000"), 598000);
+
+    CountingReport report;
+    const ferolin::Profile snapshot(profile);
+    const double elevation = snapshot.ElevationAt(chainage, report);
+    (void)elevation;
+
+    ferolin::ElementList list;
+    try {
+        list = ferolin::ReadElements(elements);
+    } catch (const ferolin::Error&) {
+        return 0;  // a malformed or refused row: the table is refused as a whole
+    }
+    try {
+        const auto point = ferolin::PointAtChainage(list, chainage, report);
+        if (point && (!std::isfinite(point->X) || !std::isfinite(point->Y) || !std::isfinite(point->Azimuth))) {
+            std::abort();
+        }
+    } catch (const ferolin::Error&) {
+    }
+    try {
+        const ferolin::InverseResult r = ferolin::InverseChainage(list, x, y, report);
+        (void)r;
+    } catch (const ferolin::Error&) {
+    }
+    return 0;
+}

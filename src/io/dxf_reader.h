@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "io/dxf_drawing.h"
+
+namespace ferolin {
+
+struct DxfReadResult {
+    DxfDrawing drawing;
+    // Entities of model space that the drawing cannot hold (hatches, dimensions, splines, paper space,
+    // coordinates beyond 1e12, ...): skipped and counted.
+    std::size_t skipped = 0;
+};
+
+// Reads an ASCII DXF file (R12 to 2018): lines, polylines (as lines and arcs), points, circles, arcs,
+// texts, multi-line texts (as plain text), block references (expanded) and the layers with their
+// colours. Texts are GBK or another code page by $DWGCODEPAGE before AutoCAD 2007 and UTF-8 from it on,
+// with \U+XXXX escapes. Throws FileError naming the file when it cannot be read or is not a DXF file.
+[[nodiscard]] DxfReadResult ReadDxf(const std::filesystem::path& file);
+
+// The same for the bytes of a file; `name` names it in messages.
+[[nodiscard]] DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name);
+
+}  // namespace ferolin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "io/dxf_drawing.h"
+
+namespace ferolin {
+
+// The drawing as an AutoCAD 2000 (AC1015) DXF file with code page ANSI_936: texts and layer names in
+// GBK, characters that GBK cannot hold as \U+XXXX. Numbers are written exactly (shortest round trip).
+[[nodiscard]] std::string DxfFileBytes(const DxfDrawing& drawing);
+
+// Writes DxfFileBytes to `file`, replacing it only when the whole file is written. Throws FileError.
+void WriteDxf(const std::filesystem::path& file, const DxfDrawing& drawing);
+
+}  // namespace ferolin

@@ -1,0 +1,319 @@
+#include <charconv>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "io/dxf_reader.h"
+#include "io/dxf_text.h"
+#include "io/dxf_writer.h"
+#include "io/file_error.h"
+#include "io/gbk.h"
+#include "support/ezdxf.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+using test::TempFolder;
+
+double Number(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << "not a number: " << text;
+    return value;
+}
+
+std::vector<std::vector<std::string>> Words(const std::string& output) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words;
+        std::istringstream w(line);
+        std::string word;
+        // The text of a TEXT line is the rest of the line after six words.
+        while (words.size() < 6 && w >> word) words.push_back(word);
+        std::string rest;
+        if (std::getline(w, rest) && !rest.empty()) words.push_back(rest.substr(1));
+        lines.push_back(words);
+    }
+    return lines;
+}
+
+DxfDrawing SurveyDrawing() {
+    DxfDrawing d;
+    d.layers = {{"0", 7}, {"中线", 1}, {"桩号", 3}};
+    d.lines = {{{500123.456, 3012345.678, 0}, {500223.456, 3012445.678, 0}, "中线", kColourByLayer},
+               {{0.1, 0.2, 0}, {1e-7, -2.5e6, 12.25}, "0", 5}};
+    d.texts = {{"K0+100 起点", {500123.456, 3012345.678, 0}, 5, 30, TextHorizontal::Left, TextVertical::Baseline, "桩号", kColourByLayer},
+               {"交点JD1", {1, 2, 0}, 2.5, 0, TextHorizontal::Centre, TextVertical::Middle, "0", 2}};
+    return d;
+}
+
+TEST(DxfWriter, AnIndependentReaderFindsTheLinesAndTextsWhereTheyWereDrawn) {
+    if (!test::EzdxfAvailable()) GTEST_SKIP() << (test::NoteEzdxfMissing(), "ezdxf missing");
+    TempFolder folder;
+    const auto file = folder / "测量.dxf";
+    const DxfDrawing drawing = SurveyDrawing();
+    WriteDxf(file, drawing);
+    const auto output = test::RunEzdxf(test::kEzdxfDumpLinesAndTexts, file);
+    ASSERT_TRUE(output.has_value());
+    const auto lines = Words(*output);
+    ASSERT_EQ(lines.size(), 5u) << *output;
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"AC1015", "ANSI_936"}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& l = lines[1 + i];
+        const DxfLine& expected = drawing.lines[i];
+        ASSERT_EQ(l.size(), 6u) << *output;
+        EXPECT_EQ(l[0], "LINE");
+        EXPECT_EQ(l[1], expected.layer);
+        EXPECT_EQ(Number(l[2]), expected.start.x);
+        EXPECT_EQ(Number(l[3]), expected.start.y);
+        EXPECT_EQ(Number(l[4]), expected.end.x);
+        EXPECT_EQ(Number(l[5]), expected.end.y);
+    }
+    const auto& t = lines[3];
+    ASSERT_EQ(t.size(), 7u) << *output;
+    EXPECT_EQ(t[0], "TEXT");
+    EXPECT_EQ(t[1], "桩号");
+    EXPECT_EQ(Number(t[2]), 500123.456);
+    EXPECT_EQ(Number(t[3]), 3012345.678);
+    EXPECT_EQ(Number(t[4]), 5);
+    EXPECT_NEAR(Number(t[5]), 30, 1e-9);
+    EXPECT_EQ(t[6], "K0+100 起点");
+    EXPECT_EQ(lines[4].back(), "交点JD1");
+}
+
+TEST(DxfWriter, WritesGbkWithTheCodePageAndEscapesWhatGbkCannotHold) {
+    DxfDrawing d;
+    d.texts = {{"桩号 ₿ 50%%", {0, 0, 0}}};
+    const std::string bytes = DxfFileBytes(d);
+    EXPECT_NE(bytes.find("$ACADVER\n1\nAC1015\n"), std::string::npos);
+    EXPECT_NE(bytes.find("$DWGCODEPAGE\n3\nANSI_936\n"), std::string::npos);
+    EXPECT_NE(bytes.find(*Utf8ToGbk("桩号") + " \\U+20BF 50%%%%%%"), std::string::npos);
+    EXPECT_EQ(bytes.find("桩号"), std::string::npos) << "texts are GBK, not UTF-8";
+    EXPECT_EQ(ReadDxfBytes(bytes, "x.dxf").drawing.texts.at(0).text, "桩号 ₿ 50%%");
+}
+
+TEST(DxfWriter, ADrawingWrittenAndReadAgainIsTheSameDrawing) {
+    DxfDrawing d = SurveyDrawing();
+    d.points = {{{10, 20, 0}, "桩号", 4}};
+    d.circles = {{{5, 5, 0}, 2.5, false, 0, 360, "0", kColourByLayer},
+                 {{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
+    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer});
+    d.texts.push_back({"角度 45%%d 100%", {3, 4, 0}, 1.5, 12.5, TextHorizontal::Right, TextVertical::Bottom, "0", kColourByLayer});
+    d.texts.push_back({std::string(700, 'x') + "中文" + std::string(300, 'y'), {0, 0, 0}, 1, 0,
+                       TextHorizontal::Left, TextVertical::Top, "0", kColourByLayer});
+    const DxfReadResult back = ReadDxfBytes(DxfFileBytes(d), "x.dxf");
+    EXPECT_EQ(back.skipped, 0u);
+    EXPECT_EQ(back.drawing, d);
+}
+
+// Each script writes f with ezdxf in one DXF version.
+struct EzdxfCase {
+    const char* version;
+};
+
+class DxfFromEzdxf : public ::testing::TestWithParam<EzdxfCase> {};
+
+TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
+    if (!test::EzdxfAvailable()) GTEST_SKIP() << (test::NoteEzdxfMissing(), "ezdxf missing");
+    TempFolder folder;
+    const auto file = folder / "ezdxf.dxf";
+    const std::string script = std::string("doc = ezdxf.new('") + GetParam().version + "')\n" +
+        "doc.header['$DWGCODEPAGE'] = 'ANSI_936'\n"
+        "doc.layers.add('道路', color=1)\n"
+        "msp = doc.modelspace()\n"
+        "msp.add_line((0, 0), (100.125, 50.5), dxfattribs={'layer': '道路'})\n"
+        "msp.add_text('交点 JD1', dxfattribs={'insert': (10, 20), 'height': 3, 'rotation': 45})\n"
+        "msp.add_circle((5, 5), 2)\n"
+        "msp.add_arc((0, 0), 10, 0, 90)\n"
+        "msp.add_point((7, 8))\n"
+        "if doc.dxfversion > 'AC1009':\n"
+        "    msp.add_lwpolyline([(0, 0), (10, 0, 1), (10, 10)], format='xyb')\n"
+        "    msp.add_mtext('第一行\\\\P{\\\\fSimSun|b0;第二行}', dxfattribs={'insert': (1, 1), 'char_height': 2})\n"
+        "else:\n"
+        "    msp.add_polyline2d([(0, 0), (10, 0, 0, 0, 1), (10, 10)], format='xyseb')\n"
+        "    msp.add_text('第一行', dxfattribs={'insert': (1, 1)})\n"
+        "b = doc.blocks.new('标记', base_point=(1, 1))\n"
+        "b.add_line((1, 1), (2, 1))\n"
+        "b.add_text('块', dxfattribs={'insert': (1, 2), 'height': 1})\n"
+        "msp.add_blockref('标记', (100, 100), dxfattribs={'rotation': 90, 'xscale': 2, 'yscale': 2})\n"
+        "msp.add_ellipse((0, 0), major_axis=(5, 0), ratio=0.5) if doc.dxfversion > 'AC1009' else msp.add_solid([(0, 0), (1, 0), (0, 1)])\n"
+        "doc.saveas(f)\n";
+    const auto written = test::RunEzdxf(script, file);
+    ASSERT_TRUE(written.has_value());
+    ASSERT_EQ(*written, "");
+
+    const DxfReadResult r = ReadDxf(file);
+    const DxfDrawing& d = r.drawing;
+    EXPECT_EQ(r.skipped, 1u) << "the ellipse (or solid)";
+    EXPECT_EQ(d.layerColour("道路"), 1);
+    ASSERT_EQ(d.lines.size(), 3u);  // the line, the straight polyline segment, the block's line
+    EXPECT_EQ(d.lines[0].layer, "道路");
+    EXPECT_EQ(d.lines[0].end.x, 100.125);
+    EXPECT_EQ(d.lines[0].end.y, 50.5);
+    EXPECT_EQ(d.lines[1].start.x, 0);  // the polyline's first segment
+    EXPECT_EQ(d.lines[1].end.x, 10);
+    // The block line (1,1)-(2,1) about base (1,1), doubled and turned 90 degrees, at (100,100).
+    EXPECT_NEAR(d.lines[2].start.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[2].end.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[2].end.y, 102, 1e-9);
+    ASSERT_EQ(d.circles.size(), 3u);  // circle, arc, the polyline's bulge as an arc
+    EXPECT_FALSE(d.circles[0].isArc);
+    EXPECT_TRUE(d.circles[1].isArc);
+    EXPECT_EQ(d.circles[1].endDegrees, 90);
+    EXPECT_NEAR(d.circles[2].radius, 5, 1e-9);  // bulge 1 over a chord of 10: a half circle
+    EXPECT_NEAR(d.circles[2].centre.x, 10, 1e-9);
+    EXPECT_NEAR(d.circles[2].centre.y, 5, 1e-9);
+    ASSERT_EQ(d.points.size(), 1u);
+    ASSERT_EQ(d.texts.size(), 3u);
+    EXPECT_EQ(d.texts[0].text, "交点 JD1");
+    EXPECT_EQ(d.texts[0].height, 3);
+    EXPECT_NEAR(d.texts[0].rotationDegrees, 45, 1e-9);
+    EXPECT_EQ(d.texts[1].text, std::string(GetParam().version) == "R12" ? "第一行" : "第一行\n第二行");
+    EXPECT_EQ(d.texts[2].text, "块");
+    EXPECT_NEAR(d.texts[2].height, 2, 1e-9);
+    EXPECT_NEAR(d.texts[2].rotationDegrees, 90, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfFromEzdxf, ::testing::Values(EzdxfCase{"R12"}, EzdxfCase{"R2000"}, EzdxfCase{"R2018"}),
+                         [](const auto& info) { return std::string(info.param.version); });
+
+std::string Minimal(const std::string& entities, const std::string& header = "") {
+    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfReader, ReadsTheTextEncodingsOfEveryVersion) {
+    const std::string gbk = *Utf8ToGbk("中线");
+    struct Case {
+        std::string header;
+        std::string text;  // bytes of the TEXT value
+        std::string expected;
+    } cases[] = {
+        {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", gbk, "中线"},
+        {"9\n$ACADVER\n1\nAC1015\n", gbk, "中线"},  // no code page: GBK
+        {"9\n$ACADVER\n1\nAC1032\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "中线", "中线"},  // UTF-8 from AC1021 on
+        {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+4E2D\\U+7EBF 45%%d", "中线 45°"},
+        {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "Stra\xDF" "e", "Straße"},
+        {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "bad \xFF end", "bad \uFFFD end"},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = ReadDxfBytes(Minimal("0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n2.5\n1\n" + c.text + "\n", c.header), "a.dxf");
+        ASSERT_EQ(r.drawing.texts.size(), 1u) << c.expected;
+        EXPECT_EQ(r.drawing.texts[0].text, c.expected);
+    }
+}
+
+TEST(DxfReader, MultiLineTextBecomesPlainText) {
+    EXPECT_EQ(dxf::MTextToPlain("{\\fSimSun|b0|i0;标题}\\P\\H2.5x;第二\\~行 \\S1^2; \\{x\\}\\\\"), "标题\n第二 行 1/2 {x}\\");
+    EXPECT_EQ(dxf::DecodeTextControlCodes("%%c100 %%p0.5 %%%%%% %%u下划线%%u %%"), "\u2300100 \u00B10.5 %% 下划线 %%");
+}
+
+TEST(DxfReader, ReadsNumbersTheSameUnderEveryLocale) {
+    const std::string before = std::locale().name();
+    const DxfReadResult r = ReadDxfBytes(Minimal("0\nLINE\n8\n0\n10\n1.5\n20\n-2.25\n11\n1e3\n21\n0.125\n"), "a.dxf");
+    ASSERT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.drawing.lines[0].start.x, 1.5);
+    EXPECT_EQ(r.drawing.lines[0].start.y, -2.25);
+    EXPECT_EQ(r.drawing.lines[0].end.x, 1000);
+    EXPECT_EQ(std::locale().name(), before) << "the program's locale is given back";
+}
+
+TEST(DxfReader, BrokenFilesGiveAClearMessageNamingTheFile) {
+    const std::string good = DxfFileBytes(SurveyDrawing());
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "文件是空的"},
+        {"truncated in the middle", good.substr(0, good.size() / 2), "文件不完整"},
+        {"truncated after a code", good.substr(0, good.find("LINE\n") + 5) + "10\n", "第"},
+        {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12) + "junk", "不是DXF文件"},
+        {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "二进制DXF"},
+        {"a group code that is not a number", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n", "第5行应是组码"},
+        {"text", "这不是图形\n", "不是DXF文件"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)ReadDxfBytes(c.bytes, "路线.dxf");
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("“路线.dxf”"), std::string::npos) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+TEST(DxfReader, SkipsAndCountsWhatItCannotShow) {
+    const std::string entities =
+        "0\nLINE\n8\n0\n10\n1e308\n20\n0\n11\n1\n21\n1\n"           // beyond any survey drawing
+        "0\nLINE\n8\n0\n10\n1\n20\nabc\n11\n1\n21\n1\n"              // a coordinate that is no number
+        "0\nLINE\n8\n0\n10\nnan\n20\n0\n11\n1\n21\n1\n"
+        "0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n"         // paper space
+        "0\nHATCH\n8\n0\n"
+        "0\nSPLINE\n8\n0\n72\n2000000000\n"
+        "0\nLWPOLYLINE\n8\n0\n90\n2000000000\n42\n5\n10\n0\n20\n0\n10\n3\n20\n4\n"  // a wrong vertex count
+        "0\nINSERT\n2\nNOBLOCK\n10\n0\n20\n0\n"
+        "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n-1\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    const DxfReadResult r = ReadDxfBytes(Minimal(entities), "a.dxf");
+    EXPECT_EQ(r.skipped, 8u);
+    ASSERT_EQ(r.drawing.lines.size(), 2u);
+    EXPECT_EQ(r.drawing.lines[0].end.x, 3);  // the polyline
+    EXPECT_EQ(r.drawing.lines[0].end.y, 4);
+    EXPECT_EQ(r.drawing.lines[1].end.x, 1);
+}
+
+TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
+    DxfDrawing d = SurveyDrawing();
+    d.circles = {{{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
+    std::string bytes = DxfFileBytes(d);
+    for (std::size_t n = 0; n < bytes.size(); n += 7) {
+        try {
+            (void)ReadDxfBytes(bytes.substr(0, n), "a.dxf");
+        } catch (const FileError&) {
+        }
+    }
+    // Bytes changed at every place: a number becomes a letter, a line end a blank, a byte 0xFF.
+    for (std::size_t i = 0; i < bytes.size(); i += 5) {
+        for (char c : {'x', ' ', '\xff', '\n'}) {
+            std::string damaged = bytes;
+            damaged[i] = c;
+            try {
+                (void)ReadDxfBytes(damaged, "a.dxf");
+            } catch (const FileError&) {
+            }
+        }
+    }
+}
+
+TEST(DxfReader, ASelfReferencingBlockEndsAndIsCounted) {
+    const std::string bytes =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+        "0\nINSERT\n2\nA\n10\n1\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n路\n62\n3\n2\nA\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    const DxfReadResult r = ReadDxfBytes(bytes, "a.dxf");
+    EXPECT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.skipped, 1u);
+    EXPECT_EQ(r.drawing.lines.at(0).layer, "路") << "layer 0 in a block takes the reference's layer";
+}
+
+TEST(DxfReader, AFileThatCannotBeOpenedIsNamed) {
+    TempFolder folder;
+    try {
+        (void)ReadDxf(folder / "没有.dxf");
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("没有.dxf"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("不存在"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace ferolin
