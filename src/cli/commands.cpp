@@ -1,9 +1,11 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -16,10 +18,12 @@
 #include "cli/input_error.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
+#include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
 #include "core/alignment/point.h"
+#include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/inverse/inverse_chainage.h"
@@ -87,7 +91,7 @@ const char* const kStationsHelp =
     "  --alignment、--profile、--left、--right、--skew   同station命令（列名中的边桩距按输入的原样）\n"
     "  --interval 米      批量计算间距，默认10\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
-    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）\n";
+    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
 
 const char* const kElevationHelp =
     "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
@@ -136,7 +140,7 @@ class Run {
 public:
     explicit Run(Streams streams) : s(streams) {}
     void error(const std::string& message) {
-        s.err << kProgram << ": " << message << '\n';
+        s.err << kProgram << ": " << Printable(message) << '\n';
         bad_ = true;
     }
     [[nodiscard]] int status() const { return bad_ ? 1 : 0; }
@@ -144,6 +148,24 @@ public:
 
 private:
     bool bad_ = false;
+};
+
+// Chainages beyond the profile's ends: their elevation cell stays empty (a 0 would look like a design
+// value) and one line at the end says so.
+class BeyondProfile {
+public:
+    void add(const std::string& where) {
+        if (count_++ == 0) first_ = where;
+    }
+    void report(Run& run, const std::string& source) const {
+        if (count_ == 0) return;
+        run.error("竖曲线要素表" + source + "不包括" + first_ +
+                  (count_ > 1 ? "等" + std::to_string(count_) + "个里程" : std::string()) + "，高程留空");
+    }
+
+private:
+    int count_ = 0;
+    std::string first_;
 };
 
 // A chainage to compute, with where it came from for messages.
@@ -222,9 +244,18 @@ int runPoint(const Arguments& args, Run& run) {
 }
 
 StakeSettings stakeSettings(const Arguments& args) {
-    return {NumericOption("--left", args.value("--left").value_or("0")),
-            NumericOption("--right", args.value("--right").value_or("0")),
-            NumericOption("--skew", args.value("--skew").value_or("90"))};
+    const StakeSettings stakes{NumericOption("--left", args.value("--left").value_or("0")),
+                               NumericOption("--right", args.value("--right").value_or("0")),
+                               NumericOption("--skew", args.value("--skew").value_or("90"))};
+    // A skew so large that the stake direction overflows gives no stake at all: refuse it before any
+    // station rather than in every row (the offsets are finite, so only the direction can fail).
+    for (const double azimuth : {0.0, 360.0}) {
+        const SideStakes s = SideStakesAt({0, 0, 0, azimuth}, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+        if (!std::isfinite(s.LeftX) || !std::isfinite(s.RightX)) {
+            throw UsageError("--skew的值" + NumberToText(stakes.Skew) + "太大，算不出边桩方向");
+        }
+    }
+    return stakes;
 }
 
 int runStation(const Arguments& args, Run& run) {
@@ -236,31 +267,32 @@ int runStation(const Arguments& args, Run& run) {
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
                                           "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
-        const int index = ElementIndexAt(elements, item.chainage);
-        if (index == 0) {
+        CollectingReport report;
+        const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
+                                                   stakes.Skew, item.chainage, report);
+        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
             run.error(item.where + "：所求里程不在复合曲线范围内");
             continue;
         }
-        try {
-            CollectingReport report;
-            const double elevation = profile.ElevationAt(item.chainage, report);
-            const StationPoint p = PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
-            const SideStakes s = SideStakesAt(p, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
-            std::string elevationText = NumberToText(Round3(elevation));
-            if (!report.messages.empty()) {
-                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
-                elevationText.clear();
-            }
-            WriteCsvLine(run.s.out,
-                         withName(list, item,
-                                  {NumberToText(item.chainage), NumberToText(Round3(s.LeftX)),
-                                   NumberToText(Round3(s.LeftY)), NumberToText(Round3(s.RightX)),
-                                   NumberToText(Round3(s.RightY)), DmsText(p.Azimuth), elevationText}));
-        } catch (const Error& e) {
-            run.error(item.where + "：" + e.what());
+        if (t.Outcome == SingleStationOutcome::InputError) {
+            run.error(item.where + "：" + t.Failure);
+            continue;
         }
+        std::string elevationText = *t.Elevation;
+        if (!report.messages.empty()) {
+            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+            elevationText.clear();
+        } else if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item,
+                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
+                                          *t.Azimuth, elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -269,6 +301,7 @@ int runElevation(const Arguments& args, Run& run) {
     const Profile profile(profileTable.table);
     const ChainageList list = chainages(args, run);
     WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    BeyondProfile beyond;
     for (const auto& item : list.items) {
         CollectingReport report;
         const double elevation = profile.ElevationAt(item.chainage, report);
@@ -276,8 +309,14 @@ int runElevation(const Arguments& args, Run& run) {
             run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
             continue;
         }
-        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), NumberToText(elevation)}));
+        std::string elevationText = NumberToText(elevation);
+        if (!profile.Reaches(item.chainage)) {
+            beyond.add(item.where);
+            elevationText.clear();
+        }
+        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
     }
+    beyond.report(run, profileTable.source);
     return run.status();
 }
 
@@ -285,6 +324,14 @@ std::string lowerExtension(const std::string& file) {
     std::string ext = std::filesystem::path(file).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
+}
+
+// True when both names lead to one existing file (links and other spellings of a path included).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 int runStations(const Arguments& args, Run& run) {
@@ -296,6 +343,15 @@ int runStations(const Arguments& args, Run& run) {
     const std::string extension = output ? lowerExtension(*output) : "";
     if (output && extension != ".csv" && extension != ".xlsx") {
         throw UsageError("输出文件“" + *output + "”的扩展名应为.csv或.xlsx");
+    }
+    // Writing the output over an input would destroy the table the run was computed from.
+    if (output) {
+        for (const char* input : {"--alignment", "--profile"}) {
+            const auto file = args.value(input);
+            if (file && sameFile(*file, *output)) {
+                throw UsageError("输出文件“" + *output + "”就是" + input + "给出的输入文件，不能覆盖它");
+            }
+        }
     }
     const std::string leftText = args.value("--left").value_or("0");
     const std::string rightText = args.value("--right").value_or("0");
@@ -317,11 +373,16 @@ int runStations(const Arguments& args, Run& run) {
     std::vector<BatchCells> rows;
     rows.reserve(static_cast<std::size_t>(plan.Count) + 1);
     rows.push_back(BatchHeaders(leftText, rightText));
+    BeyondProfile beyond;
     for (std::int64_t i = 0; i < plan.Count; ++i) {
         const double chainage = plan.chainage(i);
         CollectingReport report;
         try {
             BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report);
+            if (report.messages.empty() && !profile.Reaches(chainage)) {
+                beyond.add("里程" + NumberToText(chainage));
+                cells[8].clear();
+            }
             for (const auto& message : report.messages) {
                 if (message == "输入数据错误") {
                     cells[8].clear();
@@ -338,6 +399,7 @@ int runStations(const Arguments& args, Run& run) {
             rows.push_back(std::move(cells));
         }
     }
+    beyond.report(run, profileTable.source);
 
     if (output && extension == ".xlsx") {
         XlsxRows sheet;
@@ -545,7 +607,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     }
     const auto found = commands().find(name);
     if (found == commands().end()) {
-        streams.err << kProgram << ": 未知的命令“" << name << "”（可用: point, station, stations, elevation, inverse, "
+        streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
                     << "tunnel；说明见 ferolin-calc --help）\n";
         return 2;
     }
@@ -558,7 +620,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
         }
         return found->second.run(parsed, run);
     } catch (const UsageError& e) {
-        streams.err << kProgram << " " << name << ": " << e.what() << "（说明见 ferolin-calc " << name
+        streams.err << kProgram << " " << name << ": " << Printable(e.what()) << "（说明见 ferolin-calc " << name
                     << " --help）\n";
         return 2;
     } catch (const InputError& e) {

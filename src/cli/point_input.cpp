@@ -1,9 +1,13 @@
 #include "cli/point_input.h"
 
+#include <cerrno>
+#include <ios>
 #include <optional>
 
+#include "cli/input_error.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "io/file_error.h"
 #include "io/gbk.h"
 
 namespace ferolin::cli {
@@ -17,7 +21,7 @@ std::vector<std::string> splitTokens(std::string line) {
     std::vector<std::string> tokens;
     std::string current;
     for (const char c : line) {
-        if (c == ',' || c == ' ' || c == '\t' || c == '\r') {
+        if (c == ',' || c == ' ' || c == '\t') {
             if (!current.empty()) tokens.push_back(std::move(current));
             current.clear();
         } else {
@@ -36,6 +40,72 @@ std::optional<double> number(const std::string& token) {
     }
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True for a token written as a number, whether or not a double holds it: the number syntax (so an
+// overflowing 1e400 too), or a spelling of a value that is not a number (nan, inf, infinity).
+bool looksLikeNumber(const std::string& token) {
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    std::string word = token.substr(i);
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+    bool digits = false;
+    while (i < token.size() && isDigit(token[i])) digits = true, ++i;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        while (i < token.size() && isDigit(token[i])) digits = true, ++i;
+    }
+    if (!digits) return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        while (i < token.size() && isDigit(token[i])) ++i;
+    }
+    return i == token.size();
+}
+
+// Why a token that is not a number this program can compute with was refused.
+std::string refusal(const std::string& token) {
+    if (looksLikeNumber(token) && token.find_first_of("nNiI") == std::string::npos) {
+        return "“" + token + "”超出可计算的数值范围";
+    }
+    return "“" + token + "”不是有效的数字";
+}
+
+enum class LineRead { Line, End };
+
+// One line ending in LF, CR or CRLF (the last one may have no end). Throws InputError for a line over
+// kMaxInputLine bytes, which no list of numbers needs (and /dev/zero would fill the memory with), and
+// for a failing read (standard input closed, a folder, a device error).
+LineRead readLine(std::istream& in, std::string& line, int lineNumber) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) throw InputError("无法读取标准输入");
+    try {
+        for (;;) {
+            errno = 0;
+            const int c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                if (errno != 0 && errno != EAGAIN) throw InputError("无法读取标准输入：" + SystemErrorText(errno));
+                return line.empty() ? LineRead::End : LineRead::Line;
+            }
+            if (c == '\n') return LineRead::Line;
+            if (c == '\r') {
+                if (buffer->sgetc() == '\n') buffer->sbumpc();
+                return LineRead::Line;
+            }
+            if (line.size() >= kMaxInputLine) {
+                throw InputError("标准输入第" + std::to_string(lineNumber) + "行超过" + std::to_string(kMaxInputLine) +
+                                 "字节，不是每行一个点的输入");
+            }
+            line.push_back(static_cast<char>(c));
+        }
+    } catch (const std::ios_base::failure& e) {
+        throw InputError("无法读取标准输入：" + SystemErrorText(e.code().value() != 0 ? e.code().value() : EIO));
+    }
+}
+
 }  // namespace
 
 std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
@@ -44,7 +114,7 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
     std::string line;
     int lineNumber = 0;
     bool firstData = true;
-    while (std::getline(in, line)) {
+    while (readLine(in, line, lineNumber + 1) == LineRead::Line) {
         ++lineNumber;
         if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         if (!IsValidUtf8(line)) {
@@ -62,12 +132,14 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
         firstData = false;
 
         std::vector<std::optional<double>> parsed;
+        std::vector<bool> numeric;  // written as a number, though perhaps not one a double holds
         bool anyNumber = false;
         for (const auto& token : tokens) {
             parsed.push_back(number(token));
-            anyNumber = anyNumber || parsed.back().has_value();
+            numeric.push_back(parsed.back().has_value() || looksLikeNumber(token));
+            anyNumber = anyNumber || numeric.back();
         }
-        if (isFirst && !anyNumber) continue;  // a header line
+        if (isFirst && !anyNumber) continue;  // a header line: none of its fields is written as a number
 
         const auto size = static_cast<int>(tokens.size());
         if (size != count && size != count + 1) {
@@ -75,7 +147,7 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                 "项：“" + line + "”");
             continue;
         }
-        if (size == count && !parsed.front()) {
+        if (size == count && !numeric.front()) {
             bool restAreNumbers = true;
             for (int i = 1; i < size; ++i) restAreNumbers = restAreNumbers && parsed[static_cast<std::size_t>(i)];
             if (restAreNumbers) {
@@ -91,7 +163,7 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
         bool ok = true;
         for (int i = first; i < size; ++i) {
             if (!parsed[static_cast<std::size_t>(i)]) {
-                bad(lineNumber, "“" + tokens[static_cast<std::size_t>(i)] + "”不是有效的数字");
+                bad(lineNumber, refusal(tokens[static_cast<std::size_t>(i)]));
                 ok = false;
                 break;
             }

@@ -7,6 +7,9 @@
 
 namespace ferolin::cli {
 
+// The longest input line read, bytes: far more than any list of numbers and a name.
+inline constexpr std::size_t kMaxInputLine = 65536;
+
 // One input line of numbers, optionally led by a point name.
 struct InputPoint {
     int line = 0;                // line number in the input, from 1
@@ -18,7 +21,11 @@ struct InputPoint {
 // led by a point name (then it holds count + 1 fields, and the first is the name even when it looks
 // like a number, as survey point numbers do). Blank lines and lines starting with # are skipped, and
 // so is a first line of non-numbers (a header). GBK lines are understood as well as UTF-8.
-// A bad line is passed to `bad` (line number and reason) and skipped; the others are returned in order.
+// Lines end in LF, CR or CRLF. A bad line is passed to `bad` (line number and reason) and skipped; the
+// others are returned in order. A field written as a number counts as one even when no double holds it
+// (1e400 is refused as out of range, nan as not a number; neither is taken for a name or a header).
+// Throws InputError for a line over kMaxInputLine bytes and when the input cannot be read (closed, a
+// folder, a device error).
 [[nodiscard]] std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                                       const std::function<void(int, const std::string&)>& bad);
 

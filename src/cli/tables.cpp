@@ -25,6 +25,8 @@ SourceTable load(const std::optional<std::string>& file, TextTable example) {
     return {std::move(example), QuotedFileName(*file)};
 }
 
+std::string place(const SourceTable& t) { return t.source == "示例" ? std::string("示例表") : "文件" + t.source; }
+
 // Parses the numeric cells of rows 1..count so that a bad one is reported by its place in the file
 // (the header is line 1, so row r is line r + 1), not only by its text.
 void checkNumbers(const SourceTable& t, int count, std::initializer_list<int> columns,
@@ -35,7 +37,7 @@ void checkNumbers(const SourceTable& t, int count, std::initializer_list<int> co
             try {
                 (void)TextToNumber(cell);
             } catch (const ConversionError& e) {
-                throw InputError((t.source == "示例" ? std::string("示例表") : "文件" + t.source) + "第" +
+                throw InputError(place(t) + "第" +
                                  std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（" +
                                  trimmed(headers[static_cast<std::size_t>(column)]) + "）：" + e.what());
             }
@@ -52,6 +54,11 @@ SourceTable LoadElementTable(const std::optional<std::string>& file, const TextT
         throw InputError(std::string(what) + t.source + "中没有线元（第2行的终点桩号为空）");
     }
     checkNumbers(t, count, {1, 2, 3, 4, 5, 7, 8}, ElementHeaders());
+    try {
+        (void)ReadElements(t.table);
+    } catch (const ElementLimitError& e) {
+        throw InputError(place(t) + "第" + std::to_string(e.row() + 1) + "行：" + e.reason());
+    }
     return t;
 }
 

@@ -24,6 +24,7 @@ struct SourceTable {
 [[nodiscard]] SourceTable LoadProfile(const std::optional<std::string>& file);
 
 // An element table of the same layout as the alignment (the tunnel section); `example` when no file.
+// Both refuse an element beyond the limits of element_table.h, naming the file and line.
 [[nodiscard]] SourceTable LoadElementTable(const std::optional<std::string>& file, const TextTable& example,
                                            const char* what);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/errors.h"
@@ -34,15 +33,20 @@ struct Decimal15 {
 // The exact decimal expansion of |x| decides a tie at the sixteenth digit, so that a half is rounded
 // away from zero as a person would, not to even as printf does.
 Decimal15 toDecimal15(double magnitude) {
+    // to_chars ignores the locale: printf would write the locale's decimal mark, which may be more
+    // than one byte and shift every digit after it.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.19e", magnitude);  // 20 digits, correctly rounded
-    std::string text(buffer);
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 19);
+    const std::string text(buffer, printed.ptr);  // "d.ddddddddddddddddddde+XX": 20 digits, correctly rounded
     std::string all;
     std::size_t pos = 0;
     for (; pos < text.size() && text[pos] != 'e'; ++pos) {
         if (isDigit(text[pos])) all.push_back(text[pos]);
     }
-    int printedExponent = std::stoi(text.substr(pos + 1));
+    int printedExponent = 0;
+    const char* exponentStart = text.data() + pos + 1;
+    if (*exponentStart == '+') ++exponentStart;
+    std::from_chars(exponentStart, text.data() + text.size(), printedExponent);
 
     bool roundUp;
     const char sixteenth = all[15];
@@ -51,7 +55,8 @@ Decimal15 toDecimal15(double magnitude) {
         // Twenty rounded digits cannot tell a tie from a value just beside it: look at every digit.
         // A double has at most 767 significant decimal digits.
         char exact[1100];
-        std::snprintf(exact, sizeof exact, "%.800e", magnitude);
+        const auto end = std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, 800);
+        (void)end;
         roundUp = exact[16] >= '5';  // "d.ddd...": the sixteenth digit stands at index 16
     } else {
         roundUp = sixteenth >= '5';

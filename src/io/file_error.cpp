@@ -19,6 +19,7 @@ std::string SystemErrorText(int error) {
         case EMFILE:
         case ENFILE: return "打开的文件太多";
         case EIO: return "读写设备出错";
+        case EBADF: return "文件未打开或已关闭";
         case EBUSY:
         case ETXTBSY: return "文件正被占用";
         default: return std::error_code(error, std::generic_category()).message();

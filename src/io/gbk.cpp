@@ -77,6 +77,14 @@ std::size_t sequenceLength(unsigned char lead) noexcept {
     return 0;
 }
 
+// True when the (valid UTF-8) bytes hold a sequence of three or more bytes: a character from U+0800 on.
+bool holdsLongSequence(std::string_view bytes) noexcept {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0xE0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
@@ -139,15 +147,11 @@ std::optional<DecodedText> DecodeFileText(std::string_view bytes) {
         if (!IsValidUtf8(rest)) return std::nullopt;
         return DecodedText{std::string(rest), TextEncoding::Utf8};
     }
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    // Pure ASCII reads the same either way; GBK text of any length is almost never valid UTF-8.
-    if (!ascii && IsValidUtf8(bytes)) return DecodedText{std::string(bytes), TextEncoding::Utf8};
+    // Without a mark, valid UTF-8 alone proves little: many pairs of GBK bytes are also valid two-byte
+    // UTF-8 (圆 is D4 B2, 直 D6 B1, 示 CA BE, 路 C2 B7), so a GBK table whose Chinese text happens to
+    // use only such characters would turn into Armenian or Hebrew letters. Chinese text in UTF-8 is made
+    // of three-byte sequences, and GBK text of any length is almost never valid UTF-8 with one of them.
+    if (IsValidUtf8(bytes) && holdsLongSequence(bytes)) return DecodedText{std::string(bytes), TextEncoding::Utf8};
     auto text = GbkToUtf8(bytes);
     if (!text) return std::nullopt;
     return DecodedText{std::move(*text), TextEncoding::Gbk};

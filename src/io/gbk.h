@@ -35,8 +35,10 @@ struct DecodedText {
 };
 
 // The text of a file read whole: UTF-8 when it starts with the UTF-8 byte-order mark (dropped), or when
-// it is valid UTF-8 throughout and contains a non-ASCII byte (spreadsheet programs save CSV that way);
-// GBK otherwise. No result when GBK decoding fails.
+// it is valid UTF-8 throughout and holds at least one character of three or more bytes, as Chinese
+// text does (spreadsheet programs save CSV that way); GBK otherwise, also for valid UTF-8 made only of
+// two-byte characters, which is what GBK text such as 圆 (D4 B2) looks like. No result when GBK
+// decoding fails.
 [[nodiscard]] std::optional<DecodedText> DecodeFileText(std::string_view bytes);
 
 }  // namespace ferolin

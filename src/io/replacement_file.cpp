@@ -4,22 +4,104 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
 
 #include "io/file_error.h"
 
 namespace ferolin {
+namespace {
+
+// The temporary files of the saves in progress, for the signal handler: a fixed table that the handler
+// can read without allocating. A slot is Free, being Filled by a constructor, or Ready with a path.
+enum SlotState : int { kFree, kFilling, kReady };
+struct PendingSlot {
+    std::atomic<int> state{kFree};
+    std::array<char, 4096> path{};
+};
+std::array<PendingSlot, 32> pending;
+
+struct sigaction previousTerm {};
+struct sigaction previousInt {};
+
+// SIGTERM or SIGINT during a save: remove the temporary files (only what is async-signal-safe), then
+// let the signal do what it did before (by default: end the process).
+void removePendingAndRaise(int signal) {
+    for (auto& slot : pending) {
+        if (slot.state.load() == kReady) ::unlink(slot.path.data());
+    }
+    const struct sigaction& previous = signal == SIGTERM ? previousTerm : previousInt;
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+        (previous.sa_flags & SA_SIGINFO) == 0) {
+        previous.sa_handler(signal);
+        return;
+    }
+    ::sigaction(signal, &previous, nullptr);
+    ::raise(signal);
+}
+
+// Installed once, on the first save; a signal the process ignores stays ignored.
+void installSignalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGTERM, SIGINT}) {
+            struct sigaction& previous = signal == SIGTERM ? previousTerm : previousInt;
+            if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = removePendingAndRaise;
+            ::sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Records a temporary file for the handler; -1 when the table is full (the file is then only removed
+// by the destructor, as before).
+int remember(const std::filesystem::path& temporary) {
+    const std::string& text = temporary.native();
+    if (text.size() >= PendingSlot{}.path.size()) return -1;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        int expected = kFree;
+        if (pending[i].state.compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(pending[i].path.data(), text.c_str(), text.size() + 1);
+            pending[i].state.store(kReady);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void forget(int slot) {
+    if (slot >= 0) pending[static_cast<std::size_t>(slot)].state.store(kFree);
+}
+
+// The file a save into `target` must replace: a symbolic link is followed to the file it names (that
+// file is written, never the link replaced), also when that file does not exist yet. Throws FileError
+// for a loop of links.
+std::filesystem::path followLinks(const std::filesystem::path& target, const std::string& name) {
+    std::filesystem::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+        if (hops >= 40) throw FileError("无法保存文件" + name + "：符号链接的层数过多（链接指向自身）");
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) throw FileError("无法保存文件" + name + "：" + SystemErrorText(error.value()));
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
+}  // namespace
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target)
     : name_(QuotedFileName(target.string())), target_(target) {
     if (target.empty()) throw FileError("无法保存文件：没有给出文件名");
-    // Saving through a link updates the file it points to instead of replacing the link.
-    std::error_code error;
-    if (std::filesystem::is_symlink(target, error)) {
-        const auto resolved = std::filesystem::weakly_canonical(target, error);
-        if (!error) target_ = resolved;
-    }
+    target_ = followLinks(target, name_);
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
@@ -29,11 +111,13 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
     if (exists && ::access(target_.c_str(), W_OK) != 0) {
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
     }
+    installSignalHandlers();
+    // A short name of its own, not the target's name with a suffix: a name near the file system's limit
+    // (about 80 Chinese characters) must still be saved.
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path folder = target_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = folder / ("." + target_.filename().string() + "." + std::to_string(::getpid()) + "." +
-                               std::to_string(counter++) + ".tmp");
+        temporary_ = folder / (".ferolin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0 || errno != EEXIST) break;
     }
@@ -47,12 +131,14 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         }
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(error));
     }
+    slot_ = remember(temporary_);
     if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
 }
 
 ReplacementFile::~ReplacementFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(temporary_.c_str());
+    forget(slot_);
 }
 
 void ReplacementFile::write(std::string_view bytes) {
@@ -77,6 +163,8 @@ void ReplacementFile::commit() {
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
     }
     committed_ = true;
+    forget(slot_);
+    slot_ = -1;
 }
 
 }  // namespace ferolin

@@ -9,12 +9,15 @@ namespace ferolin {
 // A new file that takes the place of `target` only when it is complete: it is created as a temporary
 // file beside the target (same folder, so the final rename cannot cross file systems) and renamed over
 // the target by commit(). Until then, and when anything fails, the target is left as it was; the
-// temporary file is removed unless committed. A link as target is followed, and a replaced file keeps
-// its permissions.
+// temporary file is removed unless committed, also when the process is ended by SIGTERM or SIGINT
+// (a handler for those is installed with the first save; SIGKILL cannot be caught). The temporary file
+// has a short name of its own (".ferolin-PID-N.tmp"), so any target name the folder can hold can be
+// saved. A symbolic link as target is followed to the file it names, which is written (created when
+// the link dangles); the link itself is never replaced. A replaced file keeps its permissions.
 class ReplacementFile {
 public:
     // Creates the temporary file. Throws FileError (naming `target`) when it cannot be created, when
-    // the target is a folder, or when it is a file that may not be written (read-only).
+    // the target is a folder, a loop of links, or a file that may not be written (read-only).
     explicit ReplacementFile(const std::filesystem::path& target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -34,6 +37,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    int slot_ = -1;  // where the signal handler finds the temporary file
     bool committed_ = false;
 };
 

@@ -1,7 +1,12 @@
 #include "io/xlsx_writer.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <limits>
 #include <string>
@@ -70,6 +75,45 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
+// libxlsxwriter prints its own "[ERROR]" lines to standard error (naming the temporary file) before it
+// returns an error code; the program reports the failure in one line of its own. Standard error points
+// to /dev/null while the workbook is built and written.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// The reason of a failed close: the system's, when it says what went wrong (a full disk), which the
+// library's generic text does not.
+std::string closeFailure(lxw_error error, int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+        case EIO:
+        case EACCES:
+        case EROFS:
+        case EFBIG: return SystemErrorText(systemError);
+        default: return lxw_strerror(error);
+    }
+}
+
 }  // namespace
 
 void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName) {
@@ -77,6 +121,7 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
     if (rows.size() > 1048576) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
     ReplacementFile replacement(file);
     const CNumericLocale numbers;
+    const QuietStandardError quiet;
     Workbook workbook(replacement.temporaryPath().c_str());
     if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
@@ -116,8 +161,10 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
             }
         }
     }
+    errno = 0;
     const lxw_error closed = workbook.close();
-    if (closed != LXW_NO_ERROR) throw FileError("无法保存文件" + name + "：" + lxw_strerror(closed));
+    const int systemError = errno;
+    if (closed != LXW_NO_ERROR) throw FileError("无法保存文件" + name + "：" + closeFailure(closed, systemError));
     replacement.commit();
 }
 

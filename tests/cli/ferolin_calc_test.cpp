@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/csv_output.h"
+#include "cli/printable.h"
 #include "core/alignment/example_alignment.h"
 #include "core/numbers.h"
 #include "io/table_file.h"
@@ -32,16 +34,22 @@ struct Result {
     std::string err;
 };
 
-// Runs the built ferolin-calc with the arguments and the standard input given.
-Result calc(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs the built ferolin-calc with the arguments and the standard input given. `stdinFrom` replaces
+// the input: a path to open as standard input, or "" for a closed standard input.
+Result calc(const std::vector<std::string>& args, const std::string& input = "", const char* stdinFrom = nullptr) {
     TempFolder io;
     WriteBytes(io / "in", input);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const std::string inPath = stdinFrom ? stdinFrom : (io / "in").string();
+        const int in = inPath.empty() ? -1 : ::open(inPath.c_str(), O_RDONLY);
         const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
+        if (in >= 0) {
+            ::dup2(in, 0);
+        } else {
+            ::close(0);
+        }
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;
@@ -377,6 +385,207 @@ TEST(FerolinCalc, TunnelGivesTheThreeTextsOfTheOneClickWindow) {
               "name,xa,ya,za,result,position,chainage\n"
               "A,404481.28,598092.984,289.575,欠挖=0.546,右边距=4.8,120\n"
               "B,1,2,3,点不在线路范围内,点不在线路范围内,点不在线路范围内\n");
+}
+
+TEST(FerolinCalc, StandardInputThatCannotBeReadIsAFailure) {
+    struct Case {
+        const char* from;
+        std::string input;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/tmp", "", "无法读取标准输入：这是一个文件夹，不是文件"},
+        {"", "", "无法读取标准输入：文件未打开或已关闭"},
+        {nullptr, std::string(100000, '\0'), "标准输入第1行超过65536字节"},
+        {nullptr, "120\n" + std::string(70000, '1') + "\n", "标准输入第2行超过65536字节"},
+    };
+    for (const auto& c : cases) {
+        const Result r = calc({"point"}, c.input, c.from);
+        EXPECT_EQ(r.status, 1) << c.says;
+        EXPECT_EQ(r.out, "") << c.says;  // not even the header: nothing was computed
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(FerolinCalc, StandardInputLinesEndInCrLfOrBoth) {
+    for (const char* input : {"100\r200\r", "100\n200\n", "100\r\n200\r\n", "100\r200"}) {
+        const Result r = calc({"elevation"}, input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "chainage,elevation\n100,281.18\n200,286.18\n") << input;
+    }
+}
+
+// A field written as a number is never a header or a name: it is computed or refused as a number.
+TEST(FerolinCalc, NumbersBeyondRangeAreRefusedAsNumbers) {
+    const struct {
+        const char* input;
+        const char* err;
+    } cases[] = {
+        {"1e400\n120\n", "ferolin-calc: 标准输入第1行：“1e400”超出可计算的数值范围\n"},
+        {"120\n-1E400\n", "ferolin-calc: 标准输入第2行：“-1E400”超出可计算的数值范围\n"},
+        {"120\nnan\n", "ferolin-calc: 标准输入第2行：“nan”不是有效的数字\n"},
+        {"120\nP1 INF\n", "ferolin-calc: 标准输入第2行：“INF”不是有效的数字\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = calc({"elevation"}, c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.out, "chainage,elevation\n120,282.18\n") << c.input;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(FerolinCalc, ElevationsBeyondTheProfileStayEmpty) {
+    const Result r = calc({"elevation", "10000000000", "100", "-2e10"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "chainage,elevation\n10000000000,\n100,281.18\n-20000000000,\n");
+    EXPECT_EQ(r.err, "ferolin-calc: 竖曲线要素表示例不包括里程10000000000等2个里程，高程留空\n");
+}
+
+TEST(FerolinCalc, NoStakeOrAzimuthIsWrittenAsNan) {
+    const Result skew = calc({"station", "--skew", "1e308", "100"});
+    EXPECT_EQ(skew.status, 2);
+    EXPECT_EQ(skew.out, "");
+    EXPECT_NE(skew.err.find("--skew的值1E308太大"), std::string::npos) << skew.err;
+    EXPECT_EQ(calc({"stations", "--skew", "-1e308"}).status, 2);
+
+    TempFolder folder;
+    TextTable table = ExampleElementTable();
+    table.setCell(1, 5, "1e305");  // a start azimuth no survey has
+    SaveTableFile(table, folder / "azimuth.txt");
+    const std::string file = (folder / "azimuth.txt").string();
+    const Result azimuth = calc({"point", "--alignment", file, "10"});
+    EXPECT_EQ(azimuth.status, 1);
+    EXPECT_EQ(azimuth.out, "");
+    EXPECT_EQ(azimuth.err, "ferolin-calc: 文件“" + file + "”第2行：切线角1E305度超出±720度\n");
+}
+
+// Elements that no alignment has are refused before any computation, naming the file and line.
+TEST(FerolinCalc, ElementsBeyondTheLimitsAreRefusedUpFront) {
+    TempFolder folder;
+    const struct {
+        const char* row;
+        const char* says;
+    } cases[] = {
+        {"a,0,9999,0,0,0,右,0,1", "第2行：线元转过286450度，超过一整圈"},
+        {"a,0,10000000,0,0,0,右,0,1", "第2行：线元转过286478898度，超过一整圈"},
+        {"a,0,100,0,0,1e16,右,0,0", "第2行：切线角1E16度超出±720度"},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder / "limits.csv";
+        WriteBytes(file, std::string("h\r\n") + c.row + "\r\n");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"inverse", "--alignment", file.string(), "10", "10"},
+              std::vector<std::string>{"stations", "--alignment", file.string(), "--interval", "1000000"}}) {
+            const Result r = calc(args);
+            EXPECT_EQ(r.status, 1) << c.row;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+    }
+    const Result section = calc({"tunnel", "--section", (folder / "limits.csv").string(), "1", "2", "3"});
+    EXPECT_EQ(section.status, 1);
+    EXPECT_NE(section.err.find("第2行：切线角1E16度"), std::string::npos) << section.err;
+}
+
+TEST(FerolinCalc, TheOutputIsNeverAnInput) {
+    TempFolder folder;
+    const auto alignment = folder / "al.csv";
+    SaveTableFile(ExampleElementTable(), alignment);
+    const std::string before = ReadBytes(alignment);
+    std::filesystem::create_symlink(alignment, folder / "link.csv");
+    for (const std::string& output :
+         {alignment.string(), (folder / "." / "al.csv").string(), (folder / "link.csv").string()}) {
+        const Result r = calc({"stations", "--alignment", alignment.string(), "-o", output});
+        EXPECT_EQ(r.status, 2) << output;
+        EXPECT_NE(r.err.find("就是--alignment给出的输入文件"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(alignment), before);
+    const Result other = calc({"stations", "--alignment", alignment.string(), "-o", (folder / "out.csv").string()});
+    EXPECT_EQ(other.status, 0) << other.err;
+}
+
+TEST(FerolinCalc, MessagesQuoteShortAndEscapeControlCharacters) {
+    const Result longValue = calc({"point", std::string(100'000, '9') + "x"});
+    EXPECT_EQ(longValue.status, 1);
+    EXPECT_EQ(longValue.err, "ferolin-calc: 参数“" + std::string(60, '9') + "…”不是有效的数字\n");
+
+    const Result control = calc({"point", "1\n2\x1B[2J"});
+    EXPECT_EQ(control.err, "ferolin-calc: 参数“1\\n2\\x1B[2J”不是有效的数字\n");
+
+    const Result quotedCell = calc({"point"}, "\"\x1B]0;title\x07\",1,2\n");
+    EXPECT_EQ(std::count(quotedCell.err.begin(), quotedCell.err.end(), '\x1B'), 0) << quotedCell.err;
+    EXPECT_NE(quotedCell.err.find("\\x1B]0;title\\x07"), std::string::npos) << quotedCell.err;
+}
+
+// An alignment that crosses north both ways: azimuths run through 360 to 0 and back.
+TEST(FerolinCalc, AzimuthsCrossingNorthStayBetween0And360) {
+    const std::string file = (kFixtures / "north_crossing.csv").string();
+    const Result r = calc({"point", "--alignment", file, "100", "152.35", "152.36", "204.72", "330", "352.36"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "chainage,x,y,azimuth,azimuth_dms\n"
+              "100,3098.4808,4982.6352,350,350度0分0秒\n"
+              "152.35,3150.5653767486,4978.07752597804,359.998113525033,359度59分53.2秒\n"
+              "152.36,3150.57537674917,4978.07752581542,2.33843499586328E-5,0度0分0.1秒\n"
+              "204.72,3202.6699,4982.6352,10.0000468,10度0分0.2秒\n"
+              "330,3326.32594193566,5002.158790505,1.40567987303765,1度24分20.4秒\n"
+              "352.36,3348.66330646992,5001.45792104951,355.000011723475,355度0分0秒\n");
+
+    // The batch and the single station agree on it, and every station inverts back to its chainage.
+    const Result batch = calc({"stations", "--alignment", file, "--interval", "25"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    for (const auto& line : lines(batch.out)) {
+        const auto f = fields(line);
+        if (f[0] == "里程") continue;
+        const double azimuth = TextToNumber(f[5]);
+        EXPECT_TRUE(azimuth >= 0 && azimuth <= 360) << line;
+    }
+    const Result stakes = calc({"station", "--alignment", file, "--left", "4", "--right", "6", "150", "152.36", "340"});
+    ASSERT_EQ(stakes.status, 0) << stakes.err;
+    std::string points;
+    for (const auto& line : lines(stakes.out)) {
+        const auto f = fields(line);
+        if (f[0] == "chainage") continue;
+        points += f[0] + "L," + f[1] + "," + f[2] + "\n" + f[0] + "R," + f[3] + "," + f[4] + "\n";
+    }
+    const Result inverse = calc({"inverse", "--alignment", file}, points);
+    ASSERT_EQ(inverse.status, 0) << inverse.err;
+    std::vector<std::string> chainages;
+    for (const auto& line : lines(inverse.out)) chainages.push_back(fields(line)[3] + fields(line)[4] + fields(line)[5]);
+    EXPECT_EQ(chainages, (std::vector<std::string>{"chainagesideoffset", "150左4", "150右6", "152.36左4", "152.36右6",
+                                                   "340左4", "340右6"}));
+}
+
+TEST(WriteCsvLine, QuotesEveryFieldThatWouldSplitOrEndIt) {
+    const struct {
+        std::vector<std::string> fields;
+        const char* line;
+    } cases[] = {
+        {{"a", "b"}, "a,b\n"},
+        {{"1,5", "x"}, "\"1,5\",x\n"},
+        {{"say \"hi\""}, "\"say \"\"hi\"\"\"\n"},
+        {{"two\nlines", "cr\r"}, "\"two\nlines\",\"cr\r\"\n"},
+        {{"", "左"}, ",左\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        cli::WriteCsvLine(out, c.fields);
+        EXPECT_EQ(out.str(), c.line);
+    }
+}
+
+TEST(Printable, CutsQuotedValuesAndEscapesControlCharacters) {
+    const std::string sixtyOne(61, 'x');
+    EXPECT_EQ(cli::Printable("“" + sixtyOne + "”和“短”"), "“" + std::string(60, 'x') + "…”和“短”");
+    EXPECT_EQ(cli::Printable("“" + std::string(60, 'x') + "”"), "“" + std::string(60, 'x') + "”");
+    std::string chinese;
+    for (int i = 0; i < 70; ++i) chinese += "桩";
+    std::string sixtyChinese;
+    for (int i = 0; i < 60; ++i) sixtyChinese += "桩";
+    EXPECT_EQ(cli::Printable("“" + chinese + "”"), "“" + sixtyChinese + "…”");  // characters, not bytes
+    EXPECT_EQ(cli::Printable("a\tb\r\n\x1B\x7F\xC2\x9B"), "a\\tb\\r\\n\\x1B\\x7F\\u009B");
+    EXPECT_EQ(cli::Printable("没有引号的文字“未闭合"), "没有引号的文字“未闭合");
 }
 
 }  // namespace

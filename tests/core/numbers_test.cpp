@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -93,6 +94,37 @@ TEST(NumberToText, ExactHalfAtTheSixteenthDigitRoundsAwayFromZero) {
     EXPECT_EQ(NumberToText(123456789012345.5), "123456789012346");
     // Just below such a half stays down.
     EXPECT_EQ(NumberToText(std::nextafter(123456789012344.5, 0.0)), "123456789012344");
+}
+
+// Switches the numeric locale to one whose decimal mark is two bytes (U+066B) for one test.
+class TwoByteDecimalMark {
+public:
+    TwoByteDecimalMark() {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"ps_AF.UTF-8", "ps_AF.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+                active_ = true;
+                return;
+            }
+        }
+    }
+    ~TwoByteDecimalMark() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    [[nodiscard]] bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST(NumberToText, ExactHalvesIgnoreALongDecimalMark) {
+    const TwoByteDecimalMark locale;
+    if (!locale.active()) GTEST_SKIP() << "the locale ps_AF.UTF-8 is not installed (scripts/install-deps --tests)";
+    EXPECT_EQ(NumberToText(123456789012344.5), "123456789012345");
+    EXPECT_EQ(NumberToText(100000000000000.5), "100000000000001");
+    EXPECT_EQ(NumberToText(-100000000000000.5), "-100000000000001");
+    EXPECT_EQ(NumberToText(0.5), "0.5");
+    EXPECT_EQ(Round3(2.0005), 2.001);
+    EXPECT_EQ(Round3(404424.4265), 404424.427);
 }
 
 TEST(NumberToText, NonFiniteValuesDoNotCrash) {

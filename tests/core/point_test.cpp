@@ -94,13 +94,17 @@ Tinput arc(double startAzimuth, double radius, double length, const char* side) 
     return e;
 }
 
-TEST(PointOnElement, AzimuthIsFoldedOnceEachWay) {
+TEST(PointOnElement, AzimuthIsFoldedFullyInto0To360) {
     const double threeDegrees = 100 * 3 * std::numbers::pi / 180;
     EXPECT_NEAR(PointOnElement(arc(359, 100, threeDegrees, "右"), 1000 + threeDegrees).Azimuth, 2, 1e-9);
     EXPECT_NEAR(PointOnElement(arc(1, 100, threeDegrees, "左"), 1000 + threeDegrees).Azimuth, 358, 1e-9);
     EXPECT_EQ(PointOnElement(arc(360, 0, 10, "无"), 1005).Azimuth, 360);  // 360 stays 360
-    // Values beyond one turn are folded only once.
+    // Values beyond one turn are folded as often as it takes; 720 folds to 360 as 360 stays 360.
     EXPECT_NEAR(PointOnElement(arc(700, 0, 10, "无"), 1005).Azimuth, 340, 1e-9);
+    EXPECT_EQ(PointOnElement(arc(720, 0, 10, "无"), 1005).Azimuth, 360);
+    EXPECT_NEAR(IntegrateElement(1e45, 1e45, 10, 5, 142879 * 360.0 + 26.5).Azimuth, 26.5, 1e-6);
+    EXPECT_NEAR(IntegrateElement(1e45, 1e45, 10, 5, -725).Azimuth, 355, 1e-9);
+    EXPECT_EQ(IntegrateElement(1e45, 1e45, 10, 5, -360).Azimuth, 0);
 }
 
 TEST(PointOnElement, ArcMatchesTheClosedForm) {

@@ -146,5 +146,14 @@ TEST(Profile, SegmentListWithSentinels) {
     EXPECT_EQ(s[7].Row, 3);
 }
 
+TEST(Profile, ReachesEveryChainageBetweenTheSentinels) {
+    const Profile profile(ExampleProfileTable());
+    for (const double x : {-kProfileSentinel, -1e9, 0.0, 3000.0, kProfileSentinel}) EXPECT_TRUE(profile.Reaches(x)) << x;
+    for (const double x : {-1e10, 1e10, 1e300}) EXPECT_FALSE(profile.Reaches(x)) << x;
+    TextTable malformed = ExampleProfileTable();
+    malformed.setCell(1, 4, "abc");
+    EXPECT_TRUE(Profile(malformed).Reaches(1e10));  // its failure is reported by ElevationAt
+}
+
 }  // namespace
 }  // namespace ferolin

@@ -138,7 +138,8 @@ TEST(ArcWalk, EndsWhenItCannotProgress) {
     const ElementList huge = ReadElements(ElementRows({{"", "0", "100", "0", "0", "0", "右", "1E308", "1E308"}}));
     EXPECT_FALSE(ProjectOntoArc(huge, 1, 5, 1, report).Found);
     // Chords that are nothing against the length of the element left to walk.
-    const ElementList endless = ReadElements(ElementRows({{"", "0", "1E15", "0", "0", "0", "右", "100", "100"}}));
+    // (Built directly: reading such a row from a table is refused.)
+    const ElementList endless = {Tinput{"", 0, 1E15, 0, 0, 0, "右", 100, 100}};
     EXPECT_FALSE(ProjectOntoArc(endless, 1, 50, 50, report).Found);
 }
 
@@ -264,8 +265,8 @@ namespace {
 TEST(SpiralProjectionSteps, ASpiralTooLongToScanIsRefusedBeforeAnyStep) {
     // A typing error (10131.884 for 131.884) must not set off a scan of ten thousand steps of ever dearer
     // points; the longest spiral still scanned is 10 km.
-    const ElementList elements =
-        ReadElements(ElementRows({{"", "81.018", "10131.884", "0", "0", "59", "右", "0", "260"}}));
+    // (Built directly: reading such a row from a table is refused.)
+    const ElementList elements = {Tinput{"", 81.018, 10131.884, 0, 0, 59, "右", 0, 260}};
     test::RecordingReport report;
     try {
         (void)ProjectOntoSpiral(elements, 1, 10, 10, report);

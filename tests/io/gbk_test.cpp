@@ -25,7 +25,7 @@ TEST(Gbk, RecognisesWellFormedUtf8Only) {
     EXPECT_FALSE(IsValidUtf8("\xE7\xBA"));          // cut off
 }
 
-TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrIsUtf8WithNonAscii) {
+TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrHoldsAThreeByteCharacter) {
     const auto bom = DecodeFileText("\xEF\xBB\xBF" "a,b");
     ASSERT_TRUE(bom);
     EXPECT_EQ(bom->text, "a,b");
@@ -39,6 +39,27 @@ TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrIsUtf8WithNonAscii) {
     ASSERT_TRUE(gbk);
     EXPECT_EQ(gbk->text, "线路,1");
     EXPECT_EQ(gbk->encoding, TextEncoding::Gbk);
+
+    // GBK text whose every character is also a valid two-byte UTF-8 sequence stays GBK.
+    const struct {
+        const char* gbk;
+        const char* text;
+    } twoByteLookalikes[] = {
+        {"3\xD4\xB2,131.884", "3圆,131.884"},  // 圆 reads as U+0532 in UTF-8
+        {"\xD6\xB1", "直"},
+        {"\xCA\xBE\xC2\xB7", "示路"},
+        {"\xD6\xB1\r\n\xD4\xB2\r\n", "直\r\n圆\r\n"},
+    };
+    for (const auto& c : twoByteLookalikes) {
+        const auto decoded = DecodeFileText(c.gbk);
+        ASSERT_TRUE(decoded) << c.text;
+        EXPECT_EQ(decoded->text, c.text);
+        EXPECT_EQ(decoded->encoding, TextEncoding::Gbk) << c.text;
+    }
+    // One three-byte character among two-byte ones makes it UTF-8.
+    const auto mixed = DecodeFileText("\xC2\xB0,线");
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->encoding, TextEncoding::Utf8);
 
     EXPECT_FALSE(DecodeFileText("\xEF\xBB\xBF\xCF\xDF"));  // says UTF-8 but is not
     EXPECT_FALSE(DecodeFileText("\x81\x20"));

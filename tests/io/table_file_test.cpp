@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/profile/example_profile.h"
 #include "io/file_error.h"
 #include "io/gbk.h"
+#include "io/replacement_file.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
@@ -142,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BlanksAroundFields", kNoteGbk + ", 0 ,81.018\r\n", 3, {{kNoteUtf8, "0", "81.018"}}},
         ReadCase{"Utf8WithBom", "\xEF\xBB\xBF" + kNoteUtf8 + ",0\r\n", 2, {{kNoteUtf8, "0"}}},
         ReadCase{"Utf8WithoutBom", kNoteUtf8 + ",0\n", 2, {{kNoteUtf8, "0"}}},
+        // GBK whose only Chinese characters are also valid two-byte UTF-8 (圆 D4 B2, 直 D6 B1).
+        ReadCase{"GbkThatLooksLikeTwoByteUtf8", "3\xD4\xB2,\xD6\xB1\r\n", 2, {{"3圆", "直"}}},
         ReadCase{"ShortLineLeavesCellsEmpty", "1,2,3,4,5\r\n", 9, {{"1", "2", "3", "4", "5", "", "", "", ""}}},
         ReadCase{"ExtraFieldsDropped", "1,2,3,4\r\n", 2, {{"1", "2"}}},
         ReadCase{"EmptyFieldsReadAsOneBlank", ",,\"\",x\r\n", 4, {{" ", " ", " ", "x"}}},
@@ -310,16 +315,72 @@ TEST_F(TableFile, SavingOverAFolderFailsAndSavingReplacesAnOlderFile) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
 }
 
+// A link as target is written through to its file, also when that file does not exist yet (a dangling
+// link, relative as ln -s makes them); the link itself stays.
 TEST_F(TableFile, SavingThroughALinkUpdatesTheLinkedFile) {
-    const auto real = folder / "real.csv";
-    const auto link = folder / "link.csv";
-    WriteBytes(real, "old\r\n");
-    std::filesystem::create_symlink(real, link);
+    for (const bool dangling : {false, true}) {
+        const auto real = folder / (dangling ? "not-yet.csv" : "real.csv");
+        const auto link = folder / (dangling ? "dangling.csv" : "link.csv");
+        if (!dangling) WriteBytes(real, "old\r\n");
+        std::filesystem::create_symlink(real.filename(), link);
+        TextTable t(1, 1);
+        t.setCell(0, 0, "new");
+        SaveTableFile(t, link);
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << dangling;
+        EXPECT_EQ(ReadBytes(real), "new\r\n") << dangling;
+    }
+}
+
+TEST_F(TableFile, ALoopOfLinksIsRefusedAndLeftAsItWas) {
+    const auto a = folder / "a.csv";
+    const auto b = folder / "b.csv";
+    std::filesystem::create_symlink(b, a);
+    std::filesystem::create_symlink(a, b);
     TextTable t(1, 1);
     t.setCell(0, 0, "new");
-    SaveTableFile(t, link);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadBytes(real), "new\r\n");
+    try {
+        SaveTableFile(t, a);
+        FAIL() << "a loop of links was saved into";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("符号链接"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(a));
+    EXPECT_TRUE(std::filesystem::is_symlink(b));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST_F(TableFile, ANameNearTheFileSystemLimitIsSaved) {
+    // 80 Chinese characters and the extension: 244 bytes of the 255 a name may have.
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "桩";
+    const auto file = folder / (name + ".csv");
+    TextTable t(1, 1);
+    t.setCell(0, 0, "x");
+    SaveTableFile(t, file);
+    EXPECT_EQ(ReadBytes(file), "x\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// SIGTERM or SIGINT while a save is under way removes its temporary file and still ends the process.
+TEST_F(TableFile, AnInterruptedSaveLeavesNoTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const auto target = folder / ("target" + std::to_string(signal) + ".csv");
+        WriteBytes(target, "old\r\n");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ReplacementFile file(target);
+            file.write("half of the new text");
+            ::raise(signal);
+            ::_exit(0);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(ReadBytes(target), "old\r\n");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ BatchStation ComputeBatchStation(const ElementList& elements, const Profile& pro
     const std::optional<StationPoint> point = PointAtChainage(elements, chainage, silent);
     if (point) {
         const SideStakes s = SideStakesAt(*point, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+        for (const double v : {s.LeftX, s.LeftY, s.RightX, s.RightY}) {
+            if (!std::isfinite(v)) throw ArithmeticError("计算结果无效: 边桩坐标不是有限的数");
+        }
         cells[1] = NumberToText(Round3(s.LeftX));
         cells[2] = NumberToText(Round3(s.LeftY));
         cells[3] = NumberToText(Round3(s.RightX));

@@ -48,7 +48,7 @@ struct BatchStation {
 
 // The ten cells of the station at `chainage`, 0-based station index `index` (index 0 gets the formula),
 // as BatchRow writes them, but reporting nothing: the caller tallies the failures of a whole run.
-// Throws ArithmeticError from the point computation.
+// Throws ArithmeticError as BatchRow does.
 [[nodiscard]] BatchStation ComputeBatchStation(const ElementList& elements, const Profile& profile,
                                                const StakeSettings& stakes, double chainage, std::int64_t index);
 
@@ -60,7 +60,8 @@ struct BatchStation {
 // elevation unrounded. A station that no element holds (a gap in the alignment) is reported through
 // PointAtChainage's message and gets only its chainage and elevation; the stake and azimuth cells
 // stay empty rather than repeat another station. A failing profile reports "输入数据错误" and leaves the
-// elevation empty. Throws ArithmeticError from the point computation.
+// elevation empty. Throws ArithmeticError from the point computation, and for a stake that is not a
+// finite number (an absurd skew).
 [[nodiscard]] BatchCells BatchRow(const ElementList& elements, const Profile& profile,
                                   const StakeSettings& stakes, double chainage, std::int64_t index,
                                   Report& report);

@@ -1,8 +1,49 @@
 #include "core/alignment/element_table.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "core/numbers.h"
 
 namespace ferolin {
+namespace {
+
+// The angle the element turns through in all, radians: the integral of |curvature| over its length,
+// with the curvature linear from 1/startRadius to 1/endRadius (a radius of 0 is a straight end).
+// Where the curvature changes sign inside the element, both sides count.
+double totalTurn(const Tinput& e) {
+    const double length = std::fabs(e.EndChainage - e.StartChainage);
+    const double k0 = e.StartRadius == 0 ? 0 : 1 / e.StartRadius;
+    const double k1 = e.EndRadius == 0 ? 0 : 1 / e.EndRadius;
+    if (length == 0) return 0;
+    if ((k0 >= 0 && k1 >= 0) || (k0 <= 0 && k1 <= 0)) return length * (std::fabs(k0) + std::fabs(k1)) / 2;
+    return length * (k0 * k0 + k1 * k1) / (2 * (std::fabs(k0) + std::fabs(k1)));
+}
+
+}  // namespace
+
+std::optional<std::string> ElementLimitViolation(const Tinput& e) {
+    if (std::fabs(e.StartChainage) > kMaxChainage) return "起点桩号" + NumberToText(e.StartChainage) + "超出±10000公里";
+    if (std::fabs(e.EndChainage) > kMaxChainage) return "终点桩号" + NumberToText(e.EndChainage) + "超出±10000公里";
+    if (std::fabs(e.StartX) > kMaxCoordinate) return "起点X " + NumberToText(e.StartX) + "超出±100000公里";
+    if (std::fabs(e.StartY) > kMaxCoordinate) return "起点Y " + NumberToText(e.StartY) + "超出±100000公里";
+    if (std::fabs(e.StartAzimuth) > kMaxStartAzimuth) {
+        return "切线角" + NumberToText(e.StartAzimuth) + "度超出±720度";
+    }
+    const double turn = totalTurn(e) * 180 / std::numbers::pi;
+    if (!(turn <= kMaxTurnDegrees)) {
+        return "线元转过" + (std::isfinite(turn) ? NumberToText(std::round(turn)) : std::string("无穷多")) +
+               "度，超过一整圈（360度）；请检查半径和起终点桩号";
+    }
+    const double length = std::fabs(e.EndChainage - e.StartChainage);
+    if (e.StartRadius != e.EndRadius && length > kMaxSpiralLength) {
+        return "缓和曲线长" + NumberToText(length) + "米，超过1500米；请检查起终点桩号和半径";
+    }
+    if ((e.StartRadius != 0 || e.EndRadius != 0) && length > kMaxCurvedLength) {
+        return "曲线长" + NumberToText(length) + "米，超过100公里（直线的半径应为0）；请检查起终点桩号和半径";
+    }
+    return std::nullopt;
+}
 
 const std::vector<std::string>& ElementHeaders() {
     static const std::vector<std::string> headers = {
@@ -35,6 +76,9 @@ Tinput ReadElement(const TextTable& table, int row) {
     e.TurnSide = table.cell(row, 6);
     e.StartRadius = TextToNumber(table.cell(row, 7));
     e.EndRadius = TextToNumber(table.cell(row, 8));
+    if (auto violation = ElementLimitViolation(e)) {
+        throw ElementLimitError(row, *violation);
+    }
     return e;
 }
 

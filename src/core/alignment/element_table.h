@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/text_table.h"
 
 namespace ferolin {
@@ -26,6 +28,39 @@ struct Tinput {
 // All counted elements of a table, parsed once; index 0 holds row 1.
 using ElementList = std::vector<Tinput>;
 
+// What an element may hold. Beyond these no road, ramp or tunnel outline goes, and they bound the cost
+// of a point (the integration) and of the inverse search's scan:
+// - start and end chainage within ±10,000 km;
+inline constexpr double kMaxChainage = 1e7;  // metres
+// - start X and Y within ±100,000 km (zone-prefixed eastings reach about 4e7 m);
+inline constexpr double kMaxCoordinate = 1e8;  // metres
+// - start azimuth within ±720 degrees;
+inline constexpr double kMaxStartAzimuth = 720;  // degrees
+// - the element turns at most a full circle in all (the curvature's absolute value integrated over its
+//   length; a tenth of a percent more is taken for lengths rounded when typed);
+inline constexpr double kMaxTurnDegrees = 360.36;
+// - an element with a radius other than 0 (an arc or a spiral) is at most 100 km long;
+inline constexpr double kMaxCurvedLength = 1e5;  // metres
+// - a spiral (start and end radius differ) is at most 1.5 km long.
+inline constexpr double kMaxSpiralLength = 1500;  // metres
+
+// A row that a number cell holds but no alignment can: what() names the row and the limit.
+class ElementLimitError : public Error {
+public:
+    ElementLimitError(int row, const std::string& reason)
+        : Error("第" + std::to_string(row) + "行：" + reason), row_(row), reason_(reason) {}
+    [[nodiscard]] int row() const noexcept { return row_; }                   // 1-based table row
+    [[nodiscard]] const std::string& reason() const noexcept { return reason_; }  // without the row
+
+private:
+    int row_;
+    std::string reason_;
+};
+
+// The limit a parsed element breaks, as a message without its row ("起点桩号…超出±10000公里"); no
+// result when it keeps them all. Never throws.
+[[nodiscard]] std::optional<std::string> ElementLimitViolation(const Tinput& element);
+
 // The header texts of row 0 (leading blanks included).
 [[nodiscard]] const std::vector<std::string>& ElementHeaders();
 
@@ -34,15 +69,18 @@ using ElementList = std::vector<Tinput>;
 [[nodiscard]] int CountElements(const TextTable& table);
 
 // Parses row `row` (1-based; row 0 is the header and fails to parse). Numeric cells are read with
-// TextToNumber in column order. Throws ConversionError for a cell that is not a number and
+// TextToNumber in column order, then checked against the limits above. Throws ConversionError for a
+// cell that is not a number, ElementLimitError ("第3行：…") for an element beyond the limits and
 // std::out_of_range for a row outside the table.
 [[nodiscard]] Tinput ReadElement(const TextTable& table, int row);
 
-// Parses every counted row once (the snapshot an action works on). Throws ConversionError.
+// Parses every counted row once (the snapshot an action works on). Throws ConversionError or
+// ElementLimitError.
 [[nodiscard]] ElementList ReadElements(const TextTable& table);
 
 // The row (1-based) of the last element whose closed interval [start, end] holds the chainage,
-// 0 when none does. Every counted row is parsed: throws ConversionError for any malformed row.
+// 0 when none does. Every counted row is parsed: throws ConversionError (or ElementLimitError) for any
+// malformed row.
 [[nodiscard]] int ElementIndexAt(const TextTable& table, double chainage);
 
 // The same over already parsed elements. Never throws.

@@ -66,9 +66,16 @@ ElementIntegral IntegrateElement(double startRadius, double endRadius, double le
 
     double azimuth = startAzimuth + (distance / startRadius + rate * distance * distance / 2) * 180 /
                                         std::numbers::pi;
-    // Folded once each way only: 360 stays 360.
-    if (azimuth < 0) azimuth += 360;
-    if (azimuth > 360) azimuth -= 360;
+    // Folded fully into 0..360 as by adding or subtracting 360 until it lies there, so exactly 360
+    // stays 360 (and 720 gives 360). Within one turn fmod is exact, so such results are unchanged.
+    if (azimuth < 0) {
+        azimuth = std::fmod(azimuth, 360.0);
+        if (azimuth < 0) azimuth += 360;
+        azimuth += 0.0;  // -0 reads as 0
+    } else if (azimuth > 360) {
+        azimuth = std::fmod(azimuth, 360.0);
+        if (azimuth == 0) azimuth = 360;
+    }
     return {sumX, sumY, azimuth};
 }
 

@@ -23,7 +23,7 @@ struct StationPoint {
 struct ElementIntegral {
     double dX = 0;       // metres, relative to the element's start point
     double dY = 0;       // metres
-    double Azimuth = 0;  // degrees, folded once into 0..360 (360 stays 360)
+    double Azimuth = 0;  // degrees, folded fully into 0..360 (360 stays 360)
 };
 
 // Integrates an element whose curvature varies linearly from 1/startRadius to 1/endRadius over

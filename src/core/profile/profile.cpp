@@ -132,6 +132,14 @@ double Profile::ElevationAt(double x, Report& report) const {
     return 0.0;
 }
 
+bool Profile::Reaches(double x) const noexcept {
+    if (!parsed_) return true;
+    for (std::size_t i = 1; i < segments_.size(); ++i) {
+        if (segments_[i].Start <= x && x <= segments_[i].End) return true;
+    }
+    return false;
+}
+
 double ElevationAt(const TextTable& table, double x, Report& report) {
     return Profile(table).ElevationAt(x, report);
 }

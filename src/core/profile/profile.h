@@ -73,6 +73,10 @@ public:
     // The same without a message: no result where ElevationAt would report "输入数据错误".
     [[nodiscard]] std::optional<double> TryElevationAt(double x) const;
 
+    // False when no stretch of the profile holds x (beyond the sentinels, where ElevationAt gives 0
+    // without a message); true otherwise, also for a malformed table (ElevationAt reports that).
+    [[nodiscard]] bool Reaches(double x) const noexcept;
+
     // The segment list (entries 0 to 2N + 1); empty when the table failed to parse.
     [[nodiscard]] const std::vector<ProfileSegment>& segments() const noexcept { return segments_; }
 

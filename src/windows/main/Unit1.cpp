@@ -24,6 +24,7 @@
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/fill_in.h"
 #include "core/alignment/point.h"
+#include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -56,12 +57,6 @@ QString text(const std::string& s) {
 
 std::string text(const QLineEdit* edit) {
     return TextOf(edit);
-}
-
-// A coordinate on its way to a field: a non-finite value (an absurd offset) is a failure of the action.
-double finite(double x) {
-    if (!std::isfinite(x)) throw ArithmeticError("计算结果无效");
-    return x;
 }
 
 FileDialogOptions elementTableFileOptions() {
@@ -310,26 +305,29 @@ void TForm1::Button4Click() {
 void TForm1::Button3Click() {
     DialogReport report(dialogs_, this);
     try {
-        const double left = TextToNumber(text(Edit1));
-        const double right = TextToNumber(text(Edit2));
-        const double skew = TextToNumber(text(Edit3));
-        const double chainage = TextToNumber(text(Edit5));
-        const ElementList elements = ReadElements(ElementTable());
-        if (ElementIndexAt(elements, chainage) == 0) {
+        const Profile profile(windows_.profileTable());
+        const SingleStationTexts t =
+            SingleStation(text(Edit1), text(Edit2), text(Edit3), text(Edit5), ElementTable(), profile, report);
+        // What was computed is shown, also when a later step failed.
+        const std::pair<QLineEdit*, const std::optional<std::string>*> fields[] = {
+            {Edit11, &t.Elevation}, {Edit10, &t.Azimuth}, {Edit8, &t.RightX},
+            {Edit9, &t.RightY},     {Edit6, &t.LeftX},     {Edit7, &t.LeftY},
+        };
+        for (const auto& [edit, value] : fields) {
+            if (*value) edit->setText(text(**value));
+        }
+        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
             message(QStringLiteral("所求里程不在复合曲线范围内"));
             return;
         }
-        const Profile profile(windows_.profileTable());
-        Edit11->setText(text(NumberToText(Round3(profile.ElevationAt(chainage, report)))));
-        const std::optional<StationPoint> p = PointAtChainage(elements, chainage, report);
-        if (!p) return;  // cannot happen: an element holds the chainage
-        Edit10->setText(text(DmsText(p->Azimuth)));
-        const SideStakes s = SideStakesAt(*p, left, right, skew);
-        Edit8->setText(text(NumberToText(Round3(finite(s.RightX)))));
-        Edit9->setText(text(NumberToText(Round3(finite(s.RightY)))));
-        Edit6->setText(text(NumberToText(Round3(finite(s.LeftX)))));
-        Edit7->setText(text(NumberToText(Round3(finite(s.LeftY)))));
-    } catch (const std::exception&) {
+        if (t.Outcome == SingleStationOutcome::InputError) {
+            message(QStringLiteral("数据输入错误或者不完整"));
+            return;
+        }
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误或者不完整"));
+        return;
+    } catch (const std::bad_alloc&) {
         message(QStringLiteral("数据输入错误或者不完整"));
         return;
     }

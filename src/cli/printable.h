@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ferolin::cli {
+
+// The most characters of a quoted value that a message shows.
+inline constexpr std::size_t kMaxQuotedCharacters = 60;
+
+// A message made safe for a terminal and short enough to read: every text between “ and ” is cut to
+// kMaxQuotedCharacters characters (then "…"), and control characters anywhere are shown escaped
+// ("\n", "\t", "\x1B", "\u009B"), so a value cannot split the line or drive the terminal.
+[[nodiscard]] std::string Printable(std::string_view message);
+
+}  // namespace ferolin::cli
