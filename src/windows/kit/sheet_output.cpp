@@ -27,4 +27,11 @@ bool SheetOutput::put(std::string_view text, int row, int column) {
     return !failed_;
 }
 
+bool SheetOutput::putTable(const TextTable& table, int firstRow) {
+    for (int r = 0; r < table.rowCount() && !failed_; ++r) {
+        for (int c = 0; c < table.columnCount(); ++c) put(table.cell(r, c), firstRow + r, c + 1);
+    }
+    return !failed_;
+}
+
 }  // namespace ferolin

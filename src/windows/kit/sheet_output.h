@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_table.h"
+
 class QWidget;
 
 namespace ferolin {
@@ -31,6 +33,10 @@ public:
         for (const auto& text : cells) put(text, row, column++);
         return !failed_;
     }
+
+    // Writes every cell of `table`, header row included: table row r into row firstRow + r, column c into
+    // column c + 1, row by row.
+    bool putTable(const TextTable& table, int firstRow);
 
     [[nodiscard]] bool failed() const noexcept { return failed_; }
 

@@ -410,10 +410,7 @@ void TForm1::Excel1Click() {
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        for (int c = 0; c < table.columnCount(); ++c) out.put(table.cell(r, c), r + 2, c + 1);
-        if (out.failed()) return;
-    }
+    if (!out.putTable(table, 2)) return;
     message(QStringLiteral("线元要素表输出完毕！"));
 }
 

@@ -298,10 +298,7 @@ void TForm4::N5Click() {
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;
-    for (int r = 0; r < table.rowCount(); ++r) {
-        for (int c = 0; c < table.columnCount(); ++c) out.put(table.cell(r, c), r + 2, c + 1);
-        if (out.failed()) return;
-    }
+    if (!out.putTable(table, 2)) return;
     message(QStringLiteral("竖曲线要素表输出完成！"));
 }
 
