@@ -22,6 +22,7 @@ public:
     void message(QWidget*, const QString& t) override { fail(t); }
     void messageBox(QWidget*, const QString&, const QString& t) override { fail(t); }
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
     std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }

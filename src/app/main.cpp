@@ -12,9 +12,43 @@
 
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
+#include "core/alignment/batch.h"
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/profile/example_profile.h"
+#include "core/profile/profile.h"
+#include "core/report.h"
 #include "windows/main/Unit1.h"
 #include "windows/qt_dialogs.h"
 #include "windows/window_set.h"
+#include "workbook/workbook_window.h"
+
+namespace {
+
+// The example alignment's batch at 10 m with the default stakes, written cell by cell as the batch
+// writes it, with the current cell on the station label.
+void FillWorkbookWithExampleBatch(ferolin::workbook::WorkbookWindow& workbook) {
+    using namespace ferolin;
+    const ElementList elements = ReadElements(ExampleElementTable());
+    const Profile profile(ExampleProfileTable());
+    const BatchPlan plan = PlanBatch(elements, 10);
+    SilentReport report;
+    workbook.SpreadsheetOpen();
+    const BatchCells header = BatchHeaders("0", "0");
+    for (int c = 0; c < kBatchColumns; ++c) workbook.SpreadsheetPutCell(header[static_cast<std::size_t>(c)], 1, c + 1);
+    for (std::int64_t i = 0; i < plan.Count; ++i) {
+        const BatchCells row = BatchRow(elements, profile, StakeSettings{}, plan.chainage(i), i, report);
+        for (int c = 0; c < kBatchColumns; ++c) {
+            if (!row[static_cast<std::size_t>(c)].empty()) {
+                workbook.SpreadsheetPutCell(row[static_cast<std::size_t>(c)], static_cast<int>(i) + 2, c + 1);
+            }
+        }
+    }
+    workbook.resize(1180, 560);
+    workbook.activeWorkbook()->setCurrentAddress({2, 10});
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QElapsedTimer clock;
@@ -36,7 +70,14 @@ int main(int argc, char** argv) {
     ferolin::Windows windows;
     ferolin::CreateWindows(windows, dialogs);
     // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
-    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [] { QApplication::exit(0); });
+    // The workbook asks about its unsaved workbooks as the program ends; cancelling keeps the program.
+    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [&windows] {
+        if (windows.Workbook != nullptr && !windows.Workbook->CloseApplication()) {
+            windows.Form1->show();
+            return;
+        }
+        QApplication::exit(0);
+    });
     windows.Form1->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
@@ -44,6 +85,7 @@ int main(int argc, char** argv) {
     //   --screenshot FILE    save a picture of the main window as it starts (PNG), then end
     //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
     //                               as the drawing assistant does, save a picture of it, then end
+    //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
     if (argc > 2 && std::strcmp(argv[1], "--drawing-screenshot") == 0) {
         ferolin::Cad& cad = *windows.Drawing;
         cad.Start();
@@ -67,12 +109,15 @@ int main(int argc, char** argv) {
         return QApplication::exec();
     }
     const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
-    const bool screenshot = argc > 2 && std::strcmp(argv[1], "--screenshot") == 0;
+    const bool workbookShot = argc > 2 && std::strcmp(argv[1], "--workbook-screenshot") == 0;
+    const bool screenshot = workbookShot || (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0);
+    if (workbookShot) FillWorkbookWithExampleBatch(*windows.Workbook);
+    QWidget* pictured = workbookShot ? static_cast<QWidget*>(windows.Workbook) : windows.Form1;
     if (startupTime || screenshot) {
         QTimer::singleShot(screenshot ? 300 : 0, &app, [&] {
             if (startupTime) {
                 std::printf("main window visible after %lld ms\n", static_cast<long long>(clock.elapsed()));
-            } else if (!windows.Form1->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            } else if (!pictured->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n", argv[2]);
                 QApplication::exit(1);
                 return;

@@ -2,7 +2,7 @@
 
 namespace ferolin {
 
-CellBlock ParseTabSeparated(std::string_view text) {
+CellBlock ParseSeparated(std::string_view text, char separator) {
     CellBlock block;
     std::vector<std::string> row;
     std::string cell;
@@ -18,8 +18,8 @@ CellBlock ParseTabSeparated(std::string_view text) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '"' && cell.empty()) {
-            // A quoted cell: only spreadsheet programs write these, for cells with tabs, line ends or
-            // quotes. An unclosed quote takes the rest of the text as it stands.
+            // A quoted cell: only spreadsheet programs write these, for cells with separators, line ends
+            // or quotes. An unclosed quote takes the rest of the text as it stands.
             std::size_t j = i + 1;
             std::string quoted;
             bool closed = false;
@@ -46,7 +46,7 @@ CellBlock ParseTabSeparated(std::string_view text) {
             rowOpen = true;
             continue;
         }
-        if (c == '\t') {
+        if (c == separator) {
             row.push_back(std::move(cell));
             cell.clear();
             rowOpen = true;
@@ -64,13 +64,16 @@ CellBlock ParseTabSeparated(std::string_view text) {
     return block;
 }
 
-std::string TabSeparatedText(const CellBlock& block) {
+CellBlock ParseTabSeparated(std::string_view text) { return ParseSeparated(text, '\t'); }
+
+std::string SeparatedText(const CellBlock& block, char separator, std::string_view lineEnd) {
+    const char mustQuote[] = {separator, '\r', '\n', '"', '\0'};
     std::string out;
     for (const auto& row : block) {
         for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) out += '\t';
+            if (c > 0) out += separator;
             const std::string& cell = row[c];
-            if (cell.find_first_of("\t\r\n\"") == std::string::npos) {
+            if (cell.find_first_of(mustQuote) == std::string::npos) {
                 out += cell;
                 continue;
             }
@@ -81,9 +84,11 @@ std::string TabSeparatedText(const CellBlock& block) {
             }
             out += '"';
         }
-        out += '\n';
+        out += lineEnd;
     }
     return out;
 }
+
+std::string TabSeparatedText(const CellBlock& block) { return SeparatedText(block, '\t', "\n"); }
 
 }  // namespace ferolin

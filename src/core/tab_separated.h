@@ -19,4 +19,11 @@ using CellBlock = std::vector<std::vector<std::string>>;
 // double quote is quoted the way ParseTabSeparated reads it back.
 [[nodiscard]] std::string TabSeparatedText(const CellBlock& block);
 
+// The same for any separator (a comma for CSV files).
+[[nodiscard]] CellBlock ParseSeparated(std::string_view text, char separator);
+
+// Writes a block with the given separator, every row ending in `lineEnd`; a cell holding the separator,
+// a line end or a double quote is quoted the way ParseSeparated reads it back.
+[[nodiscard]] std::string SeparatedText(const CellBlock& block, char separator, std::string_view lineEnd);
+
 }  // namespace ferolin

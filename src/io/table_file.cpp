@@ -1,12 +1,6 @@
 #include "io/table_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +9,7 @@
 #include "io/file_error.h"
 #include "io/gbk.h"
 #include "io/replacement_file.h"
+#include "io/whole_file.h"
 
 namespace ferolin {
 namespace {
@@ -109,49 +104,6 @@ std::size_t lineNumberAt(std::string_view bytes, std::size_t offset) {
     return line;
 }
 
-// Closes a descriptor when it goes out of scope unless released.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    int release() noexcept { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-std::string readWholeFile(const std::filesystem::path& file) {
-    const std::string name = QuotedFileName(file.string());
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw FileError("无法打开文件" + name + "：" + SystemErrorText(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
-    if (S_ISDIR(info.st_mode)) throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
-    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxTableFileBytes) {
-        throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
-    }
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxTableFileBytes) {
-            throw FileError("无法打开文件" + name + "：文件太大（超过64 MB），不是表格文件");
-        }
-    }
-    return bytes;
-}
-
 std::string cellPlace(int row, int column) {
     return "表格第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（表头为第1行）";
 }
@@ -195,7 +147,7 @@ void appendCell(std::string& out, const std::string& cell, int row, int column, 
 
 void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
     const std::string name = QuotedFileName(file.string());
-    std::string bytes = readWholeFile(file);
+    std::string bytes = ReadWholeFile(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件");
     // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");

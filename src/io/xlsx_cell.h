@@ -7,19 +7,26 @@ namespace ferolin {
 
 // One cell of a worksheet as it is stored in an .xlsx file.
 struct XlsxCell {
-    enum class Kind { Empty, Number, Text, Formula };
+    enum class Kind { Empty, Number, Text, Boolean, Formula };
 
     Kind kind = Kind::Empty;
-    double number = 0;       // Number; for a Formula, its cached result when cachedText is empty
+    double number = 0;       // Number; Boolean as 0 or 1; for a Formula, its cached result when cachedText is empty
     std::string text;        // Text; for a Formula, the formula with its leading "="
     std::string cachedText;  // for a Formula with a text result: that result
 
+    friend bool operator==(const XlsxCell&, const XlsxCell&) = default;
+
     [[nodiscard]] static XlsxCell Numeric(double value) { return {Kind::Number, value, {}, {}}; }
     [[nodiscard]] static XlsxCell Plain(std::string_view value) { return {Kind::Text, 0, std::string(value), {}}; }
+    [[nodiscard]] static XlsxCell Truth(bool value) { return {Kind::Boolean, value ? 1.0 : 0.0, {}, {}}; }
     // A formula whose computed text is cached in the file, so that programs show it without
     // recalculating.
     [[nodiscard]] static XlsxCell FormulaWithText(std::string_view formula, std::string_view result) {
         return {Kind::Formula, 0, std::string(formula), std::string(result)};
+    }
+    // A formula whose computed number is cached in the file.
+    [[nodiscard]] static XlsxCell FormulaWithNumber(std::string_view formula, double result) {
+        return {Kind::Formula, result, std::string(formula), {}};
     }
     // A text as a user types it into a spreadsheet: empty stays empty, a number (TextToNumber) becomes
     // a number, text beginning with "=" a formula (with no cached result), anything else text.

@@ -147,6 +147,9 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
                 case XlsxCell::Kind::Text:
                     check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr), r, c);
                     break;
+                case XlsxCell::Kind::Boolean:
+                    check(worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr), r, c);
+                    break;
                 case XlsxCell::Kind::Formula:
                     if (!cell.cachedText.empty()) {
                         check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,

@@ -23,6 +23,9 @@ struct FileDialogOptions {
     QString defaultName;         // the name offered at first ("平曲线参数")
 };
 
+// The answer to the question about unsaved changes.
+enum class SaveChoice { Save, Discard, Cancel };
+
 // Every dialog a window shows goes through this service, so that tests can script the answers.
 // The real one is QtDialogs; none of them may throw.
 class Dialogs {
@@ -34,6 +37,9 @@ public:
     virtual void messageBox(QWidget* parent, const QString& title, const QString& text) = 0;
     // A modal question with Yes and No; true for Yes. Closing the box counts as No.
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A modal question about unsaved changes with the buttons 保存, 不保存 and 取消 (closing the box
+    // counts as 取消).
+    virtual SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) = 0;
     // The file chosen to open (it exists), or none when cancelled.
     virtual std::optional<std::filesystem::path> openFile(QWidget* parent, const FileDialogOptions& options) = 0;
     // The file chosen to save to (the default extension added, overwriting confirmed), or none.

@@ -10,6 +10,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void messageBox(QWidget* parent, const QString& title, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChoice askSaveChanges(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<std::filesystem::path> openFile(QWidget* parent, const FileDialogOptions& options) override;
     std::optional<std::filesystem::path> saveFile(QWidget* parent, const FileDialogOptions& options) override;
     std::optional<QString> inputText(QWidget* parent, const QString& caption, const QString& prompt,

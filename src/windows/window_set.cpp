@@ -12,6 +12,7 @@
 #include "windows/main/Unit1.h"
 #include "windows/profile/newshuqu.h"
 #include "windows/profile/shuquxian.h"
+#include "workbook/workbook_window.h"
 
 namespace ferolin {
 
@@ -82,6 +83,10 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
     w.Drawing = w.own(std::make_unique<DrawingApplication>(dialogs));
+    // The workbook application stands outside that order: it exists before any window that writes
+    // into it.
+    w.Workbook = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
+    w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)

@@ -14,6 +14,9 @@ namespace ferolin {
 class Dialogs;
 class DrawingApplication;
 class Spreadsheet;
+namespace workbook {
+class WorkbookWindow;
+}
 class TForm1;
 class TForm2;
 class TForm4;
@@ -30,6 +33,11 @@ struct Windows {
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
+    // The built-in workbook application, and the spreadsheet the batch outputs and exports write into
+    // (the workbook; a test may put a stand-in here), null while there is none.
+    workbook::WorkbookWindow* Workbook = nullptr;
+    Spreadsheet* spreadsheet = nullptr;
+
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
@@ -40,9 +48,6 @@ struct Windows {
     // assistant, which take it as a Cad&. Null while it does not exist.
     DrawingApplication* Drawing = nullptr;
 
-    // The spreadsheet the batch outputs and exports write into (the workbook application; a test may put
-    // a stand-in here), or null while there is none. Not owned.
-    Spreadsheet* spreadsheet = nullptr;
     // The spreadsheet, or while there is none one that can be neither reached nor started (every call
     // throws Error), so that the windows fail as they do when the application cannot be started.
     [[nodiscard]] Spreadsheet& activeSpreadsheet() const;

@@ -44,6 +44,7 @@
 #include "windows/kit/table_editor.h"
 #include "windows/main/table_grid.h"
 #include "windows/window_set.h"
+#include "workbook/workbook_window.h"
 
 namespace ferolin {
 
@@ -253,6 +254,12 @@ void TForm1::createMenus() {
     item(tools, "DrawingItem", QStringLiteral("CAD图形"), [this] {
         if (windows_.Drawing != nullptr) windows_.Drawing->StartOrShow();
     });
+    // The built-in workbook, started with one empty workbook when it is not running.
+    QAction* workbookItem = item(tools, "Workbook1", QStringLiteral("工作簿"), [this] {
+        if (windows_.Workbook != nullptr) windows_.Workbook->ShowWorkbook();
+    });
+    workbookItem->setEnabled(false);
+    windowItems_.emplace_back(workbookItem, "WorkbookWindow");
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("N13");

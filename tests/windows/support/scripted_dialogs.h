@@ -26,10 +26,11 @@ public:
     struct OpenAnswer { std::optional<std::filesystem::path> file; };
     struct SaveAnswer { std::optional<std::filesystem::path> file; };
     struct InputAnswer { std::optional<QString> text; };
-    using Answer = std::variant<bool, OpenAnswer, SaveAnswer, InputAnswer, ModalScript>;
+    using Answer = std::variant<bool, SaveChoice, OpenAnswer, SaveAnswer, InputAnswer, ModalScript>;
 
     // What the user answers to the next dialog that needs an answer.
     void answerYesNo(bool yes) { answers_.emplace_back(yes); }
+    void answerSaveChanges(SaveChoice choice) { answers_.emplace_back(choice); }
     void answerOpenFile(std::optional<std::filesystem::path> file) { answers_.emplace_back(OpenAnswer{std::move(file)}); }
     void answerSaveFile(std::optional<std::filesystem::path> file) { answers_.emplace_back(SaveAnswer{std::move(file)}); }
     void answerInput(std::optional<QString> text) { answers_.emplace_back(InputAnswer{std::move(text)}); }
@@ -60,6 +61,12 @@ public:
         texts_.push_back(text);
         const bool* yes = next<bool>("question " + text);
         return yes != nullptr && *yes;
+    }
+    SaveChoice askSaveChanges(QWidget*, const QString& title, const QString& text) override {
+        titles_.push_back(title);
+        texts_.push_back(text);
+        const SaveChoice* choice = next<SaveChoice>("save question " + text);
+        return choice != nullptr ? *choice : SaveChoice::Cancel;
     }
     std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions& options) override {
         fileOptions_ = options;

@@ -1,0 +1,61 @@
+#include "io/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include "io/file_error.h"
+
+namespace ferolin {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    [[nodiscard]] int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, std::string_view tooLarge) {
+    const std::string name = QuotedFileName(file.string());
+    const std::string tooLargeMessage = "无法打开文件" + name + "：" + std::string(tooLarge);
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("无法打开文件" + name + "：" + SystemErrorText(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+    if (S_ISDIR(info.st_mode)) throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        throw FileError(tooLargeMessage);
+    }
+    std::string bytes;
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        // A pipe or device gives no size in advance.
+        if (bytes.size() > maxBytes) throw FileError(tooLargeMessage);
+    }
+    return bytes;
+}
+
+}  // namespace ferolin

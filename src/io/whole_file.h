@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ferolin {
+
+// The bytes of a file, read whole. A file larger than `maxBytes` is refused before it is read, with
+// `tooLarge` as the reason ("文件太大（超过64 MB），不是表格文件"). Throws FileError naming the file.
+[[nodiscard]] std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                        std::string_view tooLarge);
+
+}  // namespace ferolin

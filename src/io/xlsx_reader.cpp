@@ -1,0 +1,318 @@
+#include "io/xlsx_reader.h"
+
+#include <zip.h>
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "io/file_error.h"
+
+namespace ferolin {
+namespace {
+
+// Every part is unpacked into memory before it is parsed; a part larger than this is refused before
+// anything is allocated for it, whatever size the archive claims.
+constexpr zip_uint64_t kMaxPartBytes = 256u * 1024u * 1024u;
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+class Reader {
+public:
+    explicit Reader(const std::filesystem::path& file) : name_(QuotedFileName(file.string())) {
+        int code = 0;
+        archive_.reset(zip_open(file.c_str(), ZIP_RDONLY, &code));
+        if (archive_) return;
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const int system = zip_error_code_system(&error);
+        const std::string description = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) fail("文件不是Excel工作簿（.xlsx）");
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ) {
+            throw FileError("无法打开文件" + name_ + "：" + SystemErrorText(system != 0 ? system : ENOENT));
+        }
+        fail("无法读取压缩内容（" + description + "）");
+    }
+
+    [[noreturn]] void fail(const std::string& why) const { throw FileError("无法打开文件" + name_ + "：" + why); }
+
+    // The bytes of a part, or none when the archive does not hold it.
+    std::optional<std::string> part(const std::string& path) const {
+        const zip_int64_t index = zip_name_locate(archive_.get(), path.c_str(), ZIP_FL_NOCASE);
+        if (index < 0) return std::nullopt;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_SIZE) == 0) {
+            fail("无法读取其中的“" + path + "”");
+        }
+        if (stat.size > kMaxPartBytes) {
+            fail("其中的“" + path + "”解压后有" + std::to_string(stat.size / (1024 * 1024)) +
+                 " MB，超过了256 MB的上限");
+        }
+        std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
+        if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
+        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+        zip_uint64_t have = 0;
+        while (have < stat.size) {
+            const zip_int64_t got = zip_fread(entry.get(), bytes.data() + have, stat.size - have);
+            if (got < 0) fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry.get()) + "）");
+            if (got == 0) break;
+            have += static_cast<zip_uint64_t>(got);
+        }
+        if (have != stat.size) fail("文件已损坏，其中的“" + path + "”不完整");
+        return bytes;
+    }
+
+    void parse(pugi::xml_document& document, const std::string& path, const std::string& bytes) const {
+        const pugi::xml_parse_result result =
+            document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        if (!result) {
+            fail("文件已损坏，其中的“" + path + "”不是有效的XML（第" + std::to_string(result.offset) + "字节：" +
+                 result.description() + "）");
+        }
+    }
+
+private:
+    std::string name_;
+    std::unique_ptr<zip_t, ZipCloser> archive_;
+};
+
+std::string_view localName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The first child element with this local name (prefixes vary between writers).
+pugi::xml_node child(pugi::xml_node node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+    }
+    return {};
+}
+
+// Office writes characters XML cannot hold as _xHHHH_ (a carriage return as _x000D_).
+std::string unescapeOffice(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            unsigned code = 0;
+            bool hex = true;
+            for (std::size_t k = 2; k < 6; ++k) {
+                const char c = text[i + k];
+                code <<= 4;
+                if (c >= '0' && c <= '9') code |= static_cast<unsigned>(c - '0');
+                else if (c >= 'A' && c <= 'F') code |= static_cast<unsigned>(c - 'A' + 10);
+                else if (c >= 'a' && c <= 'f') code |= static_cast<unsigned>(c - 'a' + 10);
+                else hex = false;
+            }
+            if (hex && (code < 0xD800 || code > 0xDFFF)) {
+                if (code < 0x80) {
+                    out.push_back(static_cast<char>(code));
+                } else if (code < 0x800) {
+                    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                } else {
+                    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+// The text of a shared or inline string: its <t>, or the <t> of each run (phonetic hints left out).
+std::string stringItem(pugi::xml_node item) {
+    if (const pugi::xml_node t = child(item, "t")) return unescapeOffice(t.text().get());
+    std::string text;
+    for (pugi::xml_node run = item.first_child(); run; run = run.next_sibling()) {
+        if (localName(run.name()) != "r") continue;
+        if (const pugi::xml_node t = child(run, "t")) text += unescapeOffice(t.text().get());
+    }
+    return text;
+}
+
+// The part a relationship points at, as a path inside the archive.
+std::string resolveTarget(std::string_view folder, std::string_view target) {
+    if (!target.empty() && target.front() == '/') return std::string(target.substr(1));
+    std::string path(folder);
+    while (target.starts_with("../")) {
+        target.remove_prefix(3);
+        if (!path.empty()) path.pop_back();
+        const std::size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    return path + std::string(target);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// "C12" -> row 12, column 3; false for anything else.
+bool parseReference(std::string_view r, int& row, int& column) {
+    std::size_t i = 0;
+    long c = 0;
+    while (i < r.size() && r[i] >= 'A' && r[i] <= 'Z') {
+        c = c * 26 + (r[i] - 'A' + 1);
+        if (c > kMaxColumns) return false;
+        ++i;
+    }
+    long n = 0;
+    const std::size_t digits = i;
+    while (i < r.size() && r[i] >= '0' && r[i] <= '9') {
+        n = n * 10 + (r[i] - '0');
+        if (n > kMaxRows) return false;
+        ++i;
+    }
+    if (c == 0 || i == digits || i != r.size() || n < 1) return false;
+    row = static_cast<int>(n);
+    column = static_cast<int>(c);
+    return true;
+}
+
+std::optional<double> numberOf(std::string_view text) {
+    try {
+        return TextToNumber(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
+    const Reader reader(file);
+    XlsxContent content;
+
+    // The workbook part: named by the package's relationships, usually xl/workbook.xml.
+    std::string workbookPath = "xl/workbook.xml";
+    if (const auto rels = reader.part("_rels/.rels")) {
+        pugi::xml_document document;
+        reader.parse(document, "_rels/.rels", *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string_view type = r.attribute("Type").value();
+            if (type.ends_with("/officeDocument")) workbookPath = resolveTarget("", r.attribute("Target").value());
+        }
+    }
+    const auto workbookBytes = reader.part(workbookPath);
+    if (!workbookBytes) reader.fail("文件中没有工作簿（缺少“" + workbookPath + "”），不是Excel工作簿");
+    pugi::xml_document workbook;
+    reader.parse(workbook, workbookPath, *workbookBytes);
+    std::string firstSheetId;
+    for (pugi::xml_node s = child(child(child(workbook, "workbook"), "sheets"), "sheet"); s; s = s.next_sibling()) {
+        if (localName(s.name()) != "sheet") continue;
+        if (content.sheetCount++ > 0) continue;
+        content.sheetName = s.attribute("name").value();
+        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
+            if (std::string_view(a.name()) != "id" && localName(a.name()) == "id") firstSheetId = a.value();
+        }
+    }
+    if (content.sheetCount == 0) reader.fail("文件中没有工作表");
+
+    const std::string workbookFolder = folderOf(workbookPath);
+    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
+    std::string sheetPath;
+    std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
+    if (const auto rels = reader.part(workbookRelsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, workbookRelsPath, *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
+            if (r.attribute("Id").value() == firstSheetId) sheetPath = target;
+            if (std::string_view(r.attribute("Type").value()).ends_with("/sharedStrings")) sharedStringsPath = target;
+        }
+    }
+    if (sheetPath.empty()) reader.fail("文件中找不到第一个工作表");
+    const auto sheetBytes = reader.part(sheetPath);
+    if (!sheetBytes) reader.fail("文件中没有工作表（缺少“" + sheetPath + "”）");
+
+    std::vector<std::string> sharedStrings;
+    if (const auto bytes = reader.part(sharedStringsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, sharedStringsPath, *bytes);
+        for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
+            if (localName(si.name()) == "si") sharedStrings.push_back(stringItem(si));
+        }
+    }
+
+    pugi::xml_document sheet;
+    reader.parse(sheet, sheetPath, *sheetBytes);
+    const pugi::xml_node sheetData = child(child(sheet, "worksheet"), "sheetData");
+    int row = 0;
+    for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
+        if (localName(r.name()) != "row") continue;
+        // Rows and cells may leave out their numbers; they then follow the previous one.
+        row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
+        if (row < 1 || row > kMaxRows) reader.fail("工作表中有超出范围的行（第" + std::string(r.attribute("r").value()) + "行）");
+        int column = 0;
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (localName(c.name()) != "c") continue;
+            if (const pugi::xml_attribute ref = c.attribute("r")) {
+                int refRow = 0;
+                if (!parseReference(ref.value(), refRow, column)) {
+                    reader.fail("工作表中有无效的单元格位置“" + std::string(ref.value()) + "”");
+                }
+                row = refRow;
+            } else if (++column > kMaxColumns) {
+                reader.fail("工作表中有超出范围的列");
+            }
+            const std::string_view type = c.attribute("t").value();
+            const pugi::xml_node v = child(c, "v");
+            const std::string value = v ? v.text().get() : "";
+            const pugi::xml_node f = child(c, "f");
+            const std::string formula = f ? f.text().get() : "";
+            XlsxCell cell;
+            if (type == "s") {
+                const auto index = numberOf(value);
+                if (!index || *index < 0 || *index >= static_cast<double>(sharedStrings.size())) {
+                    reader.fail("文件已损坏，单元格引用了不存在的共享文本");
+                }
+                cell = XlsxCell::Plain(sharedStrings[static_cast<std::size_t>(*index)]);
+            } else if (type == "inlineStr") {
+                cell = XlsxCell::Plain(stringItem(child(c, "is")));
+            } else if (type == "str" || type == "e") {
+                cell = XlsxCell::Plain(unescapeOffice(value));
+            } else if (type == "b") {
+                cell = XlsxCell::Truth(value == "1" || value == "true");
+            } else if (v) {
+                const auto number = numberOf(value);
+                cell = number ? XlsxCell::Numeric(*number) : XlsxCell::Plain(value);
+            }
+            // A formula shared from another cell has no text of its own here; its value stays.
+            if (!formula.empty()) {
+                if (cell.kind == XlsxCell::Kind::Text) {
+                    cell = XlsxCell::FormulaWithText("=" + formula, cell.text);
+                } else {
+                    cell = XlsxCell::FormulaWithNumber("=" + formula, cell.number);
+                }
+            }
+            if (cell.kind != XlsxCell::Kind::Empty) content.cells.push_back({row, column, std::move(cell)});
+        }
+    }
+    return content;
+}
+
+}  // namespace ferolin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "workbook/cell_address.h"
+#include "workbook/sheet_value.h"
+
+namespace ferolin::workbook {
+
+// A formula that cannot be read (a missing bracket, an operator without operand, a wrong number of
+// arguments). what() says what is wrong, in Chinese.
+class FormulaSyntaxError : public Error {
+public:
+    using Error::Error;
+};
+
+// Where a formula reads the cells it refers to.
+class CellSource {
+public:
+    virtual ~CellSource() = default;
+    // The value of a cell (Empty for a cell that holds nothing).
+    [[nodiscard]] virtual const SheetValue& valueAt(CellAddress address) const = 0;
+    // Calls `visit` once for every cell of the range that holds something, in any order.
+    virtual void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const = 0;
+};
+
+// A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),
+// ranges (A1:B5) as function arguments, the operators + - * / ^ & % and comparisons (= <> < <= > >=),
+// unary minus and plus, parentheses, and the functions INT, ABS, ROUND, TEXT and SUM.
+class Formula {
+public:
+    // Parses the formula's text without its leading "=". Throws FormulaSyntaxError.
+    // An unknown function or a reference to another sheet parses, and evaluates to #NAME? / #REF!.
+    [[nodiscard]] static Formula Parse(std::string_view text);
+
+    Formula(Formula&&) noexcept;
+    Formula& operator=(Formula&&) noexcept;
+    ~Formula();
+
+    // The formula's value from the cells it reads. Never throws (beyond std::bad_alloc): every failure
+    // is an error value (#VALUE!, #DIV/0!, #NUM!, #NAME?, #REF!). An empty result reads as 0.
+    [[nodiscard]] SheetValue evaluate(const CellSource& cells) const;
+
+    // Every cell and range the formula reads (a single cell as a range of one cell).
+    [[nodiscard]] const std::vector<CellRange>& references() const noexcept { return references_; }
+
+    // False when the formula names a function or a sheet this workbook does not know: its value then
+    // is an error, where the program that wrote the file may have computed one.
+    [[nodiscard]] bool isFullySupported() const noexcept { return supported_; }
+
+    struct Node;
+
+private:
+    Formula();
+    std::unique_ptr<Node> root_;
+    std::vector<CellRange> references_;
+    bool supported_ = true;
+};
+
+}  // namespace ferolin::workbook

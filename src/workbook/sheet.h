@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "workbook/cell_address.h"
+#include "workbook/formula.h"
+#include "workbook/sheet_value.h"
+
+namespace ferolin::workbook {
+
+// The cells of one worksheet: numbers, texts, booleans, errors and formulas, stored row by row up to
+// the last cell used (nothing is kept for the empty space beyond it). A formula is evaluated when it is
+// entered and again whenever a cell it reads changes; a cycle of formulas gives #REF! in every cell
+// of it instead of looping.
+class Sheet : private CellSource {
+public:
+    Sheet();
+    ~Sheet() override;
+    Sheet(Sheet&&) noexcept;
+    Sheet& operator=(Sheet&&) noexcept;
+
+    // Types a text into a cell as a user does: empty clears it, "=..." enters a formula, a number
+    // (TextToNumber) becomes a number, "'..." is the text after the apostrophe, anything else text.
+    // Returns the other cells whose value changed (the formulas that read this cell).
+    // Throws FormulaSyntaxError for a formula that cannot be read and Error for a cell off the sheet;
+    // the sheet is then unchanged.
+    std::vector<CellAddress> type(CellAddress address, std::string_view text);
+
+    // Puts a value (Empty clears the cell). Returns the formulas recomputed. Throws Error off the sheet.
+    std::vector<CellAddress> setValue(CellAddress address, SheetValue value);
+
+    // Puts a formula read from a file (text without "=") with the value the file stored for it. A
+    // formula this workbook cannot evaluate (it does not parse, or names an unknown function or another
+    // sheet) keeps that stored value; the others are computed. Throws Error off the sheet.
+    std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
+
+    // Off: the set operations store without recomputing anything (to load a file quickly); switching it
+    // back on computes every formula once.
+    void setRecalculation(bool on);
+
+    // The value of a cell (Empty for a cell that holds nothing or lies off the sheet).
+    [[nodiscard]] const SheetValue& value(CellAddress address) const;
+    // The formula of a cell with its leading "=", if it holds one.
+    [[nodiscard]] std::optional<std::string> formula(CellAddress address) const;
+    // What the cell holds as it would be typed again: the formula, the number, the text (with an
+    // apostrophe where the text would otherwise read as a number or a formula), TRUE / FALSE.
+    [[nodiscard]] std::string input(CellAddress address) const;
+
+    // The used extent: the last row and the last column that hold a cell (0 for an empty sheet).
+    [[nodiscard]] int rowCount() const noexcept { return static_cast<int>(rows_.size()); }
+    [[nodiscard]] int columnCount() const;
+    // The number of cells that hold something.
+    [[nodiscard]] std::size_t cellCount() const noexcept { return cellCount_; }
+
+    // Calls `visit` for every cell that holds something, row by row, left to right. `formula` is null
+    // for a cell without a formula, else the formula's text with "=".
+    void forEachCell(const std::function<void(CellAddress, const SheetValue&, const std::string* formula)>& visit) const;
+
+private:
+    struct FormulaCell;
+    struct Cell {
+        SheetValue value;
+        std::unique_ptr<FormulaCell> formula;
+    };
+
+    const SheetValue& valueAt(CellAddress address) const override { return value(address); }
+    void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const override;
+
+    [[nodiscard]] const Cell* find(CellAddress address) const;
+    Cell& cellFor(CellAddress address);
+    std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula);
+    void removeEmptyTail(CellAddress address);
+    void link(CellAddress address, const FormulaCell& formula);
+    void unlink(CellAddress address, const FormulaCell& formula);
+    std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed);
+
+    std::vector<std::vector<Cell>> rows_;  // row r at rows_[r - 1], each as long as its last used column
+    std::size_t cellCount_ = 0;
+    mutable int columnCount_ = 0;
+    mutable bool columnCountStale_ = false;
+    bool recalculation_ = true;
+    // Which formulas read a cell: single cells by key, larger ranges in a list.
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> readers_;
+    std::vector<std::pair<CellRange, std::uint64_t>> rangeReaders_;
+};
+
+}  // namespace ferolin::workbook

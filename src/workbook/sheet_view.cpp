@@ -1,0 +1,167 @@
+#include "workbook/sheet_view.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "core/tab_separated.h"
+
+namespace ferolin::workbook {
+
+SheetView::SheetView(QWidget* parent) : QTableView(parent), model_(new SheetModel(this)) {
+    setModel(model_);
+    // Fixed row heights let the view place a million rows without measuring them.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("1048576")) + 10);
+    horizontalHeader()->setDefaultSectionSize(80);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(true);
+    verticalHeader()->setHighlightSections(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCurrentIndex(model_->index(0, 0));
+    // A file opened into the grid starts at A1, as a new workbook does.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex(model_->index(0, 0)); });
+}
+
+CellAddress SheetView::currentAddress() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? SheetModel::addressOf(current) : CellAddress{1, 1};
+}
+
+void SheetView::setCurrentAddress(CellAddress address) {
+    model_->ensureShown(address);
+    const QModelIndex index = model_->index(address.row - 1, address.column - 1);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+QString SheetView::selectionText() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return {};
+    int top = selected.front().row();
+    int bottom = top;
+    int left = selected.front().column();
+    int right = left;
+    for (const QModelIndex& i : selected) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, i.column());
+        right = std::max(right, i.column());
+    }
+    CellBlock block;
+    for (int r = top; r <= bottom; ++r) {
+        auto& row = block.emplace_back();
+        for (int c = left; c <= right; ++c) row.push_back(DisplayText(model_->sheet().value({r + 1, c + 1})));
+    }
+    return QString::fromStdString(TabSeparatedText(block));
+}
+
+void SheetView::copySelection() { QApplication::clipboard()->setText(selectionText()); }
+
+void SheetView::pasteClipboard() { pasteText(QApplication::clipboard()->text()); }
+
+void SheetView::pasteText(const QString& text) {
+    const CellBlock block = ParseTabSeparated(text.toStdString());
+    if (block.empty()) return;
+    const CellAddress start = currentAddress();
+    std::size_t widest = 0;
+    for (std::size_t r = 0; r < block.size(); ++r) {
+        const int row = start.row + static_cast<int>(r);
+        if (row > kMaxRows) break;
+        widest = std::max(widest, block[r].size());
+        for (std::size_t c = 0; c < block[r].size(); ++c) {
+            const int column = start.column + static_cast<int>(c);
+            if (column > kMaxColumns) break;
+            model_->typeOrKeepAsText({row, column}, block[r][c]);
+        }
+    }
+    // The pasted block stays selected, as in spreadsheet programs.
+    const int lastRow = std::min(kMaxRows, start.row + static_cast<int>(block.size()) - 1);
+    const int lastColumn = std::min(kMaxColumns, start.column + static_cast<int>(std::max<std::size_t>(widest, 1)) - 1);
+    selectionModel()->select(QItemSelection(model_->index(start.row - 1, start.column - 1),
+                                            model_->index(lastRow - 1, lastColumn - 1)),
+                             QItemSelectionModel::ClearAndSelect);
+}
+
+void SheetView::deleteSelection() {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    for (const QModelIndex& i : selected) {
+        if (!model_->sheet().value(SheetModel::addressOf(i)).isEmpty() || model_->sheet().formula(SheetModel::addressOf(i))) {
+            model_->type(SheetModel::addressOf(i), {});
+        }
+    }
+    emit currentCellChanged();
+}
+
+void SheetView::widenColumnsToWrittenTexts() {
+    const std::vector<QString> widest = model_->takeWidestWritten();
+    const QFontMetrics metrics(font());
+    for (std::size_t c = 0; c < widest.size(); ++c) {
+        if (widest[c].isEmpty()) continue;
+        const int wanted = std::min(400, metrics.horizontalAdvance(widest[c]) + 12);
+        const int column = static_cast<int>(c);
+        if (wanted > columnWidth(column)) setColumnWidth(column, wanted);
+    }
+}
+
+void SheetView::moveBy(int rows, int columns) {
+    const CellAddress a = currentAddress();
+    setCurrentAddress({std::clamp(a.row + rows, 1, kMaxRows), std::clamp(a.column + columns, 1, kMaxColumns)});
+}
+
+void SheetView::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->matches(QKeySequence::Copy)) {
+            copySelection();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            pasteClipboard();
+            return;
+        }
+        switch (event->key()) {
+            case Qt::Key_Delete:
+                deleteSelection();
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                moveBy((event->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0);
+                return;
+            case Qt::Key_Tab:
+                moveBy(0, 1);
+                return;
+            case Qt::Key_Backtab:
+                moveBy(0, -1);
+                return;
+            default: break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Enter in the cell editor stores the text and moves down; Tab moves right, without opening the next
+// cell for editing.
+void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache) moveBy(1, 0);
+    else if (hint == QAbstractItemDelegate::EditNextItem) moveBy(0, 1);
+    else if (hint == QAbstractItemDelegate::EditPreviousItem) moveBy(0, -1);
+    emit currentCellChanged();
+}
+
+void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) model_->ensureShown(SheetModel::addressOf(current));
+    emit currentCellChanged();
+}
+
+}  // namespace ferolin::workbook

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QString>
+#include <QTableView>
+
+#include "workbook/sheet_model.h"
+
+namespace ferolin::workbook {
+
+// The grid of one workbook (one tab of the workbook window): the cells with column letters and row
+// numbers. Typing replaces a cell, F2 or a double click edits it; Enter moves down and Tab right;
+// Delete empties the selected cells; Ctrl+C copies them as tab-separated text (what other programs
+// paste), Ctrl+V pastes such a block from the current cell on.
+class SheetView : public QTableView {
+    Q_OBJECT
+public:
+    explicit SheetView(QWidget* parent = nullptr);
+
+    [[nodiscard]] SheetModel& sheetModel() const noexcept { return *model_; }
+
+    // The current cell (A1 when none).
+    [[nodiscard]] CellAddress currentAddress() const;
+    void setCurrentAddress(CellAddress address);
+
+    // The selected cells' shown texts as tab-separated text, the rectangle around the selection.
+    [[nodiscard]] QString selectionText() const;
+    void copySelection();
+    // Types the tab-separated block from the clipboard into the cells from the current one on.
+    void pasteClipboard();
+    void pasteText(const QString& text);
+    // Empties the selected cells.
+    void deleteSelection();
+    // Widens the columns to the texts written into them since the last call (never narrows).
+    void widenColumnsToWrittenTexts();
+
+    // The file the workbook was opened from or saved to (empty until then) and its name on the tab.
+    std::filesystem::path file;
+    QString name;
+
+signals:
+    void currentCellChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void moveBy(int rows, int columns);
+
+    SheetModel* model_;
+};
+
+}  // namespace ferolin::workbook

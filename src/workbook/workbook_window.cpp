@@ -1,0 +1,537 @@
+#include "workbook/workbook_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "io/csv_file.h"
+#include "io/xlsx_reader.h"
+#include "io/xlsx_writer.h"
+#include "windows/dialogs.h"
+#include "windows/guarded.h"
+
+namespace ferolin::workbook {
+namespace {
+
+const QString kTitle = QStringLiteral("工作簿");
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool isCsv(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".csv";
+}
+
+QString fileNameOf(const std::filesystem::path& file) {
+    return QFile::decodeName(QByteArray::fromStdString(file.filename().string()));
+}
+
+SheetValue storedValue(const XlsxCell& cell) {
+    switch (cell.kind) {
+        case XlsxCell::Kind::Number: return SheetValue::Number(cell.number);
+        case XlsxCell::Kind::Boolean: return SheetValue::Boolean(cell.number != 0);
+        case XlsxCell::Kind::Text: return SheetValue::Text(cell.text);
+        case XlsxCell::Kind::Formula:
+            return cell.cachedText.empty() ? SheetValue::Number(cell.number) : SheetValue::Text(cell.cachedText);
+        case XlsxCell::Kind::Empty: break;
+    }
+    return {};
+}
+
+Sheet sheetFromXlsx(const XlsxContent& content) {
+    Sheet sheet;
+    sheet.setRecalculation(false);
+    for (const XlsxPlacedCell& c : content.cells) {
+        const CellAddress a{c.row, c.column};
+        if (c.cell.kind == XlsxCell::Kind::Formula) {
+            std::string_view formula = c.cell.text;
+            if (formula.starts_with('=')) formula.remove_prefix(1);
+            sheet.setStoredFormula(a, formula, storedValue(c.cell));
+        } else {
+            sheet.setValue(a, storedValue(c.cell));
+        }
+    }
+    sheet.setRecalculation(true);
+    return sheet;
+}
+
+// A CSV file holds values only: numbers become numbers, everything else text.
+Sheet sheetFromCsv(const CellBlock& block) {
+    Sheet sheet;
+    for (std::size_t r = 0; r < block.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
+        for (std::size_t c = 0; c < block[r].size() && c < static_cast<std::size_t>(kMaxColumns); ++c) {
+            const std::string& field = block[r][c];
+            if (field.empty()) continue;
+            const CellAddress a{static_cast<int>(r + 1), static_cast<int>(c + 1)};
+            try {
+                sheet.setValue(a, SheetValue::Number(TextToNumber(field)));
+            } catch (const ConversionError&) {
+                sheet.setValue(a, SheetValue::Text(field));
+            }
+        }
+    }
+    return sheet;
+}
+
+XlsxCell xlsxCellOf(const SheetValue& value, const std::string* formula) {
+    if (formula != nullptr) {
+        // The computed value goes into the file with the formula, so that programs that do not
+        // recalculate show it.
+        if (value.kind == SheetValue::Kind::Text || value.kind == SheetValue::Kind::Error) {
+            return XlsxCell::FormulaWithText(*formula, value.text);
+        }
+        return XlsxCell::FormulaWithNumber(*formula, value.number);
+    }
+    switch (value.kind) {
+        case SheetValue::Kind::Number: return XlsxCell::Numeric(value.number);
+        case SheetValue::Kind::Boolean: return XlsxCell::Truth(value.number != 0);
+        case SheetValue::Kind::Text:
+        case SheetValue::Kind::Error: return XlsxCell::Plain(value.text);
+        case SheetValue::Kind::Empty: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+WorkbookWindow::WorkbookWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("WorkbookWindow"));
+    setWindowTitle(kTitle);
+    createControls();
+    createMenus();
+    resize(960, 600);
+}
+
+WorkbookWindow::~WorkbookWindow() = default;
+
+void WorkbookWindow::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(4);
+
+    auto* bar = new QHBoxLayout;
+    NameBox = new QLineEdit(central);
+    NameBox->setObjectName(QStringLiteral("NameBox"));
+    NameBox->setToolTip(QStringLiteral("当前单元格；输入单元格地址（如A2）后按回车即可跳转"));
+    NameBox->setFixedWidth(NameBox->fontMetrics().horizontalAdvance(QStringLiteral("XFD1048576")) + 16);
+    FormulaLabel = new QLabel(QStringLiteral("f<sub>x</sub>"), central);
+    FormulaLabel->setObjectName(QStringLiteral("FormulaLabel"));
+    FormulaBar = new QLineEdit(central);
+    FormulaBar->setObjectName(QStringLiteral("FormulaBar"));
+    FormulaBar->setToolTip(QStringLiteral("当前单元格的内容（公式以“=”开头）；修改后按回车保存"));
+    FormulaLabel->setBuddy(FormulaBar);
+    bar->addWidget(NameBox);
+    bar->addWidget(FormulaLabel);
+    bar->addWidget(FormulaBar, 1);
+    layout->addLayout(bar);
+
+    Tabs = new QTabWidget(central);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    Tabs->setTabPosition(QTabWidget::South);
+    Tabs->setTabsClosable(true);
+    Tabs->setDocumentMode(true);
+    layout->addWidget(Tabs, 1);
+
+    StatusNote = new QLabel(this);
+    StatusNote->setObjectName(QStringLiteral("StatusNote"));
+    statusBar()->addWidget(StatusNote, 1);
+
+    connect(Tabs, &QTabWidget::currentChanged, this, Guarded(dialogs_, this, [this] { showCurrentCell(); }));
+    connect(Tabs, &QTabWidget::tabCloseRequested, this,
+            Guarded(dialogs_, this, [this](int index) { (void)closeWorkbookAt(index); }));
+    connect(FormulaBar, &QLineEdit::returnPressed, this, Guarded(dialogs_, this, [this] { storeFormulaBar(); }));
+    connect(NameBox, &QLineEdit::returnPressed, this, Guarded(dialogs_, this, [this] { goToNameBox(); }));
+}
+
+void WorkbookWindow::createMenus() {
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    NewAction = item(file, "NewAction", QStringLiteral("新建"), [this] { NewClick(); });
+    NewAction->setShortcut(QKeySequence::New);
+    OpenAction = item(file, "OpenAction", QStringLiteral("打开..."), [this] { OpenClick(); });
+    OpenAction->setShortcut(QKeySequence::Open);
+    SaveAction = item(file, "SaveAction", QStringLiteral("保存"), [this] { (void)SaveClick(); });
+    SaveAction->setShortcut(QKeySequence::Save);
+    SaveAsAction = item(file, "SaveAsAction", QStringLiteral("另存为..."), [this] { (void)SaveAsClick(); });
+    SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    CloseWorkbookAction = item(file, "CloseWorkbookAction", QStringLiteral("关闭工作簿"), [this] { CloseWorkbookClick(); });
+    CloseWorkbookAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    file->addSeparator();
+    item(file, "ExitAction", QStringLiteral("退出"), [this] { close(); });
+
+    // The grid handles these keys itself (so that an open cell editor keeps its own copy and paste);
+    // the menu shows them.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
+    item(edit, "CopyAction", QStringLiteral("复制\tCtrl+C"), [this] {
+        if (SheetView* w = activeWorkbook()) w->copySelection();
+    });
+    item(edit, "PasteAction", QStringLiteral("粘贴\tCtrl+V"), [this] {
+        if (SheetView* w = activeWorkbook()) w->pasteClipboard();
+    });
+    item(edit, "DeleteAction", QStringLiteral("删除\tDel"), [this] {
+        if (SheetView* w = activeWorkbook()) w->deleteSelection();
+    });
+    QMenu* format = menuBar()->addMenu(QStringLiteral("格式"));
+    item(format, "FitColumnsAction", QStringLiteral("自动调整列宽"), [this] { FitColumnsClick(); });
+}
+
+// ---- the five operations
+
+void WorkbookWindow::SpreadsheetOpen() {
+    running_ = true;
+    (void)addWorkbook({}, {}, {});
+    show();
+    raise();
+}
+
+SheetView& WorkbookWindow::requireActive(std::string_view action) const {
+    if (!running_) throw Error("工作簿程序没有运行，无法" + std::string(action));
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) throw Error("没有打开的工作簿，无法" + std::string(action));
+    return *active;
+}
+
+void WorkbookWindow::SpreadsheetPutCell(std::string_view text, int row, int column) {
+    SheetView& active = requireActive("写入单元格");
+    active.sheetModel().type({row, column}, text);
+}
+
+void WorkbookWindow::SpreadsheetAttach() {
+    if (!running_) throw Error("工作簿程序没有运行");
+    show();
+    raise();
+}
+
+CellValue WorkbookWindow::SpreadsheetGetCell(int row, int column) {
+    SheetView& active = requireActive("读取单元格");
+    if (!IsOnSheet({row, column})) {
+        throw Error("单元格（第" + std::to_string(row) + "行第" + std::to_string(column) + "列）不在工作表范围内");
+    }
+    const SheetValue& v = active.sheetModel().sheet().value({row, column});
+    switch (v.kind) {
+        case SheetValue::Kind::Empty: return {};
+        case SheetValue::Kind::Number: return {CellValue::Kind::Number, v.number, {}};
+        default: return {CellValue::Kind::Text, 0, DisplayText(v)};
+    }
+}
+
+std::pair<int, int> WorkbookWindow::SpreadsheetActiveCell() {
+    const CellAddress a = requireActive("读取当前单元格").currentAddress();
+    return {a.row, a.column};
+}
+
+// ---- the application
+
+void WorkbookWindow::ShowWorkbook() {
+    running_ = true;
+    if (workbookCount() == 0) (void)addWorkbook({}, {}, {});
+    show();
+    raise();
+    activateWindow();
+}
+
+bool WorkbookWindow::CloseApplication() {
+    if (!running_) return true;
+    if (busy_ || !closeAllWorkbooks()) return false;
+    running_ = false;
+    hide();
+    return true;
+}
+
+void WorkbookWindow::closeEvent(QCloseEvent* event) {
+    bool closed = false;
+    RunGuarded(dialogs_, this, [&] { closed = !busy_ && closeAllWorkbooks(); });
+    if (!closed) {
+        event->ignore();
+        return;
+    }
+    running_ = false;
+    event->accept();
+}
+
+int WorkbookWindow::workbookCount() const { return Tabs->count(); }
+
+SheetView* WorkbookWindow::workbookAt(int index) const { return qobject_cast<SheetView*>(Tabs->widget(index)); }
+
+SheetView* WorkbookWindow::activeWorkbook() const { return qobject_cast<SheetView*>(Tabs->currentWidget()); }
+
+SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const std::filesystem::path& file) {
+    auto* view = new SheetView(Tabs);
+    view->file = file;
+    view->name = name.isEmpty() ? QStringLiteral("工作簿%1").arg(++untitledCount_) : name;
+    view->sheetModel().replaceSheet(std::move(sheet));
+    SheetModel* model = &view->sheetModel();
+    connect(model, &SheetModel::modifiedChanged, this, [this, view] { showTabTitle(*view); });
+    connect(model, &SheetModel::inputRefused, this,
+            Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
+    connect(model, &SheetModel::cellsWritten, this, Guarded(dialogs_, this, [this, view] {
+                view->widenColumnsToWrittenTexts();
+                if (view == activeWorkbook()) showCurrentContent();
+            }));
+    connect(view, &SheetView::currentCellChanged, this, [this, view] {
+        if (view == activeWorkbook()) showCurrentCell();
+    });
+    const int index = Tabs->addTab(view, view->name);
+    showTabTitle(*view);
+    Tabs->setCurrentIndex(index);
+    view->setFocus();
+    return *view;
+}
+
+void WorkbookWindow::showTabTitle(SheetView& workbook) {
+    const int index = Tabs->indexOf(&workbook);
+    if (index < 0) return;
+    const QString title = workbook.name + (workbook.sheetModel().isModified() ? QStringLiteral("*") : QString());
+    Tabs->setTabText(index, title);
+    Tabs->setTabToolTip(index, workbook.file.empty() ? workbook.name : QFile::decodeName(QByteArray::fromStdString(workbook.file.string())));
+    if (&workbook == activeWorkbook()) setWindowTitle(kTitle + QStringLiteral(" - ") + title);
+}
+
+void WorkbookWindow::showCurrentCell() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) {
+        NameBox->clear();
+        FormulaBar->clear();
+        setWindowTitle(kTitle);
+        return;
+    }
+    const CellAddress a = active->currentAddress();
+    NameBox->setText(QString::fromStdString(AddressText(a)));
+    if (!FormulaBar->hasFocus()) FormulaBar->setText(qt(active->sheetModel().sheet().input(a)));
+    showTabTitle(*active);
+}
+
+void WorkbookWindow::showCurrentContent() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr || FormulaBar->hasFocus()) return;
+    const QString content = qt(active->sheetModel().sheet().input(active->currentAddress()));
+    if (FormulaBar->text() != content) FormulaBar->setText(content);
+}
+
+void WorkbookWindow::storeFormulaBar() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    const CellAddress a = active->currentAddress();
+    try {
+        active->sheetModel().type(a, FormulaBar->text().toStdString());
+    } catch (const std::exception& e) {
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return;
+    }
+    active->setFocus();
+    active->setCurrentAddress({std::min(a.row + 1, kMaxRows), a.column});
+    showCurrentCell();
+}
+
+void WorkbookWindow::goToNameBox() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    if (const auto a = ParseAddress(NameBox->text().trimmed().toStdString())) {
+        active->setCurrentAddress(*a);
+        active->setFocus();
+    }
+    showCurrentCell();
+}
+
+// ---- files
+
+void WorkbookWindow::NewClick() {
+    running_ = true;
+    (void)addWorkbook({}, {}, {});
+    show();
+}
+
+void WorkbookWindow::OpenClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("打开");
+    options.filters = {{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("*.xlsx")},
+                       {QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("*.csv")},
+                       {QStringLiteral("所有文件 (*)"), QStringLiteral("*")}};
+    const auto file = dialogs_.openFile(this, options);
+    if (file) (void)openFile(*file);
+}
+
+bool WorkbookWindow::openFile(const std::filesystem::path& file) {
+    if (busy_) return false;
+    Sheet sheet;
+    QString note;
+    try {
+        XlsxContent content;
+        runResponsive([&] {
+            if (isCsv(file)) {
+                sheet = sheetFromCsv(ReadCsvFile(file));
+            } else {
+                content = ReadXlsxFile(file);
+                sheet = sheetFromXlsx(content);
+            }
+        });
+        if (content.sheetCount > 1) {
+            note = QStringLiteral("只打开了第一个工作表“%1”，其余%2个工作表未打开")
+                       .arg(qt(content.sheetName))
+                       .arg(content.sheetCount - 1);
+        }
+    } catch (const std::exception& e) {
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    running_ = true;
+    // An empty workbook nobody has touched gives its place to the file, as in spreadsheet programs.
+    SheetView* active = activeWorkbook();
+    if (active != nullptr && active->file.empty() && !active->sheetModel().isModified() &&
+        active->sheetModel().sheet().cellCount() == 0) {
+        Tabs->removeTab(Tabs->indexOf(active));
+        active->deleteLater();
+    }
+    SheetView& view = addWorkbook(std::move(sheet), fileNameOf(file), file);
+    view.resizeColumnsToContents();
+    for (int c = 0; c < view.sheetModel().columnCount(); ++c) {
+        view.setColumnWidth(c, std::clamp(view.columnWidth(c), 60, 400));
+    }
+    StatusNote->setText(note);
+    show();
+    return true;
+}
+
+bool WorkbookWindow::SaveClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return false;
+    if (active->file.empty()) return SaveAsClick();
+    return saveWorkbook(*active, active->file);
+}
+
+bool WorkbookWindow::SaveAsClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return false;
+    FileDialogOptions options;
+    options.title = QStringLiteral("另存为");
+    options.filters = {{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("*.xlsx")},
+                       {QStringLiteral("CSV UTF-8 (逗号分隔) (*.csv)"), QStringLiteral("*.csv")}};
+    options.defaultExtension = QStringLiteral("xlsx");
+    options.defaultName = active->file.empty() ? active->name : fileNameOf(active->file);
+    const auto file = dialogs_.saveFile(this, options);
+    if (!file) return false;
+    return saveWorkbook(*active, *file);
+}
+
+bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::path& file) {
+    if (busy_) return false;
+    const Sheet& sheet = workbook.sheetModel().sheet();
+    try {
+        // The cells are copied here, so that writes arriving while the file is written do not race it.
+        if (isCsv(file)) {
+            CellBlock block(static_cast<std::size_t>(sheet.rowCount()));
+            sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
+                auto& row = block[static_cast<std::size_t>(a.row - 1)];
+                row.resize(static_cast<std::size_t>(a.column));
+                row.back() = DisplayText(v);
+            });
+            runResponsive([&] { WriteCsvFile(file, block); });
+        } else {
+            XlsxRows rows(static_cast<std::size_t>(sheet.rowCount()));
+            sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string* formula) {
+                auto& row = rows[static_cast<std::size_t>(a.row - 1)];
+                row.resize(static_cast<std::size_t>(a.column));
+                row.back() = xlsxCellOf(v, formula);
+            });
+            runResponsive([&] { WriteXlsxFile(file, rows); });
+        }
+    } catch (const std::exception& e) {
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    workbook.file = file;
+    workbook.name = fileNameOf(file);
+    workbook.sheetModel().setModified(false);
+    showTabTitle(workbook);
+    StatusNote->setText(QStringLiteral("已保存到“%1”").arg(QFile::decodeName(QByteArray::fromStdString(file.string()))));
+    return true;
+}
+
+void WorkbookWindow::CloseWorkbookClick() {
+    if (Tabs->currentIndex() >= 0) (void)closeWorkbookAt(Tabs->currentIndex());
+}
+
+void WorkbookWindow::FitColumnsClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    for (int c = 0; c < active->sheetModel().sheet().columnCount(); ++c) {
+        active->resizeColumnToContents(c);
+        active->setColumnWidth(c, std::clamp(active->columnWidth(c), 40, 600));
+    }
+}
+
+bool WorkbookWindow::closeWorkbookAt(int index) {
+    if (busy_) return false;
+    SheetView* workbook = workbookAt(index);
+    if (workbook == nullptr) return true;
+    if (workbook->sheetModel().isModified()) {
+        Tabs->setCurrentIndex(index);
+        switch (dialogs_.askSaveChanges(this, kTitle, QStringLiteral("是否保存对“%1”的更改？").arg(workbook->name))) {
+            case SaveChoice::Cancel: return false;
+            case SaveChoice::Save:
+                if (!SaveClick()) return false;
+                break;
+            case SaveChoice::Discard: break;
+        }
+    }
+    Tabs->removeTab(Tabs->indexOf(workbook));
+    workbook->deleteLater();
+    showCurrentCell();
+    return true;
+}
+
+bool WorkbookWindow::closeAllWorkbooks() {
+    while (workbookCount() > 0) {
+        if (!closeWorkbookAt(0)) return false;
+    }
+    StatusNote->clear();
+    return true;
+}
+
+void WorkbookWindow::runResponsive(const std::function<void()>& work) {
+    busy_ = true;
+    menuBar()->setEnabled(false);
+    Tabs->setTabsClosable(false);
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    busy_ = false;
+    menuBar()->setEnabled(true);
+    Tabs->setTabsClosable(true);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace ferolin::workbook

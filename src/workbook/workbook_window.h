@@ -1,0 +1,116 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include <QMainWindow>
+
+#include "core/spreadsheet.h"
+#include "workbook/sheet_view.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace ferolin {
+
+class Dialogs;
+
+namespace workbook {
+
+// The built-in workbook application: one window, its workbooks as tabs (a workbook has one sheet),
+// a name box with the current cell's address and a formula bar with its content. It is "running"
+// while its window is open; closing the window asks about every workbook with unsaved changes and
+// ends it, with its workbooks. Workbooks are saved as .xlsx or .csv and opened from them.
+// The batch outputs write into it and the drawing assistant reads from it as a Spreadsheet.
+class WorkbookWindow : public QMainWindow, public Spreadsheet {
+    Q_OBJECT
+public:
+    // `dialogs` shows every message and question; it must outlive the window.
+    explicit WorkbookWindow(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~WorkbookWindow() override;
+
+    // Starts the application when it is not running, shows it and adds an empty workbook, which
+    // becomes the active one. Never fails.
+    void SpreadsheetOpen() override;
+    // Types a text into a cell of the active workbook as a user does. Throws Error when the
+    // application is not running, no workbook is open, the cell is off the sheet or a formula cannot
+    // be read.
+    void SpreadsheetPutCell(std::string_view text, int row, int column) override;
+    // Shows the running application. Throws Error when it is not running.
+    void SpreadsheetAttach() override;
+    // The value of a cell of the active workbook: a number, a text (also TRUE / FALSE and error codes
+    // such as "#DIV/0!") or empty. Throws Error as SpreadsheetPutCell.
+    CellValue SpreadsheetGetCell(int row, int column) override;
+    // Row and column of the active workbook's current cell. Throws Error as SpreadsheetPutCell.
+    std::pair<int, int> SpreadsheetActiveCell() override;
+
+    // Shows the window, starting the application with one empty workbook when it is not running or
+    // holds none.
+    void ShowWorkbook();
+    // The program ends: asks about each workbook with unsaved changes as closing the window does.
+    // False when the user cancelled (the program goes on).
+    bool CloseApplication();
+    [[nodiscard]] bool isRunning() const noexcept { return running_; }
+
+    // The open workbooks, left to right; the active one is the current tab (null when none).
+    [[nodiscard]] int workbookCount() const;
+    [[nodiscard]] SheetView* workbookAt(int index) const;
+    [[nodiscard]] SheetView* activeWorkbook() const;
+
+    // Menu actions.
+    void NewClick();
+    void OpenClick();
+    bool SaveClick();    // true when the active workbook was saved
+    bool SaveAsClick();  // true when it was saved
+    void CloseWorkbookClick();
+    void FitColumnsClick();
+
+    // Opens a file (.csv as CSV, anything else as .xlsx) into a new workbook, which becomes active. A
+    // failure is shown in a message box naming the file and leaves the open workbooks as they are.
+    bool openFile(const std::filesystem::path& file);
+    // Saves a workbook (.csv as CSV, anything else as .xlsx) atomically; a failure is shown in a
+    // message box and leaves an existing file as it was. True when saved.
+    bool saveWorkbook(SheetView& workbook, const std::filesystem::path& file);
+
+    QTabWidget* Tabs = nullptr;
+    QLineEdit* NameBox = nullptr;     // the current cell's address; typing one moves there
+    QLabel* FormulaLabel = nullptr;   // "fx"
+    QLineEdit* FormulaBar = nullptr;  // the current cell's content; Enter stores it
+    QLabel* StatusNote = nullptr;     // notes about the last file opened
+    QAction* NewAction = nullptr;
+    QAction* OpenAction = nullptr;
+    QAction* SaveAction = nullptr;
+    QAction* SaveAsAction = nullptr;
+    QAction* CloseWorkbookAction = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    SheetView& addWorkbook(Sheet sheet, const QString& name, const std::filesystem::path& file);
+    [[nodiscard]] SheetView& requireActive(std::string_view action) const;
+    bool closeWorkbookAt(int index);  // false when the user cancelled
+    bool closeAllWorkbooks();
+    void showTabTitle(SheetView& workbook);
+    void showCurrentCell();
+    void showCurrentContent();  // the formula bar only, after writes
+    void storeFormulaBar();
+    void goToNameBox();
+    // Runs file work on a second thread while the window keeps painting and no other file action can
+    // start; rethrows what the work threw.
+    void runResponsive(const std::function<void()>& work);
+
+    Dialogs& dialogs_;
+    bool running_ = false;
+    bool busy_ = false;
+    int untitledCount_ = 0;
+};
+
+}  // namespace workbook
+}  // namespace ferolin

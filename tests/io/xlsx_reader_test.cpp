@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "io/csv_file.h"
+#include "io/file_error.h"
+#include "io/xlsx_reader.h"
+#include "io/xlsx_writer.h"
+#include "support/openpyxl_reader.h"
+#include "support/stored_zip.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+using test::MinimalWorkbook;
+using test::StoredZip;
+using test::TempFolder;
+using test::WriteBytes;
+
+const XlsxCell* CellAt(const XlsxContent& content, int row, int column) {
+    for (const auto& c : content.cells) {
+        if (c.row == row && c.column == column) return &c.cell;
+    }
+    return nullptr;
+}
+
+TEST(XlsxReader, ReadsBackWhatTheWriterWrote) {
+    TempFolder folder;
+    const auto file = folder / "批量.xlsx";
+    const XlsxRows rows{
+        {XlsxCell::Plain("里程"), XlsxCell::Plain("0m左边桩X坐标"), {}, XlsxCell::Plain("线切角(度分秒)")},
+        {XlsxCell::Numeric(0), XlsxCell::Numeric(404424.426), XlsxCell::Truth(true), XlsxCell::Plain("59°1′46.6″"),
+         XlsxCell::FormulaWithText("=\"K\"&A2", "K0"), XlsxCell::FormulaWithNumber("=B2*2", 808848.852)},
+        {XlsxCell::Numeric(-1.5e-7), XlsxCell::Plain(" 前后空格 "), XlsxCell::Plain("a\r\nb")},
+    };
+    WriteXlsxFile(file, rows);
+    const XlsxContent content = ReadXlsxFile(file);
+    EXPECT_EQ(content.sheetCount, 1);
+    EXPECT_EQ(content.sheetName, "Sheet1");
+    EXPECT_EQ(content.cells.size(), 12u);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const XlsxCell* read = CellAt(content, static_cast<int>(r + 1), static_cast<int>(c + 1));
+            if (rows[r][c].kind == XlsxCell::Kind::Empty) {
+                EXPECT_EQ(read, nullptr);
+                continue;
+            }
+            ASSERT_NE(read, nullptr) << r << "," << c;
+            EXPECT_EQ(*read, rows[r][c]) << "row " << r + 1 << " column " << c + 1;
+        }
+    }
+}
+
+TEST(XlsxReader, ReadsSharedInlineAndRichStringsAndNotesOtherSheets) {
+    TempFolder folder;
+    const auto file = folder / "parts.xlsx";
+    WriteBytes(file, StoredZip(MinimalWorkbook(
+                         R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="inlineStr"><is><t>行内</t></is></c>)"
+                         R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="e"><v>#DIV/0!</v></c><c r="E1" t="b"><v>0</v></c></row>)"
+                         R"(<row><c><v>1.25</v></c><c t="str"><f>A2&amp;"x"</f><v>1.25x</v></c><c s="3"/></row>)",
+                         R"(<si><r><t>富</t></r><r><t xml:space="preserve"> 文本</t></r><rPh><t>ふ</t></rPh></si><si><t>共享_x000D_行</t></si>)")));
+    const XlsxContent content = ReadXlsxFile(file);
+    EXPECT_EQ(content.sheetCount, 2);
+    EXPECT_EQ(content.sheetName, "数据");
+    ASSERT_EQ(content.cells.size(), 7u);
+    EXPECT_EQ(*CellAt(content, 1, 1), XlsxCell::Plain("共享\r行"));
+    EXPECT_EQ(*CellAt(content, 1, 2), XlsxCell::Plain("行内"));
+    EXPECT_EQ(*CellAt(content, 1, 3), XlsxCell::Plain("富 文本"));
+    EXPECT_EQ(*CellAt(content, 1, 4), XlsxCell::Plain("#DIV/0!"));
+    EXPECT_EQ(*CellAt(content, 1, 5), XlsxCell::Truth(false));
+    EXPECT_EQ(*CellAt(content, 2, 1), XlsxCell::Numeric(1.25));
+    EXPECT_EQ(*CellAt(content, 2, 2), XlsxCell::FormulaWithText("=A2&\"x\"", "1.25x"));
+}
+
+TEST(XlsxReader, ReadsWhatOpenpyxlWrote) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    const auto file = folder / "openpyxl.xlsx";
+    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys\n"
+                                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"点\"\n"
+                                "ws.append([\"桩号\", \"X\", \"Y\"]); ws.append([\"K0+000\", 404424.426, 597987.49])\n"
+                                "ws[\"D2\"] = \"=B2+C2\"; ws[\"E2\"] = True; wb.create_sheet(\"二\")\n"
+                                "wb.save(sys.argv[1])' '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const XlsxContent content = ReadXlsxFile(file);
+    EXPECT_EQ(content.sheetName, "点");
+    EXPECT_EQ(content.sheetCount, 2);
+    EXPECT_EQ(*CellAt(content, 1, 1), XlsxCell::Plain("桩号"));
+    EXPECT_EQ(*CellAt(content, 2, 1), XlsxCell::Plain("K0+000"));
+    EXPECT_EQ(*CellAt(content, 2, 2), XlsxCell::Numeric(404424.426));
+    EXPECT_EQ(*CellAt(content, 2, 3), XlsxCell::Numeric(597987.49));
+    ASSERT_NE(CellAt(content, 2, 4), nullptr);
+    EXPECT_EQ(CellAt(content, 2, 4)->text, "=B2+C2");  // openpyxl stores no value; the workbook computes it
+    EXPECT_EQ(*CellAt(content, 2, 5), XlsxCell::Truth(true));
+}
+
+TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
+    TempFolder folder;
+    std::string sheetOk = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    auto bomb = MinimalWorkbook(sheetOk);
+    bomb[2].claimedSize = 0x80000000u;  // "2 GB" of sheet
+    auto noSheetPart = MinimalWorkbook(sheetOk);
+    noSheetPart.erase(noSheetPart.begin() + 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"text.xlsx", "里程,高程\r\n0,276.18\r\n", "不是Excel工作簿"},
+        {"empty.xlsx", "", "不是Excel工作簿"},
+        {"other.xlsx", StoredZip({{"hello.txt", "hello"}}), "没有工作簿"},
+        {"nosheet.xlsx", StoredZip(noSheetPart), "没有工作表"},
+        {"broken.xlsx", StoredZip(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")), "不是有效的XML"},
+        {"bomb.xlsx", StoredZip(bomb), "超过了256 MB的上限"},
+        {"badref.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A0"><v>1</v></c></row>)")), "无效的单元格位置"},
+        {"badshared.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A1" t="s"><v>5</v></c></row>)")), "共享文本"},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder / c.name;
+        WriteBytes(file, c.bytes);
+        try {
+            (void)ReadXlsxFile(file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.name), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+    EXPECT_THROW((void)ReadXlsxFile(folder / "missing.xlsx"), FileError);
+}
+
+TEST(CsvFile, WritesUtf8WithAMarkAndReadsItBack) {
+    TempFolder folder;
+    const auto file = folder / "表.csv";
+    const CellBlock rows{{"里程", "高程", "说明"}, {"0", "276.18", "a,b"}, {"10", "", "引号\"与\r\n换行"}, {}};
+    WriteCsvFile(file, rows);
+    const std::string bytes = test::ReadBytes(file);
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF里程,高程,说明\r\n0,276.18,\"a,b\"\r\n"));
+    CellBlock expected = rows;
+    expected.back() = {""};  // an empty row reads as one empty cell
+    EXPECT_EQ(ReadCsvFile(file), expected);
+}
+
+TEST(CsvFile, ReadsGbk) {
+    TempFolder folder;
+    const auto file = folder / "gbk.csv";
+    WriteBytes(file, "\xC0\xEF\xB3\xCC,X\n0,1.5\n");  // 里程 in GBK
+    EXPECT_EQ(ReadCsvFile(file), (CellBlock{{"里程", "X"}, {"0", "1.5"}}));
+    WriteBytes(file, "\x81\n");  // a cut-off GBK character
+    EXPECT_THROW((void)ReadCsvFile(file), FileError);
+}
+
+}  // namespace
+}  // namespace ferolin

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/errors.h"
+#include "workbook/sheet.h"
+
+namespace ferolin::workbook {
+namespace {
+
+TEST(Sheet, TypedTextBecomesNumberFormulaOrText) {
+    Sheet sheet;
+    sheet.type({1, 1}, " 12.50 ");
+    sheet.type({1, 2}, "1E3");
+    sheet.type({1, 3}, "59°1′46.6″");
+    sheet.type({1, 4}, "'0012");
+    sheet.type({1, 5}, "=A1*2");
+    sheet.type({1, 6}, "TRUE");
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Number(12.5));
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Number(1000));
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Text("59°1′46.6″"));
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Text("0012"));
+    EXPECT_EQ(sheet.value({1, 5}), SheetValue::Number(25));
+    EXPECT_EQ(sheet.value({1, 6}), SheetValue::Text("TRUE"));
+    // What the formula bar shows types the same cell again.
+    EXPECT_EQ(sheet.input({1, 1}), "12.5");
+    EXPECT_EQ(sheet.input({1, 4}), "'0012");
+    EXPECT_EQ(sheet.input({1, 5}), "=A1*2");
+    for (int column = 1; column <= 6; ++column) {
+        Sheet again;
+        again.type({1, 1}, "12.5");
+        again.type({1, column}, sheet.input({1, column}));
+        EXPECT_EQ(again.value({1, column}), sheet.value({1, column})) << column;
+    }
+}
+
+TEST(Sheet, FormulasFollowTheCellsTheyRead) {
+    Sheet sheet;
+    sheet.type({1, 2}, "=A1*2");
+    sheet.type({1, 3}, "=B1+1");
+    sheet.type({1, 4}, "=SUM(A1:C1)");
+    const auto changed = sheet.type({1, 1}, "10");
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Number(20));
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(21));
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(51));
+    EXPECT_EQ(changed.size(), 3u);
+    // Replacing a formula stops it from following its old cells.
+    sheet.type({1, 2}, "=5");
+    sheet.type({1, 1}, "1");
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Number(5));
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(12));
+    sheet.type({1, 1}, "");
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(11));
+}
+
+TEST(Sheet, CyclesGiveAnErrorAndEndWhenBroken) {
+    Sheet sheet;
+    sheet.type({1, 1}, "=A1");
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Error(kRefError));
+    sheet.type({1, 1}, "=B1+1");
+    sheet.type({1, 2}, "=C1");
+    sheet.type({1, 3}, "=A1");
+    sheet.type({1, 4}, "=C1&\"!\"");
+    for (int column = 1; column <= 4; ++column) {
+        EXPECT_EQ(sheet.value({1, column}), SheetValue::Error(kRefError)) << column;
+    }
+    sheet.type({1, 3}, "7");
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Number(7));
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Number(8));
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Text("7!"));
+    sheet.type({2, 1}, "=SUM(A1:A3)");
+    EXPECT_EQ(sheet.value({2, 1}), SheetValue::Error(kRefError));
+}
+
+TEST(Sheet, LongChainsRecomputeWithoutRecursion) {
+    Sheet sheet;
+    constexpr int kRows = 50000;
+    sheet.setRecalculation(false);
+    for (int row = 2; row <= kRows; ++row) sheet.type({row, 1}, "=A" + std::to_string(row - 1) + "+1");
+    sheet.setRecalculation(true);
+    EXPECT_EQ(sheet.value({kRows, 1}), SheetValue::Number(kRows - 1));
+    sheet.type({1, 1}, "1");
+    EXPECT_EQ(sheet.value({kRows, 1}), SheetValue::Number(kRows));
+}
+
+TEST(Sheet, ExtentFollowsTheUsedCells) {
+    Sheet sheet;
+    EXPECT_EQ(sheet.rowCount(), 0);
+    sheet.type({3, 5}, "x");
+    sheet.type({7, 2}, "y");
+    EXPECT_EQ(sheet.rowCount(), 7);
+    EXPECT_EQ(sheet.columnCount(), 5);
+    EXPECT_EQ(sheet.cellCount(), 2u);
+    sheet.type({3, 5}, "");
+    EXPECT_EQ(sheet.columnCount(), 2);
+    sheet.type({7, 2}, "");
+    EXPECT_EQ(sheet.rowCount(), 0);
+    EXPECT_EQ(sheet.cellCount(), 0u);
+    EXPECT_THROW(sheet.type({0, 1}, "1"), Error);
+    EXPECT_THROW(sheet.type({1, kMaxColumns + 1}, "1"), Error);
+    sheet.type({kMaxRows, kMaxColumns}, "corner");
+    EXPECT_EQ(sheet.value({kMaxRows, kMaxColumns}), SheetValue::Text("corner"));
+}
+
+TEST(Sheet, StoredFormulasKeepTheirValueWhereTheyCannotBeComputed) {
+    Sheet sheet;
+    sheet.setValue({1, 1}, SheetValue::Number(2));
+    sheet.setStoredFormula({1, 2}, "VLOOKUP(A1,C1:D9,2,FALSE)", SheetValue::Text("found"));
+    sheet.setStoredFormula({1, 3}, "A1*3", SheetValue::Number(999));  // computed again: 6
+    sheet.setStoredFormula({1, 4}, "A1:A", SheetValue::Number(4));    // does not parse: kept
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Text("found"));
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(6));
+    EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(4));
+    EXPECT_EQ(sheet.formula({1, 4}), "=A1:A");
+}
+
+TEST(CellAddress, LettersAndParsing) {
+    EXPECT_EQ(ColumnName(1), "A");
+    EXPECT_EQ(ColumnName(26), "Z");
+    EXPECT_EQ(ColumnName(27), "AA");
+    EXPECT_EQ(ColumnName(kMaxColumns), "XFD");
+    EXPECT_EQ(ParseAddress("$j$2"), (CellAddress{2, 10}));
+    EXPECT_EQ(ParseAddress("XFD1048576"), (CellAddress{kMaxRows, kMaxColumns}));
+    for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "A1B", " A1", "A-1"}) {
+        EXPECT_FALSE(ParseAddress(bad).has_value()) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace ferolin::workbook

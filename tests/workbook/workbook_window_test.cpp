@@ -1,0 +1,354 @@
+#include "workbook/workbook_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/alignment/batch.h"
+#include "core/errors.h"
+#include "support/openpyxl_reader.h"
+#include "support/stored_zip.h"
+#include "support/temp_folder.h"
+#include "windows/main/Unit1.h"
+#include "windows/support/scripted_dialogs.h"
+#include "windows/window_set.h"
+
+namespace ferolin::workbook {
+namespace {
+
+using test::TempFolder;
+
+class WorkbookWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        dialogs.expectAllUsed();
+        QApplication::processEvents();
+    }
+
+    // The value of a cell of the active workbook, as the drawing assistant reads it.
+    CellValue get(int row, int column) { return window.SpreadsheetGetCell(row, column); }
+    std::string text(int row, int column) { return get(row, column).text; }
+    double number(int row, int column) {
+        const CellValue v = get(row, column);
+        EXPECT_EQ(v.kind, CellValue::Kind::Number) << row << "," << column << " holds " << v.text;
+        return v.number;
+    }
+    // Writes a batch-like table: a header row, ten stations and the label formula.
+    void putBatchTable() {
+        const BatchCells header = BatchHeaders("0", "0");
+        for (int c = 0; c < kBatchColumns; ++c) window.SpreadsheetPutCell(header[static_cast<std::size_t>(c)], 1, c + 1);
+        for (int i = 0; i < 10; ++i) {
+            window.SpreadsheetPutCell(std::to_string(i * 10), i + 2, 1);
+            window.SpreadsheetPutCell("404424.426", i + 2, 2);
+            window.SpreadsheetPutCell("59°1′46.6″", i + 2, 7);
+        }
+        window.SpreadsheetPutCell(kStationLabelFormula, 2, 10);
+    }
+    SheetView& active() { return *window.activeWorkbook(); }
+
+    test::ScriptedDialogs dialogs;
+    WorkbookWindow window{dialogs};
+};
+
+TEST_F(WorkbookWindowTest, TheFiveOperations) {
+    // Not running: nothing to write into, attach to or read from.
+    EXPECT_FALSE(window.isRunning());
+    EXPECT_THROW(window.SpreadsheetPutCell("1", 1, 1), Error);
+    EXPECT_THROW(window.SpreadsheetAttach(), Error);
+    EXPECT_THROW((void)window.SpreadsheetGetCell(1, 1), Error);
+    EXPECT_THROW((void)window.SpreadsheetActiveCell(), Error);
+
+    window.SpreadsheetOpen();
+    EXPECT_TRUE(window.isRunning());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.workbookCount(), 1);
+    putBatchTable();
+    EXPECT_EQ(text(1, 2), "0m左边桩X坐标");
+    EXPECT_EQ(number(2, 1), 0);
+    EXPECT_EQ(number(11, 1), 90);
+    EXPECT_EQ(number(2, 2), 404424.426);
+    EXPECT_EQ(get(2, 10).kind, CellValue::Kind::Text);
+    EXPECT_EQ(text(2, 10), "K0+0");
+    window.SpreadsheetPutCell("1234.5", 2, 1);
+    EXPECT_EQ(text(2, 10), "K1+234.5");
+    EXPECT_EQ(get(3, 10).kind, CellValue::Kind::Empty);
+    window.SpreadsheetPutCell("=1/0", 3, 10);
+    EXPECT_EQ(text(3, 10), "#DIV/0!");
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(1, 1));
+    active().setCurrentAddress({7, 3});
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(7, 3));
+    EXPECT_THROW(window.SpreadsheetPutCell("1", 0, 1), Error);
+    EXPECT_THROW(window.SpreadsheetPutCell("1", 1, kMaxColumns + 1), Error);
+    EXPECT_THROW(window.SpreadsheetPutCell("=1+", 1, 1), Error);
+    EXPECT_EQ(text(1, 1), "里程");
+
+    // A second workbook becomes the active one; the first keeps its cells.
+    window.SpreadsheetOpen();
+    EXPECT_EQ(window.workbookCount(), 2);
+    EXPECT_EQ(get(1, 1).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(1, 1));
+    window.Tabs->setCurrentIndex(0);
+    EXPECT_EQ(text(1, 1), "里程");
+    window.SpreadsheetAttach();
+
+    // Closed (its changes thrown away), it is no longer running: writes fail and the caller says so.
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"是否保存对“工作簿1”的更改？"});
+    EXPECT_FALSE(window.isRunning());
+    EXPECT_EQ(window.workbookCount(), 0);
+    EXPECT_THROW(window.SpreadsheetPutCell("1", 1, 1), Error);
+    EXPECT_THROW(window.SpreadsheetAttach(), Error);
+    // Started again, it has a fresh workbook.
+    window.SpreadsheetOpen();
+    EXPECT_EQ(window.workbookCount(), 1);
+    EXPECT_EQ(get(1, 1).kind, CellValue::Kind::Empty);
+    window.SpreadsheetPutCell("x", 1, 1);
+    EXPECT_EQ(text(1, 1), "x");
+    active().sheetModel().setModified(false);
+}
+
+TEST_F(WorkbookWindowTest, TypingIntoCellsAndTheBars) {
+    window.ShowWorkbook();
+    SheetView& view = active();
+    view.setFocus();
+    QTest::keyClick(&view, '1');  // typing opens the cell's editor with that key
+    auto* editor = view.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "2.5");
+    EXPECT_EQ(editor->text(), "12.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(number(1, 1), 12.5);
+    EXPECT_EQ(view.currentAddress(), (CellAddress{2, 1}));
+    EXPECT_EQ(window.NameBox->text(), "A2");
+
+    // The formula bar stores its text into the current cell and shows a formula as typed.
+    window.FormulaBar->setText("=A1*2");
+    QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+    EXPECT_EQ(number(2, 1), 25);
+    view.setCurrentAddress({2, 1});
+    EXPECT_EQ(window.FormulaBar->text(), "=A1*2");
+    view.setCurrentAddress({1, 1});
+    window.FormulaBar->setText("'0012");
+    QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+    EXPECT_EQ(text(1, 1), "0012");
+    EXPECT_EQ(number(2, 1), 24);  // A1 is a text now, read as its number
+
+    // A formula that cannot be read is refused with its reason; the cell keeps its content.
+    view.setCurrentAddress({1, 1});
+    window.FormulaBar->setText("=SUM(");
+    QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+    EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"错误"});
+    EXPECT_EQ(dialogs.takeTexts().size(), 1u);
+    EXPECT_EQ(text(1, 1), "0012");
+
+    // The name box moves to the cell typed into it.
+    window.NameBox->setText("c7");
+    QTest::keyClick(window.NameBox, Qt::Key_Return);
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(7, 3));
+    EXPECT_EQ(window.NameBox->text(), "C7");
+    // Beyond the rows shown at first: the grid grows.
+    window.NameBox->setText("B5000");
+    QTest::keyClick(window.NameBox, Qt::Key_Return);
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(5000, 2));
+    EXPECT_GE(view.model()->rowCount(), 5000);
+    view.sheetModel().setModified(false);
+}
+
+TEST_F(WorkbookWindowTest, CopyPasteAndDelete) {
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("1.5", 1, 1);
+    window.SpreadsheetPutCell("a\tb", 1, 2);
+    window.SpreadsheetPutCell("=A1*2", 2, 1);
+    SheetView& view = active();
+    view.selectionModel()->select(QItemSelection(view.model()->index(0, 0), view.model()->index(1, 1)),
+                                  QItemSelectionModel::ClearAndSelect);
+    view.setFocus();
+    QTest::keyClick(view.viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "1.5\t\"a\tb\"\n3\t\n");
+
+    // Pasted values land from the current cell on; a pasted formula is a formula again.
+    QApplication::clipboard()->setText("10\t=D5+1\r\n文字\t\r\n");
+    view.setCurrentAddress({5, 4});
+    QTest::keyClick(view.viewport(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(number(5, 4), 10);
+    EXPECT_EQ(number(5, 5), 11);
+    EXPECT_EQ(text(6, 4), "文字");
+    EXPECT_EQ(get(6, 5).kind, CellValue::Kind::Empty);
+
+    view.selectionModel()->select(QItemSelection(view.model()->index(0, 0), view.model()->index(0, 1)),
+                                  QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(view.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(get(1, 1).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(get(1, 2).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(number(2, 1), 0);  // its formula read A1
+    view.sheetModel().setModified(false);
+}
+
+TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("1", 1, 1);
+    window.SpreadsheetOpen();  // unchanged: no question
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("3", 1, 1);
+
+    dialogs.answerSaveChanges(SaveChoice::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isRunning());
+    EXPECT_EQ(window.workbookCount(), 3);
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"是否保存对“工作簿1”的更改？"});
+
+    // Save asks for a file (the first workbook), cancelling that dialog keeps everything open.
+    dialogs.answerSaveChanges(SaveChoice::Save);
+    dialogs.answerSaveFile(std::nullopt);
+    EXPECT_FALSE(window.CloseApplication());
+    EXPECT_EQ(window.workbookCount(), 3);
+    dialogs.takeTexts();
+
+    dialogs.answerSaveChanges(SaveChoice::Save);
+    dialogs.answerSaveFile(folder / "一.xlsx");
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    EXPECT_TRUE(window.CloseApplication());
+    EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"是否保存对“工作簿1”的更改？", "是否保存对“工作簿3”的更改？"}));
+    EXPECT_FALSE(window.isRunning());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(folder / "一.xlsx"));
+}
+
+TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    putBatchTable();
+    window.SpreadsheetPutCell("TRUE", 12, 1);
+    window.SpreadsheetPutCell("'007", 12, 2);
+    window.SpreadsheetPutCell("=SUM(A2:A11)", 12, 3);
+    window.SpreadsheetPutCell("a,\"b\"\n", 12, 4);
+    const Sheet& original = active().sheetModel().sheet();
+
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "批量.xlsx"));
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "批量.csv"));
+    EXPECT_FALSE(active().sheetModel().isModified());
+    EXPECT_EQ(window.Tabs->tabText(0), "批量.csv");
+
+    ASSERT_TRUE(window.openFile(folder / "批量.xlsx"));
+    ASSERT_EQ(window.workbookCount(), 2);
+    const Sheet& fromXlsx = active().sheetModel().sheet();
+    // Every cell as typed (formulas included) and as shown.
+    original.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
+        EXPECT_EQ(fromXlsx.input(a), original.input(a)) << AddressText(a);
+        EXPECT_EQ(fromXlsx.value(a), v) << AddressText(a);
+    });
+    EXPECT_EQ(fromXlsx.cellCount(), original.cellCount());
+
+    ASSERT_TRUE(window.openFile(folder / "批量.csv"));
+    const Sheet& fromCsv = active().sheetModel().sheet();
+    // A CSV file holds what the cells show; a text that reads as a number is a number there.
+    original.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
+        if (a == CellAddress{12, 2}) return;
+        EXPECT_EQ(DisplayText(fromCsv.value(a)), DisplayText(v)) << AddressText(a);
+    });
+    EXPECT_EQ(fromCsv.value({12, 2}), SheetValue::Number(7));
+    EXPECT_EQ(fromCsv.cellCount(), original.cellCount());
+    EXPECT_EQ(window.Tabs->tabText(2), "批量.csv");
+
+    // An independent reader sees the values and the computed label without recalculating.
+    if (const auto dump = test::DumpXlsxWithOpenpyxl(folder / "批量.xlsx")) {
+        EXPECT_NE(dump->find("A1|s|里程\n"), std::string::npos) << *dump;
+        EXPECT_NE(dump->find("B2|n|404424.426\n"), std::string::npos) << *dump;
+        EXPECT_NE(dump->find("J2|f|" + std::string(kStationLabelFormula) + "|K0+0\n"), std::string::npos) << *dump;
+        EXPECT_NE(dump->find("C12|f|=SUM(A2:A11)|450\n"), std::string::npos) << *dump;
+    } else {
+        std::cout << "[ NOTICE ] python3-openpyxl is not installed: the independent check was skipped\n";
+    }
+    for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
+}
+
+TEST_F(WorkbookWindowTest, OpensWhatOpenpyxlWroteAndComputesItsFormulas) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    const auto file = folder / "点.xlsx";
+    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys\n"
+                                "wb = openpyxl.Workbook(); ws = wb.active\n"
+                                "ws.append([\"K0+000\", 404424.426, 597987.49]); ws[\"D1\"] = \"=B1+C1\"\n"
+                                "wb.create_sheet(\"二\"); wb.save(sys.argv[1])' '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_TRUE(window.isRunning());
+    EXPECT_EQ(text(1, 1), "K0+000");
+    EXPECT_EQ(number(1, 2), 404424.426);
+    EXPECT_EQ(number(1, 4), 404424.426 + 597987.49);
+    EXPECT_EQ(window.StatusNote->text(), "只打开了第一个工作表“Sheet”，其余1个工作表未打开");
+    EXPECT_FALSE(active().sheetModel().isModified());
+}
+
+TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("keep", 1, 1);
+    auto bomb = test::MinimalWorkbook("<row><c r=\"A1\"><v>1</v></c></row>");
+    bomb[2].claimedSize = 0x80000000u;
+    const std::pair<const char*, std::string> files[] = {
+        {"text.xlsx", "not a workbook"},
+        {"nosheet.xlsx", test::StoredZip({{"readme.txt", "x"}})},
+        {"broken.xlsx", test::StoredZip(test::MinimalWorkbook("<row><c r=\"A1\"><v>1</row>"))},
+        {"bomb.xlsx", test::StoredZip(bomb)},
+        {"bad.csv", "\x81"},
+    };
+    for (const auto& [name, bytes] : files) {
+        test::WriteBytes(folder / name, bytes);
+        EXPECT_FALSE(window.openFile(folder / name));
+        const auto texts = dialogs.takeTexts();
+        ASSERT_EQ(texts.size(), 1u) << name;
+        EXPECT_TRUE(texts[0].contains(QString::fromUtf8(name))) << texts[0].toStdString();
+        EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"错误"});
+        EXPECT_EQ(window.workbookCount(), 1);
+        EXPECT_EQ(text(1, 1), "keep");
+    }
+    EXPECT_FALSE(window.openFile(folder / "missing.xlsx"));
+    dialogs.takeTexts();
+    dialogs.takeTitles();
+    // A failed save leaves the file that was there.
+    test::WriteBytes(folder / "old.xlsx", "old");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(window.saveWorkbook(active(), folder / "old.xlsx"));
+        EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"错误"});
+        dialogs.takeTexts();
+        EXPECT_EQ(test::ReadBytes(folder / "old.xlsx"), "old");
+        EXPECT_TRUE(active().sheetModel().isModified());
+    }
+    active().sheetModel().setModified(false);
+}
+
+TEST(WorkbookMenu, TheMainWindowShowsTheWorkbook) {
+    test::ScriptedDialogs dialogs;
+    {
+        Windows windows;
+        CreateWindows(windows, dialogs);
+        ASSERT_NE(windows.Workbook, nullptr);
+        EXPECT_EQ(windows.spreadsheet, windows.Workbook);
+        QAction* item = windows.Form1->findChild<QAction*>("Workbook1");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), "工作簿");
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_TRUE(windows.Workbook->isVisible());
+        EXPECT_EQ(windows.Workbook->workbookCount(), 1);
+        item->trigger();  // already running: shown again, no second workbook
+        EXPECT_EQ(windows.Workbook->workbookCount(), 1);
+    }
+    dialogs.expectAllUsed();
+}
+
+}  // namespace
+}  // namespace ferolin::workbook
