@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "core/spreadsheet.h"
 #include "generated_alignment.h"
 #include "windows/dialogs.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/text_table_model.h"
 #include "windows/window_set.h"
+#include "workbook/workbook_window.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ public:
     void message(QWidget*, const QString&) override { ++messages; }
     void messageBox(QWidget*, const QString&, const QString&) override { ++messages; }
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
     std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
@@ -32,25 +33,12 @@ public:
     int messages = 0;
 };
 
-// Stands in for the workbook: keeps nothing.
-class DiscardingSpreadsheet final : public Spreadsheet {
-public:
-    void SpreadsheetOpen() override {}
-    void SpreadsheetPutCell(std::string_view, int, int) override { ++cells; }
-    void SpreadsheetAttach() override {}
-    CellValue SpreadsheetGetCell(int, int) override { return {}; }
-    std::pair<int, int> SpreadsheetActiveCell() override { return {1, 1}; }
-    long cells = 0;
-};
-
 // The main window's batch of 10,001 stations (every 2 m over a generated 20 km alignment) into the
 // workbook, with the window shown and repainting between stations, as the user runs it.
 void BM_MainWindowBatch10000Stations(benchmark::State& state) {
     QuietDialogs dialogs;
-    DiscardingSpreadsheet sheet;
     Windows windows;
-    CreateWindows(windows, dialogs);
-    windows.spreadsheet = &sheet;
+    CreateWindows(windows, dialogs);  // the built-in workbook is the spreadsheet
     TForm1& form = *windows.Form1;
     form.ElementTableModel().replace(bench::GeneratedAlignment(20000));
     form.Edit4->setText("2");
@@ -59,7 +47,10 @@ void BM_MainWindowBatch10000Stations(benchmark::State& state) {
     for (auto _ : state) {
         form.Button2Click();
     }
-    if (dialogs.messages != static_cast<int>(state.iterations())) state.SkipWithError("the batch did not complete");
+    if (dialogs.messages != static_cast<int>(state.iterations()) || windows.Workbook->workbookCount() != 3 ||
+        windows.Workbook->SpreadsheetGetCell(10002, 1).number != 20000) {
+        state.SkipWithError("the batch did not complete");
+    }
     state.counters["stations"] = 10001;
 }
 BENCHMARK(BM_MainWindowBatch10000Stations)->Unit(benchmark::kMillisecond)->Iterations(3);
