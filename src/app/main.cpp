@@ -1,5 +1,8 @@
 // Ferolin: setting-out calculator for roads and tunnels.
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QLibraryInfo>
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
     //                               as the drawing assistant does, save a picture of it, then end
     //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
+    //   --batch-screenshot FILE     run the main window's batch into the workbook, close its closing message
+    //                               as the user does and save a picture of both windows side by side, then end
     if (argc > 2 && std::strcmp(argv[1], "--drawing-screenshot") == 0) {
         ferolin::Cad& cad = *windows.Drawing;
         cad.Start();
@@ -105,6 +110,29 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &app, [&] {
             const int code = windows.Drawing->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
             QApplication::exit(code);
+        });
+        return QApplication::exec();
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--batch-screenshot") == 0) {
+        windows.Form1->move(0, 0);
+        QTimer::singleShot(300, &app, [&] {
+            auto* answer = new QTimer(&app);
+            QObject::connect(answer, &QTimer::timeout, &app, [&, answer] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                answer->stop();
+                box->accept();
+                windows.Workbook->setGeometry(windows.Form1->frameGeometry().right() + 8, 0, 760,
+                                              windows.Form1->height());
+                QTimer::singleShot(400, &app, [&] {
+                    const QRect both = windows.Form1->frameGeometry().united(windows.Workbook->frameGeometry());
+                    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(),
+                                                                                      both.width(), both.height());
+                    QApplication::exit(shot.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1);
+                });
+            });
+            answer->start(100);
+            windows.Form1->Button2->click();  // returns when the batch has ended
         });
         return QApplication::exec();
     }
