@@ -157,8 +157,12 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
         EXPECT_GT(form->Gauge1->value(), 0);
         for (QObject* o : std::vector<QObject*>{form->Button2, form->Excel1, form->CheckBox1, form->N2, form->N20,
                                                 windows.Form4->N2, windows.Form4->CheckBox1}) {
-            if (auto* a = qobject_cast<QAction*>(o)) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-            if (auto* w = qobject_cast<QWidget*>(o)) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            if (auto* a = qobject_cast<QAction*>(o)) {
+                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+            }
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            }
         }
         EXPECT_TRUE(form->ElementTableModel().locked());
         EXPECT_TRUE(windows.profileTableModel()->locked());
