@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -84,8 +85,11 @@ int main(int argc, char** argv) {
     windows.Form1->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
-    //   --startup-time       print how long it took until the main window was shown and painted, then end
-    //   --screenshot FILE    save a picture of the main window as it starts (PNG), then end
+    //   --startup-time                       print how long it took until the main window was shown and
+    //                                        painted, then end
+    //   --screenshot FILE [WINDOW [BUTTON]]  save a picture (PNG) of the main window as it starts, or of the
+    //                                        tool window of that class name, shown, after a click on its
+    //                                        button of that name; then end
     //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
     //                               as the drawing assistant does, save a picture of it, then end
     //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
@@ -141,8 +145,26 @@ int main(int argc, char** argv) {
     const bool screenshot = workbookShot || (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0);
     if (workbookShot) FillWorkbookWithExampleBatch(*windows.Workbook);
     QWidget* pictured = workbookShot ? static_cast<QWidget*>(windows.Workbook) : windows.Form1;
+    if (!workbookShot && screenshot && argc > 3) {
+        pictured = windows.window(argv[3]);
+        if (pictured == nullptr) {
+            std::fprintf(stderr, "no window %s\n", argv[3]);
+            return 2;
+        }
+        pictured->show();
+        if (argc > 4) {
+            auto* button = pictured->findChild<QPushButton*>(QString::fromLatin1(argv[4]));
+            if (button == nullptr) {
+                std::fprintf(stderr, "no button %s in %s\n", argv[4], argv[3]);
+                return 2;
+            }
+            // The click may end in a message, whose loop the picture is then taken from.
+            QTimer::singleShot(300, button, &QPushButton::click);
+        }
+    }
     if (startupTime || screenshot) {
-        QTimer::singleShot(screenshot ? 300 : 0, &app, [&] {
+        // After a click, wait until its caption's timer has put the button back at rest.
+        QTimer::singleShot(screenshot ? (argc > 4 ? 1800 : 300) : 0, &app, [&] {
             if (startupTime) {
                 std::printf("main window visible after %lld ms\n", static_cast<long long>(clock.elapsed()));
             } else if (!pictured->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {

@@ -9,10 +9,17 @@
 #include "drawing/drawing_application.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
+#include "windows/calculators/Unit7.h"
+#include "windows/calculators/huanheR.h"
+#include "windows/calculators/zhengsuan.h"
+#include "windows/inverse/Unit3.h"
 #include "windows/main/Unit1.h"
 #include "windows/profile/newshuqu.h"
 #include "windows/profile/shuquxian.h"
 #include "workbook/workbook_window.h"
+#include "windows/tunnel/Unit6.h"
+#include "windows/tunnel/chaoqianwa.h"
+#include "windows/tunnel/chaoqianwafutu.h"
 
 namespace ferolin {
 
@@ -91,11 +98,17 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
     // TForm8 (drawing assistant)
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan, TFormzhengsuan
+    // TFormfansuan (azimuth between two points)
+    w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
     w.Formshuquxian = w.own(std::make_unique<TFormshuquxian>(dialogs, w));
-    // TFormshiqu, TForm3
+    // TFormshiqu (point picking)
+    w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
     w.Form4 = w.own(std::make_unique<TForm4>(dialogs, w));
-    // Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7
+    w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));
+    w.suidaofutu = w.own(std::make_unique<Tsuidaofutu>(dialogs, w));
+    w.Form6 = w.own(std::make_unique<TForm6>(dialogs, w));
+    w.forR = w.own(std::make_unique<TforR>(dialogs, w));
+    w.Form7 = w.own(std::make_unique<TForm7>(dialogs, w));
 
     w.Form1->WindowsCreated();
 }

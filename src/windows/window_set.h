@@ -19,10 +19,17 @@ class WorkbookWindow;
 }
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm4;
 class TForm5;
+class TForm6;
+class TForm7;
 class TFormshuquxian;
+class TFormzhengsuan;
+class TforR;
 class TextTableModel;
+class Tsuidao;
+class Tsuidaofutu;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -41,8 +48,15 @@ struct Windows {
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
     TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
-    TForm4* Form4 = nullptr;  // whole-line profile, owner of the profile table
+    TForm3* Form3 = nullptr;                  // inverse chainage
+    TForm4* Form4 = nullptr;                  // whole-line profile, owner of the profile table
+    Tsuidao* suidao = nullptr;                // manual tunnel section transform
+    Tsuidaofutu* suidaofutu = nullptr;        // picture of the section coordinate system
+    TForm6* Form6 = nullptr;                  // one-click over/under-break
+    TforR* forR = nullptr;                    // spiral end radius
+    TForm7* Form7 = nullptr;                  // triangle by the law of cosines
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.

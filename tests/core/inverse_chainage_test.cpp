@@ -99,6 +99,22 @@ TEST_F(ExampleInverse, FailuresBeforeTheSearch) {
     EXPECT_EQ(report.yields, 0);
 }
 
+// The window sets up its gauge when the run starts: after everything was read, before the first step,
+// with the maximum of the table; never for a run that fails while reading or has no elements.
+TEST_F(ExampleInverse, StartingIsCalledOnceBeforeTheSearch) {
+    std::vector<std::pair<int, int>> calls;  // maximum, steps so far
+    const auto starting = [&](int maximum) { calls.emplace_back(maximum, report.steps); };
+    ASSERT_TRUE(RunInverse("404491.729", "598087.503", table, profile, report, starting));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{InverseProgressMaximum(elements), 0}}));
+
+    calls.clear();
+    EXPECT_FALSE(RunInverse("1", "2", ElementRows({}, 5), profile, report, starting));
+    table.setCell(3, 7, "2x60");
+    EXPECT_THROW((void)RunInverse("404491.729", "598087.503", table, profile, report, starting), ConversionError);
+    EXPECT_TRUE(calls.empty());
+    report.messages.clear();
+}
+
 TEST(InverseChainage, EmptyTableReportsAndGivesNothing) {
     RecordingReport report;
     const Profile profile(ExampleProfileTable());

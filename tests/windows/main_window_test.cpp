@@ -115,8 +115,10 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     // Items of the windows that exist work; the others wait for their windows.
     EXPECT_TRUE(form->N6->isEnabled());
     EXPECT_TRUE(form->N9->isEnabled());
-    EXPECT_FALSE(form->N11->isEnabled());
-    EXPECT_FALSE(form->N18->isEnabled());
+    EXPECT_TRUE(form->N11->isEnabled());
+    EXPECT_TRUE(form->N18->isEnabled());
+    EXPECT_FALSE(form->N10->isEnabled());
+    EXPECT_FALSE(form->CAD1->isEnabled());
 
     form->N9->trigger();  // not modal: the window simply shows
     EXPECT_TRUE(windows.Form2->isVisible());

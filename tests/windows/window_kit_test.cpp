@@ -195,10 +195,11 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
-    for (const QWidget* w : {static_cast<QWidget*>(windows->Form1), static_cast<QWidget*>(windows->Form5),
-                             static_cast<QWidget*>(windows->Form2), static_cast<QWidget*>(windows->Form4),
-                             static_cast<QWidget*>(windows->Formshuquxian)}) {
-        EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << w->objectName().toStdString();
+    for (const char* name : {"TForm1", "TForm5", "TForm2", "TFormzhengsuan", "TFormshuquxian", "TForm3", "TForm4",
+                             "Tsuidao", "TForm6", "TforR", "TForm7"}) {
+        const QWidget* w = windows->window(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;
     }
     EXPECT_EQ(form->Edit5->accessibleName(), "所求里程Li");
     EXPECT_EQ(form->Label3->buddy(), form->Edit3);

@@ -21,7 +21,7 @@ InverseTexts InverseResultTexts(const InverseResult& result, const Profile& prof
 }
 
 std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
-                                       const Profile& profile, Report& report) {
+                                       const Profile& profile, Report& report, const InverseStarting& starting) {
     const double x = TextToNumber(xText);
     const double y = TextToNumber(yText);
     if (CountElements(elementTable) == 0) {
@@ -29,6 +29,7 @@ std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view 
         return std::nullopt;
     }
     const ElementList elements = ReadElements(elementTable);
+    if (starting) starting(InverseProgressMaximum(elements));
     return InverseResultTexts(InverseChainage(elements, x, y, report), profile, report);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,17 @@ struct InverseTexts {
 // unrounded chainage (a bad profile reports "输入数据错误" there and shows 0). Never throws.
 [[nodiscard]] InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report);
 
+// Called once the point and the table have been read, just before the search starts, with the gauge
+// maximum of the run (InverseProgressMaximum): the window sets up its gauge and busy caption there.
+using InverseStarting = std::function<void(int progressMaximum)>;
+
 // The inverse window's compute action without the window: parses the point texts, then the table,
-// runs the search and gives the texts. An empty table reports "线路要素表数据缺失，请补充完整" and gives
-// nothing. Throws ConversionError for a point text or a counted table cell that is not a number (before
-// any search), ArithmeticError from the integration.
+// calls `starting` (when given), runs the search and gives the texts. An empty table reports
+// "线路要素表数据缺失，请补充完整" and gives nothing (`starting` is not called). Throws ConversionError for a
+// point text or a counted table cell that is not a number (before `starting` and any search),
+// ArithmeticError from the integration.
 [[nodiscard]] std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText,
                                                      const TextTable& elementTable, const Profile& profile,
-                                                     Report& report);
+                                                     Report& report, const InverseStarting& starting = nullptr);
 
 }  // namespace ferolin

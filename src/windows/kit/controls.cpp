@@ -1,8 +1,18 @@
 #include "windows/kit/controls.h"
 
+#include <algorithm>
+
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QScreen>
+#include <QStringList>
 
 #include "windows/clickable_label.h"
 
@@ -55,6 +65,51 @@ ClickableLabel* MakeLinkLabel(QWidget* parent, const char* name, const QString& 
     l->setCursor(Qt::PointingHandCursor);
     NameFieldBy(l, field);
     return l;
+}
+
+void AddLabelled(QGridLayout* grid, QLabel* label, int row, int column) {
+    grid->addWidget(label, row, column);
+    if (label->buddy() != nullptr) grid->addWidget(label->buddy(), row, column + 1);
+}
+
+QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringList& lines, const QColor& ground) {
+    auto* m = new QPlainTextEdit(lines.join(QLatin1Char('\n')), parent);
+    m->setObjectName(name);
+    m->setReadOnly(true);
+    m->setAccessibleName(lines.value(0));
+    QPalette p = m->palette();
+    p.setColor(QPalette::Base, ground);
+    m->setPalette(p);
+    // As wide as its longest line, so that each line reads as written; the reader scrolls down.
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, m->fontMetrics().horizontalAdvance(line));
+    m->setFixedWidth(widest + 2 * static_cast<int>(m->document()->documentMargin()) + 2 * m->frameWidth() +
+                     m->verticalScrollBar()->sizeHint().width() + 4);
+    // As tall as the window's other controls make it; the rest scrolls.
+    m->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    return m;
+}
+
+void FixToolWindow(QWidget* window) {
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (QLayout* layout = window->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+    window->adjustSize();
+    CentreOnDesktop(window);
+}
+
+void ShowWithoutBlocking(QWidget* window) {
+    if (window == nullptr) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CentreOnDesktop(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        window->move(desk.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
 }
 
 }  // namespace ferolin

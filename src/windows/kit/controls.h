@@ -4,9 +4,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace ferolin {
@@ -33,5 +36,22 @@ class ClickableLabel;
                                             QWidget* field = nullptr);
 // Makes `label` the buddy of `field` (see MakeLabel).
 void NameFieldBy(QLabel* label, QWidget* field);
+
+// Puts `label` into `grid` at (row, column) and the field it names (its buddy) just right of it.
+void AddLabelled(QGridLayout* grid, QLabel* label, int row, int column = 0);
+
+// A read-only help text named `name` on a light green ground, one line per entry of `lines`, as wide as
+// its longest line.
+[[nodiscard]] QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringList& lines,
+                                           const QColor& ground = QColor(204, 255, 204));
+
+// A tool window of fixed size with minimise and close buttons only, laid out to its contents and placed in
+// the middle of the desktop. Call once the controls are laid out.
+void FixToolWindow(QWidget* window);
+// Shows a tool window without blocking, or brings it to the front with its contents unchanged; nothing
+// for a window that does not exist.
+void ShowWithoutBlocking(QWidget* window);
+// Places `window` in the middle of the desktop at its present size.
+void CentreOnDesktop(QWidget* window);
 
 }  // namespace ferolin
