@@ -5,6 +5,9 @@
 
 #include "core/profile/example_profile.h"
 #include "drawing/drawing_application.h"
+#include "windows/cad_tools/Unit8.h"
+#include "windows/cad_tools/fansuan.h"
+#include "windows/cad_tools/shiqu.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/calculators/Unit7.h"
@@ -57,11 +60,12 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
-    // TForm8 (drawing assistant)
+    w.Form8 = w.own(std::make_unique<TForm8>(dialogs, w));
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan (azimuth between two points)
+    w.Formfansuan = w.own(std::make_unique<TFormfansuan>(dialogs, w));
     w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
-    // TFormshuquxian (single vertical curve), TFormshiqu (point picking)
+    // TFormshuquxian (single vertical curve)
+    w.Formshiqu = w.own(std::make_unique<TFormshiqu>(dialogs, w));
     w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
     // TForm4 (profile)
     w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));

@@ -22,6 +22,9 @@ class TForm3;
 class TForm5;
 class TForm6;
 class TForm7;
+class TForm8;
+class TFormfansuan;
+class TFormshiqu;
 class TFormzhengsuan;
 class TforR;
 class Tsuidao;
@@ -43,8 +46,11 @@ struct Windows {
 
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
+    TForm8* Form8 = nullptr;  // drawing assistant
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormfansuan* Formfansuan = nullptr;      // azimuth and distance between two points
     TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
+    TFormshiqu* Formshiqu = nullptr;          // points picked in the drawing into a workbook
     TForm3* Form3 = nullptr;                  // inverse chainage
     Tsuidao* suidao = nullptr;                // manual tunnel section transform
     Tsuidaofutu* suidaofutu = nullptr;        // picture of the section coordinate system
