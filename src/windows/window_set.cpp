@@ -7,6 +7,9 @@
 #include "core/profile/example_profile.h"
 #include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
+#include "windows/cad_tools/Unit8.h"
+#include "windows/cad_tools/fansuan.h"
+#include "windows/cad_tools/shiqu.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/calculators/Unit7.h"
@@ -96,12 +99,12 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
-    // TForm8 (drawing assistant)
+    w.Form8 = w.own(std::make_unique<TForm8>(dialogs, w));
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan (azimuth between two points)
+    w.Formfansuan = w.own(std::make_unique<TFormfansuan>(dialogs, w));
     w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
     w.Formshuquxian = w.own(std::make_unique<TFormshuquxian>(dialogs, w));
-    // TFormshiqu (point picking)
+    w.Formshiqu = w.own(std::make_unique<TFormshiqu>(dialogs, w));
     w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
     w.Form4 = w.own(std::make_unique<TForm4>(dialogs, w));
     w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));

@@ -25,6 +25,9 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TFormshuquxian;
+class TForm8;
+class TFormfansuan;
+class TFormshiqu;
 class TFormzhengsuan;
 class TforR;
 class TextTableModel;
@@ -47,9 +50,12 @@ struct Windows {
 
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
+    TForm8* Form8 = nullptr;  // drawing assistant
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormfansuan* Formfansuan = nullptr;      // azimuth and distance between two points
     TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
     TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
+    TFormshiqu* Formshiqu = nullptr;          // points picked in the drawing into a workbook
     TForm3* Form3 = nullptr;                  // inverse chainage
     TForm4* Form4 = nullptr;                  // whole-line profile, owner of the profile table
     Tsuidao* suidao = nullptr;                // manual tunnel section transform

@@ -117,8 +117,9 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     EXPECT_TRUE(form->N9->isEnabled());
     EXPECT_TRUE(form->N11->isEnabled());
     EXPECT_TRUE(form->N18->isEnabled());
-    EXPECT_FALSE(form->N10->isEnabled());
-    EXPECT_FALSE(form->CAD1->isEnabled());
+    EXPECT_TRUE(form->N10->isEnabled());
+    EXPECT_TRUE(form->CAD1->isEnabled());
+    EXPECT_TRUE(form->N321->isEnabled());
 
     form->N9->trigger();  // not modal: the window simply shows
     EXPECT_TRUE(windows.Form2->isVisible());

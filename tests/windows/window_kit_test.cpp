@@ -196,7 +196,7 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
     for (const char* name : {"TForm1", "TForm5", "TForm2", "TFormzhengsuan", "TFormshuquxian", "TForm3", "TForm4",
-                             "Tsuidao", "TForm6", "TforR", "TForm7"}) {
+                             "Tsuidao", "TForm6", "TforR", "TForm7", "TForm8", "TFormfansuan", "TFormshiqu"}) {
         const QWidget* w = windows->window(name);
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;
