@@ -21,6 +21,7 @@
 #include "core/alignment/point.h"
 #include "core/report.h"
 #include "core/numbers.h"
+#include "generated_alignment.h"
 #include "io/table_file.h"
 
 namespace {
@@ -36,39 +37,6 @@ std::filesystem::path benchFolder() {
     return folder;
 }
 
-// A 20 km alignment of 89 elements: straights joined by spiral, arc, spiral bends turning right and
-// left in turn, each element starting where the previous one ends (as the fill-in writes it).
-TextTable generatedAlignment(double lengthMetres, int elementCount = 0) {
-    struct Piece {
-        double length, startRadius, endRadius;
-    };
-    const Piece pattern[] = {{400, 0, 0}, {100, 0, 800}, {300, 800, 800}, {100, 800, 0}};
-    TextTable table(1, kElementColumns);
-    const auto& headers = ElementHeaders();
-    for (int c = 0; c < kElementColumns; ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
-    double chainage = 0, x = 404424.426, y = 597987.49, azimuth = 59.029611;
-    bool left = false;
-    for (int i = 0; elementCount > 0 ? i < elementCount : chainage < lengthMetres; ++i) {
-        const Piece& p = pattern[i % 4];
-        if (i % 4 == 0) left = !left;
-        const double end = elementCount > 0 ? chainage + p.length : std::min(chainage + p.length, lengthMetres);
-        Tinput e{"生成" + std::to_string(i + 1), chainage, end, x, y, azimuth, left ? "左" : "右",
-                 p.startRadius, p.endRadius};
-        table.appendRow();
-        const int row = table.rowCount() - 1;
-        const std::string cells[] = {e.Note, NumberToText(e.StartChainage), NumberToText(e.EndChainage),
-                                     NumberToText(x), NumberToText(y), NumberToText(azimuth), e.TurnSide,
-                                     NumberToText(p.startRadius), NumberToText(p.endRadius)};
-        for (int c = 0; c < kElementColumns; ++c) table.setCell(row, c, cells[c]);
-        const StationPoint endPoint = PointOnElement(e, end);
-        chainage = end;
-        x = Round3(endPoint.X);
-        y = Round3(endPoint.Y);
-        azimuth = RoundTo(7, endPoint.Azimuth);
-    }
-    return table;
-}
-
 int runCalc(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
     std::ostringstream out, err;
@@ -81,7 +49,7 @@ int runCalc(const std::vector<std::string>& args, const std::string& input = "")
 // from its table file: the whole command as a user runs it.
 void BM_StationsToXlsx20km(benchmark::State& state) {
     const auto alignment = benchFolder() / "alignment-20km.txt";
-    SaveTableFile(generatedAlignment(20000), alignment);
+    SaveTableFile(bench::GeneratedAlignment(20000), alignment);
     const auto output = benchFolder() / "stations.xlsx";
     for (auto _ : state) {
         runCalc({"stations", "--alignment", alignment.string(), "--interval", "10", "-o", output.string()});
@@ -127,11 +95,11 @@ std::string inversePoints(const TextTable& table, int count, bool nearTheLine) {
 }
 
 // ferolin-calc inverse of 10,000 points from standard input, fast (the default) beside --method spec:
-// /0 on the example alignment, /1 on a generated 1,000-element line (77 km). The windows' method is
+// /0 on the example alignment, /1 on a generated 1,000-element line (225 km). The windows' method is
 // timed on the first `sample` points and scaled to 10,000 (on the long line it takes 0.6 s a point).
 void BM_Inverse10000Points(benchmark::State& state) {
     const bool longLine = state.range(0) == 1;
-    const TextTable table = longLine ? generatedAlignment(0, 1000) : ExampleElementTable();
+    const TextTable table = longLine ? bench::GeneratedAlignment(0, 1000) : ExampleElementTable();
     std::vector<std::string> tableArgs;
     if (longLine) {
         const auto file = benchFolder() / "alignment-1000.txt";
@@ -189,7 +157,7 @@ std::pair<double, double> runProcess(const std::vector<std::string>& args) {
 // fast beside --method spec: wall time and peak memory of each.
 void BM_Stations100000ToXlsx(benchmark::State& state) {
     const auto alignment = benchFolder() / "alignment-20km.txt";
-    SaveTableFile(generatedAlignment(20000), alignment);
+    SaveTableFile(bench::GeneratedAlignment(20000), alignment);
     const auto output = benchFolder() / "stations-100000.xlsx";
     const std::vector<std::string> common = {"stations", "--alignment", alignment.string(), "--interval", "0.2",
                                              "-o", output.string()};

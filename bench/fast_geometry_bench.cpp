@@ -140,7 +140,7 @@ std::vector<std::pair<double, double>> pointsNear(const ElementList& elements, i
 }
 
 // The inverse of 10,000 points, compiled once: on the example alignment and on a 1,000-element line
-// (77.5 km). The windows' method is timed on the first points only (0.6 s a point on the long line).
+// (107.5 km). The windows' method is timed on the first points only (0.6 s a point on the long line).
 void BM_Inverse10000Points(benchmark::State& state) {
     const ElementList elements = state.range(0) == 0 ? ReadElements(ExampleElementTable())
                                                      : generatedLine(static_cast<int>(state.range(0)));

@@ -1,10 +1,15 @@
 // Ferolin: setting-out calculator for roads and tunnels.
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTranslator>
 
@@ -84,12 +89,15 @@ int main(int argc, char** argv) {
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
     //   --startup-time                       print how long it took until the main window was shown and
     //                                        painted, then end
-    //   --screenshot FILE [WINDOW [BUTTON]]  save a picture (PNG) of the main window as it starts, or of the
-    //                                        tool window of that class name, shown, after a click on its
-    //                                        button of that name; then end
+    //   --screenshot FILE [WINDOW [FIELD=TEXT...] [BUTTON]]  save a picture (PNG) of the main window as it
+    //                                        starts, or of the tool window of that class name, shown, with
+    //                                        the texts typed into its fields of those names, after a click on
+    //                                        its button of that name; then end
     //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
     //                               as the drawing assistant does, save a picture of it, then end
     //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
+    //   --batch-screenshot FILE     run the main window's batch into the workbook, close its closing message
+    //                               as the user does and save a picture of both windows side by side, then end
     if (argc > 2 && std::strcmp(argv[1], "--drawing-screenshot") == 0) {
         ferolin::Cad& cad = *windows.Drawing;
         cad.Start();
@@ -112,10 +120,34 @@ int main(int argc, char** argv) {
         });
         return QApplication::exec();
     }
+    if (argc > 2 && std::strcmp(argv[1], "--batch-screenshot") == 0) {
+        windows.Form1->move(0, 0);
+        QTimer::singleShot(300, &app, [&] {
+            auto* answer = new QTimer(&app);
+            QObject::connect(answer, &QTimer::timeout, &app, [&, answer] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                answer->stop();
+                box->accept();
+                windows.Workbook->setGeometry(windows.Form1->frameGeometry().right() + 8, 0, 760,
+                                              windows.Form1->height());
+                QTimer::singleShot(400, &app, [&] {
+                    const QRect both = windows.Form1->frameGeometry().united(windows.Workbook->frameGeometry());
+                    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(),
+                                                                                      both.width(), both.height());
+                    QApplication::exit(shot.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1);
+                });
+            });
+            answer->start(100);
+            windows.Form1->Button2->click();  // returns when the batch has ended
+        });
+        return QApplication::exec();
+    }
     const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
     const bool workbookShot = argc > 2 && std::strcmp(argv[1], "--workbook-screenshot") == 0;
     const bool screenshot = workbookShot || (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0);
     if (workbookShot) FillWorkbookWithExampleBatch(*windows.Workbook);
+    int buttonArg = 4;  // the argument after the FIELD=TEXT ones
     QWidget* pictured = workbookShot ? static_cast<QWidget*>(windows.Workbook) : windows.Form1;
     if (!workbookShot && screenshot && argc > 3) {
         pictured = windows.window(argv[3]);
@@ -124,10 +156,25 @@ int main(int argc, char** argv) {
             return 2;
         }
         pictured->show();
-        if (argc > 4) {
-            auto* button = pictured->findChild<QPushButton*>(QString::fromLatin1(argv[4]));
+        // FIELD=TEXT arguments type into the window's fields (edits and spin fields) first.
+        while (argc > buttonArg && std::strchr(argv[buttonArg], '=') != nullptr) {
+            const QString assignment = QString::fromLocal8Bit(argv[buttonArg]);
+            const QString name = assignment.section(QLatin1Char('='), 0, 0);
+            const QString text = assignment.section(QLatin1Char('='), 1);
+            if (auto* edit = pictured->findChild<QLineEdit*>(name)) {
+                edit->setText(text);
+            } else if (auto* spin = pictured->findChild<QSpinBox*>(name)) {
+                spin->setValue(text.toInt());
+            } else {
+                std::fprintf(stderr, "no field %s in %s\n", qPrintable(name), argv[3]);
+                return 2;
+            }
+            ++buttonArg;
+        }
+        if (argc > buttonArg) {
+            auto* button = pictured->findChild<QPushButton*>(QString::fromLatin1(argv[buttonArg]));
             if (button == nullptr) {
-                std::fprintf(stderr, "no button %s in %s\n", argv[4], argv[3]);
+                std::fprintf(stderr, "no button %s in %s\n", argv[buttonArg], argv[3]);
                 return 2;
             }
             // The click may end in a message, whose loop the picture is then taken from.
@@ -136,7 +183,7 @@ int main(int argc, char** argv) {
     }
     if (startupTime || screenshot) {
         // After a click, wait until its caption's timer has put the button back at rest.
-        QTimer::singleShot(screenshot ? (argc > 4 ? 1800 : 300) : 0, &app, [&] {
+        QTimer::singleShot(screenshot ? (argc > buttonArg ? 1800 : 300) : 0, &app, [&] {
             if (startupTime) {
                 std::printf("main window visible after %lld ms\n", static_cast<long long>(clock.elapsed()));
             } else if (!pictured->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {

@@ -3,8 +3,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/errors.h"
 #include "core/profile/example_profile.h"
+#include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
+#include "windows/cad_tools/Unit8.h"
+#include "windows/cad_tools/fansuan.h"
+#include "windows/cad_tools/shiqu.h"
 #include "windows/calculators/Unit2.h"
 #include "windows/calculators/Unit5.h"
 #include "windows/calculators/Unit7.h"
@@ -12,6 +17,8 @@
 #include "windows/calculators/zhengsuan.h"
 #include "windows/inverse/Unit3.h"
 #include "windows/main/Unit1.h"
+#include "windows/profile/newshuqu.h"
+#include "windows/profile/shuquxian.h"
 #include "workbook/workbook_window.h"
 #include "windows/tunnel/Unit6.h"
 #include "windows/tunnel/chaoqianwa.h"
@@ -19,7 +26,42 @@
 
 namespace ferolin {
 
-Windows::Windows() : profileTable_(ExampleProfileTable()) {}
+namespace {
+
+// Stands in for the spreadsheet application while the program has none.
+class NoSpreadsheet final : public Spreadsheet {
+public:
+    void SpreadsheetOpen() override { fail(); }
+    void SpreadsheetPutCell(std::string_view, int, int) override { fail(); }
+    void SpreadsheetAttach() override { fail(); }
+    CellValue SpreadsheetGetCell(int, int) override { fail(); }
+    std::pair<int, int> SpreadsheetActiveCell() override { fail(); }
+
+private:
+    [[noreturn]] static void fail() { throw Error("没有可用的电子表格程序"); }
+};
+
+}  // namespace
+
+Windows::Windows() : exampleProfile_(ExampleProfileTable()) {}
+
+Spreadsheet& Windows::activeSpreadsheet() const {
+    static NoSpreadsheet none;
+    return spreadsheet != nullptr ? *spreadsheet : none;
+}
+
+const TextTable& Windows::profileTable() const noexcept {
+    return Form4 != nullptr ? Form4->ProfileTable() : exampleProfile_;
+}
+
+TextTableModel* Windows::profileTableModel() const noexcept {
+    return Form4 != nullptr ? &Form4->ProfileTableModel() : nullptr;
+}
+
+std::vector<QObject*> Windows::profileTableChangingControls() const {
+    if (Form4 == nullptr) return {};
+    return Form4->TableChangingControls();
+}
 
 Windows::~Windows() {
     while (!owned_.empty()) owned_.pop_back();
@@ -57,13 +99,14 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.spreadsheet = w.Workbook;
     w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
     w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
-    // TForm8 (drawing assistant)
+    w.Form8 = w.own(std::make_unique<TForm8>(dialogs, w));
     w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    // TFormfansuan (azimuth between two points)
+    w.Formfansuan = w.own(std::make_unique<TFormfansuan>(dialogs, w));
     w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
-    // TFormshuquxian (single vertical curve), TFormshiqu (point picking)
+    w.Formshuquxian = w.own(std::make_unique<TFormshuquxian>(dialogs, w));
+    w.Formshiqu = w.own(std::make_unique<TFormshiqu>(dialogs, w));
     w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
-    // TForm4 (profile)
+    w.Form4 = w.own(std::make_unique<TForm4>(dialogs, w));
     w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));
     w.suidaofutu = w.own(std::make_unique<Tsuidaofutu>(dialogs, w));
     w.Form6 = w.own(std::make_unique<TForm6>(dialogs, w));

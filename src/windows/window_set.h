@@ -6,6 +6,7 @@
 
 #include "core/text_table.h"
 
+class QObject;
 class QWidget;
 
 namespace ferolin {
@@ -19,11 +20,17 @@ class WorkbookWindow;
 class TForm1;
 class TForm2;
 class TForm3;
+class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class TFormshuquxian;
+class TForm8;
+class TFormfansuan;
+class TFormshiqu;
 class TFormzhengsuan;
 class TforR;
+class TextTableModel;
 class Tsuidao;
 class Tsuidaofutu;
 
@@ -36,16 +43,21 @@ struct Windows {
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
-    // The built-in workbook application, and the spreadsheet the batch outputs write into (the
-    // workbook; a test may put a stand-in here).
+    // The built-in workbook application, and the spreadsheet the batch outputs and exports write into
+    // (the workbook; a test may put a stand-in here), null while there is none.
     workbook::WorkbookWindow* Workbook = nullptr;
     Spreadsheet* spreadsheet = nullptr;
 
     TForm1* Form1 = nullptr;  // main window
     TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
+    TForm8* Form8 = nullptr;  // drawing assistant
     TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
+    TFormfansuan* Formfansuan = nullptr;      // azimuth and distance between two points
     TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
+    TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
+    TFormshiqu* Formshiqu = nullptr;          // points picked in the drawing into a workbook
     TForm3* Form3 = nullptr;                  // inverse chainage
+    TForm4* Form4 = nullptr;                  // whole-line profile, owner of the profile table
     Tsuidao* suidao = nullptr;                // manual tunnel section transform
     Tsuidaofutu* suidaofutu = nullptr;        // picture of the section coordinate system
     TForm6* Form6 = nullptr;                  // one-click over/under-break
@@ -56,10 +68,19 @@ struct Windows {
     // assistant, which take it as a Cad&. Null while it does not exist.
     DrawingApplication* Drawing = nullptr;
 
-    // The one profile table: every elevation of the program comes from it. It is held here until the
-    // profile window exists and owns it; callers reach it only through profileTable().
-    [[nodiscard]] const TextTable& profileTable() const noexcept { return profileTable_; }
-    [[nodiscard]] TextTable& profileTable() noexcept { return profileTable_; }
+    // The spreadsheet, or while there is none one that can be neither reached nor started (every call
+    // throws Error), so that the windows fail as they do when the application cannot be started.
+    [[nodiscard]] Spreadsheet& activeSpreadsheet() const;
+
+    // The one profile table: every elevation of the program comes from it. The profile window owns it;
+    // without that window (a test that builds only some windows) it is the example profile. Read it here;
+    // change it only through profileTableModel(), so that the grid follows and a long action's lock holds.
+    [[nodiscard]] const TextTable& profileTable() const noexcept;
+    // The profile window's table model, or null without that window.
+    [[nodiscard]] TextTableModel* profileTableModel() const noexcept;
+    // The controls and menu items that change the profile table (none without the profile window): a long
+    // action that reads the table holds them disabled.
+    [[nodiscard]] std::vector<QObject*> profileTableChangingControls() const;
 
     // The window whose class (and object) name is `className` ("TForm2"), or null while it does not exist.
     [[nodiscard]] QWidget* window(std::string_view className) const;
@@ -79,7 +100,7 @@ private:
 
     std::unique_ptr<DrawingApplication> drawing_;  // destroyed after the windows that use it
 
-    TextTable profileTable_;
+    TextTable exampleProfile_;  // the profile table while there is no profile window
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
 };
 

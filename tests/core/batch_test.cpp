@@ -66,6 +66,56 @@ TEST(Batch, AStationInAGapKeepsOnlyItsChainageAndElevation) {
     for (int c : {1, 2, 3, 4, 5, 6, 9}) EXPECT_EQ(row[static_cast<std::size_t>(c)], "") << c;
 }
 
+TEST(Batch, StationsArePlannedFromTheirCountNeverByAddingSteps) {
+    struct Case {
+        double start, length, interval;
+        std::int64_t count;
+        double last;
+    };
+    const Case cases[] = {
+        {2000, 4000, 10, 401, 6000},  // the end is a station when the quotient is whole
+        {2000, 15, 10, 2, 2010},      // not otherwise
+        {2000, 0, 10, 1, 2000},
+        {6000, -4000, -10, 401, 2000},  // descending
+        {2940, 180, 10, 19, 3120},
+        {0, 0.3, 0.1, 3, 0.2},  // 0.3 / 0.1 is 2.9999999999999996: no tolerance is added
+    };
+    for (const Case& c : cases) {
+        const BatchPlan plan = PlanStations(c.start, c.length, c.interval);
+        EXPECT_EQ(plan.Count, c.count) << c.start << " " << c.length << " " << c.interval;
+        EXPECT_DOUBLE_EQ(plan.chainage(plan.Count - 1), c.last);
+    }
+    EXPECT_TRUE(PlanStations(6000, -4000, 10).empty());
+    EXPECT_THROW((void)PlanStations(0, 100, 0), ArithmeticError);
+    EXPECT_THROW((void)PlanStations(0, 1e300, 1e-300), ArithmeticError);  // an infinite count
+    EXPECT_THROW((void)PlanStations(0, 100, 1e-5), Error);  // more rows than a worksheet holds
+}
+
+TEST(Batch, AStationTellsWhatWentWrongInsteadOfReportingIt) {
+    TextTable table = ExampleElementTable();
+    table.setCell(3, 1, "140");  // a gap from 131.884 to 140
+    const ElementList elements = ReadElements(table);
+    TextTable profileTable = ExampleProfileTable();
+    profileTable.setCell(2, 3, "x");  // every elevation fails
+    const BatchStation gap = ComputeBatchStation(elements, Profile(profileTable), {}, 135, 0);
+    EXPECT_TRUE(gap.outsideAlignment);
+    EXPECT_TRUE(gap.elevationFailed);
+    const BatchCells cells = {"135", "", "", "", "", "", "", "135", "", std::string(kStationLabelFormula)};
+    EXPECT_EQ(gap.cells, cells);
+
+    const BatchStation held = ComputeBatchStation(elements, Profile(ExampleProfileTable()), {}, 120, 12);
+    EXPECT_FALSE(held.outsideAlignment);
+    EXPECT_FALSE(held.elevationFailed);
+    EXPECT_EQ(held.cells[8], "282.18");
+
+    // BatchRow reports the same failures, one message each, and writes no 0 for the failed elevation.
+    test::RecordingReport report;
+    const BatchCells row = BatchRow(elements, Profile(profileTable), {}, 135, 0, report);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{"所求里程超出曲线起止里程范围", "输入数据错误"}));
+    EXPECT_EQ(row, cells);
+    EXPECT_EQ(GapStationsMessage(3), "所求里程超出曲线起止里程范围（3个桩号不在任何线元内，只输出了里程和高程）");
+}
+
 TEST(Batch, StationLabelIsWhatTheFormulaComputes) {
     const std::pair<double, const char*> cases[] = {
         {0, "K0+0"},          {1234.5, "K1+234.5"}, {1234.56, "K1+234.56"},

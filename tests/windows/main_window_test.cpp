@@ -65,13 +65,15 @@ TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
 
     EXPECT_FALSE(form->Button1->isEnabled());
     EXPECT_FALSE(form->Button4->isEnabled());
-    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_TRUE(form->Button2->isEnabled());  // the batch
     EXPECT_FALSE(form->CheckBox1->isChecked());
     EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
     EXPECT_EQ(form->Edit3->text(), "90");
     EXPECT_EQ(form->Edit5->text(), "120");
     EXPECT_TRUE(form->Edit11->isReadOnly());
-    for (QWidget* tool : {static_cast<QWidget*>(windows.Form5), static_cast<QWidget*>(windows.Form2)}) {
+    for (QWidget* tool : {windows.window("TForm5"), windows.window("TForm2"), windows.window("TForm4"),
+                          windows.window("TFormshuquxian")}) {
+        ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->isVisible());
     }
 }
@@ -115,8 +117,9 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     EXPECT_TRUE(form->N9->isEnabled());
     EXPECT_TRUE(form->N11->isEnabled());
     EXPECT_TRUE(form->N18->isEnabled());
-    EXPECT_FALSE(form->N10->isEnabled());
-    EXPECT_FALSE(form->CAD1->isEnabled());
+    EXPECT_TRUE(form->N10->isEnabled());
+    EXPECT_TRUE(form->CAD1->isEnabled());
+    EXPECT_TRUE(form->N321->isEnabled());
 
     form->N9->trigger();  // not modal: the window simply shows
     EXPECT_TRUE(windows.Form2->isVisible());
@@ -224,7 +227,7 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
 }
 
 TEST_F(MainWindowTest, MalformedProfileGivesElevationZeroAndTheStationGoesOn) {
-    windows.profileTable().setCell(1, 4, "abc");
+    windows.profileTableModel()->setCell(1, 4, "abc");
     form->Button3->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "计算完成"}));
     EXPECT_EQ(form->Edit11->text(), "0");

@@ -23,6 +23,8 @@
 #include "windows/kit/long_action.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/table_grid.h"
+#include "windows/profile/newshuqu.h"
+#include "windows/profile/shuquxian.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -193,8 +195,8 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
-    for (const char* name : {"TForm1", "TForm5", "TForm2", "TFormzhengsuan", "TForm3", "Tsuidao", "TForm6", "TforR",
-                             "TForm7"}) {
+    for (const char* name : {"TForm1", "TForm5", "TForm2", "TFormzhengsuan", "TFormshuquxian", "TForm3", "TForm4",
+                             "Tsuidao", "TForm6", "TforR", "TForm7", "TForm8", "TFormfansuan", "TFormshiqu"}) {
         const QWidget* w = windows->window(name);
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;

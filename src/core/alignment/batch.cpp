@@ -1,6 +1,5 @@
 #include "core/alignment/batch.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/alignment/point.h"
@@ -21,24 +20,17 @@ BatchCells BatchHeaders(std::string_view leftOffsetText, std::string_view rightO
 
 BatchPlan PlanBatch(const ElementList& elements, double intervalMetres) {
     if (elements.empty()) throw Error("线路要素表中没有线元");
-    if (intervalMetres == 0) throw ArithmeticError("除数为零: 批量计算间距为0");
     const double start = elements.front().StartChainage;
-    const double count = std::floor((elements.back().EndChainage - start) / intervalMetres + 1);
-    if (!std::isfinite(count)) throw ArithmeticError("计算结果无效: 批量计算的桩数");
-    // Beyond a worksheet's rows the output could not be kept anyway, and a tiny interval would
-    // otherwise keep the program busy for hours.
-    if (count > static_cast<double>(kMaxBatchStations)) {
-        throw Error("批量计算的桩数" + NumberToText(count) + "超过工作表的行数上限" +
-                    std::to_string(kMaxBatchStations));
-    }
-    return {start, intervalMetres, static_cast<std::int64_t>(std::max(count, -1.0))};
+    return PlanStations(start, elements.back().EndChainage - start, intervalMetres);
 }
 
-BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
-                    double chainage, std::int64_t index, Report& report, const PointSource* points) {
-    BatchCells cells;
+BatchStation ComputeBatchStation(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
+                                 double chainage, std::int64_t index, const PointSource* points) {
+    BatchStation station;
+    BatchCells& cells = station.cells;
+    SilentReport silent;  // the only message is "no element holds it", which the result says instead
     const std::optional<StationPoint> point =
-        points != nullptr ? points->PointAt(chainage, report) : PointAtChainage(elements, chainage, report);
+        points != nullptr ? points->PointAt(chainage, silent) : PointAtChainage(elements, chainage, silent);
     if (point) {
         const SideStakes s = SideStakesAt(*point, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
         for (const double v : {s.LeftX, s.LeftY, s.RightX, s.RightY}) {
@@ -50,12 +42,31 @@ BatchCells BatchRow(const ElementList& elements, const Profile& profile, const S
         cells[4] = Round3Text(s.RightY);
         cells[5] = NumberToText(point->Azimuth);
         cells[6] = DmsSheetText(point->Azimuth);
+    } else {
+        station.outsideAlignment = true;
     }
     cells[0] = NumberToText(chainage);
     cells[7] = NumberToText(chainage);
-    cells[8] = NumberToText(profile.ElevationAt(chainage, report));
+    const std::optional<double> elevation = profile.TryElevationAt(chainage);
+    if (elevation) {
+        cells[8] = NumberToText(*elevation);
+    } else {
+        station.elevationFailed = true;
+    }
     if (index == 0) cells[9] = std::string(kStationLabelFormula);
-    return cells;
+    return station;
+}
+
+std::string GapStationsMessage(std::int64_t count) {
+    return "所求里程超出曲线起止里程范围（" + std::to_string(count) + "个桩号不在任何线元内，只输出了里程和高程）";
+}
+
+BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
+                    double chainage, std::int64_t index, Report& report, const PointSource* points) {
+    BatchStation station = ComputeBatchStation(elements, profile, stakes, chainage, index, points);
+    if (station.outsideAlignment) report.message("所求里程超出曲线起止里程范围");
+    if (station.elevationFailed) report.message("输入数据错误");
+    return std::move(station.cells);
 }
 
 std::string StationLabel(double chainage) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -31,6 +32,31 @@ AzimuthTexts UpdateAzimuth(std::string_view xa, std::string_view ya, std::string
     } catch (const Error&) {
         return {"无效的输入", "无效的输入", "无效的输入", std::nullopt};
     }
+}
+
+std::vector<PixelLine> BearingFigure(int degrees, int height) {
+    constexpr int kCentreX = 35;
+    constexpr int kRadius = 35;
+    const int centreY = height - 35;
+    std::vector<PixelLine> lines;
+    lines.reserve(static_cast<std::size_t>(degrees > 0 ? degrees : 0) + 3);
+    lines.push_back({kCentreX, centreY, kCentreX, centreY - kRadius});
+    int penX = kCentreX;
+    int penY = centreY - kRadius;
+    const auto arcPoint = [&](int a) {
+        const double r = a * std::numbers::pi / 180;
+        return std::pair{static_cast<int>(std::nearbyint(kCentreX + kRadius * std::sin(r))),
+                         static_cast<int>(std::nearbyint(centreY - kRadius * std::cos(r)))};
+    };
+    for (int a = 0; a <= degrees; ++a) {
+        const auto [x, y] = arcPoint(a);
+        lines.push_back({penX, penY, x, y});
+        penX = x;
+        penY = y;
+    }
+    const auto [x, y] = arcPoint(degrees);
+    lines.push_back({kCentreX, centreY, x, y});
+    return lines;
 }
 
 }  // namespace ferolin

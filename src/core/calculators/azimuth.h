@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferolin {
 
@@ -20,5 +21,20 @@ struct AzimuthTexts {
 // coincident points or a non-finite result give "无效的输入" in all three texts. Never throws.
 [[nodiscard]] AzimuthTexts UpdateAzimuth(std::string_view xa, std::string_view ya, std::string_view xb,
                                          std::string_view yb);
+
+// One straight line of a figure drawn on a window, in pixels of its client area (x right, y down).
+struct PixelLine {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    friend bool operator==(const PixelLine&, const PixelLine&) = default;
+};
+
+// The bearing figure of an azimuth of `degrees` (whole degrees, 0 to 360) in a client area `height`
+// pixels high, centred 35 pixels from the left and bottom edges: the north line (35 pixels up), an arc
+// of radius 35 traced clockwise from north one degree at a time, then the line towards B. In drawing
+// order; coordinates rounded to the nearest pixel (halves to even).
+[[nodiscard]] std::vector<PixelLine> BearingFigure(int degrees, int height);
 
 }  // namespace ferolin

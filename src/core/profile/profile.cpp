@@ -110,11 +110,8 @@ double Profile::evaluate(const ProfileSegment& segment, double x) const {
     return result;
 }
 
-double Profile::ElevationAt(double x, Report& report) const {
-    if (!parsed_) {
-        report.message("输入数据错误");
-        return 0.0;
-    }
+std::optional<double> Profile::TryElevationAt(double x) const {
+    if (!parsed_) return std::nullopt;
     // Last match wins: at a curve's start the curve beats the grade before it, at its end the following
     // grade beats the curve, and where curves overlap the later one takes the overlap.
     std::size_t chosen = 0;
@@ -124,9 +121,15 @@ double Profile::ElevationAt(double x, Report& report) const {
     try {
         return evaluate(segments_[chosen], x);
     } catch (const Error&) {
-        report.message("输入数据错误");
-        return 0.0;
+        return std::nullopt;
     }
+}
+
+double Profile::ElevationAt(double x, Report& report) const {
+    const std::optional<double> elevation = TryElevationAt(x);
+    if (elevation) return *elevation;
+    report.message("输入数据错误");
+    return 0.0;
 }
 
 bool Profile::Reaches(double x) const noexcept {

@@ -70,6 +70,8 @@ public:
     // at all, a radius of 0 in the curve that is evaluated) it reports "输入数据错误" once and
     // returns 0.0. Beyond the sentinels it returns 0.0 without a message. Never throws.
     [[nodiscard]] double ElevationAt(double x, Report& report) const;
+    // The same without a message: no result where ElevationAt would report "输入数据错误".
+    [[nodiscard]] std::optional<double> TryElevationAt(double x) const;
 
     // False when no stretch of the profile holds x (beyond the sentinels, where ElevationAt gives 0
     // without a message); true otherwise, also for a malformed table (ElevationAt reports that).

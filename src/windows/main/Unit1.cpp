@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/alignment/batch.h"
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/fill_in.h"
@@ -28,6 +29,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
+#include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
 #include "io/table_file.h"
 #include "windows/calculators/Unit5.h"
@@ -36,6 +38,9 @@
 #include "windows/dialogs.h"
 #include "windows/guarded.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/gauge_run.h"
+#include "windows/kit/long_action.h"
+#include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/main/table_grid.h"
 #include "windows/window_set.h"
@@ -179,7 +184,6 @@ void TForm1::createControls() {
     Edit4 = MakeEdit(GroupBox3, "Edit4", QStringLiteral("10"));
     Button2 = new QPushButton(QStringLiteral("输出到 Excel"), GroupBox3);
     Button2->setObjectName("Button2");
-    Button2->setEnabled(false);  // the batch arrives with the built-in workbook
     g3->addWidget(MakeLabel(GroupBox3, "Label4", QStringLiteral("批量计算间距"), Edit4), 0, 0);
     g3->addWidget(Edit4, 0, 1);
     g3->addWidget(Button2, 1, 0, 1, 2);
@@ -203,6 +207,7 @@ void TForm1::createControls() {
     connect(Button1, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button1Click(); }));
     connect(Button4, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button4Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button3Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { Button2Click(); }));
     connect(Label3, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { Label3Click(); }));
 }
 
@@ -231,9 +236,7 @@ void TForm1::createMenus() {
     N2->setToolTip(kFileHint);
     N3 = item(file, "N3", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { N3Click(); });
     N3->setToolTip(kFileHint);
-    Excel1 = file->addAction(QStringLiteral("输出平曲线要素到Excel"));
-    Excel1->setObjectName("Excel1");
-    Excel1->setEnabled(false);  // arrives with the built-in workbook
+    Excel1 = item(file, "Excel1", QStringLiteral("输出平曲线要素到Excel"), [this] { Excel1Click(); });
     N20 = item(file, "N20", QStringLiteral("辅助填写平曲部分要素"), [this] { N20Click(); });
     N4 = item(file, "N4", QStringLiteral("退出"), [this] { N4Click(); });
 
@@ -336,6 +339,86 @@ void TForm1::Button3Click() {
         return;
     }
     message(QStringLiteral("计算完成"));
+}
+
+void TForm1::Button2Click() {
+    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    if (LongAction::Running()) return;
+    const std::string leftText = text(Edit1);
+    const std::string rightText = text(Edit2);
+    StakeSettings stakes;
+    ElementList elements;
+    BatchPlan plan;
+    try {
+        stakes.LeftOffset = TextToNumber(leftText);
+        stakes.RightOffset = TextToNumber(rightText);
+        stakes.Skew = TextToNumber(text(Edit3));
+        const double interval = TextToNumber(text(Edit4));
+        elements = ReadElements(ElementTable());
+        plan = PlanBatch(elements, interval);
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    const Profile profile(windows_.profileTable());  // both tables as they stand now serve the whole run
+
+    std::vector<QObject*> held = TableChangingControls();
+    const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
+    held.insert(held.end(), profileControls.begin(), profileControls.end());
+    held.insert(held.end(), {Button2, Excel1});
+    LongAction busy(held, {&ElementTableModel(), windows_.profileTableModel()});
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    try {
+        sheet.SpreadsheetOpen();
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(BatchHeaders(leftText, rightText), 1)) return;
+    if (plan.empty()) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+
+    GaugeRun gauge(Gauge1, plan.Count);
+    DialogReport report(dialogs_, this, Gauge1);
+    std::int64_t gaps = 0;
+    bool elevationFailed = false;
+    // Each row goes out azimuth first, then the right stake, the left stake, the chainages and the elevation.
+    static constexpr int kColumnOrder[] = {6, 7, 4, 5, 2, 3, 1, 8, 9};
+    try {
+        for (std::int64_t i = 0; i < plan.Count; ++i) {
+            report.yield();
+            const BatchStation station = ComputeBatchStation(elements, profile, stakes, plan.chainage(i), i);
+            gaps += station.outsideAlignment ? 1 : 0;
+            elevationFailed = elevationFailed || station.elevationFailed;
+            const int row = static_cast<int>(i + 2);
+            for (int column : kColumnOrder) out.put(station.cells[static_cast<std::size_t>(column - 1)], row, column);
+            if (out.failed()) return;
+            gauge.at(i);
+        }
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    if (!out.put(kStationLabelFormula, 2, 10)) return;
+    // What went wrong with single stations is told once for the run, not once per station.
+    if (gaps > 0) message(text(GapStationsMessage(gaps)));
+    if (elevationFailed) message(QStringLiteral("输入数据错误"));
+    message(QStringLiteral("坐标计算完成"));
+}
+
+void TForm1::Excel1Click() {
+    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    if (LongAction::Running()) return;
+    const TextTable table = ElementTable();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
+    if (!out.putTable(table, 2)) return;
+    message(QStringLiteral("线元要素表输出完毕！"));
 }
 
 bool TForm1::Edit5KeyDown(QKeyEvent* event) {

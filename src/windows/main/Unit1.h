@@ -55,6 +55,8 @@ public:
     void Button1Click();   // adds a row
     void Button4Click();   // empties the table
     void Button3Click();   // single station
+    void Button2Click();   // batch of stations into a workbook
+    void Excel1Click();    // the element table into a workbook
     void Label3Click();    // skew angle from degrees, minutes and seconds
     void N2Click();        // open the element table
     void N3Click();        // save the element table

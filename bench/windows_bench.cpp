@@ -1,0 +1,68 @@
+// The windows' long actions on large inputs, on Qt's offscreen platform. Run: build/bench/windows_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "generated_alignment.h"
+#include "windows/dialogs.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/text_table_model.h"
+#include "windows/window_set.h"
+#include "workbook/workbook_window.h"
+
+namespace {
+
+using namespace ferolin;
+
+// Dialogs that answer nothing and count the messages: the batch shows only its closing message.
+class QuietDialogs final : public Dialogs {
+public:
+    void message(QWidget*, const QString&) override { ++messages; }
+    void messageBox(QWidget*, const QString&, const QString&) override { ++messages; }
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
+    std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
+    std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void showModal(QDialog&) override {}
+    void errorReport(QWidget*, const QString&) override { ++messages; }
+    int messages = 0;
+};
+
+// The main window's batch of 10,001 stations (every 2 m over a generated 20 km alignment) into the
+// workbook, with the window shown and repainting between stations, as the user runs it.
+void BM_MainWindowBatch10000Stations(benchmark::State& state) {
+    QuietDialogs dialogs;
+    Windows windows;
+    CreateWindows(windows, dialogs);  // the built-in workbook is the spreadsheet
+    TForm1& form = *windows.Form1;
+    form.ElementTableModel().replace(bench::GeneratedAlignment(20000));
+    form.Edit4->setText("2");
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.Button2Click();
+    }
+    if (dialogs.messages != static_cast<int>(state.iterations()) || windows.Workbook->workbookCount() != 3 ||
+        windows.Workbook->SpreadsheetGetCell(10002, 1).number != 20000) {
+        state.SkipWithError("the batch did not complete");
+    }
+    state.counters["stations"] = 10001;
+}
+BENCHMARK(BM_MainWindowBatch10000Stations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,219 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/alignment/batch.h"
+#include "core/alignment/example_alignment.h"
+#include "support/recording_spreadsheet.h"
+#include "support/scripted_dialogs.h"
+#include "windows/kit/long_action.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/table_grid.h"
+#include "windows/profile/newshuqu.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+namespace {
+
+using Texts = std::vector<QString>;
+using Cells = std::vector<std::string>;
+
+const std::string kFormula(kStationLabelFormula);
+
+// The main window's batch of stations and its export of the element table, into a recording spreadsheet.
+class StationBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateWindows(windows, dialogs);
+        windows.spreadsheet = &sheet;
+        form = windows.Form1;
+    }
+    void TearDown() override { dialogs.expectAllUsed(); }
+
+    void runBatch(const QString& interval) {
+        form->Edit4->setText(interval);
+        form->Button2->click();
+    }
+
+    test::RecordingSpreadsheet sheet;
+    test::ScriptedDialogs dialogs;
+    Windows windows;  // destroyed before the dialogs and the spreadsheet it uses
+    TForm1* form = nullptr;
+};
+
+TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_TRUE(form->Excel1->isEnabled());
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
+    ASSERT_EQ(sheet.workbooks.size(), 1u);
+    EXPECT_EQ(sheet.row(1, 10), (Cells{"里程", "0m左边桩X坐标", "0m左边桩Y坐标", "0m右边桩X坐标", "0m右边桩Y坐标",
+                                       "线切角(度)", "线切角(度分秒)", "里程", "高程", "简化里程示例"}));
+    EXPECT_EQ(sheet.row(2, 10), (Cells{"0", "404424.426", "597987.49", "404424.426", "597987.49", "59.029611",
+                                       "59°1′46.6″", "0", "276.18", kFormula}));
+    EXPECT_EQ(sheet.row(14, 10), (Cells{"120", "404485.53", "598090.754", "404485.53", "598090.754",
+                                        "62.3213086402854", "62°19′16.7″", "120", "282.18", ""}));
+    EXPECT_EQ(sheet.row(37, 3), (Cells{"350", "404532.844", "598314.117"}));
+    EXPECT_EQ(sheet.lastRow(), 37);  // 357.14, the end, is not a station
+
+    // The header goes first, then each row azimuth first; the formula comes last.
+    const auto& writes = sheet.workbooks[0].writes;
+    ASSERT_EQ(writes.size(), 10u + 36u * 9u + 1u);
+    std::vector<int> rowTwo;
+    for (std::size_t i = 10; i < 19; ++i) rowTwo.push_back(writes[i].column);
+    EXPECT_EQ(rowTwo, (std::vector<int>{6, 7, 4, 5, 2, 3, 1, 8, 9}));
+    EXPECT_EQ(writes.back().row, 2);
+    EXPECT_EQ(writes.back().column, 10);
+    EXPECT_FALSE(form->Gauge1->isVisible());
+    EXPECT_EQ(form->Gauge1->value(), 0);
+}
+
+TEST_F(StationBatchTest, OffsetsAppearInTheHeaderAsTyped) {
+    form->Edit1->setText("5.0");
+    form->Edit2->setText("7.5");
+    runBatch("400");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
+    EXPECT_EQ(sheet.row(1, 5), (Cells{"里程", "5.0m左边桩X坐标", "5.0m左边桩Y坐标", "7.5m右边桩X坐标", "7.5m右边桩Y坐标"}));
+    EXPECT_EQ(sheet.lastRow(), 2);  // an interval longer than the alignment: the first station only
+    EXPECT_EQ(sheet.cell(2, 1), "0");
+    EXPECT_EQ(sheet.cell(2, 10), kFormula);
+}
+
+TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterTheHeader) {
+    struct Case {
+        const char* field;
+        QString text;
+    };
+    for (const Case& c : {Case{"Edit4", "0"}, Case{"Edit4", "abc"}, Case{"Edit1", "x"}, Case{"Edit3", ""}}) {
+        auto* edit = form->findChild<QLineEdit*>(c.field);
+        const QString old = edit->text();
+        edit->setText(c.text);
+        form->Button2->click();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"}) << c.field << " " << c.text.toStdString();
+        EXPECT_TRUE(sheet.workbooks.empty()) << c.field;
+        edit->setText(old);
+    }
+    // An empty table: no element to start from.
+    form->CheckBox1->click();
+    form->Button4->click();
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
+    EXPECT_TRUE(sheet.workbooks.empty());
+    form->ElementTableModel().replace(ExampleElementTable());
+
+    runBatch("-10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
+    ASSERT_EQ(sheet.workbooks.size(), 1u);
+    EXPECT_EQ(sheet.lastRow(), 1);
+    EXPECT_EQ(sheet.cell(1, 10), "简化里程示例");
+    EXPECT_FALSE(form->Gauge1->isVisible());
+}
+
+TEST_F(StationBatchTest, ASpreadsheetThatCannotStartIsAnInputError) {
+    sheet.refuseStart();
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
+    EXPECT_TRUE(sheet.workbooks.empty());
+}
+
+TEST_F(StationBatchTest, StationsInAGapGetTheirChainageOnlyAndOneMessage) {
+    form->ElementTableModel().setCell(3, 1, "140");  // the arc starts at 140: 131.884 to 140 lies in no element
+    runBatch("1");
+    EXPECT_EQ(dialogs.takeTexts(), (Texts{QString::fromStdString(GapStationsMessage(8)), "坐标计算完成"}));
+    // 132 to 139 are in the gap (rows 134 to 141); 131 and 140 are held.
+    EXPECT_NE(sheet.cell(133, 2), "");
+    const Cells gap = sheet.row(137, 9);
+    EXPECT_EQ(gap[0], "135");
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(gap[static_cast<std::size_t>(c)], "") << c;
+    EXPECT_EQ(gap[7], "135");
+    EXPECT_EQ(gap[8], "282.93");
+    EXPECT_NE(sheet.cell(142, 2), "");
+}
+
+TEST_F(StationBatchTest, AFaultyProfileLeavesTheElevationsEmptyAndSaysSoOnce) {
+    windows.profileTableModel()->setCell(3, 3, "abc");
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "坐标计算完成"}));
+    for (int r = 2; r <= 37; ++r) EXPECT_EQ(sheet.cell(r, 9), "") << r;
+    EXPECT_EQ(sheet.cell(14, 6), "62.3213086402854");
+}
+
+TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndTheWindowRepaints) {
+    bool checked = false;
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    sheet.afterWrite = [&](int writes) {
+        if (writes != 100) return;
+        checked = true;
+        EXPECT_TRUE(LongAction::Running());
+        EXPECT_TRUE(timerFired);  // the event loop ran between stations
+        EXPECT_TRUE(form->Gauge1->isVisibleTo(form));
+        EXPECT_EQ(form->Gauge1->maximum(), 35);
+        EXPECT_GT(form->Gauge1->value(), 0);
+        for (QObject* o : std::vector<QObject*>{form->Button2, form->Excel1, form->CheckBox1, form->N2, form->N20,
+                                                windows.Form4->N2, windows.Form4->CheckBox1}) {
+            if (auto* a = qobject_cast<QAction*>(o)) {
+                EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+            }
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            }
+        }
+        EXPECT_TRUE(form->ElementTableModel().locked());
+        EXPECT_TRUE(windows.profileTableModel()->locked());
+        // A second start, the export and the profile batch do nothing while this run writes.
+        form->Button2Click();
+        form->Excel1Click();
+        windows.Form4->Button4Click();
+        EXPECT_EQ(sheet.workbooks.size(), 1u);
+    };
+    runBatch("10");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
+    EXPECT_FALSE(LongAction::Running());
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_TRUE(form->Excel1->isEnabled());
+    EXPECT_TRUE(form->N2->isEnabled());
+    EXPECT_TRUE(windows.Form4->N2->isEnabled());
+    EXPECT_FALSE(form->ElementTableModel().locked());
+    EXPECT_FALSE(windows.profileTableModel()->locked());
+    EXPECT_EQ(sheet.workbooks.size(), 1u);
+}
+
+TEST_F(StationBatchTest, AWorkbookClosedDuringTheRunStopsItAfterOneMessage) {
+    sheet.afterWrite = [&](int writes) {
+        if (writes == 40) sheet.close();
+    };
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
+    EXPECT_EQ(sheet.attempts, 41);
+    EXPECT_FALSE(form->Gauge1->isVisible());
+    EXPECT_FALSE(LongAction::Running());
+}
+
+TEST_F(StationBatchTest, TheElementTableExport) {
+    form->Excel1->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"线元要素表输出完毕！"});
+    ASSERT_EQ(sheet.workbooks.size(), 1u);
+    EXPECT_EQ(sheet.row(1, 7), (Cells{"", "", "线", "元", "要", "素", "表"}));
+    const TextTable example = ExampleElementTable();
+    for (int r = 0; r < example.rowCount(); ++r) {
+        for (int c = 0; c < 9; ++c) EXPECT_EQ(sheet.cell(r + 2, c + 1), example.cell(r, c)) << r << " " << c;
+    }
+    EXPECT_EQ(sheet.workbooks[0].writes.size(), 5u + 6u * 9u);
+
+    // No spreadsheet at all: the error report with the failure's own description; nothing written.
+    sheet.close();
+    sheet.refuseStart();
+    form->Excel1->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"电子表格程序无法启动"});
+    EXPECT_EQ(sheet.workbooks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ferolin
