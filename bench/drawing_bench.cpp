@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "quiet_dialogs.h"
+
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
 #include "io/dxf_writer.h"
@@ -15,26 +17,6 @@
 namespace {
 
 using namespace ferolin;
-
-// No dialog is ever shown here; any that were would fail the run loudly.
-class NoDialogs final : public Dialogs {
-public:
-    void message(QWidget*, const QString& t) override { fail(t); }
-    void messageBox(QWidget*, const QString&, const QString& t) override { fail(t); }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
-    std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
-    std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void showModal(QDialog&) override {}
-    void errorReport(QWidget*, const QString& t) override { fail(t); }
-
-private:
-    static void fail(const QString& t) {
-        std::fprintf(stderr, "unexpected dialog: %s\n", t.toUtf8().constData());
-        std::abort();
-    }
-};
 
 // 100,000 lines in survey coordinates: a road's worth of short chains spread over 10 km by 10 km.
 const std::filesystem::path& LargeDrawing() {
@@ -57,7 +39,7 @@ const std::filesystem::path& LargeDrawing() {
     return file;
 }
 
-NoDialogs dialogs;
+bench::QuietDialogs dialogs(/*abortOnMessage=*/true);
 
 void BM_OpenLargeDxf(benchmark::State& state) {
     DrawingWindow window(dialogs);

@@ -1,6 +1,8 @@
 // The windows' long actions on large inputs, on Qt's offscreen platform. Run: build/bench/windows_bench
 #include <benchmark/benchmark.h>
 
+#include "quiet_dialogs.h"
+
 #include <cstdlib>
 
 #include <QApplication>
@@ -18,25 +20,10 @@ namespace {
 
 using namespace ferolin;
 
-// Dialogs that answer nothing and count the messages: the batch shows only its closing message.
-class QuietDialogs final : public Dialogs {
-public:
-    void message(QWidget*, const QString&) override { ++messages; }
-    void messageBox(QWidget*, const QString&, const QString&) override { ++messages; }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
-    std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
-    std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void showModal(QDialog&) override {}
-    void errorReport(QWidget*, const QString&) override { ++messages; }
-    int messages = 0;
-};
-
 // The main window's batch of 10,001 stations (every 2 m over a generated 20 km alignment) into the
 // workbook, with the window shown and repainting between stations, as the user runs it.
 void BM_MainWindowBatch10000Stations(benchmark::State& state) {
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
     Windows windows;
     CreateWindows(windows, dialogs);  // the built-in workbook is the spreadsheet
     TForm1& form = *windows.Form1;

@@ -2,6 +2,8 @@
 // into the shown window (the event loop running once per row, as the batch lets it), then saved.
 #include <benchmark/benchmark.h>
 
+#include "quiet_dialogs.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,22 +17,6 @@
 #include "workbook/workbook_window.h"
 
 namespace {
-
-// No dialog is expected; any that comes is answered as cancelled.
-class NoDialogs final : public ferolin::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    void messageBox(QWidget*, const QString&, const QString&) override {}
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    ferolin::SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override {
-        return ferolin::SaveChoice::Discard;
-    }
-    std::optional<std::filesystem::path> openFile(QWidget*, const ferolin::FileDialogOptions&) override { return {}; }
-    std::optional<std::filesystem::path> saveFile(QWidget*, const ferolin::FileDialogOptions&) override { return {}; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    void showModal(QDialog&) override {}
-    void errorReport(QWidget*, const QString&) override {}
-};
 
 constexpr int kRows = 10000;
 
@@ -59,7 +45,7 @@ void FillWindow(ferolin::workbook::WorkbookWindow& window, const std::vector<std
 }
 
 void BM_PutCell90000(benchmark::State& state) {
-    NoDialogs dialogs;
+    ferolin::bench::QuietDialogs dialogs;
     const auto rows = BatchLikeRows();
     for (auto _ : state) {
         ferolin::workbook::WorkbookWindow window(dialogs);
@@ -74,7 +60,7 @@ void BM_PutCell90000(benchmark::State& state) {
 BENCHMARK(BM_PutCell90000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SaveXlsx90000(benchmark::State& state) {
-    NoDialogs dialogs;
+    ferolin::bench::QuietDialogs dialogs;
     ferolin::workbook::WorkbookWindow window(dialogs);
     FillWindow(window, BatchLikeRows());
     const auto file = std::filesystem::temp_directory_path() / "ferolin-workbook-bench.xlsx";

@@ -1,4 +1,4 @@
-// The core on arbitrary element and profile tables: every cell is a text from the input (numbers huge,
+// The core (the windows' integration and the compiled alignment) on arbitrary element and profile tables: every cell is a text from the input (numbers huge,
 // tiny, negative, zero, reversed or not numbers at all). The computations may refuse a table, never crash,
 // hang or produce a non-finite point. libFuzzer's -timeout flags an input that runs too long.
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
 #include "core/errors.h"
+#include "core/fast/compiled_alignment.h"
 #include "core/inverse/inverse_chainage.h"
 #include "core/numbers.h"
 #include "core/profile/example_profile.h"
@@ -91,6 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const ferolin::InverseResult r = ferolin::InverseChainage(list, x, y, report);
+        (void)r;
+    } catch (const ferolin::Error&) {
+    }
+    // The compiled alignment of the command-line calculator on the same table.
+    try {
+        const ferolin::CompiledAlignment compiled(list);
+        const auto point = compiled.pointAt(chainage, report);
+        if (point && (!std::isfinite(point->X) || !std::isfinite(point->Y) || !std::isfinite(point->Azimuth))) {
+            std::abort();
+        }
+        const ferolin::InverseResult r = compiled.inverse(x, y);
         (void)r;
     } catch (const ferolin::Error&) {
     }
