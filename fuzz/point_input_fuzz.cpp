@@ -8,6 +8,7 @@
 
 #include "cli/input_error.h"
 #include "cli/point_input.h"
+#include "cli/printable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -20,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto points = ferolin::cli::ReadInputPoints(in, count, [&](int line, const std::string& reason) {
             ++badLines;
             if (line < 1 || static_cast<std::size_t>(line) > lines) std::abort();
-            // One line of at most a few hundred bytes, whatever the input held.
-            if (reason.size() > 600) std::abort();
-            for (unsigned char c : reason) {
+            // As ferolin-calc prints it: one line of at most a few hundred bytes, whatever the input held.
+            const std::string shown = ferolin::cli::Printable(reason);
+            if (shown.size() > 600) std::abort();
+            for (unsigned char c : shown) {
                 if (c < 0x20 || c == 0x7f) std::abort();
             }
         });
