@@ -124,7 +124,9 @@ void appendCell(std::string& out, const std::string& cell, int row, int column, 
                                      : "无效的UTF-8文字";
         throw FileError("无法保存文件" + name + "：" + cellPlace(row, column) + "含有" + what + "；文件未写入");
     }
-    bool quote = false;
+    // A file that begins with EF BB BF reads as UTF-8 with a byte-order mark: GBK text whose first bytes
+    // happen to be those (锘 縝 ...) is quoted, so that the file begins with the quote.
+    bool quote = row == 0 && column == 0 && gbk->starts_with("\xEF\xBB\xBF");
     for (const char c : *gbk) {
         if (c == '"' || c == ',' || isBlank(c)) {
             quote = true;

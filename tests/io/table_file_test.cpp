@@ -108,6 +108,19 @@ TEST_F(TableFile, CellsWithQuotesCommasBlanksAndTabsSurvive) {
     EXPECT_EQ(rowsOf(loaded), rows);
 }
 
+// 锘 and 縝 are EF BB and BF 62 in GBK: written plainly, the file would begin with the bytes of a UTF-8
+// byte-order mark and read back as invalid UTF-8 (中文 is D6 D0 CE C4, no UTF-8). The first cell is quoted
+// instead.
+TEST_F(TableFile, AFirstCellWhoseGbkBytesLookLikeAByteOrderMarkReadsBack) {
+    const Rows rows = {{"锘縝", "中文"}, {"1", "2"}};
+    const auto file = folder / "bom-like.csv";
+    SaveTableFile(tableOf(rows, 2), file);
+    EXPECT_EQ(ReadBytes(file).substr(0, 5), "\"\xEF\xBB\xBF\x62");
+    TextTable loaded(1, 2);
+    LoadTableFile(loaded, file);
+    EXPECT_EQ(rowsOf(loaded), rows);
+}
+
 struct ReadCase {
     const char* name;
     std::string bytes;  // file content
