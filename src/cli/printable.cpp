@@ -38,6 +38,10 @@ std::string Printable(std::string_view message) {
     bool cut = false;
     std::size_t i = 0;
     while (i < message.size()) {
+        if (out.size() >= kMaxMessageBytes) {
+            out.append("…");
+            break;
+        }
         if (message.substr(i).starts_with(kOpen) && !quoted) {
             quoted = true;
             quotedCharacters = 0;

@@ -665,5 +665,15 @@ TEST(Printable, CutsQuotedValuesAndEscapesControlCharacters) {
     EXPECT_EQ(cli::Printable("没有引号的文字“未闭合"), "没有引号的文字“未闭合");
 }
 
+// A value holding a ” of its own ends the quote early; the rest of a long line must still not reach the
+// message whole (found by fuzzing the point input).
+TEST(Printable, AValueWithItsOwnClosingQuoteStillGivesAShortLine) {
+    const std::string value = "1”" + std::string(10000, '\0');
+    const std::string shown = cli::Printable("第1行：“" + value + "”不是有效的数字");
+    EXPECT_LE(shown.size(), cli::kMaxMessageBytes + 8);
+    EXPECT_TRUE(shown.ends_with("…"));
+    EXPECT_EQ(shown.find('\0'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ferolin
