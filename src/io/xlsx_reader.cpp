@@ -1,5 +1,7 @@
 #include "io/xlsx_reader.h"
 
+#include <algorithm>
+
 #include <zip.h>
 
 #include <pugixml.hpp>
@@ -66,14 +68,20 @@ public:
         }
         std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
         if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
-        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+        // The size in the archive's directory is only a claim: the buffer grows with what really unpacks, so a
+        // damaged file claiming 200 MB costs what it holds, not 200 MB of zeroed memory.
+        std::string bytes;
         zip_uint64_t have = 0;
+        constexpr zip_uint64_t kChunk = 1u << 20;
         while (have < stat.size) {
-            const zip_int64_t got = zip_fread(entry.get(), bytes.data() + have, stat.size - have);
+            const zip_uint64_t want = std::min(kChunk, stat.size - have);
+            bytes.resize(static_cast<std::size_t>(have + want));
+            const zip_int64_t got = zip_fread(entry.get(), bytes.data() + have, want);
             if (got < 0) fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry.get()) + "）");
             if (got == 0) break;
             have += static_cast<zip_uint64_t>(got);
         }
+        bytes.resize(static_cast<std::size_t>(have));
         if (have != stat.size) fail("文件已损坏，其中的“" + path + "”不完整");
         return bytes;
     }

@@ -102,6 +102,10 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     std::string sheetOk = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
     auto bomb = MinimalWorkbook(sheetOk);
     bomb[2].claimedSize = 0x80000000u;  // "2 GB" of sheet
+    // A claimed size under the limit but far beyond what the part holds: refused, after reading what is there
+    // (the claim is not allocated up front).
+    auto shortPart = MinimalWorkbook(sheetOk);
+    shortPart[2].claimedSize = 200u * 1024u * 1024u;
     auto noSheetPart = MinimalWorkbook(sheetOk);
     noSheetPart.erase(noSheetPart.begin() + 2);
     const struct {
@@ -115,6 +119,7 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
         {"nosheet.xlsx", StoredZip(noSheetPart), "没有工作表"},
         {"broken.xlsx", StoredZip(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")), "不是有效的XML"},
         {"bomb.xlsx", StoredZip(bomb), "超过了256 MB的上限"},
+        {"short.xlsx", StoredZip(shortPart), "文件已损坏"},
         {"badref.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A0"><v>1</v></c></row>)")), "无效的单元格位置"},
         {"badshared.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A1" t="s"><v>5</v></c></row>)")), "共享文本"},
     };
