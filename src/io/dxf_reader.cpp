@@ -11,6 +11,7 @@
 #include <fstream>
 #include <locale>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -529,14 +530,26 @@ public:
         addCurve({d.cx, d.cy, d.cz}, d.radius, true, d.angle1, d.angle2);
     }
 
-    void addText(const DL_TextData& d) override {
+    // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
+    // the entity does not lie in the drawing's plane (then it is skipped and counted).
+    std::optional<DxfText> beginText(const std::string& raw, double height, double angleRadians, int& mirror) {
         finishPolyline();
-        int mirror = 0;
-        if (!planar(mirror)) return skipOne();
+        if (!planar(mirror)) {
+            skipOne();
+            return std::nullopt;
+        }
         DxfText text;
-        text.text = textOf(d.text);
-        text.height = d.height > 0 ? d.height : 2.5;
-        text.rotationDegrees = normalisedDegrees(d.angle * 180.0 / M_PI);
+        text.text = textOf(raw);
+        text.height = height > 0 ? height : 2.5;
+        text.rotationDegrees = normalisedDegrees(angleRadians * 180.0 / M_PI);
+        return text;
+    }
+
+    void addText(const DL_TextData& d) override {
+        int mirror = 0;
+        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
+        if (!begun) return;
+        DxfText& text = *begun;
         CadPoint position{d.ipx, d.ipy, d.ipz};
         const int h = d.hJustification;
         const int v = d.vJustification;
@@ -554,13 +567,10 @@ public:
     }
 
     void addMText(const DL_MTextData& d) override {
-        finishPolyline();
         int mirror = 0;
-        if (!planar(mirror)) return skipOne();
-        DxfText text;
-        text.text = textOf(d.text);
-        text.height = d.height > 0 ? d.height : 2.5;
-        text.rotationDegrees = normalisedDegrees(d.angle * 180.0 / M_PI);
+        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
+        if (!begun) return;
+        DxfText& text = *begun;
         const int attachment = std::clamp(d.attachmentPoint, 1, 9);
         text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
         text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
