@@ -1,6 +1,7 @@
 #include "io/table_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,16 +109,17 @@ std::string cellPlace(int row, int column) {
     return "表格第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（表头为第1行）";
 }
 
-// Appends one cell in GBK, quoted when it must be. Throws FileError for a cell that cannot be stored.
-void appendCell(std::string& out, const std::string& cell, int row, int column, const std::string& name) {
+// Appends one cell in GBK (or in UTF-8 when gbk is false), quoted when it must be. Throws FileError for a
+// cell that cannot be stored.
+void appendCell(std::string& out, const std::string& cell, int row, int column, const std::string& name, bool gbk) {
     if (cell.empty()) return;
     if (cell.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
         // The reader ends a line at CR or LF and the text at NUL, so such a cell could not come back.
         throw FileError("无法保存文件" + name + "：" + cellPlace(row, column) +
                         "含有换行符或空字符，表格文件无法保存；文件未写入");
     }
-    auto gbk = Utf8ToGbk(cell);
-    if (!gbk) {
+    auto encoded = gbk ? Utf8ToGbk(cell) : std::optional<std::string>(cell);
+    if (!encoded) {
         const auto character = FirstCharacterNotInGbk(cell);
         const std::string what = character && IsValidUtf8(*character)
                                      ? "GBK编码无法表示的字符“" + *character + "”"
@@ -126,23 +128,36 @@ void appendCell(std::string& out, const std::string& cell, int row, int column, 
     }
     // A file that begins with EF BB BF reads as UTF-8 with a byte-order mark: GBK text whose first bytes
     // happen to be those (锘 縝 ...) is quoted, so that the file begins with the quote.
-    bool quote = row == 0 && column == 0 && gbk->starts_with("\xEF\xBB\xBF");
-    for (const char c : *gbk) {
+    bool quote = row == 0 && column == 0 && encoded->starts_with("\xEF\xBB\xBF");
+    for (const char c : *encoded) {
         if (c == '"' || c == ',' || isBlank(c)) {
             quote = true;
             break;
         }
     }
     if (!quote) {
-        out.append(*gbk);
+        out.append(*encoded);
         return;
     }
     out.push_back('"');
-    for (const char c : *gbk) {
+    for (const char c : *encoded) {
         if (c == '"') out.push_back('"');
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+// The whole file's text: every row, CR LF after each, cells in GBK or in UTF-8.
+std::string tableText(const TextTable& table, const std::string& name, bool gbk) {
+    std::string out;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column) {
+            if (column > 0) out.push_back(',');
+            appendCell(out, table.cell(row, column), row, column, name, gbk);
+        }
+        out.append("\r\n");
+    }
+    return out;
 }
 
 }  // namespace
@@ -188,13 +203,12 @@ void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
     if (file.empty()) throw FileError("无法保存文件：没有给出文件名");
 
     // Every cell is converted before anything touches the disk, so a bad cell writes nothing.
-    std::string out;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        for (int column = 0; column < table.columnCount(); ++column) {
-            if (column > 0) out.push_back(',');
-            appendCell(out, table.cell(row, column), row, column, name);
-        }
-        out.append("\r\n");
+    std::string out = tableText(table, name, true);
+    // GBK bytes that happen to form valid UTF-8 with a three-byte character (鐩寸嚎 is the UTF-8 of 直线)
+    // would read back as that UTF-8 text. Such a table is written in UTF-8 behind a byte-order mark
+    // instead, which reads back unchanged here and in spreadsheet programs.
+    if (const auto read = DecodeFileText(out); !read || read->encoding == TextEncoding::Utf8) {
+        out = "\xEF\xBB\xBF" + tableText(table, name, false);
     }
 
     ReplacementFile replacement(file);

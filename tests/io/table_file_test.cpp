@@ -121,6 +121,22 @@ TEST_F(TableFile, AFirstCellWhoseGbkBytesLookLikeAByteOrderMarkReadsBack) {
     EXPECT_EQ(rowsOf(loaded), rows);
 }
 
+// 鐩寸嚎 is E7 9B B4 E7 BA BF in GBK, which is also the UTF-8 of 直线: written in GBK, the table would
+// come back as 直线. Such a table is written in UTF-8 behind a byte-order mark. Ordinary Chinese stays
+// GBK, and so does 鐩寸嚎 beside text whose GBK is no UTF-8 (名称 is C3 FB B3 C6).
+TEST_F(TableFile, GbkTextThatWouldReadAsUtf8IsWrittenInUtf8AndReadsBack) {
+    const Rows rows = {{"1", "鐩寸嚎"}, {"2", "3"}};
+    const auto file = folder / "utf8-like.csv";
+    SaveTableFile(tableOf(rows, 2), file);
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "1,鐩寸嚎\r\n2,3\r\n");
+    TextTable loaded(1, 2);
+    LoadTableFile(loaded, file);
+    EXPECT_EQ(rowsOf(loaded), rows);
+
+    SaveTableFile(tableOf({{"名称", "直线"}, {"鐩寸嚎", "x"}}, 2), file);
+    EXPECT_EQ(ReadBytes(file), "\xC3\xFB\xB3\xC6,\xD6\xB1\xCF\xDF\r\n\xE7\x9B\xB4\xE7\xBA\xBF,x\r\n");
+}
+
 struct ReadCase {
     const char* name;
     std::string bytes;  // file content
