@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     ferolin::Windows windows;
     ferolin::CreateWindows(windows, dialogs);
     // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
-    // The workbook asks about its unsaved workbooks as the program ends; cancelling keeps the program.
+    // The workbook and the drawing ask about what they have not saved as the program ends; cancelling
+    // keeps the program.
     QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [&windows] {
-        if (windows.Workbook != nullptr && !windows.Workbook->CloseApplication()) {
+        if (!ferolin::CloseApplications(windows)) {
             windows.Form1->show();
             return;
         }

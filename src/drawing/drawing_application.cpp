@@ -35,6 +35,8 @@ void DrawingApplication::Show() {
     window_->activateWindow();
 }
 
+bool DrawingApplication::CloseApplication() { return !running() || window_->close(); }
+
 void DrawingApplication::StartOrShow() {
     Start();
     Show();

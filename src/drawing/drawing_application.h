@@ -22,6 +22,9 @@ public:
 
     // Starts the application with a new document unless it runs, and shows its window.
     void StartOrShow();
+    // Ends the application as the program ends, asking about an unsaved drawing. False when the user
+    // cancels: the window and its document stay.
+    [[nodiscard]] bool CloseApplication();
 
     void Attach() override;
     void Start() override;

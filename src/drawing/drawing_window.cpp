@@ -202,8 +202,15 @@ bool DrawingWindow::saveTo(const std::filesystem::path& file) {
 
 bool DrawingWindow::askToSaveChanges() {
     if (!modified_) return true;
-    if (!dialogs_.askYesNo(this, kTitle, QStringLiteral("图形已修改，是否保存？"))) return true;
-    return save();
+    switch (dialogs_.askSaveChanges(this, kTitle, QStringLiteral("图形已修改，是否保存？"))) {
+        case SaveChoice::Save:
+            return save();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
 }
 
 void DrawingWindow::closeEvent(QCloseEvent* event) {

@@ -84,6 +84,11 @@ void Windows::adopt(std::unique_ptr<QWidget> w) {
     owned_.push_back(std::move(w));
 }
 
+bool CloseApplications(Windows& windows) {
+    if (windows.Workbook != nullptr && !windows.Workbook->CloseApplication()) return false;
+    return windows.Drawing == nullptr || windows.Drawing->CloseApplication();
+}
+
 void CreateWindows(Windows& w, Dialogs& dialogs) {
     // The order in which the application creates its windows; each window fills its defaults as it is
     // created, so the main window has its table before any other window exists:

@@ -104,6 +104,10 @@ private:
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
 };
 
+// Ends the workbook and drawing applications as the program ends, each asking about what it has not
+// saved. False when the user cancels one of those questions: the program then goes on.
+[[nodiscard]] bool CloseApplications(Windows& windows);
+
 // Creates every window of the application once, in the application's order with the main window
 // first, and enables the main window's menu items of the windows that exist. Only the main window is
 // shown (by the caller).

@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         if (window().modified()) {
-            dialogs.answerYesNo(false);
+            dialogs.answerSaveChanges(SaveChoice::Discard);
             window().close();
             EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"图形已修改，是否保存？"});
         }
@@ -199,7 +199,7 @@ TEST_F(DrawingTest, ABadFileLeavesTheOpenDrawingAsItWas) {
                                      DxfFileBytes(before).substr(0, 300)}) {
         const auto file = folder / "坏.dxf";
         test::WriteBytes(file, bytes);
-        dialogs.answerYesNo(false);  // changes: the question comes first
+        dialogs.answerSaveChanges(SaveChoice::Discard);  // changes: the question comes first
         dialogs.answerOpenFile(file);
         window().OpenAction->trigger();
         const auto texts = dialogs.takeTexts();
@@ -260,12 +260,22 @@ TEST_F(DrawingTest, WhatCannotBeShownIsCounted) {
 TEST_F(DrawingTest, ClosingWithChangesAsksToSave) {
     TempFolder folder;
     app.AddText("文字", {0, 0, 0}, 3);
-    dialogs.answerYesNo(true);
+    dialogs.answerSaveChanges(SaveChoice::Cancel);
+    window().close();
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"图形已修改，是否保存？"});
+    dialogs.answerSaveChanges(SaveChoice::Cancel);  // nor does a new document or an open go on
+    EXPECT_FALSE(window().newDocument());
+    dialogs.answerSaveChanges(SaveChoice::Cancel);
+    window().OpenAction->trigger();
+    EXPECT_EQ(dialogs.takeTexts().size(), 2u);
+    EXPECT_EQ(window().drawing().texts.size(), 1u);
+    dialogs.answerSaveChanges(SaveChoice::Save);
     dialogs.answerSaveFile(std::nullopt);  // the user thinks again: the window stays open
     window().close();
     EXPECT_TRUE(app.running());
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"图形已修改，是否保存？"});
-    dialogs.answerYesNo(true);
+    dialogs.answerSaveChanges(SaveChoice::Save);
     dialogs.answerSaveFile(folder / "x.dxf");
     window().close();
     (void)dialogs.takeTexts();
@@ -293,9 +303,27 @@ TEST(DrawingMenu, TheMainWindowShowsTheDrawingWithANewDocument) {
     cad.AddLine({0, 0, 0}, {1, 1, 0});
     item->trigger();  // shown again: the drawing stays
     EXPECT_EQ(windows.Drawing->window().drawing().lines.size(), 1u);
-    dialogs.answerYesNo(false);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
     windows.Drawing->window().close();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"图形已修改，是否保存？"});
+    dialogs.expectAllUsed();
+}
+
+TEST(DrawingMenu, TheProgramEndsOnlyWhenTheUnsavedDrawingMayGo) {
+    test::ScriptedDialogs dialogs;
+    Windows windows;
+    CreateWindows(windows, dialogs);
+    EXPECT_TRUE(CloseApplications(windows)) << "nothing open, nothing asked";
+    windows.Drawing->Start();
+    windows.Drawing->AddLine({0, 0, 0}, {1, 1, 0});
+    dialogs.answerSaveChanges(SaveChoice::Cancel);
+    EXPECT_FALSE(CloseApplications(windows));
+    EXPECT_TRUE(windows.Drawing->running());
+    EXPECT_EQ(windows.Drawing->window().drawing().lines.size(), 1u);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    EXPECT_TRUE(CloseApplications(windows));
+    EXPECT_FALSE(windows.Drawing->running());
+    EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"图形已修改，是否保存？", "图形已修改，是否保存？"}));
     dialogs.expectAllUsed();
 }
 
