@@ -108,7 +108,7 @@ protected:
     }
     void TearDown() override {
         if (drawing().running() && drawing().window().modified()) {
-            dialogs.answerYesNo(false);
+            dialogs.answerSaveChanges(SaveChoice::Discard);
             drawing().window().close();
             (void)dialogs.takeTexts();
         }
