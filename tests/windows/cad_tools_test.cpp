@@ -26,7 +26,6 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/thousandths.h"
-#include "core/profile/example_profile.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
@@ -635,19 +634,16 @@ TEST_F(DrawingAssistantTest, TheWindowIsActiveWhenTheApplicationComesBack) {
     windows.Formzhengsuan->hide();
 }
 
-// A batch of stations written into the workbook as the main window's batch writes it, drawn by the
-// drawing assistant, saved as DXF and read back: every station where the alignment puts it.
+// The main window's batch (its defaults: every 10 m, stakes at offset 0) into the workbook, drawn by
+// the drawing assistant, saved as DXF and read back: every station where the alignment puts it.
 TEST_F(DrawingAssistantTest, ABatchOfStationsDrawnAndSavedAsDxf) {
+    windows.Form1->Button2->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     const ElementList elements = ReadElements(ExampleElementTable());
-    const Profile profile(ExampleProfileTable());
     const BatchPlan plan = PlanBatch(elements, 10);
     test::RecordingReport report;
-    const BatchCells header = BatchHeaders("0", "0");
-    for (int c = 0; c < kBatchColumns; ++c) workbook().SpreadsheetPutCell(header[c], 1, c + 1);
     std::vector<StationPoint> stations;
     for (std::int64_t i = 0; i < plan.Count; ++i) {
-        const BatchCells row = BatchRow(elements, profile, {0, 0, 90}, plan.chainage(i), i, report);
-        for (int c = 0; c < kBatchColumns; ++c) workbook().SpreadsheetPutCell(row[c], static_cast<int>(i) + 2, c + 1);
         stations.push_back(PointAtChainage(elements, plan.chainage(i), report).value());
     }
     // The left stakes (offset 0: the centre line) from B2 on, the chainages as remarks from A2 on.
