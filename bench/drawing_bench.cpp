@@ -12,7 +12,7 @@
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
 #include "io/dxf_writer.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace ferolin::bench {
 

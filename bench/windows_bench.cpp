@@ -10,9 +10,9 @@
 #include <QProgressBar>
 
 #include "generated_alignment.h"
-#include "windows/dialogs.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/text_table_model.h"
+#include "ui/dialogs.h"
+#include "windows/kit/text_table_model.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -26,16 +26,16 @@ void BM_MainWindowBatch10000Stations(benchmark::State& state) {
     bench::QuietDialogs dialogs;
     Windows windows;
     CreateWindows(windows, dialogs);  // the built-in workbook is the spreadsheet
-    TForm1& form = *windows.Form1;
+    MainWindow& form = *windows.mainWindow;
     form.ElementTableModel().replace(bench::GeneratedAlignment(20000));
-    form.Edit4->setText("2");
+    form.batchIntervalEdit->setText("2");
     form.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        form.Button2Click();
+        form.writeBatch();
     }
-    if (dialogs.messages != static_cast<int>(state.iterations()) || windows.Workbook->workbookCount() != 3 ||
-        windows.Workbook->SpreadsheetGetCell(10002, 1).number != 20000) {
+    if (dialogs.messages != static_cast<int>(state.iterations()) || windows.workbookWindow->workbookCount() != 3 ||
+        windows.workbookWindow->SpreadsheetGetCell(10002, 1).number != 20000) {
         state.SkipWithError("the batch did not complete");
     }
     state.counters["stations"] = 10001;

@@ -13,7 +13,7 @@
 #include <QDialog>
 
 #include "core/numbers.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 #include "workbook/workbook_window.h"
 
 namespace {

@@ -16,16 +16,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "drawing/drawing_application.h"
-#include "drawing/drawing_window.h"
 #include "core/alignment/batch.h"
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "core/report.h"
-#include "windows/main/Unit1.h"
-#include "windows/qt_dialogs.h"
+#include "drawing/drawing_application.h"
+#include "drawing/drawing_window.h"
+#include "ui/qt_dialogs.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -78,14 +78,14 @@ int main(int argc, char** argv) {
     // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
     // The workbook and the drawing ask about what they have not saved as the program ends; cancelling
     // keeps the program.
-    QObject::connect(windows.Form1, &ferolin::TForm1::closed, &app, [&windows] {
+    QObject::connect(windows.mainWindow, &ferolin::MainWindow::closed, &app, [&windows] {
         if (!ferolin::CloseApplications(windows)) {
-            windows.Form1->show();
+            windows.mainWindow->show();
             return;
         }
         QApplication::exit(0);
     });
-    windows.Form1->show();
+    windows.mainWindow->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.
     //   --startup-time                       print how long it took until the main window was shown and
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     //   --batch-screenshot FILE     run the main window's batch into the workbook, close its closing message
     //                               as the user does and save a picture of both windows side by side, then end
     if (argc > 2 && std::strcmp(argv[1], "--drawing-screenshot") == 0) {
-        ferolin::Cad& cad = *windows.Drawing;
+        ferolin::Cad& cad = *windows.drawingApplication;
         cad.Start();
         cad.Show();
         const struct { double x, y; const char* label; } stakes[] = {
@@ -114,15 +114,15 @@ int main(int argc, char** argv) {
         }
         for (const auto& s : stakes) cad.AddText(s.label, world(s.x + 4, s.y - 2), 7);
         cad.ZoomExtents();
-        windows.Drawing->window().say(QStringLiteral("绘图完毕"));
+        windows.drawingApplication->window().say(QStringLiteral("绘图完毕"));
         QTimer::singleShot(300, &app, [&] {
-            const int code = windows.Drawing->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+            const int code = windows.drawingApplication->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
             QApplication::exit(code);
         });
         return QApplication::exec();
     }
     if (argc > 2 && std::strcmp(argv[1], "--batch-screenshot") == 0) {
-        windows.Form1->move(0, 0);
+        windows.mainWindow->move(0, 0);
         QTimer::singleShot(300, &app, [&] {
             auto* answer = new QTimer(&app);
             QObject::connect(answer, &QTimer::timeout, &app, [&, answer] {
@@ -130,26 +130,26 @@ int main(int argc, char** argv) {
                 if (box == nullptr) return;
                 answer->stop();
                 box->accept();
-                windows.Workbook->setGeometry(windows.Form1->frameGeometry().right() + 8, 0, 760,
-                                              windows.Form1->height());
+                windows.workbookWindow->setGeometry(windows.mainWindow->frameGeometry().right() + 8, 0, 760,
+                                              windows.mainWindow->height());
                 QTimer::singleShot(400, &app, [&] {
-                    const QRect both = windows.Form1->frameGeometry().united(windows.Workbook->frameGeometry());
+                    const QRect both = windows.mainWindow->frameGeometry().united(windows.workbookWindow->frameGeometry());
                     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(),
                                                                                       both.width(), both.height());
                     QApplication::exit(shot.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1);
                 });
             });
             answer->start(100);
-            windows.Form1->Button2->click();  // returns when the batch has ended
+            windows.mainWindow->batchButton->click();  // returns when the batch has ended
         });
         return QApplication::exec();
     }
     const bool startupTime = argc > 1 && std::strcmp(argv[1], "--startup-time") == 0;
     const bool workbookShot = argc > 2 && std::strcmp(argv[1], "--workbook-screenshot") == 0;
     const bool screenshot = workbookShot || (argc > 2 && std::strcmp(argv[1], "--screenshot") == 0);
-    if (workbookShot) FillWorkbookWithExampleBatch(*windows.Workbook);
+    if (workbookShot) FillWorkbookWithExampleBatch(*windows.workbookWindow);
     int buttonArg = 4;  // the argument after the FIELD=TEXT ones
-    QWidget* pictured = workbookShot ? static_cast<QWidget*>(windows.Workbook) : windows.Form1;
+    QWidget* pictured = workbookShot ? static_cast<QWidget*>(windows.workbookWindow) : windows.mainWindow;
     if (!workbookShot && screenshot && argc > 3) {
         pictured = windows.window(argv[3]);
         if (pictured == nullptr) {

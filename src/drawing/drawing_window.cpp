@@ -23,7 +23,7 @@
 #include "io/dxf_reader.h"
 #include "io/dxf_writer.h"
 #include "io/file_error.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace ferolin {
 namespace {

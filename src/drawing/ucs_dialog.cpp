@@ -10,7 +10,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace ferolin {
 namespace {

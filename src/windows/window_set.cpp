@@ -7,22 +7,22 @@
 #include "core/profile/example_profile.h"
 #include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
-#include "windows/cad_tools/Unit8.h"
-#include "windows/cad_tools/fansuan.h"
-#include "windows/cad_tools/shiqu.h"
-#include "windows/calculators/Unit2.h"
-#include "windows/calculators/Unit5.h"
-#include "windows/calculators/Unit7.h"
-#include "windows/calculators/huanheR.h"
-#include "windows/calculators/zhengsuan.h"
-#include "windows/inverse/Unit3.h"
-#include "windows/main/Unit1.h"
-#include "windows/profile/newshuqu.h"
-#include "windows/profile/shuquxian.h"
+#include "windows/cad_tools/azimuth_window.h"
+#include "windows/cad_tools/drawing_assistant_window.h"
+#include "windows/cad_tools/point_picking_window.h"
+#include "windows/calculators/bearing_distance_window.h"
+#include "windows/calculators/degrees_to_dms_window.h"
+#include "windows/calculators/dms_to_degrees_window.h"
+#include "windows/calculators/spiral_radius_window.h"
+#include "windows/calculators/triangle_window.h"
+#include "windows/inverse/inverse_window.h"
+#include "windows/main/main_window.h"
+#include "windows/profile/profile_window.h"
+#include "windows/profile/vertical_curve_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/tunnel/section_picture_window.h"
+#include "windows/tunnel/section_transform_window.h"
 #include "workbook/workbook_window.h"
-#include "windows/tunnel/Unit6.h"
-#include "windows/tunnel/chaoqianwa.h"
-#include "windows/tunnel/chaoqianwafutu.h"
 
 namespace ferolin {
 
@@ -51,16 +51,16 @@ Spreadsheet& Windows::activeSpreadsheet() const {
 }
 
 const TextTable& Windows::profileTable() const noexcept {
-    return Form4 != nullptr ? Form4->ProfileTable() : exampleProfile_;
+    return profileWindow != nullptr ? profileWindow->ProfileTable() : exampleProfile_;
 }
 
 TextTableModel* Windows::profileTableModel() const noexcept {
-    return Form4 != nullptr ? &Form4->ProfileTableModel() : nullptr;
+    return profileWindow != nullptr ? &profileWindow->ProfileTableModel() : nullptr;
 }
 
 std::vector<QObject*> Windows::profileTableChangingControls() const {
-    if (Form4 == nullptr) return {};
-    return Form4->TableChangingControls();
+    if (profileWindow == nullptr) return {};
+    return profileWindow->TableChangingControls();
 }
 
 Windows::~Windows() {
@@ -85,40 +85,40 @@ void Windows::adopt(std::unique_ptr<QWidget> w) {
 }
 
 bool CloseApplications(Windows& windows) {
-    if (windows.Workbook != nullptr && !windows.Workbook->CloseApplication()) return false;
-    return windows.Drawing == nullptr || windows.Drawing->CloseApplication();
+    if (windows.workbookWindow != nullptr && !windows.workbookWindow->CloseApplication()) return false;
+    return windows.drawingApplication == nullptr || windows.drawingApplication->CloseApplication();
 }
 
 void CreateWindows(Windows& w, Dialogs& dialogs) {
     // The order in which the application creates its windows; each window fills its defaults as it is
     // created, so the main window has its table before any other window exists:
-    //   TForm1, TForm5, TForm8, TForm2, TFormfansuan, TFormzhengsuan, TFormshuquxian, TFormshiqu,
-    //   TForm3, TForm4, Tsuidao, Tsuidaofutu, TForm6, TforR, TForm7.
+    //   MainWindow, DmsToDegreesWindow, DrawingAssistantWindow, DegreesToDmsWindow, AzimuthWindow, BearingDistanceWindow, VerticalCurveWindow, PointPickingWindow,
+    //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
-    w.Drawing = w.own(std::make_unique<DrawingApplication>(dialogs));
+    w.drawingApplication = w.own(std::make_unique<DrawingApplication>(dialogs));
     // The workbook application stands outside that order: it exists before any window that writes
     // into it.
-    w.Workbook = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
-    w.spreadsheet = w.Workbook;
-    w.Form1 = w.own(std::make_unique<TForm1>(dialogs, w));
-    w.Form5 = w.own(std::make_unique<TForm5>(dialogs, w));
-    w.Form8 = w.own(std::make_unique<TForm8>(dialogs, w));
-    w.Form2 = w.own(std::make_unique<TForm2>(dialogs, w));
-    w.Formfansuan = w.own(std::make_unique<TFormfansuan>(dialogs, w));
-    w.Formzhengsuan = w.own(std::make_unique<TFormzhengsuan>(dialogs, w));
-    w.Formshuquxian = w.own(std::make_unique<TFormshuquxian>(dialogs, w));
-    w.Formshiqu = w.own(std::make_unique<TFormshiqu>(dialogs, w));
-    w.Form3 = w.own(std::make_unique<TForm3>(dialogs, w));
-    w.Form4 = w.own(std::make_unique<TForm4>(dialogs, w));
-    w.suidao = w.own(std::make_unique<Tsuidao>(dialogs, w));
-    w.suidaofutu = w.own(std::make_unique<Tsuidaofutu>(dialogs, w));
-    w.Form6 = w.own(std::make_unique<TForm6>(dialogs, w));
-    w.forR = w.own(std::make_unique<TforR>(dialogs, w));
-    w.Form7 = w.own(std::make_unique<TForm7>(dialogs, w));
+    w.workbookWindow = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
+    w.spreadsheet = w.workbookWindow;
+    w.mainWindow = w.own(std::make_unique<MainWindow>(dialogs, w));
+    w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs, w));
+    w.drawingAssistantWindow = w.own(std::make_unique<DrawingAssistantWindow>(dialogs, w));
+    w.degreesToDmsWindow = w.own(std::make_unique<DegreesToDmsWindow>(dialogs, w));
+    w.azimuthWindow = w.own(std::make_unique<AzimuthWindow>(dialogs, w));
+    w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs, w));
+    w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, w));
+    w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, w));
+    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, w));
+    w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, w));
+    w.sectionTransformWindow = w.own(std::make_unique<SectionTransformWindow>(dialogs, w));
+    w.sectionPictureWindow = w.own(std::make_unique<SectionPictureWindow>(dialogs, w));
+    w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(dialogs, w));
+    w.spiralRadiusWindow = w.own(std::make_unique<SpiralRadiusWindow>(dialogs, w));
+    w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs, w));
 
-    w.Form1->WindowsCreated();
+    w.mainWindow->WindowsCreated();
 }
 
 }  // namespace ferolin

@@ -17,22 +17,22 @@ class Spreadsheet;
 namespace workbook {
 class WorkbookWindow;
 }
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
-class TForm7;
-class TFormshuquxian;
-class TForm8;
-class TFormfansuan;
-class TFormshiqu;
-class TFormzhengsuan;
-class TforR;
+class MainWindow;
+class DegreesToDmsWindow;
+class InverseWindow;
+class ProfileWindow;
+class DmsToDegreesWindow;
+class OverUnderBreakWindow;
+class TriangleWindow;
+class VerticalCurveWindow;
+class DrawingAssistantWindow;
+class AzimuthWindow;
+class PointPickingWindow;
+class BearingDistanceWindow;
+class SpiralRadiusWindow;
 class TextTableModel;
-class Tsuidao;
-class Tsuidaofutu;
+class SectionTransformWindow;
+class SectionPictureWindow;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -45,28 +45,28 @@ struct Windows {
 
     // The built-in workbook application, and the spreadsheet the batch outputs and exports write into
     // (the workbook; a test may put a stand-in here), null while there is none.
-    workbook::WorkbookWindow* Workbook = nullptr;
+    workbook::WorkbookWindow* workbookWindow = nullptr;
     Spreadsheet* spreadsheet = nullptr;
 
-    TForm1* Form1 = nullptr;  // main window
-    TForm5* Form5 = nullptr;  // degrees-minutes-seconds to degrees
-    TForm8* Form8 = nullptr;  // drawing assistant
-    TForm2* Form2 = nullptr;  // degrees to degrees-minutes-seconds
-    TFormfansuan* Formfansuan = nullptr;      // azimuth and distance between two points
-    TFormzhengsuan* Formzhengsuan = nullptr;  // bearing and distance to coordinates
-    TFormshuquxian* Formshuquxian = nullptr;  // single vertical curve tool
-    TFormshiqu* Formshiqu = nullptr;          // points picked in the drawing into a workbook
-    TForm3* Form3 = nullptr;                  // inverse chainage
-    TForm4* Form4 = nullptr;                  // whole-line profile, owner of the profile table
-    Tsuidao* suidao = nullptr;                // manual tunnel section transform
-    Tsuidaofutu* suidaofutu = nullptr;        // picture of the section coordinate system
-    TForm6* Form6 = nullptr;                  // one-click over/under-break
-    TforR* forR = nullptr;                    // spiral end radius
-    TForm7* Form7 = nullptr;                  // triangle by the law of cosines
+    MainWindow* mainWindow = nullptr;  // main window
+    DmsToDegreesWindow* dmsToDegreesWindow = nullptr;  // degrees-minutes-seconds to degrees
+    DrawingAssistantWindow* drawingAssistantWindow = nullptr;  // drawing assistant
+    DegreesToDmsWindow* degreesToDmsWindow = nullptr;  // degrees to degrees-minutes-seconds
+    AzimuthWindow* azimuthWindow = nullptr;      // azimuth and distance between two points
+    BearingDistanceWindow* bearingDistanceWindow = nullptr;  // bearing and distance to coordinates
+    VerticalCurveWindow* verticalCurveWindow = nullptr;  // single vertical curve tool
+    PointPickingWindow* pointPickingWindow = nullptr;          // points picked in the drawing into a workbook
+    InverseWindow* inverseWindow = nullptr;                  // inverse chainage
+    ProfileWindow* profileWindow = nullptr;                  // whole-line profile, owner of the profile table
+    SectionTransformWindow* sectionTransformWindow = nullptr;                // manual tunnel section transform
+    SectionPictureWindow* sectionPictureWindow = nullptr;        // picture of the section coordinate system
+    OverUnderBreakWindow* overUnderBreakWindow = nullptr;                  // one-click over/under-break
+    SpiralRadiusWindow* spiralRadiusWindow = nullptr;                    // spiral end radius
+    TriangleWindow* triangleWindow = nullptr;                  // triangle by the law of cosines
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.
-    DrawingApplication* Drawing = nullptr;
+    DrawingApplication* drawingApplication = nullptr;
 
     // The spreadsheet, or while there is none one that can be neither reached nor started (every call
     // throws Error), so that the windows fail as they do when the application cannot be started.
@@ -82,7 +82,7 @@ struct Windows {
     // action that reads the table holds them disabled.
     [[nodiscard]] std::vector<QObject*> profileTableChangingControls() const;
 
-    // The window whose class (and object) name is `className` ("TForm2"), or null while it does not exist.
+    // The window whose class (and object) name is `className` ("DegreesToDmsWindow"), or null while it does not exist.
     [[nodiscard]] QWidget* window(std::string_view className) const;
     // Takes ownership of a window; its object name must be its class name. Returns it.
     template <typename Window>

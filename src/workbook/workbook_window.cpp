@@ -23,8 +23,8 @@
 #include "io/csv_file.h"
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
-#include "windows/dialogs.h"
-#include "windows/guarded.h"
+#include "ui/dialogs.h"
+#include "ui/guarded.h"
 
 namespace ferolin::workbook {
 namespace {

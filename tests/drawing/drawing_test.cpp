@@ -24,7 +24,7 @@
 #include "support/ezdxf.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/main/Unit1.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -291,20 +291,20 @@ TEST(DrawingMenu, TheMainWindowShowsTheDrawingWithANewDocument) {
     test::ScriptedDialogs dialogs;
     Windows windows;
     CreateWindows(windows, dialogs);
-    ASSERT_NE(windows.Drawing, nullptr);
-    Cad& cad = *windows.Drawing;
+    ASSERT_NE(windows.drawingApplication, nullptr);
+    Cad& cad = *windows.drawingApplication;
     EXPECT_THROW(cad.Attach(), Error);
-    QAction* item = windows.Form1->findChild<QAction*>("DrawingItem");
+    QAction* item = windows.mainWindow->findChild<QAction*>("drawingAction");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "CAD图形");
     item->trigger();
-    EXPECT_TRUE(windows.Drawing->window().isVisible());
+    EXPECT_TRUE(windows.drawingApplication->window().isVisible());
     EXPECT_NO_THROW(cad.Attach());
     cad.AddLine({0, 0, 0}, {1, 1, 0});
     item->trigger();  // shown again: the drawing stays
-    EXPECT_EQ(windows.Drawing->window().drawing().lines.size(), 1u);
+    EXPECT_EQ(windows.drawingApplication->window().drawing().lines.size(), 1u);
     dialogs.answerSaveChanges(SaveChoice::Discard);
-    windows.Drawing->window().close();
+    windows.drawingApplication->window().close();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"图形已修改，是否保存？"});
     dialogs.expectAllUsed();
 }
@@ -314,15 +314,15 @@ TEST(DrawingMenu, TheProgramEndsOnlyWhenTheUnsavedDrawingMayGo) {
     Windows windows;
     CreateWindows(windows, dialogs);
     EXPECT_TRUE(CloseApplications(windows)) << "nothing open, nothing asked";
-    windows.Drawing->Start();
-    windows.Drawing->AddLine({0, 0, 0}, {1, 1, 0});
+    windows.drawingApplication->Start();
+    windows.drawingApplication->AddLine({0, 0, 0}, {1, 1, 0});
     dialogs.answerSaveChanges(SaveChoice::Cancel);
     EXPECT_FALSE(CloseApplications(windows));
-    EXPECT_TRUE(windows.Drawing->running());
-    EXPECT_EQ(windows.Drawing->window().drawing().lines.size(), 1u);
+    EXPECT_TRUE(windows.drawingApplication->running());
+    EXPECT_EQ(windows.drawingApplication->window().drawing().lines.size(), 1u);
     dialogs.answerSaveChanges(SaveChoice::Discard);
     EXPECT_TRUE(CloseApplications(windows));
-    EXPECT_FALSE(windows.Drawing->running());
+    EXPECT_FALSE(windows.drawingApplication->running());
     EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"图形已修改，是否保存？", "图形已修改，是否保存？"}));
     dialogs.expectAllUsed();
 }

@@ -10,8 +10,8 @@
 #include "support/openpyxl_reader.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/text_table_model.h"
+#include "windows/kit/text_table_model.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -25,19 +25,19 @@ class BatchOnWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
-        form = windows.Form1;
-        ASSERT_NE(windows.Workbook, nullptr);
-        ASSERT_EQ(windows.spreadsheet, windows.Workbook);
+        form = windows.mainWindow;
+        ASSERT_NE(windows.workbookWindow, nullptr);
+        ASSERT_EQ(windows.spreadsheet, windows.workbookWindow);
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
     [[nodiscard]] std::string text(int row, int column) {
-        const CellValue v = windows.Workbook->SpreadsheetGetCell(row, column);
+        const CellValue v = windows.workbookWindow->SpreadsheetGetCell(row, column);
         EXPECT_EQ(v.kind, CellValue::Kind::Text) << row << "," << column;
         return v.text;
     }
     [[nodiscard]] double number(int row, int column) {
-        const CellValue v = windows.Workbook->SpreadsheetGetCell(row, column);
+        const CellValue v = windows.workbookWindow->SpreadsheetGetCell(row, column);
         EXPECT_EQ(v.kind, CellValue::Kind::Number) << row << "," << column;
         return v.number;
     }
@@ -45,14 +45,14 @@ protected:
     test::TempFolder folder;
     test::ScriptedDialogs dialogs;
     Windows windows;
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInItsXlsx) {
-    form->Button2->click();
+    form->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
-    EXPECT_TRUE(windows.Workbook->isVisible());
-    ASSERT_EQ(windows.Workbook->workbookCount(), 1);
+    EXPECT_TRUE(windows.workbookWindow->isVisible());
+    ASSERT_EQ(windows.workbookWindow->workbookCount(), 1);
 
     const char* headers[] = {"里程", "0m左边桩X坐标", "0m左边桩Y坐标", "0m右边桩X坐标", "0m右边桩Y坐标",
                              "线切角(度)", "线切角(度分秒)", "里程", "高程", "简化里程示例"};
@@ -69,16 +69,16 @@ TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInIt
     for (int c = 1; c <= 6; ++c) EXPECT_EQ(number(14, c), row14[c - 1]) << c;
     EXPECT_EQ(text(14, 7), "62°19′16.7″");
     EXPECT_EQ(number(14, 9), 282.18);
-    EXPECT_EQ(windows.Workbook->SpreadsheetGetCell(14, 10).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(14, 10).kind, CellValue::Kind::Empty);
     // Row 37: chainage 350, the last station.
     EXPECT_EQ(number(37, 1), 350);
     EXPECT_EQ(number(37, 2), 404532.844);
     EXPECT_EQ(number(37, 3), 598314.117);
-    EXPECT_EQ(windows.Workbook->SpreadsheetGetCell(38, 1).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(38, 1).kind, CellValue::Kind::Empty);
 
     // Saved as .xlsx, a second program reads the same cells and the formula with its label.
     const auto file = folder / "逐桩坐标.xlsx";
-    ASSERT_TRUE(windows.Workbook->saveWorkbook(*windows.Workbook->activeWorkbook(), file));
+    ASSERT_TRUE(windows.workbookWindow->saveWorkbook(*windows.workbookWindow->activeWorkbook(), file));
     const std::optional<std::string> dump = test::DumpXlsxWithOpenpyxl(file);
     if (!dump) GTEST_SKIP() << "openpyxl is not installed";
     for (const std::string& line : std::vector<std::string>{"A1|s|里程", "B1|s|0m左边桩X坐标", "J1|s|简化里程示例", "A2|n|0", "B2|n|404424.426", "C2|n|597987.49",
@@ -92,53 +92,53 @@ TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInIt
 }
 
 TEST_F(BatchOnWorkbookTest, OneStationForALongIntervalAndTheFailures) {
-    form->Edit4->setText("400");
-    form->Button2->click();
+    form->batchIntervalEdit->setText("400");
+    form->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_EQ(number(2, 1), 0);
     EXPECT_EQ(text(2, 10), "K0+0");
-    EXPECT_EQ(windows.Workbook->SpreadsheetGetCell(3, 1).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(3, 1).kind, CellValue::Kind::Empty);
 
-    form->Edit4->setText("0");
-    form->Button2->click();
+    form->batchIntervalEdit->setText("0");
+    form->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
-    EXPECT_EQ(windows.Workbook->workbookCount(), 1);  // no workbook for bad input
+    EXPECT_EQ(windows.workbookWindow->workbookCount(), 1);  // no workbook for bad input
 
-    form->Edit4->setText("-10");
-    form->Button2->click();
+    form->batchIntervalEdit->setText("-10");
+    form->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
-    ASSERT_EQ(windows.Workbook->workbookCount(), 2);  // the header row was written first
+    ASSERT_EQ(windows.workbookWindow->workbookCount(), 2);  // the header row was written first
     EXPECT_EQ(text(1, 1), "里程");
-    EXPECT_EQ(windows.Workbook->SpreadsheetGetCell(2, 1).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(2, 1).kind, CellValue::Kind::Empty);
 }
 
 TEST_F(BatchOnWorkbookTest, AGapIsToldOnceAndItsStationsKeepOnlyTheirChainage) {
     form->ElementTableModel().setCell(3, 1, "140");
-    form->Edit4->setText("1");
-    form->Button2->click();
+    form->batchIntervalEdit->setText("1");
+    form->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{QString::fromStdString(GapStationsMessage(8)), "坐标计算完成"}));
     EXPECT_EQ(number(137, 1), 135);
     for (int c = 2; c <= 7; ++c) {
-        EXPECT_EQ(windows.Workbook->SpreadsheetGetCell(137, c).kind, CellValue::Kind::Empty) << c;
+        EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(137, c).kind, CellValue::Kind::Empty) << c;
     }
     EXPECT_EQ(number(137, 9), 282.93);
 }
 
 TEST_F(BatchOnWorkbookTest, ClosingTheWorkbookDuringTheRunStopsItAfterOneMessage) {
     // The user closes the workbook window while the batch runs and does not keep the workbook.
-    form->Edit4->setText("1");
-    QTimer::singleShot(0, windows.Workbook, [this] {
+    form->batchIntervalEdit->setText("1");
+    QTimer::singleShot(0, windows.workbookWindow, [this] {
         dialogs.answerSaveChanges(SaveChoice::Discard);
-        windows.Workbook->close();
+        windows.workbookWindow->close();
     });
-    form->Button2->click();
+    form->batchButton->click();
     const Texts texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].startsWith("是否保存")) << texts[0].toStdString();
     EXPECT_EQ(texts[1], "错误--写入Excel数据出错");
-    EXPECT_FALSE(windows.Workbook->isRunning());
-    EXPECT_FALSE(form->Gauge1->isVisible());
-    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_FALSE(windows.workbookWindow->isRunning());
+    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_TRUE(form->batchButton->isEnabled());
 }
 
 }  // namespace

@@ -34,12 +34,12 @@
 #include "support/recording_report.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/cad_tools/Unit8.h"
-#include "windows/cad_tools/fansuan.h"
-#include "windows/cad_tools/shiqu.h"
-#include "windows/calculators/zhengsuan.h"
-#include "windows/clickable_label.h"
-#include "windows/main/Unit1.h"
+#include "windows/cad_tools/azimuth_window.h"
+#include "windows/cad_tools/drawing_assistant_window.h"
+#include "windows/cad_tools/point_picking_window.h"
+#include "windows/calculators/bearing_distance_window.h"
+#include "windows/kit/clickable_label.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 #include "workbook/sheet_view.h"
 #include "workbook/workbook_window.h"
@@ -113,8 +113,8 @@ protected:
         }
         dialogs.expectAllUsed();
     }
-    DrawingApplication& drawing() { return *windows.Drawing; }
-    workbook::WorkbookWindow& workbook() { return *windows.Workbook; }
+    DrawingApplication& drawing() { return *windows.drawingApplication; }
+    workbook::WorkbookWindow& workbook() { return *windows.workbookWindow; }
     std::string cellText(int row, int column) {
         const CellValue v = workbook().SpreadsheetGetCell(row, column);
         return v.kind == CellValue::Kind::Number ? std::to_string(v.number) : v.text;
@@ -133,7 +133,7 @@ QStringList ListLines(const QListWidget& list) {
 }
 
 TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
-    TFormshiqu& w = *windows.Formshiqu;
+    PointPickingWindow& w = *windows.pointPickingWindow;
     EXPECT_EQ(w.windowTitle(), "批量拾取坐标到excel");
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     {
@@ -141,28 +141,28 @@ TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
         script.type("10,20").type("30.5,-40").escape();
         dialogs.answerInput(std::nullopt);  // cancelled: the label offered
         dialogs.answerInput(std::nullopt);
-        w.Button1->click();
+        w.pickButton->click();
         EXPECT_EQ(script.prompts, (Texts{"请你拾取第1点:", "请你拾取第2点:", "请你拾取第3点:"}));
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
-    EXPECT_EQ(ListLines(*w.ListBox1), (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
+    EXPECT_EQ(ListLines(*w.pointList), (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
     EXPECT_EQ(w.points().LabelList, (std::vector<std::string>{"K0+102", "K0+101"}));
     EXPECT_EQ(w.windowTitle(), "K0+102拾取成功");
-    EXPECT_EQ(w.Edit1->text(), "30.5") << "the cancelled pick keeps the last point";
-    EXPECT_EQ(w.Edit2->text(), "-40");
-    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_EQ(w.pickedXEdit->text(), "30.5") << "the cancelled pick keeps the last point";
+    EXPECT_EQ(w.pickedYEdit->text(), "-40");
+    EXPECT_TRUE(w.pickButton->isEnabled());
 
-    w.N1Click();  // nothing selected: nothing deleted
+    w.deletePoint();  // nothing selected: nothing deleted
     EXPECT_EQ(w.points().size(), 2U);
-    w.ListBox1->setCurrentRow(0);
-    w.N1->trigger();
-    EXPECT_EQ(ListLines(*w.ListBox1), QStringList{"K0+101 x=10 y=20"});
+    w.pointList->setCurrentRow(0);
+    w.deletePointAction->trigger();
+    EXPECT_EQ(ListLines(*w.pointList), QStringList{"K0+101 x=10 y=20"});
     EXPECT_EQ(w.points().XList, std::vector<std::string>{"10"});
     {
         PickScript script(drawing());
         script.type("1,2").escape();
         dialogs.answerInput(std::nullopt);
-        w.Button1->click();
+        w.pickButton->click();
         EXPECT_EQ(script.prompts.front(), "请你拾取第2点:");
     }
     (void)dialogs.takeTexts();
@@ -170,27 +170,27 @@ TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
 }
 
 TEST_F(CadToolsTest, PickingTakesTheTypedLabelAFractionalBaseAndTheSwap) {
-    TFormshiqu& w = *windows.Formshiqu;
-    w.Edit4->setText("100.5");
-    w.CheckBox1->setChecked(true);
+    PointPickingWindow& w = *windows.pointPickingWindow;
+    w.stationNumberEdit->setText("100.5");
+    w.swapXYToggle->setChecked(true);
     drawing().window().setUcs({1000, 2000, 0});  // the picks are in user coordinates
     {
         PickScript script(drawing());
         script.type("10,20").type("7,8").escape();
         dialogs.answerInput(std::nullopt);
         dialogs.answerInput(QStringLiteral("桥头"));
-        w.Button1->click();
+        w.pickButton->click();
     }
     (void)dialogs.takeTexts();
     EXPECT_EQ(w.points().LabelList, (std::vector<std::string>{"桥头", "K0+101.5"}));
     EXPECT_EQ(w.points().XList, (std::vector<std::string>{"8", "20"}));
     EXPECT_EQ(w.points().YList, (std::vector<std::string>{"7", "10"}));
-    EXPECT_EQ(w.Edit1->text(), "8");
-    EXPECT_EQ(w.Edit2->text(), "7");
+    EXPECT_EQ(w.pickedXEdit->text(), "8");
+    EXPECT_EQ(w.pickedYEdit->text(), "7");
 }
 
 TEST_F(CadToolsTest, AClickOnTheViewPicksTheLineEndNearIt) {
-    TFormshiqu& w = *windows.Formshiqu;
+    PointPickingWindow& w = *windows.pointPickingWindow;
     drawing().AddLine({500123.456, 3012345.678, 0}, {500223.5, 3012400.25, 0});
     drawing().ZoomExtents();
     {
@@ -203,7 +203,7 @@ TEST_F(CadToolsTest, AClickOnTheViewPicksTheLineEndNearIt) {
             })
             .escape();
         dialogs.answerInput(std::nullopt);
-        w.Button1->click();
+        w.pickButton->click();
     }
     (void)dialogs.takeTexts();
     EXPECT_EQ(w.points().XList, std::vector<std::string>{"500123.456"});
@@ -211,18 +211,18 @@ TEST_F(CadToolsTest, AClickOnTheViewPicksTheLineEndNearIt) {
 }
 
 TEST_F(CadToolsTest, AFailedPickLeavesTheListsAndFields) {
-    TFormshiqu& w = *windows.Formshiqu;
+    PointPickingWindow& w = *windows.pointPickingWindow;
     {
         PickScript script(drawing());
         script.type("1,2").then([this] { drawing().window().close(); });  // the drawing closed mid-pick
         dialogs.answerInput(std::nullopt);
-        w.Button1->click();
+        w.pickButton->click();
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
     EXPECT_EQ(w.points().size(), 1U);
-    EXPECT_EQ(w.Edit1->text(), "1");
+    EXPECT_EQ(w.pickedXEdit->text(), "1");
     // No drawing running: the pick fails at once, and nothing is started.
-    w.Button1Click();
+    w.pickPoints();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
     EXPECT_FALSE(drawing().running());
     EXPECT_EQ(w.points().size(), 1U);
@@ -230,24 +230,24 @@ TEST_F(CadToolsTest, AFailedPickLeavesTheListsAndFields) {
 }
 
 TEST_F(CadToolsTest, ABaseThatIsNotANumberShowsThePointAndKeepsItOut) {
-    TFormshiqu& w = *windows.Formshiqu;
-    w.Edit4->setText("1OO");
+    PointPickingWindow& w = *windows.pointPickingWindow;
+    w.stationNumberEdit->setText("1OO");
     {
         PickScript script(drawing());
         script.type("5,6");
-        w.Button1->click();
+        w.pickButton->click();
     }
     const Texts shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_TRUE(shown[0].contains("1OO")) << shown[0].toStdString();
-    EXPECT_EQ(w.Edit1->text(), "5");
+    EXPECT_EQ(w.pickedXEdit->text(), "5");
     EXPECT_EQ(w.points().size(), 0U);
-    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_TRUE(w.pickButton->isEnabled());
 }
 
 TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
-    TFormshiqu& w = *windows.Formshiqu;
-    w.Button2->click();  // empty lists: the header row only
+    PointPickingWindow& w = *windows.pointPickingWindow;
+    w.toWorkbookButton->click();  // empty lists: the header row only
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
     EXPECT_EQ(cellText(1, 1), "桩号");
     EXPECT_EQ(cellText(1, 3), "Y坐标");
@@ -256,11 +256,11 @@ TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
         PickScript script(drawing());
         script.type("1,10").type("2,20").type("3,30").escape();
         for (const char* label : {"P1", "P2", "P3"}) dialogs.answerInput(QString(label));
-        w.Button1->click();
+        w.pickButton->click();
     }
     (void)dialogs.takeTexts();
-    EXPECT_EQ(ListLines(*w.ListBox1), (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
-    w.Button2->click();
+    EXPECT_EQ(ListLines(*w.pointList), (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
+    w.toWorkbookButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
     EXPECT_EQ(workbook().workbookCount(), 2) << "each output goes into a new workbook";
     EXPECT_EQ(cellText(2, 1), "P1");
@@ -283,13 +283,13 @@ public:
 TEST_F(CadToolsTest, EachFailedCellWriteHasItsBoxAndTheOutputGoesOn) {
     RefusingSheet sheet;
     windows.spreadsheet = &sheet;
-    windows.Formshiqu->Button2Click();
+    windows.pointPickingWindow->writePoints();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"错误--写入Excel数据出错", "错误--写入Excel数据出错",
                                           "错误--写入Excel数据出错", "坐标输出完成！！！"}));
     EXPECT_EQ(dialogs.takeTitles(), (Texts{"错误", "错误", "错误"}));
     EXPECT_EQ(sheet.opens, 1);
 
-    emit windows.Formshiqu->Label7->clicked();
+    emit windows.pointPickingWindow->helpLink->clicked();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"限于软件内容不提供帮助，请参考相关资料"});
 }
 
@@ -300,11 +300,11 @@ bool DarkAt(const QImage& image, int x, int y) {
 }
 
 TEST_F(CadToolsTest, AzimuthFollowsEveryChange) {
-    TFormfansuan& w = *windows.Formfansuan;
+    AzimuthWindow& w = *windows.azimuthWindow;
     EXPECT_EQ(w.windowTitle(), "方位角计算");
-    EXPECT_EQ(w.Edit5->text(), "45");
-    EXPECT_EQ(w.Edit6->text(), "45-0-0");
-    EXPECT_EQ(w.Edit7->text(), "AB间距=141.421");
+    EXPECT_EQ(w.azimuthEdit->text(), "45");
+    EXPECT_EQ(w.azimuthDmsEdit->text(), "45-0-0");
+    EXPECT_EQ(w.distanceEdit->text(), "AB间距=141.421");
     EXPECT_FALSE(w.figureDegrees().has_value()) << "no figure until a field changes";
     struct Case {
         const char *xb, *yb, *degrees, *dms, *distance;
@@ -319,29 +319,29 @@ TEST_F(CadToolsTest, AzimuthFollowsEveryChange) {
         {"abc", "0", "无效的输入", "无效的输入", "无效的输入"},
     };
     for (const Case& c : cases) {
-        w.Edit3->setText(c.xb);
-        w.Edit4->setText(c.yb);
+        w.xbEdit->setText(c.xb);
+        w.ybEdit->setText(c.yb);
         if (c.degrees != nullptr) {
-            EXPECT_EQ(w.Edit5->text(), c.degrees) << c.xb << "," << c.yb;
+            EXPECT_EQ(w.azimuthEdit->text(), c.degrees) << c.xb << "," << c.yb;
         }
-        EXPECT_EQ(w.Edit6->text(), c.dms) << c.xb << "," << c.yb;
-        EXPECT_EQ(w.Edit7->text(), c.distance) << c.xb << "," << c.yb;
+        EXPECT_EQ(w.azimuthDmsEdit->text(), c.dms) << c.xb << "," << c.yb;
+        EXPECT_EQ(w.distanceEdit->text(), c.distance) << c.xb << "," << c.yb;
     }
     EXPECT_TRUE(w.figureInvalid());
-    w.Edit3->setText("-100");  // the next valid change restores the results
-    EXPECT_EQ(w.Edit5->text(), "180");
+    w.xbEdit->setText("-100");  // the next valid change restores the results
+    EXPECT_EQ(w.azimuthEdit->text(), "180");
     EXPECT_EQ(w.figureDegrees(), 180);
     EXPECT_FALSE(w.figureInvalid());
 }
 
 TEST_F(CadToolsTest, TheBearingFigureIsDrawnInTheLowerLeftCorner) {
-    TFormfansuan& w = *windows.Formfansuan;
+    AzimuthWindow& w = *windows.azimuthWindow;
     const int h = w.height();
     const QImage blank = w.grab().toImage();
     EXPECT_FALSE(DarkAt(blank, 35, h - 50)) << "nothing drawn at start";
 
-    w.Edit4->setText("0");  // B (100, 0): due north
-    w.Edit3->setText("0");  // A equal to B: invalid, written over the north figure
+    w.ybEdit->setText("0");  // B (100, 0): due north
+    w.xbEdit->setText("0");  // A equal to B: invalid, written over the north figure
     ASSERT_TRUE(w.figureInvalid());
     QImage image = w.grab().toImage();
     bool text = false;
@@ -350,8 +350,8 @@ TEST_F(CadToolsTest, TheBearingFigureIsDrawnInTheLowerLeftCorner) {
     }
     EXPECT_TRUE(text) << "无效图形";
 
-    w.Edit3->setText("0");
-    w.Edit4->setText("100");  // due east: north line, quarter arc, east line
+    w.xbEdit->setText("0");
+    w.ybEdit->setText("100");  // due east: north line, quarter arc, east line
     ASSERT_EQ(w.figureDegrees(), 90);
     image = w.grab().toImage();
     EXPECT_TRUE(DarkAt(image, 35, h - 50)) << "north line";
@@ -361,33 +361,33 @@ TEST_F(CadToolsTest, TheBearingFigureIsDrawnInTheLowerLeftCorner) {
 }
 
 TEST_F(CadToolsTest, PicksFillTheFieldsToTheThousandth) {
-    TFormfansuan& w = *windows.Formfansuan;
+    AzimuthWindow& w = *windows.azimuthWindow;
     {
         PickScript script(drawing());
         script.type("0.0625,-3.0004").type("100.0005,100");
-        w.Button1->click();
+        w.pickAButton->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第一点成功"});
-        w.CheckBox1->setChecked(true);
-        w.Button2->click();
+        w.swapXYToggle->setChecked(true);
+        w.pickBButton->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第二点成功"});
         EXPECT_EQ(script.prompts, (Texts{"请你拾取第一点:", "请你拾取第二点:"}));
     }
-    EXPECT_EQ(w.Edit1->text(), "0.062");  // halves to even
-    EXPECT_EQ(w.Edit2->text(), "-3");
-    EXPECT_EQ(w.Edit3->text(), "100") << "swapped";
-    EXPECT_EQ(w.Edit4->text(), "100");
-    EXPECT_EQ(w.Edit7->text(), "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(
+    EXPECT_EQ(w.xaEdit->text(), "0.062");  // halves to even
+    EXPECT_EQ(w.yaEdit->text(), "-3");
+    EXPECT_EQ(w.xbEdit->text(), "100") << "swapped";
+    EXPECT_EQ(w.ybEdit->text(), "100");
+    EXPECT_EQ(w.distanceEdit->text(), "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(
                                               std::hypot(100 - 0.062, 100 + 3)))));
     {
         PickScript script(drawing());
         script.escape();
-        w.Button2->click();
+        w.pickBButton->click();
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第二点失败,请检查是否打开AutoCAD"});
-    EXPECT_EQ(w.Edit3->text(), "100") << "a cancelled pick keeps the coordinates";
-    EXPECT_EQ(w.Edit4->text(), "100");
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_EQ(w.xbEdit->text(), "100") << "a cancelled pick keeps the coordinates";
+    EXPECT_EQ(w.ybEdit->text(), "100");
+    EXPECT_TRUE(w.pickAButton->isEnabled());
+    EXPECT_TRUE(w.pickBButton->isEnabled());
 }
 
 // ---- Drawing assistant
@@ -401,17 +401,17 @@ protected:
     void put(int row, int column, const char* text) { workbook().SpreadsheetPutCell(text, row, column); }
     void selectCell(int row, int column) { workbook().activeWorkbook()->setCurrentAddress({row, column}); }
     [[nodiscard]] const DxfDrawing& drawn() { return drawing().window().drawing(); }
-    TForm8& w() { return *windows.Form8; }
+    DrawingAssistantWindow& w() { return *windows.drawingAssistantWindow; }
 };
 
 TEST_F(DrawingAssistantTest, DefaultsAndLook) {
     EXPECT_EQ(w().windowTitle(), "Quennet绘图助理3.4(客户坐标系绘图版)");
     EXPECT_TRUE(w().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(w().SpinEdit3->value(), 2);
-    EXPECT_EQ(w().SpinEdit5->minimum(), 2);
-    EXPECT_EQ(w().SpinEdit6->maximum(), 90000);
-    EXPECT_FALSE(w().CheckBox1->isChecked() || w().CheckBox2->isChecked() || w().CheckBox3->isChecked());
-    EXPECT_TRUE(w().Memo1->toPlainText().startsWith("操作说明："));
+    EXPECT_EQ(w().startRowSpin->value(), 2);
+    EXPECT_EQ(w().countSpin->minimum(), 2);
+    EXPECT_EQ(w().textHeightSpin->maximum(), 90000);
+    EXPECT_FALSE(w().countFromSheetToggle->isChecked() || w().startFromActiveCellToggle->isChecked() || w().remarksToggle->isChecked());
+    EXPECT_TRUE(w().helpText->toPlainText().startsWith("操作说明："));
 }
 
 TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
@@ -422,13 +422,13 @@ TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
     put(2, 5, "起点");
     put(3, 5, "终点");
     selectCell(2, 5);
-    w().CheckBox3->click();
-    EXPECT_EQ(w().Label7->text(), "行:2");
-    EXPECT_EQ(w().Label8->text(), "列:5");
-    EXPECT_EQ(w().CheckBox3->text(), "拾取Excel备注完毕");
-    EXPECT_EQ(w().SpinEdit4->value(), 1) << "the start cell stays";
-    w().SpinEdit6->setValue(3);
-    w().Button1->click();
+    w().remarksToggle->click();
+    EXPECT_EQ(w().remarkRowLabel->text(), "行:2");
+    EXPECT_EQ(w().remarkColumnLabel->text(), "列:5");
+    EXPECT_EQ(w().remarksToggle->text(), "拾取Excel备注完毕");
+    EXPECT_EQ(w().startColumnSpin->value(), 1) << "the start cell stays";
+    w().textHeightSpin->setValue(3);
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"提示"});
     ASSERT_EQ(drawn().lines.size(), 1U);
@@ -437,8 +437,8 @@ TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
     ASSERT_EQ(drawn().texts.size(), 2U);
     EXPECT_EQ(drawn().texts[1].text, "终点");
     EXPECT_EQ(drawn().texts[1].height, 3);
-    EXPECT_EQ(w().Gauge1->value(), 0);
-    EXPECT_TRUE(w().Button1->isEnabled());
+    EXPECT_EQ(w().progressBar->value(), 0);
+    EXPECT_TRUE(w().drawButton->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, TheCountSearchStopsAtZeroAndACountAboveItDrawsNothing) {
@@ -447,22 +447,22 @@ TEST_F(DrawingAssistantTest, TheCountSearchStopsAtZeroAndACountAboveItDrawsNothi
     put(4, 1, "7");
     put(5, 1, "0");
     put(6, 1, "8");
-    w().CheckBox1->click();
-    EXPECT_EQ(w().SpinEdit5->value(), 3);
-    EXPECT_FALSE(w().SpinEdit5->isEnabled());
-    EXPECT_EQ(w().CheckBox1->text(), "搜索坐标数完毕");
-    w().CheckBox1->click();
-    EXPECT_TRUE(w().SpinEdit5->isEnabled());
-    EXPECT_EQ(w().CheckBox1->text(), "自动搜索坐标数");
+    w().countFromSheetToggle->click();
+    EXPECT_EQ(w().countSpin->value(), 3);
+    EXPECT_FALSE(w().countSpin->isEnabled());
+    EXPECT_EQ(w().countFromSheetToggle->text(), "搜索坐标数完毕");
+    w().countFromSheetToggle->click();
+    EXPECT_TRUE(w().countSpin->isEnabled());
+    EXPECT_EQ(w().countFromSheetToggle->text(), "自动搜索坐标数");
 
-    w().SpinEdit5->setValue(4);
-    w().Button1->click();
+    w().countSpin->setValue(4);
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入坐标数大于自动搜索坐标数，\n程序自动退出计算"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"提示"});
     EXPECT_TRUE(drawn().empty());
 
-    w().SpinEdit5->setValue(2);  // below the number found: only the first two points
-    w().Button1->click();
+    w().countSpin->setValue(2);  // below the number found: only the first two points
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().lines.size(), 1U);
     EXPECT_EQ(drawn().lines[0].end, (CadPoint{-0.25, 0, 0}));
@@ -473,10 +473,10 @@ TEST_F(DrawingAssistantTest, TheOriginIsSubtractedInTheUserSystem) {
     put(2, 2, "567.8");
     put(3, 1, "3000");
     put(3, 2, "500");
-    w().SpinEdit1->setValue(3000);
-    w().SpinEdit2->setValue(500);
+    w().originXSpin->setValue(3000);
+    w().originYSpin->setValue(500);
     drawing().window().setUcs({100000, 200000, 0});
-    w().Button1->click();
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().lines.size(), 1U);
     const CadPoint user = drawing().window().worldToUser(drawn().lines[0].start);
@@ -495,37 +495,37 @@ TEST_F(DrawingAssistantTest, RemarksComeFromTheirOwnRowsWhateverTheStartRow) {
     put(31, 1, "5.5");
     put(32, 1, "丙");
     selectCell(10, 3);
-    w().CheckBox2->click();  // the start cell from the active cell; the count 2 stays within 3
-    EXPECT_EQ(w().SpinEdit3->value(), 10);
-    EXPECT_EQ(w().SpinEdit4->value(), 3);
-    EXPECT_FALSE(w().SpinEdit3->isEnabled());
-    EXPECT_EQ(w().CheckBox2->text(), "拾取X位置完毕");
-    w().SpinEdit5->setValue(3);
+    w().startFromActiveCellToggle->click();  // the start cell from the active cell; the count 2 stays within 3
+    EXPECT_EQ(w().startRowSpin->value(), 10);
+    EXPECT_EQ(w().startColumnSpin->value(), 3);
+    EXPECT_FALSE(w().startRowSpin->isEnabled());
+    EXPECT_EQ(w().startFromActiveCellToggle->text(), "拾取X位置完毕");
+    w().countSpin->setValue(3);
     selectCell(30, 1);
-    w().CheckBox3->click();
-    w().Button1->click();
+    w().remarksToggle->click();
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().texts.size(), 3U);
     EXPECT_EQ(drawn().texts[0].text, "甲");
     EXPECT_EQ(drawn().texts[1].text, "5.5");
     EXPECT_EQ(drawn().texts[2].position, (CadPoint{120, 1, 0}));
 
-    w().CheckBox2->click();
-    EXPECT_TRUE(w().SpinEdit3->isEnabled());
-    EXPECT_EQ(w().CheckBox2->text(), "自动拾取X位置");
+    w().startFromActiveCellToggle->click();
+    EXPECT_TRUE(w().startRowSpin->isEnabled());
+    EXPECT_EQ(w().startFromActiveCellToggle->text(), "自动拾取X位置");
 }
 
 TEST_F(DrawingAssistantTest, AStartCellBelowTooFewPointsTakesTheCountFound) {
     put(5, 2, "1");
     put(5, 3, "1");
     put(6, 2, "2");
-    w().SpinEdit5->setValue(9);
+    w().countSpin->setValue(9);
     selectCell(5, 2);
-    w().CheckBox2->click();
+    w().startFromActiveCellToggle->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入坐标数大于自动搜索坐标数，\n坐标数自动改为自动搜索个数"});
-    EXPECT_TRUE(w().CheckBox1->isChecked());
-    EXPECT_EQ(w().SpinEdit5->value(), 2);
-    EXPECT_FALSE(w().SpinEdit5->isEnabled());
+    EXPECT_TRUE(w().countFromSheetToggle->isChecked());
+    EXPECT_EQ(w().countSpin->value(), 2);
+    EXPECT_FALSE(w().countSpin->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
@@ -535,16 +535,16 @@ TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
     put(3, 2, "北");  // a text where a number belongs
     put(4, 1, "50");
     put(4, 2, "60");
-    w().SpinEdit5->setValue(3);
-    w().Button1->click();
+    w().countSpin->setValue(3);
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"意外错误:请将AutoCAD设置为画图状态，请重新操作"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"错误"});
     EXPECT_TRUE(drawn().empty()) << "not even the first line";
-    EXPECT_TRUE(w().Button1->isEnabled());
+    EXPECT_TRUE(w().drawButton->isEnabled());
 
     put(3, 2, "40");
     put(3, 1, "=\"x\"");  // a formula giving a text ends the count: the count is then too large
-    w().Button1->click();
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"错误--未打开Excel", "输入坐标数大于自动搜索坐标数，\n程序自动退出计算"}));
     EXPECT_TRUE(drawn().empty());
 }
@@ -552,11 +552,11 @@ TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
 TEST_F(DrawingAssistantTest, NoWorkbookRunning) {
     workbook().close();  // the only workbook has no changes: nothing asked
     ASSERT_FALSE(workbook().isRunning());
-    w().Button1->click();
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"错误--未打开Excel", "输入坐标数大于自动搜索坐标数，\n程序自动退出计算"}));
-    w().CheckBox3->click();
+    w().remarksToggle->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--未打开Excel"});
-    EXPECT_EQ(w().Label7->text(), "行:2") << "the remarks start at the start cell";
+    EXPECT_EQ(w().remarkRowLabel->text(), "行:2") << "the remarks start at the start cell";
     EXPECT_TRUE(drawn().empty());
 }
 
@@ -567,7 +567,7 @@ TEST_F(DrawingAssistantTest, TheDrawingIsStartedWhenItIsNotRunning) {
     put(3, 2, "2");
     drawing().window().close();
     ASSERT_FALSE(drawing().running());
-    w().Button1->click();
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_TRUE(drawing().running());
     EXPECT_EQ(drawn().lines.size(), 1U);
@@ -578,28 +578,28 @@ TEST_F(DrawingAssistantTest, TheRunButtonWaitsForTheRunToEnd) {
         put(r, 1, std::to_string(r).c_str());
         put(r, 2, "0");
     }
-    w().SpinEdit5->setValue(5);
+    w().countSpin->setValue(5);
     int clicksDuringRun = 0;
     bool disabledDuringRun = false;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!w().Button1->isEnabled()) disabledDuringRun = true;
-        w().Button1->click();  // refused while the run is on
+        if (!w().drawButton->isEnabled()) disabledDuringRun = true;
+        w().drawButton->click();  // refused while the run is on
         ++clicksDuringRun;
     });
     probe.start();
-    w().Button1Click();
+    w().drawPoints();
     probe.stop();
     EXPECT_GT(clicksDuringRun, 0);
     EXPECT_TRUE(disabledDuringRun);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_EQ(drawn().lines.size(), 4U);
-    EXPECT_TRUE(w().Button1->isEnabled());
+    EXPECT_TRUE(w().drawButton->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, TheMainWindowFollowsTheMovedWindow) {
-    TForm1& main = *windows.Form1;
+    MainWindow& main = *windows.mainWindow;
     main.show();
     const QPoint mainAt = main.pos();
     w().show();
@@ -615,8 +615,8 @@ TEST_F(DrawingAssistantTest, TheMainWindowFollowsTheMovedWindow) {
 
 TEST_F(DrawingAssistantTest, TheWindowIsActiveWhenTheApplicationComesBack) {
     w().show();
-    windows.Formzhengsuan->show();
-    windows.Formzhengsuan->activateWindow();
+    windows.bearingDistanceWindow->show();
+    windows.bearingDistanceWindow->activateWindow();
     QApplication::processEvents();
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -625,19 +625,19 @@ TEST_F(DrawingAssistantTest, TheWindowIsActiveWhenTheApplicationComesBack) {
 
     // Hidden, it takes nothing over.
     w().hide();
-    windows.Formzhengsuan->activateWindow();
+    windows.bearingDistanceWindow->activateWindow();
     QApplication::processEvents();
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QApplication::processEvents();
     EXPECT_NE(QApplication::activeWindow(), &w());
-    windows.Formzhengsuan->hide();
+    windows.bearingDistanceWindow->hide();
 }
 
 // The main window's batch (its defaults: every 10 m, stakes at offset 0) into the workbook, drawn by
 // the drawing assistant, saved as DXF and read back: every station where the alignment puts it.
 TEST_F(DrawingAssistantTest, ABatchOfStationsDrawnAndSavedAsDxf) {
-    windows.Form1->Button2->click();
+    windows.mainWindow->batchButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     const ElementList elements = ReadElements(ExampleElementTable());
     const BatchPlan plan = PlanBatch(elements, 10);
@@ -648,15 +648,15 @@ TEST_F(DrawingAssistantTest, ABatchOfStationsDrawnAndSavedAsDxf) {
     }
     // The left stakes (offset 0: the centre line) from B2 on, the chainages as remarks from A2 on.
     selectCell(2, 2);
-    w().CheckBox2->click();
-    w().CheckBox1->click();
-    EXPECT_EQ(w().SpinEdit5->value(), plan.Count);
+    w().startFromActiveCellToggle->click();
+    w().countFromSheetToggle->click();
+    EXPECT_EQ(w().countSpin->value(), plan.Count);
     selectCell(2, 1);
-    w().CheckBox3->click();
+    w().remarksToggle->click();
     drawing().window().setUcs({404000, 597000, 0});
-    w().SpinEdit1->setValue(404000);  // the sheet's coordinates shifted into the user system
-    w().SpinEdit2->setValue(597000);
-    w().Button1->click();
+    w().originXSpin->setValue(404000);  // the sheet's coordinates shifted into the user system
+    w().originYSpin->setValue(597000);
+    w().drawButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
 
     test::TempFolder folder;

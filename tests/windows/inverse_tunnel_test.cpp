@@ -22,15 +22,15 @@
 #include "support/element_rows.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/inverse/Unit3.h"
+#include "windows/inverse/inverse_window.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/long_action.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/table_grid.h"
-#include "windows/main/text_table_model.h"
-#include "windows/tunnel/Unit6.h"
-#include "windows/tunnel/chaoqianwa.h"
-#include "windows/tunnel/chaoqianwafutu.h"
+#include "windows/kit/table_grid.h"
+#include "windows/kit/text_table_model.h"
+#include "windows/main/main_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/tunnel/section_picture_window.h"
+#include "windows/tunnel/section_transform_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -68,10 +68,10 @@ class InverseTunnelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
-        main = windows.Form1;
-        inverse = windows.Form3;
-        manual = windows.suidao;
-        oneClick = windows.Form6;
+        main = windows.mainWindow;
+        inverse = windows.inverseWindow;
+        manual = windows.sectionTransformWindow;
+        oneClick = windows.overUnderBreakWindow;
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
@@ -81,40 +81,40 @@ protected:
     // The four compute buttons of the inverse and tunnel windows and the main table's edit toggle, with
     // whether the main and section tables are locked: all enabled and unlocked at rest.
     [[nodiscard]] bool atRest() {
-        return !LongAction::Running() && inverse->Button1->isEnabled() && manual->Button1->isEnabled() &&
-               manual->Button3->isEnabled() && oneClick->Button3->isEnabled() && main->CheckBox1->isEnabled() &&
-               oneClick->CheckBox1->isEnabled() && !main->ElementTableModel().locked() &&
+        return !LongAction::Running() && inverse->computeButton->isEnabled() && manual->computeButton->isEnabled() &&
+               manual->basePointButton->isEnabled() && oneClick->computeButton->isEnabled() && main->editToggle->isEnabled() &&
+               oneClick->editToggle->isEnabled() && !main->ElementTableModel().locked() &&
                !oneClick->SectionTableModel().locked();
     }
 
     test::ScriptedDialogs dialogs;
     Windows windows;
-    TForm1* main = nullptr;
-    TForm3* inverse = nullptr;
-    Tsuidao* manual = nullptr;
-    TForm6* oneClick = nullptr;
+    MainWindow* main = nullptr;
+    InverseWindow* inverse = nullptr;
+    SectionTransformWindow* manual = nullptr;
+    OverUnderBreakWindow* oneClick = nullptr;
 };
 
 // ---- The inverse window ----
 
 TEST_F(InverseTunnelTest, InverseInitialPointAndItsCaptionSequence) {
-    EXPECT_EQ(inverse->Edit3->text(), "未计算");
-    EXPECT_FALSE(inverse->Gauge1->isVisible());
-    inverse->Button1Click();
-    EXPECT_EQ(inverse->Edit3->text(), "120");
-    EXPECT_EQ(inverse->Edit4->text(), "左边距=7");
-    EXPECT_EQ(inverse->Edit5->text(), "404485.53");
-    EXPECT_EQ(inverse->Edit6->text(), "598090.754");
-    EXPECT_EQ(inverse->Edit7->text(), "282.18");
+    EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
+    EXPECT_FALSE(inverse->progressBar->isVisible());
+    inverse->computeClicked();
+    EXPECT_EQ(inverse->chainageEdit->text(), "120");
+    EXPECT_EQ(inverse->offsetEdit->text(), "左边距=7");
+    EXPECT_EQ(inverse->centreXEdit->text(), "404485.53");
+    EXPECT_EQ(inverse->centreYEdit->text(), "598090.754");
+    EXPECT_EQ(inverse->elevationEdit->text(), "282.18");
     // The busy caption stays for one timer interval after the run, then "计算" comes back.
-    EXPECT_EQ(inverse->Button1->text(), "正在计算");
-    EXPECT_TRUE(inverse->Timer1->isActive());
-    EXPECT_EQ(inverse->Timer1->interval(), 1000);
-    EXPECT_EQ(inverse->Gauge1->value(), 0);
-    EXPECT_TRUE(inverse->Gauge1->isHidden());
-    inverse->Timer1Timer();
-    EXPECT_EQ(inverse->Button1->text(), "计算");
-    EXPECT_FALSE(inverse->Timer1->isActive());
+    EXPECT_EQ(inverse->computeButton->text(), "正在计算");
+    EXPECT_TRUE(inverse->captionTimer->isActive());
+    EXPECT_EQ(inverse->captionTimer->interval(), 1000);
+    EXPECT_EQ(inverse->progressBar->value(), 0);
+    EXPECT_TRUE(inverse->progressBar->isHidden());
+    inverse->captionTick();
+    EXPECT_EQ(inverse->computeButton->text(), "计算");
+    EXPECT_FALSE(inverse->captionTimer->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -125,38 +125,38 @@ TEST_F(InverseTunnelTest, InverseRunHoldsEverythingWhileItYields) {
     bool checked = false;
     QTimer::singleShot(0, inverse, [&] {
         checked = true;
-        EXPECT_TRUE(inverse->Gauge1->isVisibleTo(inverse));
-        EXPECT_EQ(inverse->Gauge1->maximum(), maximum);
-        EXPECT_GT(inverse->Gauge1->value(), 0);
-        EXPECT_EQ(inverse->Button1->text(), "正在计算");
-        EXPECT_FALSE(inverse->Button1->isEnabled());
-        EXPECT_FALSE(manual->Button3->isEnabled());
-        EXPECT_FALSE(oneClick->Button3->isEnabled());
-        EXPECT_FALSE(main->CheckBox1->isEnabled());
+        EXPECT_TRUE(inverse->progressBar->isVisibleTo(inverse));
+        EXPECT_EQ(inverse->progressBar->maximum(), maximum);
+        EXPECT_GT(inverse->progressBar->value(), 0);
+        EXPECT_EQ(inverse->computeButton->text(), "正在计算");
+        EXPECT_FALSE(inverse->computeButton->isEnabled());
+        EXPECT_FALSE(manual->basePointButton->isEnabled());
+        EXPECT_FALSE(oneClick->computeButton->isEnabled());
+        EXPECT_FALSE(main->editToggle->isEnabled());
         EXPECT_TRUE(main->ElementTableModel().locked());
         // Handlers called anyway do nothing: a nested run would have written its results by now.
-        inverse->Button1Click();
-        manual->Button3Click();
-        oneClick->Button3Click();
-        EXPECT_EQ(inverse->Edit3->text(), "未计算");
-        EXPECT_EQ(manual->Edit1->text(), "404485.530");
-        EXPECT_EQ(oneClick->Edit4->text(), "");
+        inverse->computeClicked();
+        manual->computeBasePoint();
+        oneClick->computeBreak();
+        EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
+        EXPECT_EQ(manual->baseXEdit->text(), "404485.530");
+        EXPECT_EQ(oneClick->breakEdit->text(), "");
     });
-    inverse->Button1Click();
+    inverse->computeClicked();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(inverse->Edit3->text(), "120");
+    EXPECT_EQ(inverse->chainageEdit->text(), "120");
     EXPECT_TRUE(atRest());
 }
 
 TEST_F(InverseTunnelTest, InverseEmptyTableGivesTheMessageAndChangesNothing) {
     clearRoute();
-    inverse->Button1Click();
+    inverse->computeClicked();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    for (QLineEdit* e : {inverse->Edit3, inverse->Edit4, inverse->Edit5, inverse->Edit6, inverse->Edit7}) {
+    for (QLineEdit* e : {inverse->chainageEdit, inverse->offsetEdit, inverse->centreXEdit, inverse->centreYEdit, inverse->elevationEdit}) {
         EXPECT_EQ(e->text(), "未计算");
     }
-    EXPECT_EQ(inverse->Button1->text(), "计算");
-    EXPECT_FALSE(inverse->Timer1->isActive());
+    EXPECT_EQ(inverse->computeButton->text(), "计算");
+    EXPECT_FALSE(inverse->captionTimer->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -174,19 +174,19 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
         {"0", "-4", {"0", "左边距=4", "0", "0"}},       // on the normal through the start
     };
     for (const Case& c : cases) {
-        inverse->Edit1->setText(c.x);
-        inverse->Edit2->setText(c.y);
-        inverse->Button1Click();
-        EXPECT_EQ(inverse->Edit3->text(), c.expected[0]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->Edit4->text(), c.expected[1]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->Edit5->text(), c.expected[2]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->Edit6->text(), c.expected[3]) << c.x << "," << c.y;
+        inverse->pointXEdit->setText(c.x);
+        inverse->pointYEdit->setText(c.y);
+        inverse->computeClicked();
+        EXPECT_EQ(inverse->chainageEdit->text(), c.expected[0]) << c.x << "," << c.y;
+        EXPECT_EQ(inverse->offsetEdit->text(), c.expected[1]) << c.x << "," << c.y;
+        EXPECT_EQ(inverse->centreXEdit->text(), c.expected[2]) << c.x << "," << c.y;
+        EXPECT_EQ(inverse->centreYEdit->text(), c.expected[3]) << c.x << "," << c.y;
     }
     // Before the start, off the normal there: no foot.
-    inverse->Edit1->setText("-10");
-    inverse->Edit2->setText("-10");
-    inverse->Button1Click();
-    for (QLineEdit* e : {inverse->Edit3, inverse->Edit4, inverse->Edit5, inverse->Edit6, inverse->Edit7}) {
+    inverse->pointXEdit->setText("-10");
+    inverse->pointYEdit->setText("-10");
+    inverse->computeClicked();
+    for (QLineEdit* e : {inverse->chainageEdit, inverse->offsetEdit, inverse->centreXEdit, inverse->centreYEdit, inverse->elevationEdit}) {
         EXPECT_EQ(e->text(), kOutside);
     }
 }
@@ -194,32 +194,32 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
 // A text or cell that is not a number reaches the default error report before anything changes; the
 // window and the main table are at rest again.
 TEST_F(InverseTunnelTest, InverseBadInputChangesNothing) {
-    inverse->Edit1->setText("abc");
-    inverse->Button1->click();
+    inverse->pointXEdit->setText("abc");
+    inverse->computeButton->click();
     const auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("abc")) << texts[0].toStdString();
-    inverse->Edit1->setText("404491.729");
+    inverse->pointXEdit->setText("404491.729");
     main->ElementTableModel().setCell(2, 3, "4x");
-    inverse->Button1->click();
+    inverse->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts().size(), 1u);
-    EXPECT_EQ(inverse->Edit3->text(), "未计算");
-    EXPECT_EQ(inverse->Button1->text(), "计算");
-    EXPECT_TRUE(inverse->Gauge1->isHidden());
+    EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
+    EXPECT_EQ(inverse->computeButton->text(), "计算");
+    EXPECT_TRUE(inverse->progressBar->isHidden());
     EXPECT_TRUE(atRest());
 }
 
 // ---- The manual tunnel window ----
 
 TEST_F(InverseTunnelTest, ManualTransformOfTheInitialValuesAndItsCaption) {
-    manual->Button1->click();
-    EXPECT_EQ(manual->Edit7->text(), "4.573");
-    EXPECT_EQ(manual->Edit8->text(), "7");
-    EXPECT_EQ(manual->Button1->text(), "已经计算");
-    EXPECT_TRUE(manual->Timer1->isActive());
-    manual->Timer1Timer();
-    EXPECT_EQ(manual->Button1->text(), "计算");
-    EXPECT_FALSE(manual->Timer1->isActive());
+    manual->computeButton->click();
+    EXPECT_EQ(manual->sectionXEdit->text(), "4.573");
+    EXPECT_EQ(manual->sectionYEdit->text(), "7");
+    EXPECT_EQ(manual->computeButton->text(), "已经计算");
+    EXPECT_TRUE(manual->captionTimer->isActive());
+    manual->captionTick();
+    EXPECT_EQ(manual->computeButton->text(), "计算");
+    EXPECT_FALSE(manual->captionTimer->isActive());
 }
 
 TEST_F(InverseTunnelTest, ManualTransformCases) {
@@ -239,24 +239,24 @@ TEST_F(InverseTunnelTest, ManualTransformCases) {
         {{"0", "0", "0", "0", "0", "0.1875"}, 1, "0.188", "0"},
     };
     for (const Case& c : cases) {
-        const std::array<QLineEdit*, 6> edits{manual->Edit1, manual->Edit2, manual->Edit3,
-                                              manual->Edit4, manual->Edit5, manual->Edit6};
+        const std::array<QLineEdit*, 6> edits{manual->baseXEdit, manual->baseYEdit, manual->baseZEdit,
+                                              manual->pointXEdit, manual->pointYEdit, manual->pointZEdit};
         for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(c.fields[i]);
-        manual->ComboBox1->setCurrentIndex(c.side);
-        manual->Button1Click();
-        EXPECT_EQ(manual->Edit7->text(), c.xn) << c.fields[5];
-        EXPECT_EQ(manual->Edit8->text(), c.yn) << c.fields[5] << " side " << c.side;
+        manual->sideCombo->setCurrentIndex(c.side);
+        manual->computeSectionPoint();
+        EXPECT_EQ(manual->sectionXEdit->text(), c.xn) << c.fields[5];
+        EXPECT_EQ(manual->sectionYEdit->text(), c.yn) << c.fields[5] << " side " << c.side;
     }
 }
 
 TEST_F(InverseTunnelTest, ManualTransformWithAnEmptyFieldFails) {
-    manual->Button1Click();
-    manual->Edit3->clear();
-    manual->Button1Click();
+    manual->computeSectionPoint();
+    manual->baseZEdit->clear();
+    manual->computeSectionPoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"数据输入错误"});
-    EXPECT_EQ(manual->Button1->text(), "计算");
-    EXPECT_FALSE(manual->Timer1->isActive());
-    EXPECT_EQ(manual->Edit7->text(), "4.573");  // the last result stays
+    EXPECT_EQ(manual->computeButton->text(), "计算");
+    EXPECT_FALSE(manual->captionTimer->isActive());
+    EXPECT_EQ(manual->sectionXEdit->text(), "4.573");  // the last result stays
 }
 
 TEST_F(InverseTunnelTest, LocateBasePointTakesTheCentreStakeAndTheSide) {
@@ -275,50 +275,50 @@ TEST_F(InverseTunnelTest, LocateBasePointTakesTheCentreStakeAndTheSide) {
         {"404424.426", "597987.49", 0, "右侧", "404424.426", "597987.49", "276.18"},   // the start's centre stake
     };
     for (const Case& c : cases) {
-        manual->Edit4->setText(c.xa);
-        manual->Edit5->setText(c.ya);
-        manual->ComboBox1->setCurrentIndex(c.sideBefore);
-        manual->Button3Click();
-        EXPECT_EQ(manual->Edit1->text(), c.x0) << c.xa;
-        EXPECT_EQ(manual->Edit2->text(), c.y0) << c.xa;
-        EXPECT_EQ(manual->Edit3->text(), c.z0) << c.xa;
-        EXPECT_EQ(manual->ComboBox1->currentText(), c.side) << c.xa;
+        manual->pointXEdit->setText(c.xa);
+        manual->pointYEdit->setText(c.ya);
+        manual->sideCombo->setCurrentIndex(c.sideBefore);
+        manual->computeBasePoint();
+        EXPECT_EQ(manual->baseXEdit->text(), c.x0) << c.xa;
+        EXPECT_EQ(manual->baseYEdit->text(), c.y0) << c.xa;
+        EXPECT_EQ(manual->baseZEdit->text(), c.z0) << c.xa;
+        EXPECT_EQ(manual->sideCombo->currentText(), c.side) << c.xa;
         // The run shows in the inverse window.
-        EXPECT_EQ(inverse->Edit1->text(), c.xa);
-        EXPECT_EQ(inverse->Edit7->text(), c.z0);
+        EXPECT_EQ(inverse->pointXEdit->text(), c.xa);
+        EXPECT_EQ(inverse->elevationEdit->text(), c.z0);
     }
     EXPECT_TRUE(atRest());
 }
 
 TEST_F(InverseTunnelTest, LocateBasePointWithoutFootOrElements) {
-    manual->ComboBox1->setCurrentIndex(0);
-    manual->Edit4->setText("0");
-    manual->Edit5->setText("0");
-    manual->Button3Click();
-    for (QLineEdit* e : {manual->Edit1, manual->Edit2, manual->Edit3}) EXPECT_EQ(e->text(), kOutside);
-    EXPECT_EQ(manual->ComboBox1->currentText(), "左侧");
-    manual->Button1Click();
+    manual->sideCombo->setCurrentIndex(0);
+    manual->pointXEdit->setText("0");
+    manual->pointYEdit->setText("0");
+    manual->computeBasePoint();
+    for (QLineEdit* e : {manual->baseXEdit, manual->baseYEdit, manual->baseZEdit}) EXPECT_EQ(e->text(), kOutside);
+    EXPECT_EQ(manual->sideCombo->currentText(), "左侧");
+    manual->computeSectionPoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"数据输入错误"});
 
     // Without elements there is no base point: the fields keep what they held.
-    manual->Edit1->setText("1");
+    manual->baseXEdit->setText("1");
     clearRoute();
-    manual->Button3Click();
+    manual->computeBasePoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    EXPECT_EQ(manual->Edit1->text(), "1");
-    EXPECT_EQ(manual->Edit2->text(), kOutside);
+    EXPECT_EQ(manual->baseXEdit->text(), "1");
+    EXPECT_EQ(manual->baseYEdit->text(), kOutside);
 }
 
 TEST_F(InverseTunnelTest, ManualClearEmptiesEightFieldsAndKeepsTheSide) {
-    manual->Button1Click();
-    manual->ComboBox1->setCurrentIndex(0);
-    manual->Button2->click();
-    for (QLineEdit* e : {manual->Edit1, manual->Edit2, manual->Edit3, manual->Edit4, manual->Edit5, manual->Edit6,
-                         manual->Edit7, manual->Edit8}) {
+    manual->computeSectionPoint();
+    manual->sideCombo->setCurrentIndex(0);
+    manual->clearButton->click();
+    for (QLineEdit* e : {manual->baseXEdit, manual->baseYEdit, manual->baseZEdit, manual->pointXEdit, manual->pointYEdit, manual->pointZEdit,
+                         manual->sectionXEdit, manual->sectionYEdit}) {
         EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
     }
-    EXPECT_EQ(manual->ComboBox1->currentText(), "左侧");
-    manual->Timer1Timer();
+    EXPECT_EQ(manual->sideCombo->currentText(), "左侧");
+    manual->captionTick();
 }
 
 // ---- The one-click window ----
@@ -331,30 +331,30 @@ TEST_F(InverseTunnelTest, OneClickPaintsTheChainIntoTheThreeWindows) {
     ASSERT_EQ(expected.Outcome, OverUnderBreakOutcome::Completed);
     ASSERT_TRUE(expected.Section && expected.Inverse && expected.BasePoint);
 
-    oneClick->Button3->click();
+    oneClick->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-    EXPECT_EQ(oneClick->Edit4->text().toStdString(), expected.Break);
-    EXPECT_TRUE(oneClick->Edit4->text().startsWith("超挖=") || oneClick->Edit4->text().startsWith("欠挖="));
-    EXPECT_EQ(oneClick->Edit5->text().toStdString(), expected.Position);
-    EXPECT_EQ(oneClick->Edit6->text().toStdString(), expected.Chainage);
+    EXPECT_EQ(oneClick->breakEdit->text().toStdString(), expected.Break);
+    EXPECT_TRUE(oneClick->breakEdit->text().startsWith("超挖=") || oneClick->breakEdit->text().startsWith("欠挖="));
+    EXPECT_EQ(oneClick->sideOffsetEdit->text().toStdString(), expected.Position);
+    EXPECT_EQ(oneClick->chainageEdit->text().toStdString(), expected.Chainage);
     // The manual window: the measured point, its base point and side, Xn and Yn.
-    EXPECT_EQ(manual->Edit4->text(), "404481.28");
-    EXPECT_EQ(manual->Edit5->text(), "598092.984");
-    EXPECT_EQ(manual->Edit6->text(), "289.575");
-    EXPECT_EQ(manual->Edit1->text().toStdString(), expected.BasePoint->X0);
-    EXPECT_EQ(manual->Edit3->text().toStdString(), expected.BasePoint->Z0);
-    EXPECT_EQ(manual->Edit7->text().toStdString(), expected.Section->Xn);
-    EXPECT_EQ(manual->Edit8->text().toStdString(), expected.Section->Yn);
+    EXPECT_EQ(manual->pointXEdit->text(), "404481.28");
+    EXPECT_EQ(manual->pointYEdit->text(), "598092.984");
+    EXPECT_EQ(manual->pointZEdit->text(), "289.575");
+    EXPECT_EQ(manual->baseXEdit->text().toStdString(), expected.BasePoint->X0);
+    EXPECT_EQ(manual->baseZEdit->text().toStdString(), expected.BasePoint->Z0);
+    EXPECT_EQ(manual->sectionXEdit->text().toStdString(), expected.Section->Xn);
+    EXPECT_EQ(manual->sectionYEdit->text().toStdString(), expected.Section->Yn);
     // The inverse window: the section-side run on Xn and Yn.
-    EXPECT_EQ(inverse->Edit1->text().toStdString(), expected.Section->Xn);
-    EXPECT_EQ(inverse->Edit2->text().toStdString(), expected.Section->Yn);
-    EXPECT_EQ(inverse->Edit4->text().toStdString(), expected.Inverse->Results.SideOffset);
+    EXPECT_EQ(inverse->pointXEdit->text().toStdString(), expected.Section->Xn);
+    EXPECT_EQ(inverse->pointYEdit->text().toStdString(), expected.Section->Yn);
+    EXPECT_EQ(inverse->offsetEdit->text().toStdString(), expected.Inverse->Results.SideOffset);
 
-    EXPECT_EQ(oneClick->Button3->text(), "正在计算");
-    EXPECT_TRUE(oneClick->Timer1->isActive());
-    oneClick->Timer1Timer();
-    EXPECT_EQ(oneClick->Button3->text(), "计算");
-    EXPECT_FALSE(oneClick->Timer1->isActive());
+    EXPECT_EQ(oneClick->computeButton->text(), "正在计算");
+    EXPECT_TRUE(oneClick->captionTimer->isActive());
+    oneClick->captionTick();
+    EXPECT_EQ(oneClick->computeButton->text(), "计算");
+    EXPECT_FALSE(oneClick->captionTimer->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -364,23 +364,23 @@ TEST_F(InverseTunnelTest, OneClickLeavesTheRouteTableAsItWas) {
     const TextTable before = main->ElementTable();
     TableWatch watch(main->ElementTableModel());
 
-    oneClick->Button3Click();
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
     EXPECT_EQ(main->ElementTable(), before);
 
     // A section table longer than the route's.
     oneClick->SectionTableModel().appendRows(9);
     oneClick->SectionTableModel().setCell(14, 0, "备注");
-    oneClick->Button3Click();
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
     EXPECT_EQ(main->ElementTable(), before);
 
     // A failure in the section table, after the route run.
     oneClick->SectionTableModel().setCell(3, 8, "7.6x");
-    oneClick->Button3Click();
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误"});
-    EXPECT_EQ(oneClick->Button3->text(), "计算");
-    EXPECT_FALSE(oneClick->Timer1->isActive());
+    EXPECT_EQ(oneClick->computeButton->text(), "计算");
+    EXPECT_FALSE(oneClick->captionTimer->isActive());
     EXPECT_EQ(main->ElementTable(), before);
 
     EXPECT_EQ(watch.different, 0);
@@ -392,22 +392,22 @@ TEST_F(InverseTunnelTest, OneClickHoldsEverythingWhileItYields) {
     bool checked = false;
     QTimer::singleShot(0, oneClick, [&] {
         checked = true;
-        EXPECT_EQ(oneClick->Button3->text(), "正在计算");
-        EXPECT_FALSE(oneClick->Button3->isEnabled());
-        EXPECT_FALSE(inverse->Button1->isEnabled());
-        EXPECT_FALSE(manual->Button3->isEnabled());
-        EXPECT_FALSE(oneClick->CheckBox1->isEnabled());
-        EXPECT_FALSE(oneClick->N2->isEnabled());
-        EXPECT_FALSE(main->N2->isEnabled());
+        EXPECT_EQ(oneClick->computeButton->text(), "正在计算");
+        EXPECT_FALSE(oneClick->computeButton->isEnabled());
+        EXPECT_FALSE(inverse->computeButton->isEnabled());
+        EXPECT_FALSE(manual->basePointButton->isEnabled());
+        EXPECT_FALSE(oneClick->editToggle->isEnabled());
+        EXPECT_FALSE(oneClick->openTableAction->isEnabled());
+        EXPECT_FALSE(main->openTableAction->isEnabled());
         EXPECT_TRUE(main->ElementTableModel().locked());
         EXPECT_TRUE(oneClick->SectionTableModel().locked());
-        inverse->Button1Click();
-        manual->Button3Click();
-        oneClick->Button3Click();
-        EXPECT_EQ(inverse->Edit3->text(), "未计算");
-        EXPECT_EQ(manual->Edit1->text(), "404485.530");
+        inverse->computeClicked();
+        manual->computeBasePoint();
+        oneClick->computeBreak();
+        EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
+        EXPECT_EQ(manual->baseXEdit->text(), "404485.530");
     });
-    oneClick->Button3Click();
+    oneClick->computeBreak();
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
     EXPECT_TRUE(atRest());
@@ -424,65 +424,65 @@ TEST_F(InverseTunnelTest, OneClickInsideAndOutsideTheOutline) {
         const char* kind;
     };
     for (const Case c : {Case{-0.35, "欠挖="}, Case{0.35, "超挖="}}) {
-        oneClick->Edit1->setText("404485.53");
-        oneClick->Edit2->setText("598090.754");
-        oneClick->Edit3->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
-        oneClick->Button3Click();
+        oneClick->pointXEdit->setText("404485.53");
+        oneClick->pointYEdit->setText("598090.754");
+        oneClick->pointZEdit->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
+        oneClick->computeBreak();
         EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-        const QString result = oneClick->Edit4->text();
+        const QString result = oneClick->breakEdit->text();
         EXPECT_TRUE(result.startsWith(c.kind)) << result.toStdString();
         EXPECT_NEAR(TextToNumber(result.mid(3).toStdString()), 0.35, 0.0015) << result.toStdString();
-        EXPECT_NEAR(TextToNumber(oneClick->Edit6->text().toStdString()), 120, 0.0015);
-        EXPECT_EQ(manual->Edit8->text(), "0");
+        EXPECT_NEAR(TextToNumber(oneClick->chainageEdit->text().toStdString()), 120, 0.0015);
+        EXPECT_EQ(manual->sectionYEdit->text(), "0");
     }
 }
 
 TEST_F(InverseTunnelTest, OneClickPointOffTheRouteOrBadInput) {
-    oneClick->Edit1->setText("0");
-    oneClick->Edit2->setText("0");
-    oneClick->Button3Click();
+    oneClick->pointXEdit->setText("0");
+    oneClick->pointYEdit->setText("0");
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-    for (QLineEdit* e : {oneClick->Edit4, oneClick->Edit5, oneClick->Edit6, manual->Edit1, manual->Edit2}) {
+    for (QLineEdit* e : {oneClick->breakEdit, oneClick->sideOffsetEdit, oneClick->chainageEdit, manual->baseXEdit, manual->baseYEdit}) {
         EXPECT_EQ(e->text(), kOutside) << e->objectName().toStdString();
     }
-    oneClick->Timer1Timer();
+    oneClick->captionTick();
 
-    oneClick->Edit1->setText("abc");
-    oneClick->Button3Click();
+    oneClick->pointXEdit->setText("abc");
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误"});
-    EXPECT_EQ(oneClick->Button3->text(), "计算");
+    EXPECT_EQ(oneClick->computeButton->text(), "计算");
     EXPECT_TRUE(atRest());
 
     // An empty route: its own message, no result and no confirmation.
-    oneClick->Edit1->setText("404481.28");
+    oneClick->pointXEdit->setText("404481.28");
     clearRoute();
-    oneClick->Button3Click();
+    oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    EXPECT_EQ(oneClick->Edit4->text(), "");
-    EXPECT_EQ(oneClick->Button3->text(), "计算");
+    EXPECT_EQ(oneClick->breakEdit->text(), "");
+    EXPECT_EQ(oneClick->computeButton->text(), "计算");
 }
 
 TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     EXPECT_EQ(oneClick->SectionTable(), ExampleSectionTable());
-    EXPECT_EQ(oneClick->Label8->text(), "当前打开文件：示例");
-    EXPECT_FALSE(oneClick->Button1->isEnabled());
-    EXPECT_FALSE(oneClick->Button2->isEnabled());
-    oneClick->CheckBox1->click();
-    EXPECT_TRUE(oneClick->Button1->isEnabled());
-    oneClick->Button1->click();
+    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件：示例");
+    EXPECT_FALSE(oneClick->addRowButton->isEnabled());
+    EXPECT_FALSE(oneClick->clearButton->isEnabled());
+    oneClick->editToggle->click();
+    EXPECT_TRUE(oneClick->addRowButton->isEnabled());
+    oneClick->addRowButton->click();
     EXPECT_EQ(oneClick->SectionTable().rowCount(), 7);
 
     test::TempFolder folder;
     const auto file = folder.path() / "断面.log";
     dialogs.answerSaveFile(file);
-    oneClick->N3Click();
+    oneClick->saveTable();
     EXPECT_EQ(dialogs.lastFileOptions().defaultExtension, "log");
     EXPECT_EQ(dialogs.lastFileOptions().defaultName, "隧道断面平曲线");
     ASSERT_EQ(dialogs.lastFileOptions().filters.size(), 2u);
     EXPECT_EQ(dialogs.lastFileOptions().filters[1].pattern, "*.csv");
-    EXPECT_EQ(oneClick->Label8->text(), "当前打开文件:断面.log");
+    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件:断面.log");
 
-    oneClick->Button2->click();
+    oneClick->clearButton->click();
     EXPECT_EQ(oneClick->SectionTable().cell(1, 0), "");
     EXPECT_EQ(oneClick->SectionTable().cell(0, 0), ExampleSectionTable().cell(0, 0));
 
@@ -491,19 +491,19 @@ TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     const auto otherFile = folder.path() / "other.csv";
     SaveTableFile(other, otherFile);
     dialogs.answerOpenFile(otherFile);
-    oneClick->N2Click();
+    oneClick->openTable();
     EXPECT_EQ(oneClick->SectionTable().cell(3, 7), "7.5");
     EXPECT_EQ(oneClick->SectionTable().cell(1, 0), "1断面圆弧");
-    EXPECT_EQ(oneClick->Label8->text(), "当前打开文件:other.csv");
+    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件:other.csv");
 }
 
 TEST_F(InverseTunnelTest, PictureLinksShowThePictureWindow) {
-    Tsuidaofutu* picture = windows.suidaofutu;
+    SectionPictureWindow* picture = windows.sectionPictureWindow;
     EXPECT_FALSE(picture->isVisible());
-    manual->Label10Click();
+    manual->showPicture();
     EXPECT_TRUE(picture->isVisible());
     picture->hide();
-    oneClick->Label7Click();
+    oneClick->showPicture();
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->size(), QSize(411, 364));
     picture->hide();
@@ -511,7 +511,7 @@ TEST_F(InverseTunnelTest, PictureLinksShowThePictureWindow) {
 
 // The outline's corner, side and crown arcs each in a colour of their own, on a dark ground.
 TEST_F(InverseTunnelTest, ThePictureDrawsTheArcsInThreeColours) {
-    const QImage image = windows.suidaofutu->grab().toImage();
+    const QImage image = windows.sectionPictureWindow->grab().toImage();
     ASSERT_EQ(image.size(), QSize(411, 364));
     const auto count = [&](QColor colour) {
         int n = 0;
@@ -528,8 +528,8 @@ TEST_F(InverseTunnelTest, ThePictureDrawsTheArcsInThreeColours) {
 
 // (Every edit field of these windows is named by its label: see the window kit's test.)
 TEST_F(InverseTunnelTest, TheSideListIsNamedByItsLabel) {
-    EXPECT_EQ(manual->ComboBox1->accessibleName(), "位于线路位置");
-    EXPECT_EQ(windows.window("Tsuidao")->findChild<QLabel*>("Label7")->buddy(), manual->ComboBox1);
+    EXPECT_EQ(manual->sideCombo->accessibleName(), "位于线路位置");
+    EXPECT_EQ(windows.window("SectionTransformWindow")->findChild<QLabel*>("sideLabel")->buddy(), manual->sideCombo);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "windows/main/Unit1.h"
+#include "windows/main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +18,11 @@
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
 #include "support/scripted_dialogs.h"
-#include "windows/calculators/Unit2.h"
-#include "windows/calculators/Unit5.h"
-#include "windows/clickable_label.h"
-#include "windows/guarded.h"
-#include "windows/main/table_grid.h"
+#include "ui/guarded.h"
+#include "windows/calculators/degrees_to_dms_window.h"
+#include "windows/calculators/dms_to_degrees_window.h"
+#include "windows/kit/clickable_label.h"
+#include "windows/kit/table_grid.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -34,26 +34,26 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
-        form = windows.Form1;
+        form = windows.mainWindow;
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
     [[nodiscard]] const TextTable& table() const { return form->ElementTable(); }
     [[nodiscard]] std::string cell(int row, int column) const { return table().cell(row, column); }
     void tickEdit() {
-        form->CheckBox1->click();
-        ASSERT_TRUE(form->CheckBox1->isChecked());
+        form->editToggle->click();
+        ASSERT_TRUE(form->editToggle->isChecked());
     }
 
     test::ScriptedDialogs dialogs;
     Windows windows;  // destroyed before the dialogs it uses
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
     EXPECT_EQ(form->windowTitle(), "Ferolin");
     EXPECT_EQ(table(), ExampleElementTable());
-    TextTableModel& model = form->StringGrid1->tableModel();
+    TextTableModel& model = form->tableGrid->tableModel();
     EXPECT_EQ(model.rowCount(), 5);  // rows 1 to 5; row 0 is the header
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "   曲线说明");
@@ -61,18 +61,18 @@ TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
     EXPECT_EQ(model.data(model.index(4, 6), Qt::DisplayRole).toString(), "左");
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     const int widths[] = {75, 75, 75, 88, 85, 84, 56, 66, 65};
-    for (int c = 0; c < 9; ++c) EXPECT_EQ(form->StringGrid1->columnWidth(c), widths[c]);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(form->tableGrid->columnWidth(c), widths[c]);
 
-    EXPECT_FALSE(form->Button1->isEnabled());
-    EXPECT_FALSE(form->Button4->isEnabled());
-    EXPECT_TRUE(form->Button2->isEnabled());  // the batch
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
-    EXPECT_EQ(form->Edit3->text(), "90");
-    EXPECT_EQ(form->Edit5->text(), "120");
-    EXPECT_TRUE(form->Edit11->isReadOnly());
-    for (QWidget* tool : {windows.window("TForm5"), windows.window("TForm2"), windows.window("TForm4"),
-                          windows.window("TFormshuquxian")}) {
+    EXPECT_FALSE(form->addRowButton->isEnabled());
+    EXPECT_FALSE(form->clearButton->isEnabled());
+    EXPECT_TRUE(form->batchButton->isEnabled());  // the batch
+    EXPECT_FALSE(form->editToggle->isChecked());
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
+    EXPECT_EQ(form->skewEdit->text(), "90");
+    EXPECT_EQ(form->chainageEdit->text(), "120");
+    EXPECT_TRUE(form->elevationEdit->isReadOnly());
+    for (QWidget* tool : {windows.window("DmsToDegreesWindow"), windows.window("DegreesToDmsWindow"), windows.window("ProfileWindow"),
+                          windows.window("VerticalCurveWindow")}) {
         ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->isVisible());
     }
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, RowsAreDrawnInTheirRowColours) {
     // The painted grid shows them: the corner of a cell carries its row's background.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    TableGrid* grid = form->StringGrid1;
+    TableGrid* grid = form->tableGrid;
     grid->clearSelection();
     grid->setCurrentIndex({});
     const QImage image = grid->viewport()->grab().toImage();
@@ -113,44 +113,44 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)",
                                       "输出平曲线要素到Excel", "辅助填写平曲部分要素", "退出"}));
     // Items of the windows that exist work; the others wait for their windows.
-    EXPECT_TRUE(form->N6->isEnabled());
-    EXPECT_TRUE(form->N9->isEnabled());
-    EXPECT_TRUE(form->N11->isEnabled());
-    EXPECT_TRUE(form->N18->isEnabled());
-    EXPECT_TRUE(form->N10->isEnabled());
-    EXPECT_TRUE(form->CAD1->isEnabled());
-    EXPECT_TRUE(form->N321->isEnabled());
+    EXPECT_TRUE(form->dmsToDegreesAction->isEnabled());
+    EXPECT_TRUE(form->degreesToDmsAction->isEnabled());
+    EXPECT_TRUE(form->bearingDistanceAction->isEnabled());
+    EXPECT_TRUE(form->overUnderBreakAction->isEnabled());
+    EXPECT_TRUE(form->azimuthAction->isEnabled());
+    EXPECT_TRUE(form->pointPickingAction->isEnabled());
+    EXPECT_TRUE(form->drawingAssistantAction->isEnabled());
 
-    form->N9->trigger();  // not modal: the window simply shows
-    EXPECT_TRUE(windows.Form2->isVisible());
-    EXPECT_FALSE(windows.Form2->isModal());
-    windows.Form2->Edit1->setText("1.5");
-    windows.Form2->close();
-    form->N9->trigger();  // shown again with its contents
-    EXPECT_EQ(windows.Form2->Edit1->text(), "1.5");
-    windows.Form2->close();
+    form->degreesToDmsAction->trigger();  // not modal: the window simply shows
+    EXPECT_TRUE(windows.degreesToDmsWindow->isVisible());
+    EXPECT_FALSE(windows.degreesToDmsWindow->isModal());
+    windows.degreesToDmsWindow->degreesEdit->setText("1.5");
+    windows.degreesToDmsWindow->close();
+    form->degreesToDmsAction->trigger();  // shown again with its contents
+    EXPECT_EQ(windows.degreesToDmsWindow->degreesEdit->text(), "1.5");
+    windows.degreesToDmsWindow->close();
 }
 
 TEST_F(MainWindowTest, EditToggleAddRowAndClear) {
     tickEdit();
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->Button4->isEnabled());
-    TextTableModel& model = form->StringGrid1->tableModel();
+    EXPECT_TRUE(form->addRowButton->isEnabled());
+    EXPECT_TRUE(form->clearButton->isEnabled());
+    TextTableModel& model = form->tableGrid->tableModel();
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 
-    form->Button4->click();
+    form->clearButton->click();
     EXPECT_EQ(table().rowCount(), 6);
     EXPECT_EQ(cell(0, 1), "   起点桩号");
     for (int r = 1; r < 6; ++r) {
         for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(r, c), "");
     }
-    form->Button1->click();
+    form->addRowButton->click();
     EXPECT_EQ(table().rowCount(), 7);
     EXPECT_EQ(model.rowCount(), 6);
 
-    form->CheckBox1->click();
-    EXPECT_FALSE(form->Button1->isEnabled());
-    EXPECT_FALSE(form->Button4->isEnabled());
+    form->editToggle->click();
+    EXPECT_FALSE(form->addRowButton->isEnabled());
+    EXPECT_FALSE(form->clearButton->isEnabled());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
@@ -166,38 +166,38 @@ TEST_F(MainWindowTest, SingleStation) {
         {"5", "7.5", "75", "120", "404489.206", "598087.365", "404480.017", "598095.839", "62度19分16.7秒", "282.18"},
     };
     for (const auto& c : cases) {
-        form->Edit1->setText(c.left);
-        form->Edit2->setText(c.right);
-        form->Edit3->setText(c.skew);
-        form->Edit5->setText(c.chainage);
-        form->Button3->click();
+        form->leftOffsetEdit->setText(c.left);
+        form->rightOffsetEdit->setText(c.right);
+        form->skewEdit->setText(c.skew);
+        form->chainageEdit->setText(c.chainage);
+        form->computeButton->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-        EXPECT_EQ(form->Edit6->text(), c.leftX);
-        EXPECT_EQ(form->Edit7->text(), c.leftY);
-        EXPECT_EQ(form->Edit8->text(), c.rightX);
-        EXPECT_EQ(form->Edit9->text(), c.rightY);
-        EXPECT_EQ(form->Edit10->text(), c.azimuth);
-        EXPECT_EQ(form->Edit11->text(), c.elevation);
+        EXPECT_EQ(form->leftStakeXEdit->text(), c.leftX);
+        EXPECT_EQ(form->leftStakeYEdit->text(), c.leftY);
+        EXPECT_EQ(form->rightStakeXEdit->text(), c.rightX);
+        EXPECT_EQ(form->rightStakeYEdit->text(), c.rightY);
+        EXPECT_EQ(form->tangentAzimuthEdit->text(), c.azimuth);
+        EXPECT_EQ(form->elevationEdit->text(), c.elevation);
     }
 }
 
 TEST_F(MainWindowTest, EnterInTheChainageFieldComputesLikeTheButton) {
-    form->Edit1->setText("5");
-    form->Edit2->setText("5");
-    QTest::keyClick(form->Edit5, Qt::Key_Return);
+    form->leftOffsetEdit->setText("5");
+    form->rightOffsetEdit->setText("5");
+    QTest::keyClick(form->chainageEdit, Qt::Key_Return);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-    EXPECT_EQ(form->Edit8->text(), "404481.103");
-    EXPECT_EQ(form->Edit7->text(), "598088.432");
+    EXPECT_EQ(form->rightStakeXEdit->text(), "404481.103");
+    EXPECT_EQ(form->leftStakeYEdit->text(), "598088.432");
     // Other keys are typed as usual.
-    QTest::keyClick(form->Edit5, Qt::Key_5);
-    EXPECT_EQ(form->Edit5->text(), "1205");
+    QTest::keyClick(form->chainageEdit, Qt::Key_5);
+    EXPECT_EQ(form->chainageEdit->text(), "1205");
     EXPECT_TRUE(dialogs.takeTexts().empty());
 }
 
 TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
     const auto outputs = [this] {
-        return QStringList{form->Edit6->text(), form->Edit7->text(), form->Edit8->text(),
-                           form->Edit9->text(), form->Edit10->text(), form->Edit11->text()};
+        return QStringList{form->leftStakeXEdit->text(), form->leftStakeYEdit->text(), form->rightStakeXEdit->text(),
+                           form->rightStakeYEdit->text(), form->tangentAzimuthEdit->text(), form->elevationEdit->text()};
     };
     const QStringList before = outputs();
     struct Case {
@@ -211,69 +211,69 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
         {"90", "12O", "数据输入错误或者不完整"},
     };
     for (const auto& c : cases) {
-        form->Edit3->setText(c.skew);
-        form->Edit5->setText(c.chainage);
-        form->Button3->click();
+        form->skewEdit->setText(c.skew);
+        form->chainageEdit->setText(c.chainage);
+        form->computeButton->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.chainage;
         EXPECT_EQ(outputs(), before);
     }
     // A letter in any counted element fails the station, even one in another element.
-    form->Edit3->setText("90");
-    form->Edit5->setText("10");
-    form->StringGrid1->tableModel().setCell(4, 3, "x");
-    form->Button3->click();
+    form->skewEdit->setText("90");
+    form->chainageEdit->setText("10");
+    form->tableGrid->tableModel().setCell(4, 3, "x");
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误或者不完整"});
     EXPECT_EQ(outputs(), before);
 }
 
 TEST_F(MainWindowTest, MalformedProfileGivesElevationZeroAndTheStationGoesOn) {
     windows.profileTableModel()->setCell(1, 4, "abc");
-    form->Button3->click();
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "计算完成"}));
-    EXPECT_EQ(form->Edit11->text(), "0");
-    EXPECT_EQ(form->Edit6->text(), "404485.53");
+    EXPECT_EQ(form->elevationEdit->text(), "0");
+    EXPECT_EQ(form->leftStakeXEdit->text(), "404485.53");
 }
 
 // The converter as the user finishes it: types degrees, minutes and seconds, then presses the button.
 test::ScriptedDialogs::ModalScript finishConverter(QString d, QString m, QString s, QString* shown = nullptr) {
     return [=](QDialog& window) {
-        auto& converter = dynamic_cast<TForm5&>(window);
-        converter.Edit1->setText(d);
-        converter.Edit2->setText(m);
-        converter.Edit3->setText(s);
-        if (shown != nullptr) *shown = converter.Edit4->text();
-        QTest::mouseClick(converter.Button1, Qt::LeftButton);
+        auto& converter = dynamic_cast<DmsToDegreesWindow&>(window);
+        converter.degreesEdit->setText(d);
+        converter.minutesEdit->setText(m);
+        converter.secondsEdit->setText(s);
+        if (shown != nullptr) *shown = converter.resultEdit->text();
+        QTest::mouseClick(converter.applyButton, Qt::LeftButton);
     };
 }
 
 TEST_F(MainWindowTest, ConverterFromTheLabelSetsTheSkewAngle) {
     QString shown;
     dialogs.answerModal(finishConverter("56", "53", "45.6", &shown));
-    QTest::mouseClick(form->Label3, Qt::LeftButton);
+    QTest::mouseClick(form->skewLabel, Qt::LeftButton);
     EXPECT_EQ(shown, "56.896");
-    EXPECT_EQ(form->Edit3->text(), "56.896");
+    EXPECT_EQ(form->skewEdit->text(), "56.896");
 
     // An invalid result is handed over as it stands.
     dialogs.answerModal(finishConverter("30", "", "0", &shown));
-    form->Label3Click();
+    form->enterSkewInDms();
     EXPECT_EQ(shown, "无效的输入");
-    EXPECT_EQ(form->Edit3->text(), "无效的输入");
+    EXPECT_EQ(form->skewEdit->text(), "无效的输入");
 
     // Closed with its close box, the converter hands nothing over.
     dialogs.answerModal([](QDialog& window) {
-        dynamic_cast<TForm5&>(window).Edit1->setText("1");
+        dynamic_cast<DmsToDegreesWindow&>(window).degreesEdit->setText("1");
         window.reject();
     });
-    form->Label3Click();
-    EXPECT_EQ(form->Edit3->text(), "无效的输入");
+    form->enterSkewInDms();
+    EXPECT_EQ(form->skewEdit->text(), "无效的输入");
 }
 
 TEST_F(MainWindowTest, ConverterFromTheMenuLeavesTheSkewAngle) {
-    form->Edit3->setText("75");
+    form->skewEdit->setText("75");
     dialogs.answerModal(finishConverter("56", "53", "45.6"));
-    form->N6->trigger();
-    EXPECT_EQ(form->Edit3->text(), "75");
-    EXPECT_EQ(windows.Form5->Edit4->text(), "56.896");  // the converter keeps its fields
+    form->dmsToDegreesAction->trigger();
+    EXPECT_EQ(form->skewEdit->text(), "75");
+    EXPECT_EQ(windows.dmsToDegreesWindow->resultEdit->text(), "56.896");  // the converter keeps its fields
 }
 
 TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
@@ -287,64 +287,64 @@ TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
         {"1.79E308", "1.79E308", "0", "无效的输入"},
         {"a", "0", "0", "无效的输入"},
     };
-    TForm5& toDegrees = *windows.Form5;
-    EXPECT_EQ(toDegrees.Edit4->text(), "90");
+    DmsToDegreesWindow& toDegrees = *windows.dmsToDegreesWindow;
+    EXPECT_EQ(toDegrees.resultEdit->text(), "90");
     EXPECT_TRUE(toDegrees.windowFlags() & Qt::WindowStaysOnTopHint);
     for (const auto& c : dms) {
-        toDegrees.Edit1->setText(c.d);
-        toDegrees.Edit2->setText(c.m);
-        toDegrees.Edit3->setText(c.s);
-        EXPECT_EQ(toDegrees.Edit4->text(), c.result) << c.d << " " << c.m << " " << c.s;
+        toDegrees.degreesEdit->setText(c.d);
+        toDegrees.minutesEdit->setText(c.m);
+        toDegrees.secondsEdit->setText(c.s);
+        EXPECT_EQ(toDegrees.resultEdit->text(), c.result) << c.d << " " << c.m << " " << c.s;
     }
     // Typing recomputes, as does every other change.
-    toDegrees.Edit1->clear();
-    QTest::keyClicks(toDegrees.Edit1, "12");
-    toDegrees.Edit2->setText("0");
-    toDegrees.Edit3->setText("0");
-    EXPECT_EQ(toDegrees.Edit4->text(), "12");
+    toDegrees.degreesEdit->clear();
+    QTest::keyClicks(toDegrees.degreesEdit, "12");
+    toDegrees.minutesEdit->setText("0");
+    toDegrees.secondsEdit->setText("0");
+    EXPECT_EQ(toDegrees.resultEdit->text(), "12");
 
     const std::pair<const char*, const char*> toDms[] = {
         {"56.896", "56度53分45.6秒"}, {"1.5", "1度30分0秒"}, {"0.99999", "1度0分0秒"}, {"abc", "无效输入"}, {"", "无效输入"}};
-    TForm2& fromDegrees = *windows.Form2;
-    EXPECT_EQ(fromDegrees.Edit2->text(), "56度53分45.6秒");
+    DegreesToDmsWindow& fromDegrees = *windows.degreesToDmsWindow;
+    EXPECT_EQ(fromDegrees.dmsEdit->text(), "56度53分45.6秒");
     for (const auto& [in, out] : toDms) {
-        fromDegrees.Edit1->setText(in);
-        EXPECT_EQ(fromDegrees.Edit2->text(), out) << in;
+        fromDegrees.degreesEdit->setText(in);
+        EXPECT_EQ(fromDegrees.dmsEdit->text(), out) << in;
     }
 }
 
 TEST_F(MainWindowTest, FillInContinuesTheLastElement) {
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     ASSERT_EQ(table().rowCount(), 7);
     EXPECT_EQ(cell(6, 1), "357.14");
     EXPECT_EQ(cell(6, 3), "404535.282");
     EXPECT_EQ(cell(6, 4), "598320.827");
     EXPECT_EQ(cell(6, 5), "69.0281119");
     for (int c : {0, 2, 6, 7, 8}) EXPECT_EQ(cell(6, c), "");
-    EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 6);  // the view follows
+    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 6);  // the view follows
 
     const TextTable once = table();
-    form->N20->trigger();  // row 6 has no end chainage yet: the same row is written again
+    form->fillInNextElementAction->trigger();  // row 6 has no end chainage yet: the same row is written again
     EXPECT_EQ(table(), once);
 
     // The user completes row 6 as a straight of 42.86 m; the fill-in then starts row 7 at its end.
-    TextTableModel& model = form->StringGrid1->tableModel();
+    TextTableModel& model = form->tableGrid->tableModel();
     model.setCell(6, 2, "400");
     model.setCell(6, 6, "无");
     model.setCell(6, 7, "0");
     model.setCell(6, 8, "0");
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     ASSERT_EQ(table().rowCount(), 8);
     EXPECT_EQ(cell(7, 1), "400");
     EXPECT_EQ(cell(7, 5), "69.0281119");  // a straight keeps its azimuth
 }
 
 TEST_F(MainWindowTest, FillInWritesEvenWhileTheTableIsReadOnlyAndKeepsNotes) {
-    TextTableModel& model = form->StringGrid1->tableModel();
+    TextTableModel& model = form->tableGrid->tableModel();
     model.appendRow();
     model.setCell(6, 0, "6下一段");
     model.setCell(6, 6, "右");
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     EXPECT_EQ(table().rowCount(), 7);  // there was a free row already
     EXPECT_EQ(cell(6, 0), "6下一段");
     EXPECT_EQ(cell(6, 6), "右");
@@ -352,33 +352,33 @@ TEST_F(MainWindowTest, FillInWritesEvenWhileTheTableIsReadOnlyAndKeepsNotes) {
 }
 
 TEST_F(MainWindowTest, FillInFailures) {
-    TextTableModel& model = form->StringGrid1->tableModel();
+    TextTableModel& model = form->tableGrid->tableModel();
     // A letter in the last end chainage: the message; the row added before the failure stays.
     model.setCell(5, 2, "357.1a");
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据错误或者不完整!"});
     EXPECT_EQ(table().rowCount(), 7);
     EXPECT_EQ(cell(6, 1), "");
 
     // The last end chainage lies in no element: the message of the point computation, nothing written.
     model.setCell(5, 2, "-5");
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程超出曲线起止里程范围"});
     EXPECT_EQ(table().rowCount(), 7);
     for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(6, c), "");
 
     // An empty table: nothing at all.
-    form->StringGrid1->clear();
+    form->tableGrid->clear();
     const TextTable cleared = table();
-    form->N20->trigger();
+    form->fillInNextElementAction->trigger();
     EXPECT_EQ(table(), cleared);
 }
 
 TEST_F(MainWindowTest, ExitQuestion) {
     form->show();
-    QSignalSpy closed(form, &TForm1::closed);
+    QSignalSpy closed(form, &MainWindow::closed);
     tickEdit();
-    form->StringGrid1->tableModel().setCell(2, 0, "改过");
+    form->tableGrid->tableModel().setCell(2, 0, "改过");
     const TextTable before = table();
 
     dialogs.answerYesNo(false);
@@ -388,17 +388,17 @@ TEST_F(MainWindowTest, ExitQuestion) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(table(), before);
-    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(form->editToggle->isChecked());
 
     dialogs.answerYesNo(true);
-    form->N4->trigger();  // 退出 asks the same question
+    form->exitAction->trigger();  // 退出 asks the same question
     EXPECT_EQ(dialogs.takeTexts(), Texts{"您确认退出程序吗，请别忘记保存数据!"});
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(closed.count(), 1);
 }
 
 TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {
-    TableGrid* grid = form->StringGrid1;
+    TableGrid* grid = form->tableGrid;
     QApplication::clipboard()->setText("a\tb\tc\td\r\ne\tf\tg\th\r\ni\tj\tk\tl\r\n");
     grid->setCurrentIndex(grid->tableModel().index(3, 6));  // table row 4, column 6
 
@@ -434,7 +434,7 @@ TEST_F(MainWindowTest, SwitchingEditingOffKeepsWhatWasBeingTyped) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     tickEdit();
-    TableGrid* grid = form->StringGrid1;
+    TableGrid* grid = form->tableGrid;
     grid->setFocus();
     grid->setCurrentIndex(grid->tableModel().index(0, 0));
     QTest::keyClick(grid, Qt::Key_A);  // typing opens the editor
@@ -454,7 +454,7 @@ TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) 
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     tickEdit();
-    TableGrid* grid = form->StringGrid1;
+    TableGrid* grid = form->tableGrid;
     grid->setFocus();
     // Row 2's start chainage becomes 90 while its editor is still open (no Enter): the station at 85
     // then lies in no element and the single station must say so.
@@ -462,14 +462,14 @@ TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) 
     QTest::keyClick(grid, Qt::Key_9);
     QTest::keyClicks(QApplication::focusWidget(), "0");
     EXPECT_EQ(cell(2, 1), "90");
-    form->Edit5->setText("85");
-    form->Button3->click();
+    form->chainageEdit->setText("85");
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程不在复合曲线范围内"});
     form->hide();
 }
 
 TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
-    TableGrid* grid = form->StringGrid1;
+    TableGrid* grid = form->tableGrid;
     TextTableModel& model = grid->tableModel();
     grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);

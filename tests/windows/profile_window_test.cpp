@@ -1,4 +1,4 @@
-#include "windows/profile/newshuqu.h"
+#include "windows/profile/profile_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,9 +19,9 @@
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/table_grid.h"
-#include "windows/profile/shuquxian.h"
+#include "windows/kit/table_grid.h"
+#include "windows/main/main_window.h"
+#include "windows/profile/vertical_curve_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -35,51 +35,52 @@ protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
         windows.spreadsheet = &sheet;
-        form = windows.Form4;
+        form = windows.profileWindow;
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
     void runBatch(const QString& start, const QString& end, const QString& interval) {
-        form->Edit3->setText(start);
-        form->Edit4->setText(end);
-        form->Edit5->setText(interval);
-        form->Button4->click();
+        form->batchStartEdit->setText(start);
+        form->batchEndEdit->setText(end);
+        form->batchIntervalEdit->setText(interval);
+        form->batchButton->click();
     }
 
     test::TempFolder folder;
     test::RecordingSpreadsheet sheet;
     test::ScriptedDialogs dialogs;
     Windows windows;
-    TForm4* form = nullptr;
+    ProfileWindow* form = nullptr;
 };
 
 TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(form->windowTitle(), "全线路高程计算");
     EXPECT_EQ(form->ProfileTable(), ExampleProfileTable());
     EXPECT_EQ(&windows.profileTable(), &form->ProfileTable());  // every elevation of the program comes from here
-    EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 6);
-    EXPECT_EQ(form->StringGrid1->tableModel().columnCount(), 6);
-    EXPECT_FALSE(form->Button1->isEnabled());
-    EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Button2->text(), "清空");
-    EXPECT_EQ(form->CheckBox1->toolTip(), "选中可以修改表格数据");
-    EXPECT_EQ(form->Label6->text(), "当前打开文件：示例");
-    EXPECT_EQ(form->Edit1->text(), "3100");
-    EXPECT_EQ(form->Button3->text(), "单点计算");
-    EXPECT_TRUE(form->Edit2->isReadOnly());
-    EXPECT_EQ(form->Edit2->text(), "");
-    EXPECT_EQ(form->GroupBox1->title(), "批量计算高程");
-    EXPECT_EQ(form->Edit3->text(), "2000");
-    EXPECT_EQ(form->Edit4->text(), "6000");
-    EXPECT_EQ(form->Edit5->text(), "10");
-    EXPECT_EQ(form->Button4->text(), "输出到excel");
-    EXPECT_FALSE(form->Gauge1->isVisibleTo(form));
-    EXPECT_TRUE(form->Memo1->isReadOnly());
-    EXPECT_EQ(form->Memo1->toPlainText().split('\n').size(), 9);
-    EXPECT_EQ(form->Memo1->toPlainText().split('\n').first(), "说明：");
-    EXPECT_EQ(form->Memo1->toPlainText().split('\n').last(), "算高程。");
+    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 6);
+    EXPECT_EQ(form->tableGrid->tableModel().columnCount(), 6);
+    EXPECT_FALSE(form->addRowButton->isEnabled());
+    EXPECT_FALSE(form->clearButton->isEnabled());
+    EXPECT_EQ(form->clearButton->text(), "清空");
+    EXPECT_EQ(form->editToggle->toolTip(), "选中可以修改表格数据");
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
+    EXPECT_EQ(form->chainageEdit->text(), "3100");
+    EXPECT_EQ(form->computeButton->text(), "单点计算");
+    EXPECT_TRUE(form->elevationEdit->isReadOnly());
+    EXPECT_EQ(form->elevationEdit->text(), "");
+    EXPECT_EQ(form->batchGroup->title(), "批量计算高程");
+    EXPECT_EQ(form->batchStartEdit->text(), "2000");
+    EXPECT_EQ(form->batchEndEdit->text(), "6000");
+    EXPECT_EQ(form->batchIntervalEdit->text(), "10");
+    EXPECT_EQ(form->batchButton->text(), "输出到excel");
+    EXPECT_FALSE(form->progressBar->isVisibleTo(form));
+    EXPECT_TRUE(form->helpText->isReadOnly());
+    EXPECT_EQ(form->helpText->toPlainText().split('\n').size(), 9);
+    EXPECT_EQ(form->helpText->toPlainText().split('\n').first(), "说明：");
+    EXPECT_EQ(form->helpText->toPlainText().split('\n').last(), "算高程。");
     QStringList labels;
-    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
+    for (const char* name : {"chainageLabel", "elevationLabel", "batchStartLabel", "batchEndLabel",
+                             "batchIntervalLabel"}) {
         labels << form->findChild<QLabel*>(name)->text();
     }
     EXPECT_EQ(labels, QStringList({"请输入点计算里程", "所求点高程", "计算里程起点", "计算里程终点", "批量间距"}));
@@ -88,40 +89,40 @@ TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(items, QStringList({"打开竖曲线参数", "保存竖曲线参数", "输出竖曲线要素到Excel", "退出"}));
 
     // The main window shows it without blocking; 退出 only hides it, with its contents kept.
-    EXPECT_TRUE(windows.Form1->qd1->isEnabled());
-    EXPECT_TRUE(windows.Form1->N14->isEnabled());
-    windows.Form1->qd1->trigger();
+    EXPECT_TRUE(windows.mainWindow->profileAction->isEnabled());
+    EXPECT_TRUE(windows.mainWindow->verticalCurveAction->isEnabled());
+    windows.mainWindow->profileAction->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isModal());
-    form->Edit1->setText("3500");
-    form->N4->trigger();
+    form->chainageEdit->setText("3500");
+    form->hideAction->trigger();
     EXPECT_FALSE(form->isVisible());
-    windows.Form1->qd1->trigger();
-    EXPECT_EQ(form->Edit1->text(), "3500");
+    windows.mainWindow->profileAction->trigger();
+    EXPECT_EQ(form->chainageEdit->text(), "3500");
     form->hide();
 }
 
 TEST_F(ProfileWindowTest, SinglePoint) {
-    form->Button3->click();
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"单点高程计算完成"});
-    EXPECT_EQ(form->Edit2->text(), "424.78");
+    EXPECT_EQ(form->elevationEdit->text(), "424.78");
 
-    form->Edit1->setText("3830");
-    QTest::keyClick(form->Edit1, Qt::Key_Return);  // Enter does what the button does
+    form->chainageEdit->setText("3830");
+    QTest::keyClick(form->chainageEdit, Qt::Key_Return);  // Enter does what the button does
     EXPECT_EQ(dialogs.takeTexts(), Texts{"单点高程计算完成"});
-    EXPECT_EQ(form->Edit2->text(), "396.7825");
+    EXPECT_EQ(form->elevationEdit->text(), "396.7825");
 
-    form->Edit1->setText("abc");
-    form->Button3->click();
+    form->chainageEdit->setText("abc");
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入数据错误"});
-    EXPECT_EQ(form->Edit2->text(), "396.7825");
+    EXPECT_EQ(form->elevationEdit->text(), "396.7825");
 
     // A faulty table: its message, then 0 like any elevation.
-    form->Edit1->setText("3100");
+    form->chainageEdit->setText("3100");
     form->ProfileTableModel().setCell(3, 3, "x");
-    form->Button3->click();
+    form->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "单点高程计算完成"}));
-    EXPECT_EQ(form->Edit2->text(), "0");
+    EXPECT_EQ(form->elevationEdit->text(), "0");
 }
 
 TEST_F(ProfileWindowTest, BatchRows) {
@@ -144,7 +145,7 @@ TEST_F(ProfileWindowTest, BatchRows) {
         EXPECT_EQ(sheet.lastRow(), c.rows + 1) << what;
         EXPECT_EQ(sheet.row(2, 2), c.first) << what;
         EXPECT_EQ(sheet.row(c.rows + 1, 2), c.last) << what;
-        EXPECT_FALSE(form->Gauge1->isVisibleTo(form));
+        EXPECT_FALSE(form->progressBar->isVisibleTo(form));
     }
     EXPECT_EQ(sheet.workbooks.size(), 4u);
     runBatch("2000", "6000", "10");
@@ -182,8 +183,8 @@ TEST_F(ProfileWindowTest, AFaultyProfileIsToldOnceAndItsElevationsStayEmpty) {
 TEST_F(ProfileWindowTest, AClosedWorkbookStopsTheBatchAfterOneMessage) {
     sheet.afterWrite = [&](int writes) {
         if (writes == 2) {
-            EXPECT_FALSE(form->Button4->isEnabled());
-            EXPECT_FALSE(form->N2->isEnabled());
+            EXPECT_FALSE(form->batchButton->isEnabled());
+            EXPECT_FALSE(form->openTableAction->isEnabled());
             EXPECT_TRUE(form->ProfileTableModel().locked());
         }
         if (writes == 11) sheet.close();
@@ -191,12 +192,12 @@ TEST_F(ProfileWindowTest, AClosedWorkbookStopsTheBatchAfterOneMessage) {
     runBatch("2000", "6000", "10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
     EXPECT_EQ(sheet.attempts, 12);
-    EXPECT_TRUE(form->Button4->isEnabled());
+    EXPECT_TRUE(form->batchButton->isEnabled());
     EXPECT_FALSE(form->ProfileTableModel().locked());
 }
 
 TEST_F(ProfileWindowTest, PviTableExport) {
-    form->N5->trigger();
+    form->pviTableToWorkbookAction->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"竖曲线要素表输出完成！"});
     EXPECT_EQ(sheet.row(1, 6), (Cells{"竖", "曲", "线", "要", "素", "表"}));
     EXPECT_EQ(sheet.row(2, 6), (Cells{"   竖曲线要素说明", "   前坡坡度i1%", "   后坡坡度i2%", "   曲线半径R",
@@ -213,35 +214,35 @@ TEST_F(ProfileWindowTest, FilesAndTheirLabelAndTheElevationsOfTheOtherWindows) {
     const auto file = folder / "a.csv";
     SaveTableFile(changed, file);
     dialogs.answerOpenFile(file);
-    form->N2->trigger();
+    form->openTableAction->trigger();
     EXPECT_EQ(dialogs.lastFileOptions().defaultExtension, "ini");
     EXPECT_EQ(dialogs.lastFileOptions().defaultName, "竖曲线参数");
     ASSERT_EQ(dialogs.lastFileOptions().filters.size(), 2u);
     EXPECT_EQ(dialogs.lastFileOptions().filters[1].pattern, "*.csv");
-    EXPECT_EQ(form->Label6->text(), "当前打开文件:a.csv");
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:a.csv");
     EXPECT_EQ(form->ProfileTable().cell(1, 5), "437.68");
 
     // The main window's station takes its elevation from this table now.
-    windows.Form1->Edit5->setText("120");
-    windows.Form1->Button3->click();
+    windows.mainWindow->chainageEdit->setText("120");
+    windows.mainWindow->computeButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-    EXPECT_EQ(windows.Form1->Edit11->text(), "292.18");
+    EXPECT_EQ(windows.mainWindow->elevationEdit->text(), "292.18");
 
     const auto saved = folder / "b.ini";
     dialogs.answerSaveFile(saved);
-    form->N3->trigger();
-    EXPECT_EQ(form->Label6->text(), "当前打开文件:b.ini");
+    form->saveTableAction->trigger();
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:b.ini");
     TextTable back(1, 6);
     LoadTableFile(back, saved);
     EXPECT_EQ(back.cell(1, 5), "437.68");
 }
 
 TEST_F(ProfileWindowTest, EditToggleAddRowAndClear) {
-    form->CheckBox1->click();
-    EXPECT_TRUE(form->Button1->isEnabled());
-    form->Button1->click();
+    form->editToggle->click();
+    EXPECT_TRUE(form->addRowButton->isEnabled());
+    form->addRowButton->click();
     EXPECT_EQ(form->ProfileTable().rowCount(), 8);
-    form->Button2->click();
+    form->clearButton->click();
     EXPECT_EQ(form->ProfileTable().cell(1, 4), "");
     EXPECT_EQ(form->ProfileTable().cell(0, 4), "   变坡点里程");
     EXPECT_EQ(form->ProfileTable().rowCount(), 8);

@@ -12,9 +12,9 @@
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "windows/kit/long_action.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/table_grid.h"
-#include "windows/profile/newshuqu.h"
+#include "windows/kit/table_grid.h"
+#include "windows/main/main_window.h"
+#include "windows/profile/profile_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -31,24 +31,24 @@ protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
         windows.spreadsheet = &sheet;
-        form = windows.Form1;
+        form = windows.mainWindow;
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
     void runBatch(const QString& interval) {
-        form->Edit4->setText(interval);
-        form->Button2->click();
+        form->batchIntervalEdit->setText(interval);
+        form->batchButton->click();
     }
 
     test::RecordingSpreadsheet sheet;
     test::ScriptedDialogs dialogs;
     Windows windows;  // destroyed before the dialogs and the spreadsheet it uses
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
-    EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_TRUE(form->Excel1->isEnabled());
+    EXPECT_TRUE(form->batchButton->isEnabled());
+    EXPECT_TRUE(form->elementsToWorkbookAction->isEnabled());
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     ASSERT_EQ(sheet.workbooks.size(), 1u);
@@ -69,13 +69,13 @@ TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
     EXPECT_EQ(rowTwo, (std::vector<int>{6, 7, 4, 5, 2, 3, 1, 8, 9}));
     EXPECT_EQ(writes.back().row, 2);
     EXPECT_EQ(writes.back().column, 10);
-    EXPECT_FALSE(form->Gauge1->isVisible());
-    EXPECT_EQ(form->Gauge1->value(), 0);
+    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_EQ(form->progressBar->value(), 0);
 }
 
 TEST_F(StationBatchTest, OffsetsAppearInTheHeaderAsTyped) {
-    form->Edit1->setText("5.0");
-    form->Edit2->setText("7.5");
+    form->leftOffsetEdit->setText("5.0");
+    form->rightOffsetEdit->setText("7.5");
     runBatch("400");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_EQ(sheet.row(1, 5), (Cells{"里程", "5.0m左边桩X坐标", "5.0m左边桩Y坐标", "7.5m右边桩X坐标", "7.5m右边桩Y坐标"}));
@@ -89,18 +89,19 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
         const char* field;
         QString text;
     };
-    for (const Case& c : {Case{"Edit4", "0"}, Case{"Edit4", "abc"}, Case{"Edit1", "x"}, Case{"Edit3", ""}}) {
+    for (const Case& c : {Case{"batchIntervalEdit", "0"}, Case{"batchIntervalEdit", "abc"}, Case{"leftOffsetEdit", "x"},
+                          Case{"skewEdit", ""}}) {
         auto* edit = form->findChild<QLineEdit*>(c.field);
         const QString old = edit->text();
         edit->setText(c.text);
-        form->Button2->click();
+        form->batchButton->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"}) << c.field << " " << c.text.toStdString();
         EXPECT_TRUE(sheet.workbooks.empty()) << c.field;
         edit->setText(old);
     }
     // An empty table: no element to start from.
-    form->CheckBox1->click();
-    form->Button4->click();
+    form->editToggle->click();
+    form->clearButton->click();
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
     EXPECT_TRUE(sheet.workbooks.empty());
@@ -111,7 +112,7 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
     ASSERT_EQ(sheet.workbooks.size(), 1u);
     EXPECT_EQ(sheet.lastRow(), 1);
     EXPECT_EQ(sheet.cell(1, 10), "简化里程示例");
-    EXPECT_FALSE(form->Gauge1->isVisible());
+    EXPECT_FALSE(form->progressBar->isVisible());
 }
 
 TEST_F(StationBatchTest, ASpreadsheetThatCannotStartIsAnInputError) {
@@ -152,11 +153,11 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
         checked = true;
         EXPECT_TRUE(LongAction::Running());
         EXPECT_TRUE(timerFired);  // the event loop ran between stations
-        EXPECT_TRUE(form->Gauge1->isVisibleTo(form));
-        EXPECT_EQ(form->Gauge1->maximum(), 35);
-        EXPECT_GT(form->Gauge1->value(), 0);
-        for (QObject* o : std::vector<QObject*>{form->Button2, form->Excel1, form->CheckBox1, form->N2, form->N20,
-                                                windows.Form4->N2, windows.Form4->CheckBox1}) {
+        EXPECT_TRUE(form->progressBar->isVisibleTo(form));
+        EXPECT_EQ(form->progressBar->maximum(), 35);
+        EXPECT_GT(form->progressBar->value(), 0);
+        for (QObject* o : std::vector<QObject*>{form->batchButton, form->elementsToWorkbookAction, form->editToggle, form->openTableAction, form->fillInNextElementAction,
+                                                windows.profileWindow->openTableAction, windows.profileWindow->editToggle}) {
             if (auto* a = qobject_cast<QAction*>(o)) {
                 EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
             }
@@ -167,19 +168,19 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
         EXPECT_TRUE(form->ElementTableModel().locked());
         EXPECT_TRUE(windows.profileTableModel()->locked());
         // A second start, the export and the profile batch do nothing while this run writes.
-        form->Button2Click();
-        form->Excel1Click();
-        windows.Form4->Button4Click();
+        form->writeBatch();
+        form->writeElementTable();
+        windows.profileWindow->writeBatch();
         EXPECT_EQ(sheet.workbooks.size(), 1u);
     };
     runBatch("10");
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_FALSE(LongAction::Running());
-    EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_TRUE(form->Excel1->isEnabled());
-    EXPECT_TRUE(form->N2->isEnabled());
-    EXPECT_TRUE(windows.Form4->N2->isEnabled());
+    EXPECT_TRUE(form->batchButton->isEnabled());
+    EXPECT_TRUE(form->elementsToWorkbookAction->isEnabled());
+    EXPECT_TRUE(form->openTableAction->isEnabled());
+    EXPECT_TRUE(windows.profileWindow->openTableAction->isEnabled());
     EXPECT_FALSE(form->ElementTableModel().locked());
     EXPECT_FALSE(windows.profileTableModel()->locked());
     EXPECT_EQ(sheet.workbooks.size(), 1u);
@@ -192,12 +193,12 @@ TEST_F(StationBatchTest, AWorkbookClosedDuringTheRunStopsItAfterOneMessage) {
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
     EXPECT_EQ(sheet.attempts, 41);
-    EXPECT_FALSE(form->Gauge1->isVisible());
+    EXPECT_FALSE(form->progressBar->isVisible());
     EXPECT_FALSE(LongAction::Running());
 }
 
 TEST_F(StationBatchTest, TheElementTableExport) {
-    form->Excel1->trigger();
+    form->elementsToWorkbookAction->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"线元要素表输出完毕！"});
     ASSERT_EQ(sheet.workbooks.size(), 1u);
     EXPECT_EQ(sheet.row(1, 7), (Cells{"", "", "线", "元", "要", "素", "表"}));
@@ -210,7 +211,7 @@ TEST_F(StationBatchTest, TheElementTableExport) {
     // No spreadsheet at all: the error report with the failure's own description; nothing written.
     sheet.close();
     sheet.refuseStart();
-    form->Excel1->trigger();
+    form->elementsToWorkbookAction->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"电子表格程序无法启动"});
     EXPECT_EQ(sheet.workbooks.size(), 1u);
 }

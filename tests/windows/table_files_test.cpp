@@ -5,8 +5,8 @@
 #include "io/table_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/table_grid.h"
+#include "windows/kit/table_grid.h"
+#include "windows/main/main_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -18,21 +18,21 @@ class ElementTableFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
-        form = windows.Form1;
+        form = windows.mainWindow;
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
     test::TempFolder folder;
     test::ScriptedDialogs dialogs;
     Windows windows;
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     const auto file = folder / "平曲线参数.txt";
     dialogs.answerSaveFile(file);
-    form->N3->trigger();
-    EXPECT_EQ(form->Label11->text(), "当前打开文件:平曲线参数.txt");
+    form->saveTableAction->trigger();
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:平曲线参数.txt");
     const FileDialogOptions& options = dialogs.lastFileOptions();
     EXPECT_EQ(options.defaultExtension, "txt");
     EXPECT_EQ(options.defaultName, "平曲线参数");
@@ -42,14 +42,14 @@ TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     // GBK on disk: "示例" is CA BE C0 FD.
     EXPECT_NE(test::ReadBytes(file).find("1\xCA\xBE\xC0\xFD\xD6\xB1\xCF\xDF,0,81.018"), std::string::npos);
 
-    form->StringGrid1->clear();
-    form->StringGrid1->addRow();
-    form->Label11->setText("x");
+    form->tableGrid->clear();
+    form->tableGrid->addRow();
+    form->fileLabel->setText("x");
     dialogs.answerOpenFile(file);
-    form->N2->trigger();
+    form->openTableAction->trigger();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
-    EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 5);  // the view follows
-    EXPECT_EQ(form->Label11->text(), "当前打开文件:平曲线参数.txt");
+    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 5);  // the view follows
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:平曲线参数.txt");
 }
 
 TEST_F(ElementTableFilesTest, OpenGivesTheFilesRowsAndShortLinesLeaveCellsEmpty) {
@@ -60,48 +60,48 @@ TEST_F(ElementTableFilesTest, OpenGivesTheFilesRowsAndShortLinesLeaveCellsEmpty)
     const auto file = folder / "short.csv";
     SaveTableFile(short3, file);
     dialogs.answerOpenFile(file);
-    form->N2->trigger();
+    form->openTableAction->trigger();
     const TextTable& t = form->ElementTable();
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.cell(0, 0), "说明");
     EXPECT_EQ(t.cell(1, 0), "A");
     EXPECT_EQ(t.cell(1, 1), " ");  // an empty field reads as one blank
     EXPECT_EQ(t.cell(1, 2), "10");
-    EXPECT_EQ(form->Label11->text(), "当前打开文件:short.csv");
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:short.csv");
 }
 
 TEST_F(ElementTableFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     test::WriteBytes(folder / "bad.txt", "\xFF\xFF\xFF,1,2\r\n");  // neither GBK nor UTF-8
     std::filesystem::create_directory(folder / "folder.txt");
     const std::filesystem::path files[] = {folder / "missing.txt", folder / "bad.txt", folder / "folder.txt"};
-    form->StringGrid1->tableModel().setCell(3, 0, "用户改过");
+    form->tableGrid->tableModel().setCell(3, 0, "用户改过");
     const TextTable before = form->ElementTable();
     for (const auto& file : files) {
         dialogs.answerOpenFile(file);
-        form->N2->trigger();
+        form->openTableAction->trigger();
         const Texts shown = dialogs.takeTexts();
         ASSERT_EQ(shown.size(), 1u) << file;
         EXPECT_TRUE(shown[0].contains(QString::fromStdString(file.filename().string()))) << shown[0].toStdString();
         EXPECT_EQ(form->ElementTable(), before) << file;
-        EXPECT_EQ(form->StringGrid1->tableModel().rowCount(), 5);
-        EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
+        EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 5);
+        EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
     }
 }
 
 TEST_F(ElementTableFilesTest, CancelledDialogsAndAFailedSaveChangeNothing) {
     dialogs.answerOpenFile(std::nullopt);
-    form->N2->trigger();
+    form->openTableAction->trigger();
     dialogs.answerSaveFile(std::nullopt);
-    form->N3->trigger();
+    form->saveTableAction->trigger();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
 
-    form->StringGrid1->tableModel().setCell(2, 0, "表情😀");  // GBK has no emoji
+    form->tableGrid->tableModel().setCell(2, 0, "表情😀");  // GBK has no emoji
     const auto file = folder / "e.txt";
     dialogs.answerSaveFile(file);
-    form->N3->trigger();
+    form->saveTableAction->trigger();
     ASSERT_EQ(dialogs.takeTexts().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(form->Label11->text(), "当前打开文件：示例");
+    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
 }
 
 }  // namespace

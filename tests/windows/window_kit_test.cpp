@@ -15,16 +15,16 @@
 #include "support/field_labels.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "windows/calculators/Unit2.h"
-#include "windows/calculators/Unit5.h"
-#include "windows/clickable_label.h"
-#include "windows/dialog_report.h"
+#include "ui/dialog_report.h"
+#include "windows/calculators/degrees_to_dms_window.h"
+#include "windows/calculators/dms_to_degrees_window.h"
 #include "windows/kit/caption_reset.h"
+#include "windows/kit/clickable_label.h"
 #include "windows/kit/long_action.h"
-#include "windows/main/Unit1.h"
-#include "windows/main/table_grid.h"
-#include "windows/profile/newshuqu.h"
-#include "windows/profile/shuquxian.h"
+#include "windows/kit/table_grid.h"
+#include "windows/main/main_window.h"
+#include "windows/profile/profile_window.h"
+#include "windows/profile/vertical_curve_window.h"
 #include "windows/window_set.h"
 
 namespace ferolin {
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         windows = std::make_unique<Windows>();
         CreateWindows(*windows, dialogs);
-        form = windows->Form1;
+        form = windows->mainWindow;
     }
     void TearDown() override {
         windows.reset();
@@ -45,7 +45,7 @@ protected:
     test::TempFolder folder;
     test::ScriptedDialogs dialogs;
     std::unique_ptr<Windows> windows;
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
 };
 
 // The table lives in the grid's model, so the grid and its header can never ask for a table that is gone,
@@ -56,18 +56,18 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
     SaveTableFile(ExampleElementTable(), file);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    form->CheckBox1->click();
+    form->editToggle->click();
     QString block;
     for (int r = 0; r < 2000; ++r) block += QString("%1\t%2\n").arg(r).arg(r + 1);
     QApplication::clipboard()->setText(block);
-    form->StringGrid1->setCurrentIndex(form->StringGrid1->tableModel().index(0, 0));
-    form->StringGrid1->paste();
+    form->tableGrid->setCurrentIndex(form->tableGrid->tableModel().index(0, 0));
+    form->tableGrid->paste();
     ASSERT_EQ(form->ElementTable().rowCount(), 2001);
     QApplication::processEvents();
     dialogs.answerOpenFile(file);
-    form->N2Click();
+    form->openTable();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
-    form->StringGrid1->scrollToBottom();
+    form->tableGrid->scrollToBottom();
     QApplication::processEvents();
     windows.reset();  // destroys the main window while it is shown
     QApplication::processEvents();
@@ -75,7 +75,7 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
 
 TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {
     TextTableModel& model = form->ElementTableModel();
-    form->CheckBox1->click();
+    form->editToggle->click();
     // An index taken before the table shrank, as a view may still hold one while it paints.
     const QModelIndex stale = model.index(4, 8);
     ASSERT_TRUE(stale.isValid());
@@ -93,8 +93,8 @@ TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {
 // A long action holds every way of changing the tables it reads: typing, pasting, deleting, the editing
 // buttons and the menu items that write the table. Everything comes back as it was afterwards.
 TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
-    form->CheckBox1->click();
-    TableGrid* grid = form->StringGrid1;
+    form->editToggle->click();
+    TableGrid* grid = form->tableGrid;
     TextTableModel& model = form->ElementTableModel();
     const TextTable before = form->ElementTable();
 
@@ -114,11 +114,11 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         EXPECT_TRUE(LongAction::Running());
         EXPECT_FALSE(editing());
         EXPECT_EQ(model.table().cell(1, 1), "7");
-        EXPECT_FALSE(form->Button1->isEnabled());
-        EXPECT_FALSE(form->Button4->isEnabled());
-        EXPECT_FALSE(form->CheckBox1->isEnabled());
-        EXPECT_FALSE(form->N2->isEnabled());
-        EXPECT_FALSE(form->N20->isEnabled());
+        EXPECT_FALSE(form->addRowButton->isEnabled());
+        EXPECT_FALSE(form->clearButton->isEnabled());
+        EXPECT_FALSE(form->editToggle->isEnabled());
+        EXPECT_FALSE(form->openTableAction->isEnabled());
+        EXPECT_FALSE(form->fillInNextElementAction->isEnabled());
         EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 
         QApplication::clipboard()->setText("x\ty");
@@ -129,15 +129,15 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         QTest::keyClick(grid, Qt::Key_9);
         EXPECT_FALSE(editing());
         EXPECT_FALSE(model.setData(model.index(4, 4), "z", Qt::EditRole));
-        form->N2Click();  // no dialog: the table is locked
+        form->openTable();  // no dialog: the table is locked
         EXPECT_EQ(model.table().cell(3, 0), before.cell(3, 0));
         EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
         EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));
     }
     EXPECT_FALSE(LongAction::Running());
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->CheckBox1->isEnabled());
-    EXPECT_TRUE(form->N2->isEnabled());
+    EXPECT_TRUE(form->addRowButton->isEnabled());
+    EXPECT_TRUE(form->editToggle->isEnabled());
+    EXPECT_TRUE(form->openTableAction->isEnabled());
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     QApplication::clipboard()->setText("x");
     grid->setCurrentIndex(model.index(2, 0));
@@ -146,13 +146,13 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
 }
 
 TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
-    ASSERT_FALSE(form->Button1->isEnabled());  // "修改" not ticked
+    ASSERT_FALSE(form->addRowButton->isEnabled());  // "修改" not ticked
     {
         LongAction action(form->TableChangingControls(), {&form->ElementTableModel()});
-        LongAction nested({form->Button3}, {&form->ElementTableModel()});
+        LongAction nested({form->computeButton}, {&form->ElementTableModel()});
     }
-    EXPECT_FALSE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->Button3->isEnabled());
+    EXPECT_FALSE(form->addRowButton->isEnabled());
+    EXPECT_TRUE(form->computeButton->isEnabled());
     EXPECT_FALSE(form->ElementTableModel().locked());
 }
 
@@ -160,24 +160,24 @@ TEST(CaptionResetTest, TheBusyCaptionStaysForOneTickThenTheRestingCaptionReturns
     QWidget owner;
     auto* button = new QPushButton(QStringLiteral("计算"), &owner);
     auto* reset = new CaptionReset(button, QStringLiteral("计算"), &owner);
-    EXPECT_FALSE(reset->Timer1->isActive());
-    EXPECT_EQ(reset->Timer1->interval(), 1000);
-    EXPECT_EQ(reset->Timer1->objectName(), "Timer1");
+    EXPECT_FALSE(reset->timer->isActive());
+    EXPECT_EQ(reset->timer->interval(), 1000);
+    EXPECT_EQ(reset->timer->objectName(), "timer");
 
     reset->show(QStringLiteral("正在计算"));
     reset->arm();
-    EXPECT_EQ(reset->ResetCountdown, 1);
-    EXPECT_TRUE(reset->Timer1->isActive());
+    EXPECT_EQ(reset->ticksLeft, 1);
+    EXPECT_TRUE(reset->timer->isActive());
     EXPECT_EQ(button->text(), "正在计算");
-    reset->Timer1Timer();
+    reset->tick();
     EXPECT_EQ(button->text(), "计算");
-    EXPECT_FALSE(reset->Timer1->isActive());
+    EXPECT_FALSE(reset->timer->isActive());
 
     reset->show(QStringLiteral("已经计算"));
     reset->arm();
     reset->cancel();
     EXPECT_EQ(button->text(), "计算");
-    EXPECT_FALSE(reset->Timer1->isActive());
+    EXPECT_FALSE(reset->timer->isActive());
 }
 
 TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
@@ -195,14 +195,14 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
-    for (const char* name : {"TForm1", "TForm5", "TForm2", "TFormzhengsuan", "TFormshuquxian", "TForm3", "TForm4",
-                             "Tsuidao", "TForm6", "TforR", "TForm7", "TForm8", "TFormfansuan", "TFormshiqu"}) {
+    for (const char* name : {"MainWindow", "DmsToDegreesWindow", "DegreesToDmsWindow", "BearingDistanceWindow", "VerticalCurveWindow", "InverseWindow", "ProfileWindow",
+                             "SectionTransformWindow", "OverUnderBreakWindow", "SpiralRadiusWindow", "TriangleWindow", "DrawingAssistantWindow", "AzimuthWindow", "PointPickingWindow"}) {
         const QWidget* w = windows->window(name);
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;
     }
-    EXPECT_EQ(form->Edit5->accessibleName(), "所求里程Li");
-    EXPECT_EQ(form->Label3->buddy(), form->Edit3);
+    EXPECT_EQ(form->chainageEdit->accessibleName(), "所求里程Li");
+    EXPECT_EQ(form->skewLabel->buddy(), form->skewEdit);
 }
 
 }  // namespace

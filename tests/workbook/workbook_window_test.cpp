@@ -16,7 +16,7 @@
 #include "support/openpyxl_reader.h"
 #include "support/stored_zip.h"
 #include "support/temp_folder.h"
-#include "windows/main/Unit1.h"
+#include "windows/main/main_window.h"
 #include "windows/support/scripted_dialogs.h"
 #include "windows/window_set.h"
 
@@ -335,17 +335,17 @@ TEST(WorkbookMenu, TheMainWindowShowsTheWorkbook) {
     {
         Windows windows;
         CreateWindows(windows, dialogs);
-        ASSERT_NE(windows.Workbook, nullptr);
-        EXPECT_EQ(windows.spreadsheet, windows.Workbook);
-        QAction* item = windows.Form1->findChild<QAction*>("Workbook1");
+        ASSERT_NE(windows.workbookWindow, nullptr);
+        EXPECT_EQ(windows.spreadsheet, windows.workbookWindow);
+        QAction* item = windows.mainWindow->findChild<QAction*>("workbookAction");
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text(), "工作簿");
         EXPECT_TRUE(item->isEnabled());
         item->trigger();
-        EXPECT_TRUE(windows.Workbook->isVisible());
-        EXPECT_EQ(windows.Workbook->workbookCount(), 1);
+        EXPECT_TRUE(windows.workbookWindow->isVisible());
+        EXPECT_EQ(windows.workbookWindow->workbookCount(), 1);
         item->trigger();  // already running: shown again, no second workbook
-        EXPECT_EQ(windows.Workbook->workbookCount(), 1);
+        EXPECT_EQ(windows.workbookWindow->workbookCount(), 1);
     }
     dialogs.expectAllUsed();
 }

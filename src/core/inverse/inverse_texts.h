@@ -21,11 +21,11 @@ inline constexpr std::string_view kNoElementsMessage = "线路要素表数据缺
 
 // The five result texts of the inverse window, exactly as shown.
 struct InverseTexts {
-    std::string Chainage;    // Edit3: the chainage
-    std::string SideOffset;  // Edit4: "左边距=" or "右边距=" and the offset
-    std::string CentreX;     // Edit5: the centre point
-    std::string CentreY;     // Edit6
-    std::string Elevation;   // Edit7: the design elevation at the chainage
+    std::string Chainage;    // the chainage
+    std::string SideOffset;  // "左边距=" or "右边距=" and the offset
+    std::string CentreX;     // the centre point: X
+    std::string CentreY;     // and Y
+    std::string Elevation;   // the design elevation at the chainage
 
     // All five read "点不在线路范围内".
     [[nodiscard]] static InverseTexts Outside();

@@ -33,7 +33,7 @@ QPointF midpoint(QPointF p, QPointF q) {
 }  // namespace
 
 TrianglePicture::TrianglePicture(QWidget* parent) : QWidget(parent) {
-    setObjectName("Image1");
+    setObjectName("picture");
     setFixedSize(sizeHint());
     setAccessibleName(QStringLiteral("三角形ABC：边a对角A，边b对角B，边c对角C"));
 }

@@ -9,11 +9,11 @@ namespace ferolin {
 
 CaptionReset::CaptionReset(QPushButton* button, QString restingCaption, QObject* owner)
     : QObject(owner), button_(button), restingCaption_(std::move(restingCaption)) {
-    Timer1 = new QTimer(owner);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
+    timer = new QTimer(owner);
+    timer->setObjectName("timer");
+    timer->setInterval(1000);
     // A tick only changes a caption and a counter: nothing in it can fail.
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 void CaptionReset::show(const QString& caption) {
@@ -21,22 +21,22 @@ void CaptionReset::show(const QString& caption) {
 }
 
 void CaptionReset::arm() {
-    ResetCountdown = 1;
-    Timer1->start();
+    ticksLeft = 1;
+    timer->start();
 }
 
 void CaptionReset::cancel() {
-    Timer1->stop();
-    ResetCountdown = 0;
+    timer->stop();
+    ticksLeft = 0;
     button_->setText(restingCaption_);
 }
 
-void CaptionReset::Timer1Timer() {
-    --ResetCountdown;
-    if (ResetCountdown <= 0) {
-        ResetCountdown = 0;
+void CaptionReset::tick() {
+    --ticksLeft;
+    if (ticksLeft <= 0) {
+        ticksLeft = 0;
         button_->setText(restingCaption_);
-        Timer1->stop();
+        timer->stop();
     }
 }
 

@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "windows/clickable_label.h"
+#include "windows/kit/clickable_label.h"
 
 namespace ferolin {
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QWidget>
 
-#include "windows/main/text_table_model.h"
+#include "windows/kit/text_table_model.h"
 
 namespace ferolin {
 

@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/spreadsheet.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace ferolin {
 

@@ -9,27 +9,27 @@
 #include <QPushButton>
 
 #include "io/table_file.h"
-#include "windows/main/table_grid.h"
+#include "windows/kit/table_grid.h"
 
 namespace ferolin {
 
 TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* window, QWidget* controlsParent)
     : QObject(window), dialogs_(dialogs), window_(window), files_(std::move(setup.files)) {
     grid = new TableGrid(std::move(setup.table), setup.columnWidths, controlsParent);
-    grid->setObjectName("StringGrid1");
+    grid->setObjectName("tableGrid");
 
     addRowButton = new QPushButton(QStringLiteral("增加一行"), controlsParent);
-    addRowButton->setObjectName("Button1");
+    addRowButton->setObjectName("addRowButton");
     addRowButton->setEnabled(false);
     clearButton = new QPushButton(QStringLiteral("清空"), controlsParent);
-    clearButton->setObjectName(setup.clearButtonName);
+    clearButton->setObjectName("clearButton");
     clearButton->setEnabled(false);
     editToggle = new QCheckBox(QStringLiteral("修改"), controlsParent);
-    editToggle->setObjectName("CheckBox1");
+    editToggle->setObjectName("editToggle");
     editToggle->setToolTip(setup.editHint);
 
     fileLabel = new QLabel(QStringLiteral("当前打开文件：示例"), controlsParent);
-    fileLabel->setObjectName(setup.fileLabelName);
+    fileLabel->setObjectName("fileLabel");
     QFont lisu;
     lisu.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("WenQuanYi Micro Hei")});
     lisu.setPixelSize(16);

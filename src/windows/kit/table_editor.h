@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/text_table.h"
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -24,14 +24,12 @@ class TextTableModel;
 struct TableEditorSetup {
     TextTable table{1, 1};               // the contents at start (row 0 the header)
     std::vector<int> columnWidths;       // pixels
-    const char* clearButtonName = "Button2";
-    const char* fileLabelName = "Label11";
     QString editHint;                    // the hint of the "修改" toggle
     FileDialogOptions files;             // what the open and save dialogs offer
 };
 
-// The table of a table window with everything around it: the grid (StringGrid1, owning the table), "增加一行"
-// (Button1), "清空", the "修改" toggle (CheckBox1) and the current-file label, and opening and saving the
+// The table of a table window with everything around it: the grid (tableGrid, owning the table), "增加一行"
+// (addRowButton), "清空" (clearButton), the "修改" toggle (editToggle) and the current-file label (fileLabel), and opening and saving the
 // table file. The window lays the controls out, connects them to its handlers (named as it names them) and
 // calls the actions below from those handlers.
 class TableEditor : public QObject {

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <gtest/gtest.h>
 
-#include "windows/dialogs.h"
+#include "ui/dialogs.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

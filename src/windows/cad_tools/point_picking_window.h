@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include "core/cad_tools/point_picking.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ferolin {
+
+class ClickableLabel;
+class Dialogs;
+struct Windows;
+
+// Picks points in the drawing one after the other, asks for a station label for each, keeps them in a
+// list (newest first) and writes them to a new workbook as station label, X, Y (oldest first).
+class PointPickingWindow : public QDialog {
+    Q_OBJECT
+public:
+    PointPickingWindow(Dialogs& dialogs, Windows& windows);
+
+    void prepareAtStart();
+    void pickPoints();  // a picking run: picks until a pick fails or is cancelled (ESC)
+    void writePoints();  // writes the list to a new workbook
+    void deletePoint();       // deletes the selected point
+    void showHelp();
+
+    // The points kept, newest first (LabelList, XList, YList).
+    [[nodiscard]] const PickedPoints& points() const { return points_; }
+
+    QLabel* pickedXLabel = nullptr;
+    QLineEdit* pickedXEdit = nullptr;  // X of the last pick
+    QLabel* pickedYLabel = nullptr;
+    QLineEdit* pickedYEdit = nullptr;  // Y of the last pick
+    QLabel* prefixLabel = nullptr;
+    QLineEdit* prefixEdit = nullptr;  // station label prefix
+    QLabel* stationNumberLabel = nullptr;
+    QLineEdit* stationNumberEdit = nullptr;  // station base number
+    QPushButton* pickButton = nullptr;
+    QCheckBox* swapXYToggle = nullptr;  // swap X and Y
+    QListWidget* pointList = nullptr;
+    QAction* deletePointAction = nullptr;  // the list's pop-up menu item
+    QPushButton* toWorkbookButton = nullptr;
+    QLabel* escapeHintLabel = nullptr;
+    ClickableLabel* helpLink = nullptr;
+
+private:
+    Dialogs& dialogs_;
+    Windows& windows_;
+    PickedPoints points_;
+};
+
+}  // namespace ferolin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace ferolin {
+
+class Dialogs;
+struct Windows;
+
+// Decimal degrees to a degrees-minutes-seconds text, recomputed on every change.
+class DegreesToDmsWindow : public QDialog {
+    Q_OBJECT
+public:
+    DegreesToDmsWindow(Dialogs& dialogs, Windows& windows);
+
+    void degreesChanged();
+
+    QLineEdit* degreesEdit = nullptr;  // decimal degrees
+    QLineEdit* dmsEdit = nullptr;  // result: "56度53分45.6秒", or "无效输入"
+
+private:
+    Dialogs& dialogs_;
+};
+
+}  // namespace ferolin

@@ -1,0 +1,144 @@
+#include "windows/inverse/inverse_window.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/profile/profile.h"
+#include "ui/dialog_report.h"
+#include "ui/guarded.h"
+#include "windows/kit/caption_reset.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/long_action.h"
+#include "windows/main/main_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/tunnel/section_transform_window.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+
+InverseWindow::InverseWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+    setObjectName("InverseWindow");
+    setWindowTitle(QStringLiteral("由坐标反算里程"));
+    auto* outer = new QVBoxLayout(this);
+    pointGroup = new QGroupBox(QStringLiteral("所求点情况"), this);
+    pointGroup->setObjectName("pointGroup");
+    outer->addWidget(pointGroup);
+    auto* grid = new QGridLayout(pointGroup);
+
+    const QString notComputed = QStringLiteral("未计算");
+    pointXEdit = MakeEdit(pointGroup, "pointXEdit", QStringLiteral("404491.729"));
+    pointYEdit = MakeEdit(pointGroup, "pointYEdit", QStringLiteral("598087.503"));
+    chainageEdit = MakeResultField(pointGroup, "chainageEdit", notComputed);
+    offsetEdit = MakeResultField(pointGroup, "offsetEdit", notComputed);
+    centreXEdit = MakeResultField(pointGroup, "centreXEdit", notComputed);
+    centreYEdit = MakeResultField(pointGroup, "centreYEdit", notComputed);
+    elevationEdit = MakeResultField(pointGroup, "elevationEdit", notComputed);
+    for (QLineEdit* e : {pointXEdit, pointYEdit, chainageEdit, offsetEdit, centreXEdit, centreYEdit, elevationEdit}) e->setMinimumWidth(150);
+    AddLabelled(grid, MakeLabel(pointGroup, "pointXLabel", QStringLiteral("X坐标"), pointXEdit), 0);
+    AddLabelled(grid, MakeLabel(pointGroup, "pointYLabel", QStringLiteral("Y坐标"), pointYEdit), 1);
+    resultsHeading = MakeLabel(pointGroup, "resultsHeading", QStringLiteral("下面显示反算结果"));
+    grid->addWidget(resultsHeading, 2, 0, 1, 2);
+    AddLabelled(grid, MakeLabel(pointGroup, "chainageLabel", QStringLiteral("里程"), chainageEdit), 3);
+    AddLabelled(grid, MakeLabel(pointGroup, "offsetLabel", QStringLiteral("边距"), offsetEdit), 4);
+    AddLabelled(grid, MakeLabel(pointGroup, "centreXLabel", QStringLiteral("对应中桩X坐标"), centreXEdit), 5);
+    AddLabelled(grid, MakeLabel(pointGroup, "centreYLabel", QStringLiteral("对应中桩Y坐标"), centreYEdit), 6);
+    AddLabelled(grid, MakeLabel(pointGroup, "elevationLabel", QStringLiteral("对应中桩高程"), elevationEdit), 7);
+
+    progressBar = new QProgressBar(pointGroup);
+    progressBar->setObjectName("progressBar");
+    progressBar->setTextVisible(false);
+    progressBar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
+    progressBar->setValue(0);
+    // Hidden, the gauge keeps its room, so the window does not change size during a run.
+    QSizePolicy keep = progressBar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progressBar->setSizePolicy(keep);
+    progressBar->hide();
+    grid->addWidget(progressBar, 8, 0, 1, 2);
+    computeButton = new QPushButton(QStringLiteral("计算"), pointGroup);
+    computeButton->setObjectName("computeButton");
+    computeButton->setAutoDefault(false);
+    grid->addWidget(computeButton, 9, 0, 1, 2);
+
+    captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
+    captionTimer = captionReset->timer;
+    connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeClicked(); }));
+    FixToolWindow(this);
+}
+
+void InverseWindow::computeClicked() {
+    if (LongAction::Running()) return;
+    (void)Compute();
+}
+
+void InverseWindow::captionTick() {
+    captionReset->tick();
+}
+
+std::optional<InverseTexts> InverseWindow::Compute() {
+    MainWindow& main = *windows_.mainWindow;
+    const LongAction hold(InverseRunControls(windows_), {&main.ElementTableModel()});
+    const Profile profile(windows_.profileTable());
+    DialogReport report(dialogs_, this, progressBar);
+    bool started = false;
+    const auto starting = [&](int maximum) {
+        started = true;
+        progressBar->setRange(0, maximum);
+        progressBar->setValue(0);
+        progressBar->show();
+        captionReset->show(QStringLiteral("正在计算"));
+    };
+    std::optional<InverseTexts> texts;
+    try {
+        // The table is read at the start of the run; the lock keeps the grid as it was read.
+        texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), main.ElementTable(), profile, report, starting);
+    } catch (...) {
+        // A failure during the search: no result, and the window at rest again (not left "正在计算").
+        if (started) {
+            stopGauge();
+            captionReset->cancel();
+        }
+        throw;
+    }
+    if (!texts) return std::nullopt;
+    showResults(*texts);
+    captionReset->arm();
+    stopGauge();
+    return texts;
+}
+
+void InverseWindow::ShowRun(const InverseWindowTexts& run) {
+    pointXEdit->setText(ToQString(run.X));
+    pointYEdit->setText(ToQString(run.Y));
+    showResults(run.Results);
+}
+
+void InverseWindow::showResults(const InverseTexts& texts) {
+    chainageEdit->setText(ToQString(texts.Chainage));
+    offsetEdit->setText(ToQString(texts.SideOffset));
+    centreXEdit->setText(ToQString(texts.CentreX));
+    centreYEdit->setText(ToQString(texts.CentreY));
+    elevationEdit->setText(ToQString(texts.Elevation));
+}
+
+void InverseWindow::stopGauge() {
+    progressBar->setValue(progressBar->maximum());
+    progressBar->setValue(0);
+    progressBar->hide();
+}
+
+std::vector<QObject*> InverseRunControls(const Windows& windows) {
+    std::vector<QObject*> controls;
+    if (windows.mainWindow != nullptr) controls = windows.mainWindow->TableChangingControls();
+    if (windows.inverseWindow != nullptr) controls.push_back(windows.inverseWindow->computeButton);
+    if (windows.sectionTransformWindow != nullptr) controls.insert(controls.end(), {windows.sectionTransformWindow->computeButton, windows.sectionTransformWindow->basePointButton});
+    if (windows.overUnderBreakWindow != nullptr) controls.push_back(windows.overUnderBreakWindow->computeButton);
+    return controls;
+}
+
+}  // namespace ferolin

@@ -1,0 +1,116 @@
+#include "windows/kit/text_table_model.h"
+
+#include <utility>
+
+namespace ferolin {
+
+TextTableModel::TextTableModel(TextTable table, QObject* parent)
+    : QAbstractTableModel(parent), table_(std::move(table)) {}
+
+void TextTableModel::setEditable(bool editable) {
+    if (editable_ == editable) return;
+    editable_ = editable;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TextTableModel::setLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    emit lockChanged(locked);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TextTableModel::setCell(int row, int column, const std::string& text) {
+    table_.setCell(row, column, text);
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    } else {
+        const QModelIndex i = index(row - 1, column);
+        emit dataChanged(i, i);
+    }
+}
+
+void TextTableModel::appendRow() {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    table_.appendRow();
+    endInsertRows();
+}
+
+void TextTableModel::appendRows(int count) {
+    if (count <= 0) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + count - 1);
+    table_.setRowCount(table_.rowCount() + count);
+    endInsertRows();
+}
+
+void TextTableModel::clearData() {
+    for (int r = 1; r < table_.rowCount(); ++r) {
+        for (int c = 0; c < table_.columnCount(); ++c) table_.setCell(r, c, "");
+    }
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TextTableModel::replace(TextTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
+
+void TextTableModel::modify(const std::function<void(TextTable&)>& change) {
+    beginResetModel();
+    try {
+        change(table_);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+bool TextTableModel::holds(int tableRow, int column) const noexcept {
+    return tableRow >= 1 && tableRow < table_.rowCount() && column >= 0 && column < table_.columnCount();
+}
+
+int TextTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, table_.rowCount() - 1);
+}
+
+int TextTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.columnCount();
+}
+
+QVariant TextTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    // A view may ask for a cell while the table is being changed under it (a reset that has begun, a
+    // stale index): such a cell is empty rather than a failure in the middle of painting.
+    if (!holds(index.row() + 1, index.column())) return QString();
+    return QString::fromStdString(table_.cell(index.row() + 1, index.column()));
+}
+
+QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= table_.columnCount() || table_.rowCount() == 0) return {};
+        return QString::fromStdString(table_.cell(0, section));
+    }
+    return section + 1;
+}
+
+Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (acceptsTyping()) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !acceptsTyping()) return false;
+    if (!holds(index.row() + 1, index.column())) return false;
+    table_.setCell(index.row() + 1, index.column(), value.toString().toStdString());
+    emit dataChanged(index, index);
+    return true;
+}
+
+}  // namespace ferolin

@@ -1,0 +1,502 @@
+#include "windows/main/main_window.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/alignment/batch.h"
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/alignment/fill_in.h"
+#include "core/alignment/point.h"
+#include "core/alignment/single_station.h"
+#include "core/alignment/station.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/profile/profile.h"
+#include "core/spreadsheet.h"
+#include "drawing/drawing_application.h"
+#include "io/table_file.h"
+#include "ui/dialog_report.h"
+#include "ui/dialogs.h"
+#include "ui/guarded.h"
+#include "windows/calculators/dms_to_degrees_window.h"
+#include "windows/kit/clickable_label.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/gauge_run.h"
+#include "windows/kit/long_action.h"
+#include "windows/kit/sheet_output.h"
+#include "windows/kit/table_editor.h"
+#include "windows/kit/table_grid.h"
+#include "windows/window_set.h"
+#include "workbook/workbook_window.h"
+
+namespace ferolin {
+
+namespace {
+
+const QString kFileHint = QStringLiteral("*.csv格式可以用Excel直接编辑");
+
+QString text(const std::string& s) {
+    return ToQString(s);
+}
+
+std::string text(const QLineEdit* edit) {
+    return TextOf(edit);
+}
+
+FileDialogOptions elementTableFileOptions() {
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("txt");
+    o.defaultName = QStringLiteral("平曲线参数");
+    return o;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, Windows& windows) : dialogs_(dialogs), windows_(windows) {
+    setObjectName("MainWindow");
+    setWindowTitle("Ferolin");
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(9);
+    setFont(tahoma);
+    createControls();
+    createMenus();
+    prepareAtStart();
+    resize(sizeHint().expandedTo(QSize(720, 0)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+const TextTable& MainWindow::ElementTable() const {
+    return table_->table();
+}
+
+TextTableModel& MainWindow::ElementTableModel() {
+    return table_->model();
+}
+
+std::vector<QObject*> MainWindow::TableChangingControls() const {
+    std::vector<QObject*> controls = table_->tableChangingControls();
+    controls.insert(controls.end(), {openTableAction, fillInNextElementAction});
+    return controls;
+}
+
+void MainWindow::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    TableEditorSetup setup;
+    setup.table = ExampleElementTable();
+    setup.columnWidths = {75, 75, 75, 88, 85, 84, 56, 66, 65};
+    setup.editHint = QStringLiteral("选中则可以修改表中数据");
+    setup.files = elementTableFileOptions();
+    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
+    tableGrid = table_->grid;
+    addRowButton = table_->addRowButton;
+    clearButton = table_->clearButton;
+    editToggle = table_->editToggle;
+    fileLabel = table_->fileLabel;
+    QFont gridFont(QStringLiteral("Tahoma"));
+    gridFont.setPixelSize(12);
+    tableGrid->setFont(gridFont);
+    tableGrid->setMinimumHeight(180);  // the header and six rows
+    layout->addWidget(tableGrid, 1);
+    layout->addLayout(table_->makeEditRow());
+
+    auto* groups = new QHBoxLayout;
+
+    sideStakeGroup = new QGroupBox(QStringLiteral("边桩参数"), central);
+    sideStakeGroup->setObjectName("sideStakeGroup");
+    auto* g1 = new QGridLayout(sideStakeGroup);
+    leftOffsetEdit = MakeEdit(sideStakeGroup, "leftOffsetEdit", QStringLiteral("0"));
+    leftOffsetEdit->setToolTip(QStringLiteral("输入0则是计算中桩"));
+    rightOffsetEdit = MakeEdit(sideStakeGroup, "rightOffsetEdit", QStringLiteral("0"));
+    rightOffsetEdit->setToolTip(QStringLiteral("输入0则是计算中桩"));
+    skewEdit = MakeEdit(sideStakeGroup, "skewEdit", QStringLiteral("90"));
+    skewLabel = MakeLinkLabel(sideStakeGroup, "skewLabel", QStringLiteral("与线路夹角(度)"), skewEdit);
+    g1->addWidget(MakeLabel(sideStakeGroup, "leftOffsetLabel", QStringLiteral("左边桩距"), leftOffsetEdit), 0, 0);
+    g1->addWidget(leftOffsetEdit, 0, 1);
+    g1->addWidget(MakeLabel(sideStakeGroup, "rightOffsetLabel", QStringLiteral("右边桩距"), rightOffsetEdit), 1, 0);
+    g1->addWidget(rightOffsetEdit, 1, 1);
+    g1->addWidget(skewLabel, 2, 0);
+    g1->addWidget(skewEdit, 2, 1);
+    g1->setRowStretch(3, 1);
+    groups->addWidget(sideStakeGroup);
+
+    singleStationGroup = new QGroupBox(QStringLiteral("单点计算"), central);
+    singleStationGroup->setObjectName("singleStationGroup");
+    auto* g2 = new QGridLayout(singleStationGroup);
+    chainageEdit = MakeEdit(singleStationGroup, "chainageEdit", QStringLiteral("120"));
+    chainageEdit->setToolTip(QStringLiteral("回车键直接计算"));
+    chainageEdit->installEventFilter(this);
+    computeButton = new QPushButton(QStringLiteral("计算"), singleStationGroup);
+    computeButton->setObjectName("computeButton");
+    const QColor blue(Qt::blue);
+    const QColor fuchsia(255, 0, 255);
+    leftStakeXEdit = MakeResultField(singleStationGroup, "leftStakeXEdit", QStringLiteral("0"), blue);
+    leftStakeYEdit = MakeResultField(singleStationGroup, "leftStakeYEdit", QStringLiteral("0"), blue);
+    rightStakeXEdit = MakeResultField(singleStationGroup, "rightStakeXEdit", QStringLiteral("0"), fuchsia);
+    rightStakeYEdit = MakeResultField(singleStationGroup, "rightStakeYEdit", QStringLiteral("0"), fuchsia);
+    tangentAzimuthEdit = MakeResultField(singleStationGroup, "tangentAzimuthEdit");
+    g2->addWidget(MakeLabel(singleStationGroup, "chainageLabel", QStringLiteral("所求里程Li"), chainageEdit), 0, 0);
+    g2->addWidget(chainageEdit, 0, 1);
+    g2->addWidget(computeButton, 0, 2, 1, 2);
+    g2->addWidget(MakeLabel(singleStationGroup, "leftStakeXLabel", QStringLiteral("左边桩X"), leftStakeXEdit), 1, 0);
+    g2->addWidget(leftStakeXEdit, 1, 1);
+    g2->addWidget(MakeLabel(singleStationGroup, "leftStakeYLabel", QStringLiteral("左边桩Y"), leftStakeYEdit), 1, 2);
+    g2->addWidget(leftStakeYEdit, 1, 3);
+    g2->addWidget(MakeLabel(singleStationGroup, "rightStakeXLabel", QStringLiteral("右边桩X"), rightStakeXEdit), 2, 0);
+    g2->addWidget(rightStakeXEdit, 2, 1);
+    g2->addWidget(MakeLabel(singleStationGroup, "rightStakeYLabel", QStringLiteral("右边桩Y"), rightStakeYEdit), 2, 2);
+    g2->addWidget(rightStakeYEdit, 2, 3);
+    g2->addWidget(MakeLabel(singleStationGroup, "tangentAzimuthLabel", QStringLiteral("线切角(度分秒)"), tangentAzimuthEdit), 3, 0);
+    g2->addWidget(tangentAzimuthEdit, 3, 1, 1, 3);
+    groups->addWidget(singleStationGroup, 1);
+
+    auto* right = new QVBoxLayout;
+    batchGroup = new QGroupBox(QStringLiteral("批量计算"), central);
+    batchGroup->setObjectName("batchGroup");
+    auto* g3 = new QGridLayout(batchGroup);
+    batchIntervalEdit = MakeEdit(batchGroup, "batchIntervalEdit", QStringLiteral("10"));
+    batchButton = new QPushButton(QStringLiteral("输出到 Excel"), batchGroup);
+    batchButton->setObjectName("batchButton");
+    g3->addWidget(MakeLabel(batchGroup, "batchIntervalLabel", QStringLiteral("批量计算间距"), batchIntervalEdit), 0, 0);
+    g3->addWidget(batchIntervalEdit, 0, 1);
+    g3->addWidget(batchButton, 1, 0, 1, 2);
+    right->addWidget(batchGroup);
+    elevationEdit = MakeResultField(central, "elevationEdit");
+    right->addWidget(MakeLabel(central, "elevationLabel", QStringLiteral("根据竖曲线要素计算的单点高程"), elevationEdit));
+    elevationEdit->setToolTip(QStringLiteral("未输入新竖曲线要素，则调用示例计算"));
+    right->addWidget(elevationEdit);
+    right->addStretch(1);
+    groups->addLayout(right);
+    layout->addLayout(groups);
+
+    progressBar = new QProgressBar(central);
+    progressBar->setObjectName("progressBar");
+    progressBar->setTextVisible(false);
+    progressBar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
+    progressBar->hide();
+    layout->addWidget(progressBar);
+
+    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
+    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
+    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
+    connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeStation(); }));
+    connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeBatch(); }));
+    connect(skewLabel, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { enterSkewInDms(); }));
+}
+
+void MainWindow::createMenus() {
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
+        return a;
+    };
+    // An item that shows a window: disabled until that window exists (WindowsCreated).
+    const auto windowItem = [this, &item](QMenu* menu, const char* name, const QString& caption,
+                                          std::string_view className) {
+        QAction* a = item(menu, name, caption, [this, className] { showWindow(className); });
+        a->setEnabled(false);
+        windowItems_.emplace_back(a, className);
+        return a;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->setObjectName("fileMenu");
+    file->setToolTipsVisible(true);
+    file->menuAction()->setToolTip(kFileHint);
+    file->setToolTip(kFileHint);
+    openTableAction = item(file, "openTableAction", QStringLiteral("打开平曲线参数(*.txt或*.csv)"), [this] { openTable(); });
+    openTableAction->setToolTip(kFileHint);
+    saveTableAction = item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
+    saveTableAction->setToolTip(kFileHint);
+    elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
+    fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
+    exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
+    tools->setObjectName("toolsMenu");
+    dmsToDegreesAction = item(tools, "dmsToDegreesAction", QStringLiteral("度分秒转度"), [this] { showDmsToDegrees(); });
+    dmsToDegreesAction->setEnabled(false);
+    degreesToDmsAction = windowItem(tools, "degreesToDmsAction", QStringLiteral("度转度分秒"), "DegreesToDmsWindow");
+    bearingDistanceAction = windowItem(tools, "bearingDistanceAction", QStringLiteral("坐标正算"), "BearingDistanceWindow");
+    azimuthAction = windowItem(tools, "azimuthAction", QStringLiteral("坐标反算"), "AzimuthWindow");
+    pointPickingAction = windowItem(tools, "pointPickingAction", QStringLiteral("拾取CAD坐标"), "PointPickingWindow");
+    drawingAssistantAction = windowItem(tools, "drawingAssistantAction", QStringLiteral("绘图助理3.4"), "DrawingAssistantWindow");
+    spiralRadiusAction = windowItem(tools, "spiralRadiusAction", QStringLiteral("非完缓求半径R"), "SpiralRadiusWindow");
+    triangleAction = windowItem(tools, "triangleAction", QStringLiteral("余弦定理求边角"), "TriangleWindow");
+    item(tools, "drawingAction", QStringLiteral("CAD图形"), [this] {
+        if (windows_.drawingApplication != nullptr) windows_.drawingApplication->StartOrShow();
+    });
+    // The built-in workbook, started with one empty workbook when it is not running.
+    QAction* workbookItem = item(tools, "workbookAction", QStringLiteral("工作簿"), [this] {
+        if (windows_.workbookWindow != nullptr) windows_.workbookWindow->ShowWorkbook();
+    });
+    workbookItem->setEnabled(false);
+    windowItems_.emplace_back(workbookItem, "WorkbookWindow");
+
+    QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
+    profile->setObjectName("profileMenu");
+    verticalCurveAction = windowItem(profile, "verticalCurveAction", QStringLiteral("单竖曲线计算"), "VerticalCurveWindow");
+    profileAction = windowItem(profile, "profileAction", QStringLiteral("全线纵坡高程计算"), "ProfileWindow");
+
+    QMenu* inverse = menuBar()->addMenu(QStringLiteral("反算里程"));
+    inverse->setObjectName("inverseMenu");
+    inverseAction = windowItem(inverse, "inverseAction", QStringLiteral("反算里程"), "InverseWindow");
+
+    QMenu* tunnel = menuBar()->addMenu(QStringLiteral("隧道超欠挖计算"));
+    tunnel->setObjectName("tunnelMenu");
+    sectionTransformAction = windowItem(tunnel, "sectionTransformAction", QStringLiteral("手动计算"), "SectionTransformWindow");
+    overUnderBreakAction = windowItem(tunnel, "overUnderBreakAction", QStringLiteral("一键计算"), "OverUnderBreakWindow");
+}
+
+void MainWindow::WindowsCreated() {
+    for (const auto& [action, className] : windowItems_) action->setEnabled(windows_.window(className) != nullptr);
+    dmsToDegreesAction->setEnabled(windows_.dmsToDegreesWindow != nullptr);
+}
+
+void MainWindow::prepareAtStart() {
+    // The table is the example alignment from construction on; nothing else to fill.
+}
+
+void MainWindow::showWindow(std::string_view className) {
+    QWidget* w = windows_.window(className);
+    if (w == nullptr) return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void MainWindow::message(const QString& text) {
+    dialogs_.message(this, text);
+}
+
+void MainWindow::toggleEditing() {
+    table_->editToggled();
+}
+
+void MainWindow::addRow() {
+    table_->addRow();
+}
+
+void MainWindow::clearTable() {
+    table_->clear();
+}
+
+void MainWindow::computeStation() {
+    DialogReport report(dialogs_, this);
+    try {
+        const Profile profile(windows_.profileTable());
+        const SingleStationTexts t =
+            SingleStation(text(leftOffsetEdit), text(rightOffsetEdit), text(skewEdit), text(chainageEdit), ElementTable(), profile, report);
+        // What was computed is shown, also when a later step failed.
+        const std::pair<QLineEdit*, const std::optional<std::string>*> fields[] = {
+            {elevationEdit, &t.Elevation}, {tangentAzimuthEdit, &t.Azimuth}, {rightStakeXEdit, &t.RightX},
+            {rightStakeYEdit, &t.RightY},     {leftStakeXEdit, &t.LeftX},     {leftStakeYEdit, &t.LeftY},
+        };
+        for (const auto& [edit, value] : fields) {
+            if (*value) edit->setText(text(**value));
+        }
+        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
+            message(QStringLiteral("所求里程不在复合曲线范围内"));
+            return;
+        }
+        if (t.Outcome == SingleStationOutcome::InputError) {
+            message(QStringLiteral("数据输入错误或者不完整"));
+            return;
+        }
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误或者不完整"));
+        return;
+    } catch (const std::bad_alloc&) {
+        message(QStringLiteral("数据输入错误或者不完整"));
+        return;
+    }
+    message(QStringLiteral("计算完成"));
+}
+
+void MainWindow::writeBatch() {
+    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    if (LongAction::Running()) return;
+    const std::string leftText = text(leftOffsetEdit);
+    const std::string rightText = text(rightOffsetEdit);
+    StakeSettings stakes;
+    ElementList elements;
+    BatchPlan plan;
+    try {
+        stakes.LeftOffset = TextToNumber(leftText);
+        stakes.RightOffset = TextToNumber(rightText);
+        stakes.Skew = TextToNumber(text(skewEdit));
+        const double interval = TextToNumber(text(batchIntervalEdit));
+        elements = ReadElements(ElementTable());
+        plan = PlanBatch(elements, interval);
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    const Profile profile(windows_.profileTable());  // both tables as they stand now serve the whole run
+
+    std::vector<QObject*> held = TableChangingControls();
+    const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
+    held.insert(held.end(), profileControls.begin(), profileControls.end());
+    held.insert(held.end(), {batchButton, elementsToWorkbookAction});
+    LongAction busy(held, {&ElementTableModel(), windows_.profileTableModel()});
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    try {
+        sheet.SpreadsheetOpen();
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(BatchHeaders(leftText, rightText), 1)) return;
+    if (plan.empty()) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+
+    GaugeRun gauge(progressBar, plan.Count);
+    DialogReport report(dialogs_, this, progressBar);
+    std::int64_t gaps = 0;
+    bool elevationFailed = false;
+    // Each row goes out azimuth first, then the right stake, the left stake, the chainages and the elevation.
+    static constexpr int kColumnOrder[] = {6, 7, 4, 5, 2, 3, 1, 8, 9};
+    try {
+        for (std::int64_t i = 0; i < plan.Count; ++i) {
+            report.yield();
+            const BatchStation station = ComputeBatchStation(elements, profile, stakes, plan.chainage(i), i);
+            gaps += station.outsideAlignment ? 1 : 0;
+            elevationFailed = elevationFailed || station.elevationFailed;
+            const int row = static_cast<int>(i + 2);
+            for (int column : kColumnOrder) out.put(station.cells[static_cast<std::size_t>(column - 1)], row, column);
+            if (out.failed()) return;
+            gauge.at(i);
+        }
+    } catch (const Error&) {
+        message(QStringLiteral("数据输入错误"));
+        return;
+    }
+    if (!out.put(kStationLabelFormula, 2, 10)) return;
+    // What went wrong with single stations is told once for the run, not once per station.
+    if (gaps > 0) message(text(GapStationsMessage(gaps)));
+    if (elevationFailed) message(QStringLiteral("输入数据错误"));
+    message(QStringLiteral("坐标计算完成"));
+}
+
+void MainWindow::writeElementTable() {
+    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    if (LongAction::Running()) return;
+    const TextTable table = ElementTable();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
+    if (!out.putTable(table, 2)) return;
+    message(QStringLiteral("线元要素表输出完毕！"));
+}
+
+bool MainWindow::chainageKeyPressed(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    computeStation();
+    return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chainageEdit && event->type() == QEvent::KeyPress) {
+        bool used = false;
+        RunGuarded(dialogs_, this, [&] { used = chainageKeyPressed(static_cast<QKeyEvent*>(event)); });
+        if (used) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::enterSkewInDms() {
+    if (windows_.dmsToDegreesWindow == nullptr) return;
+    dialogs_.showModal(*windows_.dmsToDegreesWindow);
+}
+
+void MainWindow::showDmsToDegrees() {
+    if (windows_.dmsToDegreesWindow == nullptr) return;
+    // From the menu the converter is a plain calculator: the skew angle is put back whatever it did.
+    const QString skew = skewEdit->text();
+    struct Restore {
+        QLineEdit* edit;
+        const QString& text;
+        ~Restore() { edit->setText(text); }
+    } restore{skewEdit, skew};
+    dialogs_.showModal(*windows_.dmsToDegreesWindow);
+}
+
+void MainWindow::fillInNextElement() {
+    const int n = CountElements(ElementTable());
+    if (n == 0) return;
+    if (ElementTable().rowCount() == n + 1) tableGrid->addRow();
+    DialogReport report(dialogs_, this);
+    std::optional<ElementStart> start;
+    try {
+        start = NextElementStart(ElementTable(), report);
+    } catch (const Error&) {
+        message(QStringLiteral("数据错误或者不完整!"));
+        return;
+    }
+    // No start: the last end chainage lies in no element; the message has been shown, nothing is written.
+    if (!start) return;
+    TextTableModel& model = tableGrid->tableModel();
+    model.setCell(n + 1, 1, start->StartChainage);
+    model.setCell(n + 1, 3, start->StartX);
+    model.setCell(n + 1, 4, start->StartY);
+    model.setCell(n + 1, 5, start->StartAzimuth);
+}
+
+void MainWindow::openTable() {
+    table_->open();
+}
+
+void MainWindow::saveTable() {
+    table_->save();
+}
+
+void MainWindow::exitProgram() {
+    close();
+}
+
+bool MainWindow::confirmExit() {
+    return dialogs_.askYesNo(this, QStringLiteral("提示"), QStringLiteral("您确认退出程序吗，请别忘记保存数据!"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    RunGuarded(dialogs_, this, [&] { canClose = confirmExit(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+}  // namespace ferolin

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/text_table.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace ferolin {
+
+class ClickableLabel;
+class Dialogs;
+class TableEditor;
+class TableGrid;
+class TextTableModel;
+struct Windows;
+
+// The main window: the alignment's element table with its editing controls, the single station with
+// side stakes, the batch controls, and the menus that show every other window. Closing it (after the
+// exit question) ends the application.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the controls and fills the table with the example alignment. `windows` gives the other
+    // windows (they may not exist yet while this one is created); both must outlive this window.
+    MainWindow(Dialogs& dialogs, Windows& windows);
+    ~MainWindow() override;
+
+    // Enables the menu items of the windows that exist; called once every window has been created.
+    void WindowsCreated();
+
+    // The alignment table (row 0 the header), owned by the grid's model. Read it here; change it only
+    // through ElementTableModel(), so that the grid follows and a long action's lock holds.
+    [[nodiscard]] const TextTable& ElementTable() const;
+    [[nodiscard]] TextTableModel& ElementTableModel();
+    // The controls and menu items that change the element table: a long action that reads the table (here or
+    // in another window) holds them disabled.
+    [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
+
+    // Handlers, named as the user knows the actions.
+    void prepareAtStart();
+    void toggleEditing();
+    void addRow();   // adds a row
+    void clearTable();   // empties the table
+    void computeStation();   // single station
+    void writeBatch();   // batch of stations into a workbook
+    void writeElementTable();    // the element table into a workbook
+    void enterSkewInDms();    // skew angle from degrees, minutes and seconds
+    void openTable();        // open the element table
+    void saveTable();        // save the element table
+    void exitProgram();        // exit
+    void showDmsToDegrees();        // the DMS converter as a free tool
+    void fillInNextElement();       // next-element fill-in
+    // Enter in the chainage field computes the station. Returns whether the key was used.
+    bool chainageKeyPressed(QKeyEvent* event);
+    // The exit question; true lets the window close.
+    bool confirmExit();
+
+    // Controls, named as in the rest of the program (other windows and tests reach them by these names).
+    TableGrid* tableGrid = nullptr;
+    QPushButton* addRowButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QCheckBox* editToggle = nullptr;
+    QLabel* fileLabel = nullptr;
+    QGroupBox* sideStakeGroup = nullptr;  // 边桩参数
+    QGroupBox* singleStationGroup = nullptr;  // 单点计算
+    QGroupBox* batchGroup = nullptr;  // 批量计算
+    QLineEdit* leftOffsetEdit = nullptr;  // left offset, metres
+    QLineEdit* rightOffsetEdit = nullptr;  // right offset, metres
+    QLineEdit* skewEdit = nullptr;  // skew angle, degrees
+    ClickableLabel* skewLabel = nullptr;
+    QLineEdit* batchIntervalEdit = nullptr;  // batch interval, metres
+    QPushButton* batchButton = nullptr;
+    QLineEdit* chainageEdit = nullptr;  // chainage, metres
+    QPushButton* computeButton = nullptr;
+    QLineEdit* leftStakeXEdit = nullptr;
+    QLineEdit* leftStakeYEdit = nullptr;
+    QLineEdit* rightStakeXEdit = nullptr;
+    QLineEdit* rightStakeYEdit = nullptr;
+    QLineEdit* tangentAzimuthEdit = nullptr;
+    QLineEdit* elevationEdit = nullptr;  // design elevation
+    QProgressBar* progressBar = nullptr;
+
+    // Menu items.
+    QAction* openTableAction = nullptr;
+    QAction* saveTableAction = nullptr;
+    QAction* elementsToWorkbookAction = nullptr;
+    QAction* fillInNextElementAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* dmsToDegreesAction = nullptr;
+    QAction* degreesToDmsAction = nullptr;
+    QAction* bearingDistanceAction = nullptr;
+    QAction* azimuthAction = nullptr;
+    QAction* pointPickingAction = nullptr;
+    QAction* drawingAssistantAction = nullptr;
+    QAction* spiralRadiusAction = nullptr;
+    QAction* triangleAction = nullptr;
+    QAction* verticalCurveAction = nullptr;
+    QAction* profileAction = nullptr;
+    QAction* inverseAction = nullptr;
+    QAction* sectionTransformAction = nullptr;
+    QAction* overUnderBreakAction = nullptr;
+
+signals:
+    // The window has closed after the exit question was answered Yes: the application ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
+    void showWindow(std::string_view className);
+    void message(const QString& text);
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    TableEditor* table_ = nullptr;  // the grid, its editing controls and files
+    // Menu items that show a window, with the class name of that window.
+    std::vector<std::pair<QAction*, std::string_view>> windowItems_;
+};
+
+}  // namespace ferolin

@@ -1,0 +1,303 @@
+#include "windows/profile/profile_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/profile/elevation_batch.h"
+#include "core/profile/example_profile.h"
+#include "core/profile/profile.h"
+#include "core/spreadsheet.h"
+#include "core/station_plan.h"
+#include "ui/dialog_report.h"
+#include "ui/dialogs.h"
+#include "ui/guarded.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/gauge_run.h"
+#include "windows/kit/long_action.h"
+#include "windows/kit/sheet_output.h"
+#include "windows/kit/table_editor.h"
+#include "windows/kit/table_grid.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+
+namespace {
+
+FileDialogOptions profileFileOptions() {
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("*.ini"), QStringLiteral("*.ini")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("ini");
+    o.defaultName = QStringLiteral("竖曲线参数");
+    return o;
+}
+
+const char* const kHelp[] = {
+    "说明：",
+    "上坡为正，如5%则输入5",
+    "下坡为负，如-4%则输入",
+    "-4，即只输入%之前的数。",
+    "注意：在主界面计算的三维",
+    "坐标的高程，如未在此界面",
+    "输入或打开新的竖曲线要素",
+    "参数，则调用默认的示例计",
+    "算高程。",
+};
+
+}  // namespace
+
+ProfileWindow::ProfileWindow(Dialogs& dialogs, Windows& windows) : QMainWindow(nullptr), dialogs_(dialogs), windows_(windows) {
+    setObjectName("ProfileWindow");
+    setWindowTitle(QStringLiteral("全线路高程计算"));
+    createControls();
+    createMenus();
+    prepareAtStart();
+}
+
+ProfileWindow::~ProfileWindow() = default;
+
+const TextTable& ProfileWindow::ProfileTable() const {
+    return table_->table();
+}
+
+TextTableModel& ProfileWindow::ProfileTableModel() {
+    return table_->model();
+}
+
+std::vector<QObject*> ProfileWindow::TableChangingControls() const {
+    std::vector<QObject*> controls = table_->tableChangingControls();
+    controls.push_back(openTableAction);
+    return controls;
+}
+
+void ProfileWindow::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    TableEditorSetup setup;
+    setup.table = ExampleProfileTable();
+    setup.columnWidths = {120, 100, 100, 90, 100, 100};
+    setup.editHint = QStringLiteral("选中可以修改表格数据");
+    setup.files = profileFileOptions();
+    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
+    tableGrid = table_->grid;
+    addRowButton = table_->addRowButton;
+    clearButton = table_->clearButton;
+    editToggle = table_->editToggle;
+    fileLabel = table_->fileLabel;
+    // The header row in sky blue.
+    QPalette header = tableGrid->horizontalHeader()->palette();
+    header.setColor(QPalette::Button, QColor(0xA6, 0xCA, 0xF0));
+    tableGrid->horizontalHeader()->setPalette(header);
+    tableGrid->setMinimumSize(620, 200);
+    layout->addWidget(tableGrid, 1);
+    layout->addLayout(table_->makeEditRow());
+
+    auto* lower = new QHBoxLayout;
+    auto* single = new QGridLayout;
+    chainageEdit = MakeEdit(central, "chainageEdit", QStringLiteral("3100"));
+    chainageEdit->setStyleSheet(QStringLiteral("color: blue;"));
+    chainageEdit->installEventFilter(this);
+    computeButton = new QPushButton(QStringLiteral("单点计算"), central);
+    computeButton->setObjectName("computeButton");
+    elevationEdit = MakeResultField(central, "elevationEdit", QString(), QColor(255, 0, 255));
+    single->addWidget(MakeLabel(central, "chainageLabel", QStringLiteral("请输入点计算里程"), chainageEdit), 0, 0, 1, 2);
+    single->addWidget(chainageEdit, 1, 0);
+    single->addWidget(computeButton, 1, 1);
+    single->addWidget(MakeLabel(central, "elevationLabel", QStringLiteral("所求点高程"), elevationEdit), 2, 0, 1, 2);
+    single->addWidget(elevationEdit, 3, 0, 1, 2);
+    single->setRowStretch(4, 1);
+    lower->addLayout(single);
+
+    batchGroup = new QGroupBox(QStringLiteral("批量计算高程"), central);
+    batchGroup->setObjectName("batchGroup");
+    auto* batch = new QGridLayout(batchGroup);
+    batchStartEdit = MakeEdit(batchGroup, "batchStartEdit", QStringLiteral("2000"));
+    batchEndEdit = MakeEdit(batchGroup, "batchEndEdit", QStringLiteral("6000"));
+    batchIntervalEdit = MakeEdit(batchGroup, "batchIntervalEdit", QStringLiteral("10"));
+    batch->addWidget(MakeLabel(batchGroup, "batchStartLabel", QStringLiteral("计算里程起点"), batchStartEdit), 0, 0);
+    batch->addWidget(batchStartEdit, 0, 1);
+    batch->addWidget(MakeLabel(batchGroup, "batchEndLabel", QStringLiteral("计算里程终点"), batchEndEdit), 1, 0);
+    batch->addWidget(batchEndEdit, 1, 1);
+    batch->addWidget(MakeLabel(batchGroup, "batchIntervalLabel", QStringLiteral("批量间距"), batchIntervalEdit), 2, 0);
+    batch->addWidget(batchIntervalEdit, 2, 1);
+    batchButton = new QPushButton(QStringLiteral("输出到excel"), batchGroup);
+    batchButton->setObjectName("batchButton");
+    batch->addWidget(batchButton, 3, 0, 1, 2);
+    lower->addWidget(batchGroup);
+
+    helpText = new QPlainTextEdit(central);
+    helpText->setObjectName("helpText");
+    helpText->setReadOnly(true);
+    QStringList help;
+    for (const char* line : kHelp) help << QString::fromUtf8(line);
+    helpText->setPlainText(help.join('\n'));
+    helpText->setFixedWidth(190);
+    lower->addWidget(helpText);
+    layout->addLayout(lower);
+
+    progressBar = new QProgressBar(central);
+    progressBar->setObjectName("progressBar");
+    progressBar->setTextVisible(false);
+    progressBar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
+    progressBar->setValue(0);
+    progressBar->hide();
+    layout->addWidget(progressBar);
+
+    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
+    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
+    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
+    connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeElevation(); }));
+    connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeBatch(); }));
+}
+
+void ProfileWindow::createMenus() {
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->setObjectName("fileMenu");
+    openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
+    saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
+    pviTableToWorkbookAction = item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
+    hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
+}
+
+void ProfileWindow::prepareAtStart() {
+    // The table is the example profile from construction on; nothing else to fill.
+}
+
+void ProfileWindow::message(const QString& text) {
+    dialogs_.message(this, text);
+}
+
+void ProfileWindow::toggleEditing() {
+    table_->editToggled();
+}
+
+void ProfileWindow::addRow() {
+    table_->addRow();
+}
+
+void ProfileWindow::clearTable() {
+    table_->clear();
+}
+
+void ProfileWindow::openTable() {
+    table_->open();
+}
+
+void ProfileWindow::saveTable() {
+    table_->save();
+}
+
+void ProfileWindow::hideWindow() {
+    hide();
+}
+
+void ProfileWindow::computeElevation() {
+    double chainage = 0;
+    try {
+        chainage = TextToNumber(TextOf(chainageEdit));
+    } catch (const Error&) {
+        message(QStringLiteral("输入数据错误"));
+        return;
+    }
+    // A faulty table has shown its message by now and gives 0, which is shown like any elevation.
+    DialogReport report(dialogs_, this);
+    const double elevation = Profile(ProfileTable()).ElevationAt(chainage, report);
+    elevationEdit->setText(ToQString(NumberToText(elevation)));
+    message(QStringLiteral("单点高程计算完成"));
+}
+
+bool ProfileWindow::chainageKeyPressed(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    computeElevation();
+    return true;
+}
+
+bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chainageEdit && event->type() == QEvent::KeyPress) {
+        bool used = false;
+        RunGuarded(dialogs_, this, [&] { used = chainageKeyPressed(static_cast<QKeyEvent*>(event)); });
+        if (used) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ProfileWindow::writeBatch() {
+    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    if (LongAction::Running()) return;
+    BatchPlan plan;
+    try {
+        const double start = TextToNumber(TextOf(batchStartEdit));
+        const double end = TextToNumber(TextOf(batchEndEdit));
+        const double interval = TextToNumber(TextOf(batchIntervalEdit));
+        plan = PlanStations(start, end - start, interval);
+    } catch (const Error&) {
+        message(QStringLiteral("输入数据错误"));
+        return;
+    }
+    const Profile profile(ProfileTable());  // the table as it stands now serves the whole run
+
+    std::vector<QObject*> held = TableChangingControls();
+    held.insert(held.end(), {batchButton, pviTableToWorkbookAction});
+    LongAction busy(held, {&ProfileTableModel()});
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    try {
+        sheet.SpreadsheetOpen();
+    } catch (const Error&) {
+        message(QStringLiteral("输入数据错误"));
+        return;
+    }
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(ElevationHeaders(), 1)) return;
+    if (plan.empty()) {
+        message(QStringLiteral("输入数据错误"));
+        return;
+    }
+
+    GaugeRun gauge(progressBar, plan.Count);
+    DialogReport report(dialogs_, this, progressBar);
+    bool elevationFailed = false;
+    for (std::int64_t d = 0; d < plan.Count; ++d) {
+        report.yield();
+        const ProfileBatchRow row = ProfileRowAt(profile, plan.chainage(d));
+        elevationFailed = elevationFailed || row.failed;
+        if (!out.putRow(row.cells, static_cast<int>(d + 2))) return;
+        gauge.at(d);
+    }
+    // A faulty profile is told once for the run; its rows have no elevation rather than a wrong 0.
+    if (elevationFailed) message(QStringLiteral("输入数据错误"));
+    message(QStringLiteral("批量计算高程完成"));
+}
+
+void ProfileWindow::writePviTable() {
+    if (LongAction::Running()) return;
+    const TextTable table = ProfileTable();
+    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
+    SheetOutput out(sheet, dialogs_, this);
+    if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;
+    if (!out.putTable(table, 2)) return;
+    message(QStringLiteral("竖曲线要素表输出完成！"));
+}
+
+}  // namespace ferolin

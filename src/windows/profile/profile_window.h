@@ -1,0 +1,89 @@
+#pragma once
+
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/text_table.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace ferolin {
+
+class Dialogs;
+class TableEditor;
+class TableGrid;
+class TextTableModel;
+struct Windows;
+
+// The whole-line profile: the profile table (the PVIs every elevation of the program comes from) with its
+// editing controls and files, the elevation at one chainage, a batch of elevations into a workbook and the
+// export of the PVI table.
+class ProfileWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the controls and fills the table with the example profile. Both must outlive the window.
+    ProfileWindow(Dialogs& dialogs, Windows& windows);
+    ~ProfileWindow() override;
+
+    // The profile table (row 0 the header), owned by the grid's model. Read it here; change it only through
+    // ProfileTableModel(), so that the grid follows and a long action's lock holds.
+    [[nodiscard]] const TextTable& ProfileTable() const;
+    [[nodiscard]] TextTableModel& ProfileTableModel();
+    // The controls and menu items that change the profile table.
+    [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
+
+    void prepareAtStart();
+    void addRow();  // adds a row
+    void clearTable();  // empties the table
+    void toggleEditing();
+    void computeElevation();  // elevation at one chainage
+    bool chainageKeyPressed(QKeyEvent* event);  // Enter computes; returns whether the key was used
+    void writeBatch();  // batch of elevations into a workbook
+    void openTable();       // open
+    void saveTable();       // save
+    void writePviTable();       // the PVI table into a workbook
+    void hideWindow();       // hide
+
+    TableGrid* tableGrid = nullptr;
+    QPushButton* addRowButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QCheckBox* editToggle = nullptr;
+    QLabel* fileLabel = nullptr;  // current file
+    QLineEdit* chainageEdit = nullptr;  // chainage of the single point, metres
+    QPushButton* computeButton = nullptr;
+    QLineEdit* elevationEdit = nullptr;  // its elevation
+    QGroupBox* batchGroup = nullptr;
+    QLineEdit* batchStartEdit = nullptr;  // batch start chainage
+    QLineEdit* batchEndEdit = nullptr;  // batch end chainage
+    QLineEdit* batchIntervalEdit = nullptr;  // batch interval
+    QPushButton* batchButton = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPlainTextEdit* helpText = nullptr;
+    QAction* openTableAction = nullptr;
+    QAction* saveTableAction = nullptr;
+    QAction* pviTableToWorkbookAction = nullptr;
+    QAction* hideAction = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void message(const QString& text);
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    TableEditor* table_ = nullptr;
+};
+
+}  // namespace ferolin

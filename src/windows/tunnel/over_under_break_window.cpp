@@ -1,0 +1,259 @@
+#include "windows/tunnel/over_under_break_window.h"
+
+#include <new>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "core/profile/profile.h"
+#include "core/tunnel/example_section.h"
+#include "core/tunnel/over_under_break.h"
+#include "ui/dialog_report.h"
+#include "ui/guarded.h"
+#include "windows/inverse/inverse_window.h"
+#include "windows/kit/caption_reset.h"
+#include "windows/kit/clickable_label.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/long_action.h"
+#include "windows/kit/table_editor.h"
+#include "windows/kit/table_grid.h"
+#include "windows/main/main_window.h"
+#include "windows/tunnel/section_picture_window.h"
+#include "windows/tunnel/section_transform_window.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+
+namespace {
+
+FileDialogOptions sectionFileOptions() {
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("*.log"), QStringLiteral("*.log")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("log");
+    o.defaultName = QStringLiteral("隧道断面平曲线");
+    return o;
+}
+
+QStringList helpLines() {
+    return {
+        QStringLiteral("说明：一键计算隧道内实测点是否超"),
+        QStringLiteral("欠挖，输入隧道内实测点后点击计"),
+        QStringLiteral("算即可显示结果。把隧道断面当作从"),
+        QStringLiteral("右侧向左侧看作平曲线，详细见本菜"),
+        QStringLiteral("单下\"手动计算\"说明。"),
+        QStringLiteral("注意："),
+        QStringLiteral("计算前要打开正确的\"线路平曲线\"、"),
+        QStringLiteral("\"竖曲线\"、\"隧道断面平曲线\"的参数"),
+        QStringLiteral("文件。"),
+    };
+}
+
+}  // namespace
+
+OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, Windows& windows) : dialogs_(dialogs), windows_(windows) {
+    setObjectName("OverUnderBreakWindow");
+    setWindowTitle(QStringLiteral("一键计算隧道超欠挖------表格中数据为隧道标准断面平曲线参数"));
+    createControls();
+    createMenus();
+    prepareAtStart();
+    resize(sizeHint());
+    CentreOnDesktop(this);
+}
+
+OverUnderBreakWindow::~OverUnderBreakWindow() = default;
+
+const TextTable& OverUnderBreakWindow::SectionTable() const {
+    return table_->table();
+}
+
+TextTableModel& OverUnderBreakWindow::SectionTableModel() {
+    return table_->model();
+}
+
+void OverUnderBreakWindow::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    TableEditorSetup setup;
+    setup.table = ExampleSectionTable();
+    setup.columnWidths = {86, 80, 71, 89, 83, 82, 60, 66, 67};
+    setup.editHint = QStringLiteral("选中则可修改表格中数据");
+    setup.files = sectionFileOptions();
+    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
+    tableGrid = table_->grid;
+    addRowButton = table_->addRowButton;
+    clearButton = table_->clearButton;
+    editToggle = table_->editToggle;
+    fileLabel = table_->fileLabel;
+    tableGrid->setMinimumHeight(180);  // the header and six rows
+    tableGrid->setMinimumWidth(720);
+    layout->addWidget(fileLabel);
+    layout->addWidget(tableGrid, 1);
+    auto* editRow = new QHBoxLayout;
+    editRow->addWidget(addRowButton);
+    editRow->addWidget(clearButton);
+    editRow->addWidget(editToggle);
+    editRow->addStretch(1);
+    layout->addLayout(editRow);
+
+    auto* lower = new QHBoxLayout;
+    pointGroup = new QGroupBox(QStringLiteral("实测点坐标"), central);
+    pointGroup->setObjectName("pointGroup");
+    pointGroup->setToolTip(QStringLiteral("输入需要计算的超欠挖点坐标"));
+    auto* g = new QGridLayout(pointGroup);
+    pointXEdit = MakeEdit(pointGroup, "pointXEdit", QStringLiteral("404481.28"));
+    pointYEdit = MakeEdit(pointGroup, "pointYEdit", QStringLiteral("598092.984"));
+    pointZEdit = MakeEdit(pointGroup, "pointZEdit", QStringLiteral("289.575"));
+    computeButton = new QPushButton(QStringLiteral("计算"), pointGroup);
+    computeButton->setObjectName("computeButton");
+    breakEdit = MakeResultField(pointGroup, "breakEdit", QString());
+    sideOffsetEdit = MakeResultField(pointGroup, "sideOffsetEdit", QString());
+    sideOffsetEdit->setToolTip(QStringLiteral("实测点位于大里程方向的位置和距离"));
+    chainageEdit = MakeResultField(pointGroup, "chainageEdit", QString());
+    chainageEdit->setToolTip(QStringLiteral("实测点对应的中桩里程"));
+    AddLabelled(g, MakeLabel(pointGroup, "pointXLabel", QStringLiteral("Xa"), pointXEdit), 0);
+    AddLabelled(g, MakeLabel(pointGroup, "pointYLabel", QStringLiteral("Ya"), pointYEdit), 1);
+    AddLabelled(g, MakeLabel(pointGroup, "pointZLabel", QStringLiteral("Za"), pointZEdit), 2);
+    g->addWidget(computeButton, 3, 0, 1, 2);
+    QLabel* label5 = MakeLabel(pointGroup, "sideOffsetLabel", QStringLiteral("实测点位置"), sideOffsetEdit);
+    label5->setToolTip(sideOffsetEdit->toolTip());
+    QLabel* label6 = MakeLabel(pointGroup, "chainageLabel", QStringLiteral("实测点里程"), chainageEdit);
+    label6->setToolTip(chainageEdit->toolTip());
+    AddLabelled(g, MakeLabel(pointGroup, "breakLabel", QStringLiteral("超欠挖"), breakEdit), 0, 2);
+    g->addWidget(label5, 1, 2);
+    g->addWidget(sideOffsetEdit, 1, 3);
+    g->addWidget(label6, 2, 2);
+    g->addWidget(chainageEdit, 2, 3);
+    pictureLink = MakeLinkLabel(pointGroup, "pictureLink", QStringLiteral("隧道断面自定义坐标系示意图"));
+    g->addWidget(pictureLink, 3, 2, 1, 2);
+    lower->addWidget(pointGroup, 1);
+    helpText = MakeHelpMemo(central, "helpText", helpLines());
+    helpText->setToolTip(QStringLiteral("点击此内容，按向下箭头可看隐藏部分内容"));
+    lower->addWidget(helpText);
+    layout->addLayout(lower);
+
+    captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
+    captionTimer = captionReset->timer;
+    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
+    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
+    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
+    connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBreak(); }));
+    connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
+}
+
+void OverUnderBreakWindow::createMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->setObjectName("fileMenu");
+    const auto item = [this, file](const char* name, const QString& caption, auto handler) {
+        QAction* a = file->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
+        return a;
+    };
+    openTableAction = item("openTableAction", QStringLiteral("打开断面平曲线"), [this] { openTable(); });
+    saveTableAction = item("saveTableAction", QStringLiteral("保存断面平曲线"), [this] { saveTable(); });
+    hideAction = item("hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
+}
+
+void OverUnderBreakWindow::prepareAtStart() {
+    // The table holds the example section from construction on; editing stays off until "修改" is ticked.
+}
+
+void OverUnderBreakWindow::toggleEditing() {
+    table_->editToggled();
+}
+
+void OverUnderBreakWindow::addRow() {
+    table_->addRow();
+}
+
+void OverUnderBreakWindow::clearTable() {
+    table_->clear();
+}
+
+void OverUnderBreakWindow::computeBreak() {
+    if (LongAction::Running()) return;
+    SectionTransformWindow* manual = windows_.sectionTransformWindow;
+    InverseWindow* inverse = windows_.inverseWindow;
+    captionReset->show(QStringLiteral("正在计算"));
+    if (manual != nullptr) {
+        manual->pointXEdit->setText(pointXEdit->text());
+        manual->pointYEdit->setText(pointYEdit->text());
+        manual->pointZEdit->setText(pointZEdit->text());
+    }
+
+    OverUnderBreakRun run;
+    try {
+        std::vector<QObject*> held = InverseRunControls(windows_);
+        const std::vector<QObject*> sectionControls = table_->tableChangingControls();
+        held.insert(held.end(), sectionControls.begin(), sectionControls.end());
+        held.push_back(openTableAction);
+        const LongAction hold(held, {&windows_.mainWindow->ElementTableModel(), &SectionTableModel()});
+        // The section-side run needs the section in place of the route: it goes into a copy of the route's
+        // table, so the main window's grid never shows the section nor loses a cell, however the run ends.
+        TextTable route = windows_.mainWindow->ElementTable();
+        const TextTable section = SectionTable();
+        const Profile profile(windows_.profileTable());
+        DialogReport report(dialogs_, this);
+        run = OverUnderBreak(TextOf(pointXEdit), TextOf(pointYEdit), TextOf(pointZEdit), route, section, profile, report);
+    } catch (const Error&) {
+        failed();
+        return;
+    } catch (const std::bad_alloc&) {
+        failed();
+        return;
+    }
+
+    if (manual != nullptr) {
+        if (run.BasePoint) manual->ShowBasePoint(*run.BasePoint);
+        if (run.Section) manual->ShowSectionPoint(*run.Section);
+    }
+    if (inverse != nullptr && run.Inverse) inverse->ShowRun(*run.Inverse);
+    breakEdit->setText(ToQString(run.Break));
+    sideOffsetEdit->setText(ToQString(run.Position));
+    chainageEdit->setText(ToQString(run.Chainage));
+    if (run.Outcome != OverUnderBreakOutcome::Completed) {
+        // The chain stopped at a step that reported its own failure: no result to confirm.
+        captionReset->cancel();
+        return;
+    }
+    captionReset->arm();
+    dialogs_.message(this, QStringLiteral("超欠挖计算完成"));
+}
+
+void OverUnderBreakWindow::failed() {
+    captionReset->cancel();
+    dialogs_.message(this, QStringLiteral("输入数据错误"));
+}
+
+void OverUnderBreakWindow::openTable() {
+    table_->open();
+}
+
+void OverUnderBreakWindow::saveTable() {
+    table_->save();
+}
+
+void OverUnderBreakWindow::hideWindow() {
+    close();
+}
+
+void OverUnderBreakWindow::showPicture() {
+    ShowWithoutBlocking(windows_.sectionPictureWindow);
+}
+
+void OverUnderBreakWindow::captionTick() {
+    captionReset->tick();
+}
+
+}  // namespace ferolin

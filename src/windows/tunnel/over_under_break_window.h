@@ -1,0 +1,88 @@
+#pragma once
+
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/text_table.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace ferolin {
+
+class CaptionReset;
+class ClickableLabel;
+class Dialogs;
+class TableEditor;
+class TableGrid;
+class TextTableModel;
+struct Windows;
+
+// The one-click tunnel window: the section table (the design outline of the tunnel's standard section,
+// written as an alignment in section coordinates) and the over/under-break of a measured point in one
+// action, which also shows its steps in the manual tunnel window and the inverse window.
+class OverUnderBreakWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // `windows` must hold the main window; the manual tunnel, inverse and picture windows are shown the
+    // run when they exist.
+    OverUnderBreakWindow(Dialogs& dialogs, Windows& windows);
+    ~OverUnderBreakWindow() override;
+
+    // The section table (row 0 the header), owned by the grid's model; change it only through the model.
+    [[nodiscard]] const TextTable& SectionTable() const;
+    [[nodiscard]] TextTableModel& SectionTableModel();
+
+    void prepareAtStart();
+    void toggleEditing();
+    void addRow();  // adds a row
+    void clearTable();  // empties the table
+    // OverUnderBreak: the whole chain on the measured point, the route's table untouched (the run works on
+    // a copy). Does nothing while a long action runs anywhere. A text or cell that is not a number:
+    // "输入数据错误"; a completed run: "超欠挖计算完成".
+    void computeBreak();
+    void openTable();  // open a section file
+    void saveTable();  // save the section table
+    void hideWindow();  // close (hide) the window
+    void showPicture();  // the picture of the section coordinate system
+    void captionTick();
+
+    TableGrid* tableGrid = nullptr;
+    QPushButton* addRowButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QCheckBox* editToggle = nullptr;
+    QLabel* fileLabel = nullptr;  // current file
+    QGroupBox* pointGroup = nullptr;
+    QLineEdit* pointXEdit = nullptr;  // Xa
+    QLineEdit* pointYEdit = nullptr;  // Ya
+    QLineEdit* pointZEdit = nullptr;  // Za
+    QPushButton* computeButton = nullptr;
+    QLineEdit* breakEdit = nullptr;  // over/under-break
+    QLineEdit* sideOffsetEdit = nullptr;  // side and offset from the route's centre line
+    QLineEdit* chainageEdit = nullptr;  // route chainage
+    ClickableLabel* pictureLink = nullptr;
+    QPlainTextEdit* helpText = nullptr;
+    QAction* openTableAction = nullptr;
+    QAction* saveTableAction = nullptr;
+    QAction* hideAction = nullptr;
+    QTimer* captionTimer = nullptr;
+    CaptionReset* captionReset = nullptr;
+
+private:
+    void createControls();
+    void createMenus();
+    void failed();
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    TableEditor* table_ = nullptr;
+};
+
+}  // namespace ferolin
