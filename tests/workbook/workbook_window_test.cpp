@@ -163,6 +163,35 @@ TEST_F(WorkbookWindowTest, TypingIntoCellsAndTheBars) {
     view.sheetModel().setModified(false);
 }
 
+// A text that would read as a formula or carries its own apostrophe: the formula bar shows it as it must
+// be typed again, so confirming the bar unchanged keeps the text.
+TEST_F(WorkbookWindowTest, TextsTypedWithAnApostropheSurviveTheFormulaBar) {
+    window.ShowWorkbook();
+    SheetView& view = active();
+    const struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {{"'=abc", "=abc"}, {"'=A2*2", "=A2*2"}, {"''引号", "'引号"}, {"'007", "007"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        view.setCurrentAddress({row, 1});
+        window.FormulaBar->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+        EXPECT_EQ(get(row, 1).kind, CellValue::Kind::Text) << c.typed;
+        EXPECT_EQ(text(row, 1), c.text) << c.typed;
+        // Back on the cell, the bar shows what was typed; Return on it changes nothing.
+        view.setCurrentAddress({row + 1, 1});
+        view.setCurrentAddress({row, 1});
+        EXPECT_EQ(window.FormulaBar->text().toStdString(), c.typed);
+        QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+        EXPECT_EQ(get(row, 1).kind, CellValue::Kind::Text) << c.typed;
+        EXPECT_EQ(text(row, 1), c.text) << c.typed;
+        row += 2;
+    }
+    EXPECT_TRUE(dialogs.takeTexts().empty());
+    view.sheetModel().setModified(false);
+}
+
 TEST_F(WorkbookWindowTest, CopyPasteAndDelete) {
     window.SpreadsheetOpen();
     window.SpreadsheetPutCell("1.5", 1, 1);
