@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -295,7 +296,8 @@ XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
             XlsxCell cell;
             if (type == "s") {
                 const auto index = numberOf(value);
-                if (!index || *index < 0 || *index >= static_cast<double>(sharedStrings.size())) {
+                if (!index || *index < 0 || *index != std::floor(*index) ||
+                    *index >= static_cast<double>(sharedStrings.size())) {
                     reader.fail("文件已损坏，单元格引用了不存在的共享文本");
                 }
                 cell = XlsxCell::Plain(sharedStrings[static_cast<std::size_t>(*index)]);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -366,6 +367,46 @@ TEST(FerolinCalc, ManyInversePointsKeepTheirOrder) {
         const auto f = fields(out[i + 1]);
         EXPECT_EQ(f[2] + "," + f[3], expected[i]) << i;
         EXPECT_EQ(f[4], "2") << i;
+    }
+}
+
+// More points than one block of work: 5,000 distinct points left of the centre line at chainage 120,
+// point n at n mm, through inverse and tunnel. Row n answers input n, also past the first block.
+TEST(FerolinCalc, ThousandsOfPointsEachGetTheirOwnRow) {
+    constexpr int kPoints = 5000;
+    const double pi = std::acos(-1.0);
+    const double left = (62.3213086402854 - 90) * pi / 180;  // the azimuth of the left normal at 120
+    std::vector<std::string> x, y, z;
+    std::string points, tunnelPoints;
+    for (int n = 1; n <= kPoints; ++n) {
+        const double d = n / 1000.0;
+        x.push_back(NumberToText(std::round((404485.5304 + d * std::cos(left)) * 1e6) / 1e6));
+        y.push_back(NumberToText(std::round((598090.7545 + d * std::sin(left)) * 1e6) / 1e6));
+        z.push_back(NumberToText(289 + n / 10000.0));
+        points += "P" + std::to_string(n) + "," + x.back() + "," + y.back() + "\n";
+        tunnelPoints += "P" + std::to_string(n) + "," + x.back() + "," + y.back() + "," + z.back() + "\n";
+    }
+    const Result inverse = calc({"inverse"}, points);
+    ASSERT_EQ(inverse.status, 0) << inverse.err;
+    const auto inverseRows = lines(inverse.out);
+    ASSERT_EQ(inverseRows.size(), kPoints + 1u);
+    const Result tunnel = calc({"tunnel"}, tunnelPoints);
+    ASSERT_EQ(tunnel.status, 0) << tunnel.err;
+    const auto tunnelRows = lines(tunnel.out);
+    ASSERT_EQ(tunnelRows.size(), kPoints + 1u);
+    int wrong = 0;
+    for (int n = 1; n <= kPoints && wrong < 5; ++n) {
+        const auto i = fields(inverseRows[n]);
+        const auto t = fields(tunnelRows[n]);
+        const std::string name = "P" + std::to_string(n);
+        const bool inverseRight = i.size() == 9 && i[0] == name && i[1] == x[n - 1] && i[2] == y[n - 1] &&
+                                  std::abs(TextToNumber(i[3]) - 120) < 0.002 && i[4] == "左" &&
+                                  std::abs(TextToNumber(i[5]) - n / 1000.0) < 0.0011;
+        const bool tunnelRight = t.size() == 7 && t[0] == name && t[1] == x[n - 1] && t[2] == y[n - 1] &&
+                                 t[3] == z[n - 1] && std::abs(TextToNumber(t[6]) - 120) < 0.002;
+        EXPECT_TRUE(inverseRight) << "input " << std::to_string(n) << " gave " << inverseRows[n];
+        EXPECT_TRUE(tunnelRight) << "input " << std::to_string(n) << " gave " << tunnelRows[n];
+        wrong += !inverseRight + !tunnelRight;
     }
 }
 

@@ -330,5 +330,25 @@ TEST_P(RandomAgreement, SameFeetAsTheSearch) {
 
 INSTANTIATE_TEST_SUITE_P(SixAlignments, RandomAgreement, ::testing::Range(0, 6));
 
+// The same where the line folds back on itself (a hairpin and a long leg back beside the first): a point
+// between the legs has a foot on each, and the nearer one must win on both paths, also where the other
+// leg was found first.
+class FoldedAgreement : public ::testing::TestWithParam<int> {};
+
+TEST_P(FoldedAgreement, SameFeetAsTheSearch) {
+    const test::AgreementFigures f = test::CompareOnFoldedAlignment(20261213 + GetParam(), 300);
+    for (const std::string& e : f.examples) ADD_FAILURE() << e;
+    EXPECT_EQ(f.points, 300);
+    EXPECT_GT(f.found, 200);
+    EXPECT_EQ(f.foundDiffers, 0);
+    EXPECT_EQ(f.sideDiffers, 0);
+    EXPECT_EQ(f.elementDiffersAwayFromJoint, 0);
+    EXPECT_LE(f.maxChainageDifference, 0.001);
+    EXPECT_LE(f.maxOffsetDifference, 0.00005);
+    EXPECT_EQ(f.printedUnexplained, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SixAlignments, FoldedAgreement, ::testing::Range(0, 6));
+
 }  // namespace
 }  // namespace ferolin

@@ -115,6 +115,7 @@ TEST(DxfWriter, ADrawingWrittenAndReadAgainIsTheSameDrawing) {
 // Each script writes f with ezdxf in one DXF version.
 struct EzdxfCase {
     const char* version;
+    const char* acadver;  // what the file says it is; from AC1021 on its texts are UTF-8
 };
 
 class DxfFromEzdxf : public ::testing::TestWithParam<EzdxfCase> {};
@@ -147,6 +148,7 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
     const auto written = test::RunEzdxf(script, file);
     ASSERT_TRUE(written.has_value());
     ASSERT_EQ(*written, "");
+    EXPECT_NE(test::ReadBytes(file).find(std::string("$ACADVER\n  1\n") + GetParam().acadver + "\n"), std::string::npos);
 
     const DxfReadResult r = ReadDxf(file);
     const DxfDrawing& d = r.drawing;
@@ -180,7 +182,9 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
     EXPECT_NEAR(d.texts[2].rotationDegrees, 90, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, DxfFromEzdxf, ::testing::Values(EzdxfCase{"R12"}, EzdxfCase{"R2000"}, EzdxfCase{"R2018"}),
+INSTANTIATE_TEST_SUITE_P(Versions, DxfFromEzdxf,
+                         ::testing::Values(EzdxfCase{"R12", "AC1009"}, EzdxfCase{"R2000", "AC1015"},
+                                           EzdxfCase{"R2007", "AC1021"}, EzdxfCase{"R2018", "AC1032"}),
                          [](const auto& info) { return std::string(info.param.version); });
 
 std::string Minimal(const std::string& entities, const std::string& header = "") {
@@ -197,6 +201,7 @@ TEST(DxfReader, ReadsTheTextEncodingsOfEveryVersion) {
         {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", gbk, "中线"},
         {"9\n$ACADVER\n1\nAC1015\n", gbk, "中线"},  // no code page: GBK
         {"9\n$ACADVER\n1\nAC1032\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "中线", "中线"},  // UTF-8 from AC1021 on
+        {"9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "直线", "直线"},  // the first UTF-8 version
         {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+4E2D\\U+7EBF 45%%d", "中线 45°"},
         {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "Stra\xDF" "e", "Straße"},
         {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "bad \xFF end", "bad \uFFFD end"},

@@ -74,6 +74,31 @@ TEST(XlsxReader, ReadsSharedInlineAndRichStringsAndNotesOtherSheets) {
     EXPECT_EQ(*CellAt(content, 2, 2), XlsxCell::FormulaWithText("=A2&\"x\"", "1.25x"));
 }
 
+// A cell names a shared text by its place in the list, from 0: the last one is read, and one place
+// beyond it (the number of texts) or before the first is a damaged file, never a text read from outside.
+TEST(XlsxReader, ASharedTextIndexMustNameOneOfTheTexts) {
+    TempFolder folder;
+    const std::string strings = "<si><t>里程</t></si><si><t>高程</t></si><si><t>边距</t></si>";
+    const auto sheet = [](const std::string& index) {
+        return R"(<row r="1"><c r="A1" t="s"><v>)" + index + "</v></c></row>";
+    };
+    const auto file = folder / "shared.xlsx";
+    WriteBytes(file, StoredZip(MinimalWorkbook(sheet("2"), strings)));
+    const XlsxContent last = ReadXlsxFile(file);
+    ASSERT_EQ(last.cells.size(), 1u);
+    EXPECT_EQ(*CellAt(last, 1, 1), XlsxCell::Plain("边距"));
+    for (const char* index : {"3", "-1", "1.5", "4294967296"}) {
+        WriteBytes(file, StoredZip(MinimalWorkbook(sheet(index), strings)));
+        try {
+            const XlsxContent content = ReadXlsxFile(file);
+            ADD_FAILURE() << "index " << index << " was read as \""
+                          << (content.cells.empty() ? "" : content.cells[0].cell.text) << "\"";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("不存在的共享文本"), std::string::npos) << index << ": " << e.what();
+        }
+    }
+}
+
 TEST(XlsxReader, ReadsWhatOpenpyxlWrote) {
     if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempFolder folder;

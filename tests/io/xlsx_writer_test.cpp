@@ -1,5 +1,9 @@
 #include "io/xlsx_writer.h"
 
+#include <functional>
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "io/file_error.h"
@@ -34,6 +38,44 @@ TEST(XlsxWriter, AFailedWriteKeepsTheOldFile) {
     EXPECT_THROW(WriteXlsxFile(file, {{XlsxCell::Plain(tooLong)}}), FileError);
     EXPECT_EQ(test::ReadBytes(file), "old");
     EXPECT_THROW(WriteXlsxFile(folder / "no" / "such.xlsx", {{XlsxCell::Numeric(1)}}), FileError);
+}
+
+// A save that fails once its temporary file exists leaves the folder as it was: the old file with its
+// bytes and nothing beside it.
+TEST(XlsxWriter, AFailedSaveLeavesTheFolderAsItWas) {
+    const std::string tooLong(40000, 'x');  // longer than a cell may hold
+    const auto listing = [](const test::TempFolder& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> save;
+    };
+    const Case cases[] = {
+        {"a cell too long for the whole workbook",
+         [&](const std::filesystem::path& file) {
+             WriteXlsxFile(file, {{XlsxCell::Numeric(1)}, {XlsxCell::Plain(tooLong)}});
+         }},
+        {"a cell too long for a streamed row",
+         [&](const std::filesystem::path& file) {
+             XlsxStreamWriter writer(file);
+             writer.addRow({XlsxCell::Numeric(1)});
+             writer.addRow({XlsxCell::Plain(tooLong)});
+             writer.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const auto file = folder / "old.xlsx";
+        test::WriteBytes(file, "old");
+        EXPECT_THROW(c.save(file), FileError) << c.what;
+        EXPECT_EQ(test::ReadBytes(file), "old") << c.what;
+        EXPECT_EQ(listing(folder), std::set<std::string>{"old.xlsx"}) << c.what;
+    }
 }
 
 }  // namespace

@@ -56,12 +56,11 @@ struct Silent : Report {
 };
 }  // namespace agreement_detail
 
-// Compares the inverse search with the compiled alignment's on `points` random points around one random
-// alignment (seeded): most near the line (a random chainage, up to 50 m either side), the rest anywhere
-// in its surroundings.
-inline AgreementFigures CompareOnRandomAlignment(std::uint64_t seed, int curves, long points) {
-    std::mt19937_64 rng(seed);
-    const ElementList elements = RandomAlignment(rng, curves);
+// Compares the inverse search with the compiled alignment's on `points` random points (from `rng`) around
+// `elements`: most near the line (a random chainage, up to 50 m either side), the rest anywhere in its
+// surroundings. `seed` names the alignment in the examples.
+inline AgreementFigures CompareAround(const ElementList& elements, std::mt19937_64& rng, std::uint64_t seed,
+                                      long points) {
     const CompiledAlignment compiled(elements);
     agreement_detail::Silent silent;
     const double c0 = elements.front().StartChainage;
@@ -133,6 +132,20 @@ inline AgreementFigures CompareOnRandomAlignment(std::uint64_t seed, int curves,
         printedDiffers(spec.CentreY, fast.CentreY);
     }
     return f;
+}
+
+// The same around one random alignment (seeded).
+inline AgreementFigures CompareOnRandomAlignment(std::uint64_t seed, int curves, long points) {
+    std::mt19937_64 rng(seed);
+    const ElementList elements = RandomAlignment(rng, curves);
+    return CompareAround(elements, rng, seed, points);
+}
+
+// The same around one random alignment that folds back on itself (seeded).
+inline AgreementFigures CompareOnFoldedAlignment(std::uint64_t seed, long points) {
+    std::mt19937_64 rng(seed);
+    const ElementList elements = RandomFoldedAlignment(rng);
+    return CompareAround(elements, rng, seed, points);
 }
 
 // The same over `alignments` random alignments (seeds first, first + 1, ...), on up to `threads` threads;

@@ -64,6 +64,56 @@ inline ElementList RandomAlignment(std::mt19937_64& rng, int curves) {
     return elements;
 }
 
+// A random alignment that folds back on itself, as a road climbing a hillside does: a long straight, a
+// hairpin (a tight arc between two spirals) turning it round, and a gentle arc with a straight after it
+// running back beside the first straight, some 25 to 75 m away and drifting off. Parts of the line are
+// then nearer to each other than the points around it are to the line, and a point between the two legs
+// has feet on both. Table rounding as in RandomAlignment.
+inline ElementList RandomFoldedAlignment(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+    ElementList elements;
+    double chainage = std::round(between(0, 20000));
+    double x = std::round(between(2.5e6, 4.5e6) * 1000) / 1000;
+    double y = std::round(between(3e5, 7e5) * 1000) / 1000;
+    double azimuth = between(0, 360);
+    const auto add = [&](double length, double startRadius, double endRadius, bool left) {
+        Tinput e;
+        e.Note = std::to_string(elements.size() + 1);
+        e.StartChainage = chainage;
+        e.EndChainage = std::round((chainage + length) * 1000) / 1000;
+        e.StartX = x;
+        e.StartY = y;
+        e.StartAzimuth = azimuth;
+        e.TurnSide = left ? "左" : "右";
+        e.StartRadius = startRadius;
+        e.EndRadius = endRadius;
+        elements.push_back(e);
+        const StationPoint end = PointOnElement(e, e.EndChainage);
+        chainage = e.EndChainage;
+        x = std::round(end.X * 1000) / 1000;
+        y = std::round(end.Y * 1000) / 1000;
+        azimuth = std::round(end.Azimuth * 1e6) / 1e6;
+        if (azimuth >= 360) azimuth -= 360;
+    };
+    const bool left = unit(rng) < 0.5;
+    add(between(300, 1000), 0, 0, false);
+    // The hairpin turns the line by 170 to 180 degrees: each spiral turns by its length / (2 r), the arc
+    // by its length / r.
+    const double r = std::round(between(12, 35));
+    const double spiral = between(8, 25);
+    const double turn = std::numbers::pi * between(170, 180) / 180;
+    add(spiral, 0, r, left);
+    add(r * turn - spiral, r, r, left);
+    add(spiral, r, 0, left);
+    if (unit(rng) < 0.5) add(between(5, 80), 0, 0, false);
+    // Back beside the first straight, bending away from it.
+    const double radius = std::round(between(400, 1500));
+    add(between(100, 300), radius, radius, !left);
+    add(between(50, 300), 0, 0, false);
+    return elements;
+}
+
 // Whether a boundary of three-decimal rounding (an odd multiple of 0.0005) lies between a and b, so that
 // two values this close print differently only because of where they fall.
 inline bool StraddlesRoundingBoundary(double a, double b) {

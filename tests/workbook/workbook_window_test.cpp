@@ -1,5 +1,9 @@
 #include "workbook/workbook_window.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -161,6 +165,82 @@ TEST_F(WorkbookWindowTest, TypingIntoCellsAndTheBars) {
     EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(5000, 2));
     EXPECT_GE(view.model()->rowCount(), 5000);
     view.sheetModel().setModified(false);
+}
+
+// A text that would read as a formula or carries its own apostrophe: the formula bar shows it as it must
+// be typed again, so confirming the bar unchanged keeps the text.
+TEST_F(WorkbookWindowTest, TextsTypedWithAnApostropheSurviveTheFormulaBar) {
+    window.ShowWorkbook();
+    SheetView& view = active();
+    const struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {{"'=abc", "=abc"}, {"'=A2*2", "=A2*2"}, {"''引号", "'引号"}, {"'007", "007"}};
+    int row = 1;
+    for (const auto& c : cases) {
+        view.setCurrentAddress({row, 1});
+        window.FormulaBar->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+        EXPECT_EQ(get(row, 1).kind, CellValue::Kind::Text) << c.typed;
+        EXPECT_EQ(text(row, 1), c.text) << c.typed;
+        // Back on the cell, the bar shows what was typed; Return on it changes nothing.
+        view.setCurrentAddress({row + 1, 1});
+        view.setCurrentAddress({row, 1});
+        EXPECT_EQ(window.FormulaBar->text().toStdString(), c.typed);
+        QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+        EXPECT_EQ(get(row, 1).kind, CellValue::Kind::Text) << c.typed;
+        EXPECT_EQ(text(row, 1), c.text) << c.typed;
+        row += 2;
+    }
+    EXPECT_TRUE(dialogs.takeTexts().empty());
+    view.sheetModel().setModified(false);
+}
+
+// Closing a cycle turns every formula on it, and those reading it, into #REF!: the grid repaints all of
+// them, not just the cell typed into; breaking the cycle repaints them again.
+TEST_F(WorkbookWindowTest, TheCellsOfAClosedCycleAreRepainted) {
+    window.ShowWorkbook();
+    SheetView& view = active();
+    SheetModel& model = view.sheetModel();
+    const auto typeInto = [&](CellAddress a, const char* typed) {
+        view.setCurrentAddress(a);
+        window.FormulaBar->setText(QString::fromUtf8(typed));
+        QTest::keyClick(window.FormulaBar, Qt::Key_Return);
+    };
+    typeInto({1, 1}, "=B2+1");
+    typeInto({2, 2}, "=C3");
+    typeInto({4, 4}, "=A1&\"!\"");
+    QApplication::processEvents();
+    EXPECT_EQ(text(4, 4), "1!");
+    std::vector<std::pair<QModelIndex, QModelIndex>> repainted;
+    const auto connection = QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                                             [&](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                                                 repainted.emplace_back(topLeft, bottomRight);
+                                             });
+    const auto wasRepainted = [&](CellAddress a) {
+        return std::any_of(repainted.begin(), repainted.end(), [&](const auto& range) {
+            return range.first.row() <= a.row - 1 && a.row - 1 <= range.second.row() &&
+                   range.first.column() <= a.column - 1 && a.column - 1 <= range.second.column();
+        });
+    };
+    const CellAddress shown[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    const struct {
+        const char* typed;
+        std::vector<std::string> texts;  // A1, B2, C3, D4 afterwards
+    } steps[] = {{"=A1", {"#REF!", "#REF!", "#REF!", "#REF!"}}, {"7", {"8", "7", "7", "8!"}}};
+    for (const auto& step : steps) {
+        repainted.clear();
+        typeInto({3, 3}, step.typed);
+        QApplication::processEvents();
+        for (std::size_t i = 0; i < 4; ++i) {
+            const CellAddress a = shown[i];
+            EXPECT_EQ(model.index(a.row - 1, a.column - 1).data().toString().toStdString(), step.texts[i])
+                << step.typed << " in C3: " << AddressText(a);
+            EXPECT_TRUE(wasRepainted(a)) << step.typed << " in C3: " << AddressText(a) << " was not repainted";
+        }
+    }
+    QObject::disconnect(connection);
+    model.setModified(false);
 }
 
 TEST_F(WorkbookWindowTest, CopyPasteAndDelete) {
