@@ -73,31 +73,44 @@ std::string refusal(const std::string& token) {
     return "“" + token + "”不是有效的数字";
 }
 
-enum class LineRead { Line, End };
+enum class LineRead { Line, TooLong, End };
 
-// One line ending in LF, CR or CRLF (the last one may have no end). Throws InputError for a line over
-// kMaxInputLine bytes, which no list of numbers needs (and /dev/zero would fill the memory with), and
-// for a failing read (standard input closed, a folder, a device error).
+// Beyond this many bytes in one line the input is not lines at all (/dev/zero, a binary file) and
+// reading stops, rather than skip it for ever.
+constexpr std::size_t kMaxSkippedLine = std::size_t{64} << 20;
+
+// One line ending in LF, CR or CRLF (the last one may have no end). A line over kMaxInputLine bytes,
+// which no list of numbers needs, is skipped to its end without being kept (TooLong). Throws InputError
+// for a failing read (standard input closed, a folder, a device error) and for a line so long that the
+// input cannot be lines.
 LineRead readLine(std::istream& in, std::string& line, int lineNumber) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) throw InputError("无法读取标准输入");
+    std::size_t skipped = 0;
     try {
         for (;;) {
             errno = 0;
             const int c = buffer->sbumpc();
             if (c == std::char_traits<char>::eof()) {
                 if (errno != 0 && errno != EAGAIN) throw InputError("无法读取标准输入：" + SystemErrorText(errno));
+                if (skipped > 0) return LineRead::TooLong;
                 return line.empty() ? LineRead::End : LineRead::Line;
             }
-            if (c == '\n') return LineRead::Line;
-            if (c == '\r') {
-                if (buffer->sgetc() == '\n') buffer->sbumpc();
-                return LineRead::Line;
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' && buffer->sgetc() == '\n') buffer->sbumpc();
+                return skipped > 0 ? LineRead::TooLong : LineRead::Line;
             }
-            if (line.size() >= kMaxInputLine) {
-                throw InputError("标准输入第" + std::to_string(lineNumber) + "行超过" + std::to_string(kMaxInputLine) +
-                                 "字节，不是每行一个点的输入");
+            if (skipped > 0 || line.size() >= kMaxInputLine) {
+                if (skipped == 0) {
+                    skipped = line.size();
+                    std::string().swap(line);
+                }
+                if (++skipped > kMaxSkippedLine) {
+                    throw InputError("标准输入第" + std::to_string(lineNumber) + "行超过" +
+                                     std::to_string(kMaxSkippedLine >> 20) + " MB，不是每行一个点的输入");
+                }
+                continue;
             }
             line.push_back(static_cast<char>(c));
         }
@@ -114,8 +127,13 @@ std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
     std::string line;
     int lineNumber = 0;
     bool firstData = true;
-    while (readLine(in, line, lineNumber + 1) == LineRead::Line) {
+    for (LineRead read; (read = readLine(in, line, lineNumber + 1)) != LineRead::End;) {
         ++lineNumber;
+        if (read == LineRead::TooLong) {
+            bad(lineNumber, "超过" + std::to_string(kMaxInputLine) + "字节，不是每行一个点的输入");
+            firstData = false;
+            continue;
+        }
         if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         if (!IsValidUtf8(line)) {
             auto decoded = GbkToUtf8(line);

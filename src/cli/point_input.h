@@ -24,8 +24,8 @@ struct InputPoint {
 // Lines end in LF, CR or CRLF. A bad line is passed to `bad` (line number and reason) and skipped; the
 // others are returned in order. A field written as a number counts as one even when no double holds it
 // (1e400 is refused as out of range, nan as not a number; neither is taken for a name or a header).
-// Throws InputError for a line over kMaxInputLine bytes and when the input cannot be read (closed, a
-// folder, a device error).
+// A line over kMaxInputLine bytes is a bad line (skipped, not kept). Throws InputError when the input
+// cannot be read (closed, a folder, a device error) and for a line of many megabytes (/dev/zero).
 [[nodiscard]] std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                                       const std::function<void(int, const std::string&)>& bad);
 
