@@ -64,6 +64,8 @@ const char* const kMainHelp =
     "  只有数值恰在三位小数的舍入边界上时，输出的末位才可能差1。\n"
     "\n"
     "每个命令的说明: ferolin-calc 命令 --help\n"
+    "点名（输入行中数字前的名称）原样写出，但控制字符按错误信息中的写法转义（如\\t、\\x1B），\n"
+    "以=、+、-或@开头而又不是数字的点名前加一个单引号，使电子表格程序把它显示为文字而不当作公式。\n"
     "退出状态: 0 全部算完；1 有输入错误（正确的行照常输出，错误写到标准错误，每条一行）；2 用法错误。\n";
 
 const char* const kPointHelp =
@@ -231,7 +233,7 @@ ChainageList chainages(const Arguments& args, Run& run) {
 // A leading name column when the input named its chainages or points (ChainageList or PointList).
 template <typename List, typename Item>
 std::vector<std::string> withName(const List& list, const Item& item, std::vector<std::string> row) {
-    if (list.named) row.insert(row.begin(), item.name);
+    if (list.named) row.insert(row.begin(), CsvText(item.name));
     return row;
 }
 

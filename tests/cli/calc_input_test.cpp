@@ -109,5 +109,46 @@ TEST(CalcInput, ALineOverTheLimitCostsOneErrorLineAndNothingElse) {
     }
 }
 
+// Names come back as text a spreadsheet program shows as typed: never run as a formula, never a control
+// character that splits a line or drives a terminal.
+TEST(CalcInput, PointNamesAreWrittenAsTextThatSpreadsheetsShowAsTyped) {
+    const struct {
+        std::string name;
+        const char* written;
+    } cases[] = {
+        {"=1+2", "'=1+2"},
+        {"+A1", "'+A1"},
+        {"-B", "'-B"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=HYPERLINK(\"x\";\"y\")", "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\""},
+        {"-5", "-5"},
+        {"+1.5e3", "+1.5e3"},
+        {"-.5", "-.5"},
+        {"K1+200", "K1+200"},
+        {"a=b", "a=b"},
+        {"bell\x07", "bell\\x07"},
+        {"\x1B[31mred", "\\x1B[31mred"},
+        {"del\x7F", "del\\x7F"},
+        {"c1\xC2\x9B", "c1\\u009B"},
+        {"=\x1B", "'=\\x1B"},
+        {"桩号", "桩号"},
+    };
+    std::string input;
+    for (const auto& c : cases) input += c.name + " 100\n";
+    const Result r = calc({"elevation"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), std::size(cases) + 1) << r.out;
+    EXPECT_EQ(rows[0], "name,chainage,elevation");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows[i + 1], std::string(cases[i].written) + ",100,281.18") << cases[i].name;
+    }
+}
+
+TEST(CalcInput, HelpSaysHowNamesAreWritten) {
+    const Result r = calc({"--help"}, "");
+    EXPECT_NE(r.out.find("单引号"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace ferolin
