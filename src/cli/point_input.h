@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,29 @@ struct InputPoint {
 // cannot be read (closed, a folder, a device error) and for a line of many megabytes (/dev/zero).
 [[nodiscard]] std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                                       const std::function<void(int, const std::string&)>& bad);
+
+// The same reading, a block at a time, for input of any length and for a live feed.
+class PointReader {
+public:
+    PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad);
+
+    // Replaces `block` with the next points: at most `most`, and fewer when the input has no more bytes
+    // waiting after a complete line (a pipe whose writer paused), so those can be answered at once.
+    // Bad lines on the way are passed to `bad`. False only at the end of the input with no point read.
+    // Throws InputError as ReadInputPoints does.
+    bool next(std::vector<InputPoint>& block, std::size_t most);
+
+private:
+    [[nodiscard]] bool nothingWaiting() const;
+    std::optional<InputPoint> parse();
+
+    std::istream& in_;
+    int count_;
+    std::function<void(int, const std::string&)> bad_;
+    std::string line_;
+    int lineNumber_ = 0;
+    bool firstData_ = true;
+    bool ended_ = false;
+};
 
 }  // namespace ferolin::cli

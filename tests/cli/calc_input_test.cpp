@@ -145,6 +145,76 @@ TEST(CalcInput, PointNamesAreWrittenAsTextThatSpreadsheetsShowAsTyped) {
     }
 }
 
+// Reads from `fd` until `lines` lines came or `seconds` passed without them; what came.
+std::string readLines(int fd, std::size_t lines, int seconds) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// A feed that stays open gets the answers for the lines it sent, before it ends.
+TEST(CalcInput, ALiveFeedGetsItsAnswersBeforeItEnds) {
+    const struct {
+        std::vector<std::string> args;
+        std::string first;   // sent, and answered while the feed stays open
+        std::size_t rows;    // rows for `first`, the header included
+        std::string second;  // sent afterwards, answered before the end
+    } cases[] = {
+        {{"elevation"}, "P1 100\nP2 200\n", 3, "P3 300\n"},
+        {{"point"}, "120\n", 2, "130\n"},
+        {{"station"}, "120\n", 2, "130\n"},
+        {{"inverse"}, "404485.53 598090.75\n404490 598100\n", 3, "404500 598110\n"},
+        {{"tunnel"}, "404485.53 598090.75 280\n", 2, "404490 598100 281\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        int in[2];
+        int out[2];
+        ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        TempFolder folder;
+        const int err = ::open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t child = start(c.args, in[0], out[1], err);
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err);
+        ASSERT_EQ(::write(in[1], c.first.data(), c.first.size()), static_cast<ssize_t>(c.first.size()));
+        const std::string answered = readLines(out[0], c.rows, 10);
+        EXPECT_EQ(lines(answered).size(), c.rows) << answered;
+        ASSERT_EQ(::write(in[1], c.second.data(), c.second.size()), static_cast<ssize_t>(c.second.size()));
+        const std::string more = readLines(out[0], 1, 10);
+        EXPECT_EQ(lines(more).size(), 1u) << more;
+        ::close(in[1]);
+        const std::string rest = readLines(out[0], 1, 10);
+        ::close(out[0]);
+        EXPECT_EQ(rest, "");
+        EXPECT_EQ(waitFor(child), 0) << ReadBytes(folder / "err");
+    }
+}
+
+// The name column is decided by the first points read; a name that comes only later is not lost
+// silently.
+TEST(CalcInput, ANameAfterTheFirstBlockOfUnnamedPointsIsReported) {
+    const Result r = calc({"elevation"}, repeated("100\n", 5000) + "P9 200\n");
+    EXPECT_EQ(r.status, 1);
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 5002u);
+    EXPECT_EQ(rows.front(), "chainage,elevation");
+    EXPECT_EQ(rows.back(), "200,286.18");
+    EXPECT_NE(r.err.find("标准输入第5001行：点名“P9”未写出"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST(CalcInput, HelpSaysHowNamesAreWritten) {
     const Result r = calc({"--help"}, "");
     EXPECT_NE(r.out.find("单引号"), std::string::npos) << r.out;
