@@ -294,7 +294,8 @@ int runPoint(const Arguments& args, Run& run) {
     };
     forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
-            const int index = ElementIndexAt(elements, item.chainage);
+            const int index =
+                compiled ? compiled->elementIndexAt(item.chainage) : ElementIndexAt(elements, item.chainage);
             if (index == 0) {
                 run.error(item.where + "：所求里程不在复合曲线范围内");
                 continue;
