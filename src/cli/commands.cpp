@@ -64,6 +64,8 @@ const char* const kMainHelp =
     "  只有数值恰在三位小数的舍入边界上时，输出的末位才可能差1。\n"
     "\n"
     "每个命令的说明: ferolin-calc 命令 --help\n"
+    "点名（输入行中数字前的名称）原样写出，但控制字符按错误信息中的写法转义（如\\t、\\x1B），\n"
+    "以=、+、-或@开头而又不是数字的点名前加一个单引号，使电子表格程序把它显示为文字而不当作公式。\n"
     "退出状态: 0 全部算完；1 有输入错误（正确的行照常输出，错误写到标准错误，每条一行）；2 用法错误。\n";
 
 const char* const kPointHelp =
@@ -201,8 +203,31 @@ struct ChainageList {
     bool named = false;
 };
 
-// The chainages of the positional arguments, or of standard input when there are none.
-ChainageList chainages(const Arguments& args, Run& run) {
+// Points and chainages of standard input are read, computed and written a block at a time, so memory
+// holds one block whatever the input's length, and a live feed gets its answers as it sends lines.
+constexpr std::size_t kInputBlock = 4096;
+
+// The column of names, decided by the first points read: a name that comes later into a table without
+// that column is reported, its row written without it.
+class NameColumn {
+public:
+    template <typename Items>
+    void decide(const Items& items) {
+        for (const auto& item : items) named = named || !item.name.empty();
+    }
+    void check(const InputPoint& p, Run& run) const {
+        if (!named && !p.name.empty()) {
+            run.error("标准输入第" + std::to_string(p.line) + "行：点名“" + p.name +
+                      "”未写出（前面读到的点都没有点名，输出没有点名列）");
+        }
+    }
+    bool named = false;
+};
+
+// Calls begin(list) once, before anything is written (with list.named set), then each(list) for every
+// block of chainages: those of the positional arguments, or of standard input when there are none.
+template <typename Begin, typename Each>
+void forChainageBlocks(const Arguments& args, Run& run, Begin&& begin, Each&& each) {
     ChainageList list;
     if (!args.positionals().empty()) {
         for (const auto& text : args.positionals()) {
@@ -212,26 +237,43 @@ ChainageList chainages(const Arguments& args, Run& run) {
                 run.error(std::string("参数") + e.what());
             }
         }
-        return list;
+        begin(list);
+        each(list);
+        return;
     }
     if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
         run.s.err << kProgram << ": 没有给出里程，从键盘读取：每行一个里程，按Ctrl+D结束\n";
     }
-    const auto points = ReadInputPoints(run.s.in, 1, [&](int line, const std::string& reason) {
+    PointReader reader(run.s.in, 1, [&](int line, const std::string& reason) {
         run.error("标准输入第" + std::to_string(line) + "行：" + reason);
     });
-    for (const auto& p : points) {
-        list.named = list.named || !p.name.empty();
-        list.items.push_back({p.name, p.numbers[0], "标准输入第" + std::to_string(p.line) + "行（里程" +
-                                                        NumberToText(p.numbers[0]) + "）"});
+    NameColumn names;
+    bool begun = false;
+    std::vector<InputPoint> points;
+    while (reader.next(points, kInputBlock)) {
+        if (!begun) names.decide(points);
+        list.named = names.named;
+        list.items.clear();
+        for (const auto& p : points) {
+            if (begun) names.check(p, run);
+            list.items.push_back({p.name, p.numbers[0], "标准输入第" + std::to_string(p.line) + "行（里程" +
+                                                            NumberToText(p.numbers[0]) + "）"});
+        }
+        if (!begun) begin(list);
+        begun = true;
+        each(list);
+        run.s.out.flush();
     }
-    return list;
+    if (!begun) {
+        list.items.clear();
+        begin(list);
+    }
 }
 
 // A leading name column when the input named its chainages or points (ChainageList or PointList).
 template <typename List, typename Item>
 std::vector<std::string> withName(const List& list, const Item& item, std::vector<std::string> row) {
-    if (list.named) row.insert(row.begin(), item.name);
+    if (list.named) row.insert(row.begin(), CsvText(item.name));
     return row;
 }
 
@@ -247,25 +289,29 @@ int runPoint(const Arguments& args, Run& run) {
     const ElementList elements = ReadElements(alignment.table);
     const std::optional<CompiledAlignment> compiled =
         fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
-    const ChainageList list = chainages(args, run);
-    WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
-    for (const auto& item : list.items) {
-        const int index = ElementIndexAt(elements, item.chainage);
-        if (index == 0) {
-            run.error(item.where + "：所求里程不在复合曲线范围内");
-            continue;
+    const auto begin = [&](const ChainageList& list) {
+        WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
+    };
+    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+        for (const auto& item : list.items) {
+            const int index =
+                compiled ? compiled->elementIndexAt(item.chainage) : ElementIndexAt(elements, item.chainage);
+            if (index == 0) {
+                run.error(item.where + "：所求里程不在复合曲线范围内");
+                continue;
+            }
+            try {
+                const StationPoint p =
+                    compiled ? compiled->pointOnElement(index, item.chainage)
+                             : PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
+                WriteCsvLine(run.s.out, withName(list, item,
+                                                 {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
+                                                  NumberToText(p.Azimuth), DmsText(p.Azimuth)}));
+            } catch (const Error& e) {
+                run.error(item.where + "：" + e.what());
+            }
         }
-        try {
-            const StationPoint p = compiled
-                                       ? compiled->pointOnElement(index, item.chainage)
-                                       : PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
-            WriteCsvLine(run.s.out, withName(list, item,
-                                             {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
-                                              NumberToText(p.Azimuth), DmsText(p.Azimuth)}));
-        } catch (const Error& e) {
-            run.error(item.where + "：" + e.what());
-        }
-    }
+    });
     return run.status();
 }
 
@@ -293,35 +339,38 @@ int runStation(const Arguments& args, Run& run) {
     const Profile profile(profileTable.table);
     const std::optional<CompiledAlignment> compiled =
         fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
-    const ChainageList list = chainages(args, run);
-    WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
-                                          "elevation"}));
+    const auto begin = [&](const ChainageList& list) {
+        WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
+                                              "elevation"}));
+    };
     BeyondProfile beyond;
-    for (const auto& item : list.items) {
-        CollectingReport report;
-        const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
-                                                   stakes.Skew, item.chainage, report,
-                                                   compiled ? &*compiled : nullptr);
-        if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
-            run.error(item.where + "：所求里程不在复合曲线范围内");
-            continue;
+    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+        for (const auto& item : list.items) {
+            CollectingReport report;
+            const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
+                                                       stakes.Skew, item.chainage, report,
+                                                       compiled ? &*compiled : nullptr);
+            if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
+                run.error(item.where + "：所求里程不在复合曲线范围内");
+                continue;
+            }
+            if (t.Outcome == SingleStationOutcome::InputError) {
+                run.error(item.where + "：" + t.Failure);
+                continue;
+            }
+            std::string elevationText = *t.Elevation;
+            if (!report.messages.empty()) {
+                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+                elevationText.clear();
+            } else if (!profile.Reaches(item.chainage)) {
+                beyond.add(item.where);
+                elevationText.clear();
+            }
+            WriteCsvLine(run.s.out, withName(list, item,
+                                             {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
+                                              *t.Azimuth, elevationText}));
         }
-        if (t.Outcome == SingleStationOutcome::InputError) {
-            run.error(item.where + "：" + t.Failure);
-            continue;
-        }
-        std::string elevationText = *t.Elevation;
-        if (!report.messages.empty()) {
-            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
-            elevationText.clear();
-        } else if (!profile.Reaches(item.chainage)) {
-            beyond.add(item.where);
-            elevationText.clear();
-        }
-        WriteCsvLine(run.s.out, withName(list, item,
-                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
-                                          *t.Azimuth, elevationText}));
-    }
+    });
     beyond.report(run, profileTable.source);
     return run.status();
 }
@@ -329,23 +378,26 @@ int runStation(const Arguments& args, Run& run) {
 int runElevation(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
-    const ChainageList list = chainages(args, run);
-    WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    const auto begin = [&](const ChainageList& list) {
+        WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+    };
     BeyondProfile beyond;
-    for (const auto& item : list.items) {
-        CollectingReport report;
-        const double elevation = profile.ElevationAt(item.chainage, report);
-        if (!report.messages.empty()) {
-            run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
-            continue;
+    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+        for (const auto& item : list.items) {
+            CollectingReport report;
+            const double elevation = profile.ElevationAt(item.chainage, report);
+            if (!report.messages.empty()) {
+                run.error(item.where + "：竖曲线要素表数据错误，无法计算高程");
+                continue;
+            }
+            std::string elevationText = NumberToText(elevation);
+            if (!profile.Reaches(item.chainage)) {
+                beyond.add(item.where);
+                elevationText.clear();
+            }
+            WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
         }
-        std::string elevationText = NumberToText(elevation);
-        if (!profile.Reaches(item.chainage)) {
-            beyond.add(item.where);
-            elevationText.clear();
-        }
-        WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
-    }
+    });
     beyond.report(run, profileTable.source);
     return run.status();
 }
@@ -477,13 +529,16 @@ int runStations(const Arguments& args, Run& run) {
     return run.status();
 }
 
-// The measured points of the positional arguments (exactly `count` numbers) or of standard input.
+// A block of measured points, and whether the output has a name column.
 struct PointList {
     std::vector<InputPoint> points;
     bool named = false;
 };
 
-PointList measuredPoints(const Arguments& args, int count, Run& run) {
+// Calls begin(list) once, before anything is written (with list.named set), then each(list) for every
+// block of measured points: the positional arguments (exactly `count` numbers), or standard input.
+template <typename Begin, typename Each>
+void forPointBlocks(const Arguments& args, int count, Run& run, Begin&& begin, Each&& each) {
     PointList list;
     const auto& given = args.positionals();
     if (!given.empty()) {
@@ -496,20 +551,38 @@ PointList measuredPoints(const Arguments& args, int count, Run& run) {
                 point.numbers.push_back(TextToNumber(text));
             } catch (const ConversionError& e) {
                 run.error(std::string("参数") + e.what());
-                return list;
+                begin(list);
+                return;
             }
         }
         list.points.push_back(std::move(point));
-        return list;
+        begin(list);
+        each(list);
+        return;
     }
     if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
         run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
     }
-    list.points = ReadInputPoints(run.s.in, count, [&](int line, const std::string& reason) {
+    PointReader reader(run.s.in, count, [&](int line, const std::string& reason) {
         run.error("标准输入第" + std::to_string(line) + "行：" + reason);
     });
-    for (const auto& p : list.points) list.named = list.named || !p.name.empty();
-    return list;
+    NameColumn names;
+    bool begun = false;
+    while (reader.next(list.points, kInputBlock)) {
+        if (begun) {
+            for (const auto& p : list.points) names.check(p, run);
+        } else {
+            names.decide(list.points);
+            list.named = names.named;
+            begin(list);
+            begun = true;
+        }
+        each(list);
+    }
+    if (!begun) {
+        list.points.clear();
+        begin(list);
+    }
 }
 
 std::string pointPlace(const InputPoint& p) {
@@ -530,21 +603,16 @@ void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
     }
 }
 
-// Computes the outcome of every measured point on every processor, a block at a time, and writes each
-// block in input order as soon as it is done: rows stream out, and memory holds one block.
+// Computes the outcome of every measured point of the block on every processor and writes them in
+// input order, flushed, as soon as they are done.
 template <typename Compute>
-void computeInBlocks(const PointList& list, Run& run, Compute&& compute) {
-    constexpr std::size_t kBlock = 4096;
-    std::vector<PointOutcome> outcomes;
-    for (std::size_t first = 0; first < list.points.size(); first += kBlock) {
-        const std::size_t count = std::min(kBlock, list.points.size() - first);
-        outcomes.assign(count, {});
-        ParallelFor(count, WorkerCount(count), [&](std::size_t j, int worker) {
-            compute(list.points[first + j], outcomes[j], worker);
-        });
-        writeOutcomes(outcomes, run);
-        run.s.out.flush();
-    }
+void computeBlock(const PointList& list, Run& run, Compute&& compute) {
+    std::vector<PointOutcome> outcomes(list.points.size());
+    const std::size_t count = list.points.size();
+    ParallelFor(count, WorkerCount(count),
+                [&](std::size_t j, int worker) { compute(list.points[j], outcomes[j], worker); });
+    writeOutcomes(outcomes, run);
+    run.s.out.flush();
 }
 
 int runInverse(const Arguments& args, Run& run) {
@@ -553,40 +621,45 @@ int runInverse(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
-    const PointList list = measuredPoints(args, 2, run);
-    WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
-                                               "elevation"}));
     const std::string outside(kPointOutsideAlignment);
     // Compiled once, before the workers start; shared by them.
     const std::optional<CompiledAlignment> compiled =
         fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+    const auto begin = [&](const PointList& list) {
+        WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
+                                              "elevation"}));
+    };
     // Points are independent and the search is the slow part: they are computed on every processor.
-    computeInBlocks(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
-        const double x = p.numbers[0];
-        const double y = p.numbers[1];
-        try {
-            CollectingReport report;
-            const InverseResult result = compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
-            InverseTexts texts = InverseResultTexts(result, profile, report);
-            if (!report.messages.empty()) {
-                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
-                texts.Elevation.clear();
+    forPointBlocks(args, 2, run, begin, [&](const PointList& list) {
+        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
+            const double x = p.numbers[0];
+            const double y = p.numbers[1];
+            try {
+                CollectingReport report;
+                const InverseResult result =
+                    compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
+                InverseTexts texts = InverseResultTexts(result, profile, report);
+                if (!report.messages.empty()) {
+                    outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
+                    texts.Elevation.clear();
+                }
+                std::vector<std::string> row = {NumberToText(x), NumberToText(y)};
+                if (texts.Chainage == outside) {
+                    row.insert(row.end(), 6, outside);
+                } else {
+                    // "左边距=7": the side is its first character, the offset what follows the "=".
+                    const std::string& sideOffset = texts.SideOffset;
+                    const std::string side = sideOffset.starts_with("左") ? "左" : "右";
+                    const auto equals = sideOffset.find('=');
+                    const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
+                    row.insert(row.end(),
+                               {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
+                }
+                outcome.row = withName(list, p, row);
+            } catch (const Error& e) {
+                outcome.errors.push_back(pointPlace(p) + "：" + e.what());
             }
-            std::vector<std::string> row = {NumberToText(x), NumberToText(y)};
-            if (texts.Chainage == outside) {
-                row.insert(row.end(), 6, outside);
-            } else {
-                // "左边距=7": the side is its first character, the offset what follows the "=".
-                const std::string& sideOffset = texts.SideOffset;
-                const std::string side = sideOffset.starts_with("左") ? "左" : "右";
-                const auto equals = sideOffset.find('=');
-                const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
-                row.insert(row.end(), {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
-            }
-            outcome.row = withName(list, p, row);
-        } catch (const Error& e) {
-            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
-        }
+        });
     });
     return run.status();
 }
@@ -597,35 +670,38 @@ int runTunnel(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
-    const PointList list = measuredPoints(args, 3, run);
-    WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
-    const int workers = WorkerCount(list.points.size());
+    const int workers = WorkerCount(kInputBlock);
     // The chain swaps the section into the route table it is given (and restores it), so every worker
     // has a route table of its own.
     std::vector<TextTable> routes(static_cast<std::size_t>(workers), alignment.table);
     const CompiledInverse compiled;
     const SearchInverse search;
     const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;
-    computeInBlocks(list, run, [&](const InputPoint& p, PointOutcome& outcome, int worker) {
-        const std::string xa = NumberToText(p.numbers[0]);
-        const std::string ya = NumberToText(p.numbers[1]);
-        const std::string za = NumberToText(p.numbers[2]);
-        try {
-            CollectingReport report;
-            const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
-                                                            section.table, profile, report, method);
-            if (result.Outcome != OverUnderBreakOutcome::Completed) {
-                outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
-            } else if (!report.messages.empty()) {
-                // Only a profile that fails where it is evaluated can speak here: the base point then
-                // has no valid elevation, and neither has the result.
-                outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
-            } else {
-                outcome.row = withName(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+    const auto begin = [&](const PointList& list) {
+        WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
+    };
+    forPointBlocks(args, 3, run, begin, [&](const PointList& list) {
+        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int worker) {
+            const std::string xa = NumberToText(p.numbers[0]);
+            const std::string ya = NumberToText(p.numbers[1]);
+            const std::string za = NumberToText(p.numbers[2]);
+            try {
+                CollectingReport report;
+                const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
+                                                                section.table, profile, report, method);
+                if (result.Outcome != OverUnderBreakOutcome::Completed) {
+                    outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
+                } else if (!report.messages.empty()) {
+                    // Only a profile that fails where it is evaluated can speak here: the base point then
+                    // has no valid elevation, and neither has the result.
+                    outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
+                } else {
+                    outcome.row = withName(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+                }
+            } catch (const Error& e) {
+                outcome.errors.push_back(pointPlace(p) + "：" + e.what());
             }
-        } catch (const Error& e) {
-            outcome.errors.push_back(pointPlace(p) + "：" + e.what());
-        }
+        });
     });
     return run.status();
 }

@@ -11,4 +11,9 @@ namespace ferolin::cli {
 // quote or a line break is quoted with its quotes doubled.
 void WriteCsvLine(std::ostream& out, const std::vector<std::string>& fields);
 
+// Text from the input (a point name) as a CSV field that spreadsheet programs show as it was typed:
+// control characters escaped as in the error messages ("\t", "\x1B"), and a leading apostrophe before
+// a text that begins with =, +, - or @ and is not a number, which would otherwise run as a formula.
+[[nodiscard]] std::string CsvText(std::string_view text);
+
 }  // namespace ferolin::cli

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,12 @@ namespace ferolin::cli {
 // Calls work(item, worker) for every item from 0 to count - 1 on `workers` threads (worker from 0 to
 // workers - 1, so each may keep its own scratch state). Items are handed out one at a time, so slow and
 // fast items balance. The first exception thrown by any call is rethrown after all workers stopped.
-template <typename Work>
-void ParallelFor(std::size_t count, int workers, Work&& work) {
+// Threads are started by start(body) (std::thread by default); when one cannot be started, the items go
+// to the workers already running, at least the calling thread.
+inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+template <typename Work, typename Start = std::thread (*)(std::function<void()>)>
+void ParallelFor(std::size_t count, int workers, Work&& work, const Start& start = &StartThread) {
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
@@ -32,8 +37,15 @@ void ParallelFor(std::size_t count, int workers, Work&& work) {
             }
         }
     };
+    // A thread that cannot be started (a process limit, no memory) is done without: the work goes to
+    // the threads that did start and to the calling thread, which always runs. Room for every thread is
+    // made first, so a started thread is never dropped unjoined.
     std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w) threads.emplace_back(run, w);
+    try {
+        threads.reserve(static_cast<std::size_t>(std::max(workers - 1, 0)));
+        for (int w = 1; w < workers; ++w) threads.push_back(start([&run, w] { run(w); }));
+    } catch (...) {
+    }
     run(0);
     for (auto& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);

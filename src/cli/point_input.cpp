@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ios>
+#include <iterator>
 #include <optional>
 
 #include "cli/input_error.h"
@@ -73,31 +74,44 @@ std::string refusal(const std::string& token) {
     return "“" + token + "”不是有效的数字";
 }
 
-enum class LineRead { Line, End };
+enum class LineRead { Line, TooLong, End };
 
-// One line ending in LF, CR or CRLF (the last one may have no end). Throws InputError for a line over
-// kMaxInputLine bytes, which no list of numbers needs (and /dev/zero would fill the memory with), and
-// for a failing read (standard input closed, a folder, a device error).
+// Beyond this many bytes in one line the input is not lines at all (/dev/zero, a binary file) and
+// reading stops, rather than skip it for ever.
+constexpr std::size_t kMaxSkippedLine = std::size_t{64} << 20;
+
+// One line ending in LF, CR or CRLF (the last one may have no end). A line over kMaxInputLine bytes,
+// which no list of numbers needs, is skipped to its end without being kept (TooLong). Throws InputError
+// for a failing read (standard input closed, a folder, a device error) and for a line so long that the
+// input cannot be lines.
 LineRead readLine(std::istream& in, std::string& line, int lineNumber) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) throw InputError("无法读取标准输入");
+    std::size_t skipped = 0;
     try {
         for (;;) {
             errno = 0;
             const int c = buffer->sbumpc();
             if (c == std::char_traits<char>::eof()) {
                 if (errno != 0 && errno != EAGAIN) throw InputError("无法读取标准输入：" + SystemErrorText(errno));
+                if (skipped > 0) return LineRead::TooLong;
                 return line.empty() ? LineRead::End : LineRead::Line;
             }
-            if (c == '\n') return LineRead::Line;
-            if (c == '\r') {
-                if (buffer->sgetc() == '\n') buffer->sbumpc();
-                return LineRead::Line;
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' && buffer->sgetc() == '\n') buffer->sbumpc();
+                return skipped > 0 ? LineRead::TooLong : LineRead::Line;
             }
-            if (line.size() >= kMaxInputLine) {
-                throw InputError("标准输入第" + std::to_string(lineNumber) + "行超过" + std::to_string(kMaxInputLine) +
-                                 "字节，不是每行一个点的输入");
+            if (skipped > 0 || line.size() >= kMaxInputLine) {
+                if (skipped == 0) {
+                    skipped = line.size();
+                    std::string().swap(line);
+                }
+                if (++skipped > kMaxSkippedLine) {
+                    throw InputError("标准输入第" + std::to_string(lineNumber) + "行超过" +
+                                     std::to_string(kMaxSkippedLine >> 20) + " MB，不是每行一个点的输入");
+                }
+                continue;
             }
             line.push_back(static_cast<char>(c));
         }
@@ -108,69 +122,105 @@ LineRead readLine(std::istream& in, std::string& line, int lineNumber) {
 
 }  // namespace
 
+PointReader::PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad)
+    : in_(in), count_(count), bad_(std::move(bad)) {}
+
+bool PointReader::nothingWaiting() const {
+    std::streambuf* buffer = in_.rdbuf();
+    try {
+        return buffer == nullptr || buffer->in_avail() <= 0;
+    } catch (const std::ios_base::failure&) {
+        return true;  // the next read says what failed
+    }
+}
+
+bool PointReader::next(std::vector<InputPoint>& block, std::size_t most) {
+    block.clear();
+    if (ended_) return false;
+    while (block.size() < most) {
+        const LineRead read = readLine(in_, line_, lineNumber_ + 1);
+        if (read == LineRead::End) {
+            ended_ = true;
+            return !block.empty();
+        }
+        ++lineNumber_;
+        if (read == LineRead::TooLong) {
+            bad_(lineNumber_, "超过" + std::to_string(kMaxInputLine) + "字节，不是每行一个点的输入");
+            firstData_ = false;
+        } else if (auto point = parse()) {
+            block.push_back(std::move(*point));
+        }
+        // A feed that paused gets the answers for what it sent so far.
+        if (!block.empty() && nothingWaiting()) break;
+    }
+    return true;
+}
+
+std::optional<InputPoint> PointReader::parse() {
+    const int count = count_;
+    const int lineNumber = lineNumber_;
+    std::string& line = line_;
+    const auto& bad = bad_;
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    if (!IsValidUtf8(line)) {
+        auto decoded = GbkToUtf8(line);
+        if (!decoded) {
+            bad(lineNumber, "含有无效的字节（既不是UTF-8也不是GBK）");
+            firstData_ = false;
+            return std::nullopt;
+        }
+        line = std::move(*decoded);
+    }
+    const std::vector<std::string> tokens = splitTokens(line);
+    if (tokens.empty() || tokens.front().starts_with("#")) return std::nullopt;
+    const bool isFirst = firstData_;
+    firstData_ = false;
+
+    std::vector<std::optional<double>> parsed;
+    std::vector<bool> numeric;  // written as a number, though perhaps not one a double holds
+    bool anyNumber = false;
+    for (const auto& token : tokens) {
+        parsed.push_back(number(token));
+        numeric.push_back(parsed.back().has_value() || looksLikeNumber(token));
+        anyNumber = anyNumber || numeric.back();
+    }
+    if (isFirst && !anyNumber) return std::nullopt;  // a header line: none of its fields is written as a number
+
+    const auto size = static_cast<int>(tokens.size());
+    if (size != count && size != count + 1) {
+        bad(lineNumber, "应为" + std::to_string(count) + "个数（前面可加点名），却有" + std::to_string(size) +
+                            "项：“" + line + "”");
+        return std::nullopt;
+    }
+    if (size == count && !numeric.front()) {
+        bool restAreNumbers = true;
+        for (int i = 1; i < size; ++i) restAreNumbers = restAreNumbers && parsed[static_cast<std::size_t>(i)];
+        if (restAreNumbers) {
+            bad(lineNumber, "点名“" + tokens.front() + "”之后应有" + std::to_string(count) + "个数，却只有" +
+                                std::to_string(count - 1) + "个");
+            return std::nullopt;
+        }
+    }
+    InputPoint point;
+    point.line = lineNumber;
+    const int first = size - count;
+    if (first == 1) point.name = tokens.front();
+    for (int i = first; i < size; ++i) {
+        if (!parsed[static_cast<std::size_t>(i)]) {
+            bad(lineNumber, refusal(tokens[static_cast<std::size_t>(i)]));
+            return std::nullopt;
+        }
+        point.numbers.push_back(*parsed[static_cast<std::size_t>(i)]);
+    }
+    return point;
+}
+
 std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                         const std::function<void(int, const std::string&)>& bad) {
     std::vector<InputPoint> points;
-    std::string line;
-    int lineNumber = 0;
-    bool firstData = true;
-    while (readLine(in, line, lineNumber + 1) == LineRead::Line) {
-        ++lineNumber;
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        if (!IsValidUtf8(line)) {
-            auto decoded = GbkToUtf8(line);
-            if (!decoded) {
-                bad(lineNumber, "含有无效的字节（既不是UTF-8也不是GBK）");
-                firstData = false;
-                continue;
-            }
-            line = std::move(*decoded);
-        }
-        const std::vector<std::string> tokens = splitTokens(line);
-        if (tokens.empty() || tokens.front().starts_with("#")) continue;
-        const bool isFirst = firstData;
-        firstData = false;
-
-        std::vector<std::optional<double>> parsed;
-        std::vector<bool> numeric;  // written as a number, though perhaps not one a double holds
-        bool anyNumber = false;
-        for (const auto& token : tokens) {
-            parsed.push_back(number(token));
-            numeric.push_back(parsed.back().has_value() || looksLikeNumber(token));
-            anyNumber = anyNumber || numeric.back();
-        }
-        if (isFirst && !anyNumber) continue;  // a header line: none of its fields is written as a number
-
-        const auto size = static_cast<int>(tokens.size());
-        if (size != count && size != count + 1) {
-            bad(lineNumber, "应为" + std::to_string(count) + "个数（前面可加点名），却有" + std::to_string(size) +
-                                "项：“" + line + "”");
-            continue;
-        }
-        if (size == count && !numeric.front()) {
-            bool restAreNumbers = true;
-            for (int i = 1; i < size; ++i) restAreNumbers = restAreNumbers && parsed[static_cast<std::size_t>(i)];
-            if (restAreNumbers) {
-                bad(lineNumber, "点名“" + tokens.front() + "”之后应有" + std::to_string(count) + "个数，却只有" +
-                                    std::to_string(count - 1) + "个");
-                continue;
-            }
-        }
-        InputPoint point;
-        point.line = lineNumber;
-        const int first = size - count;
-        if (first == 1) point.name = tokens.front();
-        bool ok = true;
-        for (int i = first; i < size; ++i) {
-            if (!parsed[static_cast<std::size_t>(i)]) {
-                bad(lineNumber, refusal(tokens[static_cast<std::size_t>(i)]));
-                ok = false;
-                break;
-            }
-            point.numbers.push_back(*parsed[static_cast<std::size_t>(i)]);
-        }
-        if (ok) points.push_back(std::move(point));
-    }
+    PointReader reader(in, count, bad);
+    std::vector<InputPoint> block;
+    while (reader.next(block, 4096)) std::move(block.begin(), block.end(), std::back_inserter(points));
     return points;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,33 @@ struct InputPoint {
 // Lines end in LF, CR or CRLF. A bad line is passed to `bad` (line number and reason) and skipped; the
 // others are returned in order. A field written as a number counts as one even when no double holds it
 // (1e400 is refused as out of range, nan as not a number; neither is taken for a name or a header).
-// Throws InputError for a line over kMaxInputLine bytes and when the input cannot be read (closed, a
-// folder, a device error).
+// A line over kMaxInputLine bytes is a bad line (skipped, not kept). Throws InputError when the input
+// cannot be read (closed, a folder, a device error) and for a line of many megabytes (/dev/zero).
 [[nodiscard]] std::vector<InputPoint> ReadInputPoints(std::istream& in, int count,
                                                       const std::function<void(int, const std::string&)>& bad);
+
+// The same reading, a block at a time, for input of any length and for a live feed.
+class PointReader {
+public:
+    PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad);
+
+    // Replaces `block` with the next points: at most `most`, and fewer when the input has no more bytes
+    // waiting after a complete line (a pipe whose writer paused), so those can be answered at once.
+    // Bad lines on the way are passed to `bad`. False only at the end of the input with no point read.
+    // Throws InputError as ReadInputPoints does.
+    bool next(std::vector<InputPoint>& block, std::size_t most);
+
+private:
+    [[nodiscard]] bool nothingWaiting() const;
+    std::optional<InputPoint> parse();
+
+    std::istream& in_;
+    int count_;
+    std::function<void(int, const std::string&)> bad_;
+    std::string line_;
+    int lineNumber_ = 0;
+    bool firstData_ = true;
+    bool ended_ = false;
+};
 
 }  // namespace ferolin::cli

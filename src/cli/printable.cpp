@@ -30,6 +30,26 @@ std::size_t sequenceLength(unsigned char lead) {
 
 }  // namespace
 
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = sequenceLength(lead);
+        if (i + length > text.size()) length = 1;
+        if (lead < 0x20 || lead == 0x7F) {
+            out.append(escaped(lead));
+        } else if (lead == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            out.append(escaped(static_cast<unsigned char>(text[i + 1])));  // C1 controls U+0080..U+009F
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
 std::string Printable(std::string_view message) {
     std::string out;
     out.reserve(message.size());

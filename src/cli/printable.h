@@ -17,4 +17,7 @@ inline constexpr std::size_t kMaxMessageBytes = 480;
 // longer than kMaxMessageBytes is cut there (then "…").
 [[nodiscard]] std::string Printable(std::string_view message);
 
+// The text with its control characters escaped as Printable() escapes them, nothing cut.
+[[nodiscard]] std::string EscapeControls(std::string_view text);
+
 }  // namespace ferolin::cli

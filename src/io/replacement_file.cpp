@@ -98,6 +98,24 @@ std::filesystem::path followLinks(const std::filesystem::path& target, const std
 
 }  // namespace
 
+namespace {
+
+// Creates a temporary file in `folder`; returns its descriptor, or -1 with errno set.
+int createTemporary(const std::filesystem::path& folder, std::filesystem::path& temporary) {
+    // A short name of its own, not the target's name with a suffix: a name near the file system's limit
+    // (about 80 Chinese characters) must still be saved.
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / (".ferolin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    return fd;
+}
+
+}  // namespace
+
 ReplacementFile::ReplacementFile(const std::filesystem::path& target)
     : name_(QuotedFileName(target.string())), target_(target) {
     if (target.empty()) throw FileError("无法保存文件：没有给出文件名");
@@ -112,15 +130,28 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
     }
     installSignalHandlers();
-    // A short name of its own, not the target's name with a suffix: a name near the file system's limit
-    // (about 80 Chinese characters) must still be saved.
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder = target_.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = folder / (".ferolin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0 || errno != EEXIST) break;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A FIFO, a device or a socket is written into as a shell's redirection would (a FIFO waits for
+        // its reader), never replaced. Writers that need a file by name (and may seek in it) get a
+        // temporary one in the system's temporary folder, copied into the target by commit().
+        for (;;) {
+            through_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            if (through_ >= 0 || errno != EINTR) break;
+        }
+        if (through_ < 0) throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
+        std::error_code ignored;
+        fd_ = createTemporary(std::filesystem::temp_directory_path(ignored), temporary_);
+        if (fd_ < 0) {
+            const int error = errno;
+            ::close(through_);
+            through_ = -1;
+            throw FileError("无法保存文件" + name_ + "：无法创建临时文件（" + SystemErrorText(error) + "）");
+        }
+        slot_ = remember(temporary_);
+        return;
     }
+    const std::filesystem::path folder = target_.parent_path();
+    fd_ = createTemporary(folder, temporary_);
     if (fd_ < 0) {
         const int error = errno;
         // The new text goes into a temporary file beside the target first, so the folder itself must be
@@ -137,22 +168,40 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
 
 ReplacementFile::~ReplacementFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (through_ >= 0) ::close(through_);
     if (!committed_) ::unlink(temporary_.c_str());
     forget(slot_);
 }
 
-void ReplacementFile::write(std::string_view bytes) {
+namespace {
+
+// Writes all of `bytes` to `fd`; false with errno set when that fails.
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(errno));
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReplacementFile::write(std::string_view bytes) {
+    // Into a FIFO or a device the bytes go at once, so a reader gets them as they are written.
+    if (!writeAll(through_ >= 0 ? through_ : fd_, bytes)) {
+        throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(errno));
     }
 }
 
 void ReplacementFile::commit() {
+    if (through_ >= 0) {
+        commitThrough();
+        return;
+    }
     // Writers that opened the temporary file by name have written through their own descriptor; its
     // data is on the same inode, so syncing ours covers it.
     if (::fsync(fd_) != 0) throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(errno));
@@ -162,6 +211,31 @@ void ReplacementFile::commit() {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(errno));
     }
+    committed_ = true;
+    forget(slot_);
+    slot_ = -1;
+}
+
+void ReplacementFile::commitThrough() {
+    // What writers put into the temporary file by name follows what write() sent straight through.
+    const int temporary = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (temporary < 0) throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(errno));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(temporary, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && !writeAll(through_, std::string_view(buffer, static_cast<std::size_t>(n))))) {
+            const int error = errno;
+            ::close(temporary);
+            throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(error));
+        }
+        if (n == 0) break;
+    }
+    ::close(temporary);
+    const int fd = through_;
+    through_ = -1;
+    if (::close(fd) != 0) throw FileError("无法写入文件" + name_ + "：" + SystemErrorText(errno));
+    ::unlink(temporary_.c_str());
     committed_ = true;
     forget(slot_);
     slot_ = -1;

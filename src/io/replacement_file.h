@@ -14,6 +14,10 @@ namespace ferolin {
 // has a short name of its own (".ferolin-PID-N.tmp"), so any target name the folder can hold can be
 // saved. A symbolic link as target is followed to the file it names, which is written (created when
 // the link dangles); the link itself is never replaced. A replaced file keeps its permissions.
+// A target that exists and is not a regular file (a FIFO, a device, a socket) is never replaced: it is
+// opened and written as a shell's redirection would; write() sends the bytes straight into it, and
+// what writers put into temporaryPath() (then a file in the system's temporary folder) follows at
+// commit().
 class ReplacementFile {
 public:
     // Creates the temporary file. Throws FileError (naming `target`) when it cannot be created, when
@@ -33,10 +37,13 @@ public:
     void commit();
 
 private:
+    void commitThrough();
+
     std::string name_;  // the target as the user gave it, quoted for messages
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    int through_ = -1;  // the target itself when it is written into rather than replaced
     int slot_ = -1;  // where the signal handler finds the temporary file
     bool committed_ = false;
 };

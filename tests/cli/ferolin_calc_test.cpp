@@ -513,8 +513,6 @@ TEST(FerolinCalc, StandardInputThatCannotBeReadIsAFailure) {
     const Case cases[] = {
         {"/tmp", "", "无法读取标准输入：这是一个文件夹，不是文件"},
         {"", "", "无法读取标准输入：文件未打开或已关闭"},
-        {nullptr, std::string(100000, '\0'), "标准输入第1行超过65536字节"},
-        {nullptr, "120\n" + std::string(70000, '1') + "\n", "标准输入第2行超过65536字节"},
     };
     for (const auto& c : cases) {
         const Result r = calc({"point"}, c.input, c.from);

@@ -24,8 +24,12 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
     evaluators_.reserve(elements_.size());
     boxes_.reserve(elements_.size());
     ordered_ = true;
+    lengthBefore_.reserve(elements_.size());
+    int lastWithLength = -1;
     for (std::size_t k = 0; k < elements_.size(); ++k) {
         const Tinput& e = elements_[k];
+        lengthBefore_.push_back(lastWithLength);
+        if (e.StartChainage != e.EndChainage) lastWithLength = static_cast<int>(k);
         evaluators_.emplace_back(e);
         const ElementEvaluator& ev = evaluators_.back();
         const std::string kind = ElementKind(e);
@@ -64,21 +68,43 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
 }
 
 int CompiledAlignment::elementIndexAt(double chainage) const {
-    if (!ordered_) return ElementIndexAt(elements_, chainage);
+    if (!ordered_) {
+        // The last element holding the chainage, as the windows choose it, except that a zero-length
+        // element only counts where no element with a length holds the chainage.
+        int result = 0;
+        int zeroLength = 0;
+        for (std::size_t k = 0; k < elements_.size(); ++k) {
+            const Tinput& e = elements_[k];
+            if (chainage >= e.StartChainage && chainage <= e.EndChainage) {
+                (e.StartChainage == e.EndChainage ? zeroLength : result) = static_cast<int>(k) + 1;
+            }
+        }
+        return result != 0 ? result : zeroLength;
+    }
     // Starts and ends both ascending: the elements holding a chainage are the last ones of those starting
     // at or before it, so the last such element holds it or none does.
     const auto after = std::upper_bound(elements_.begin(), elements_.end(), chainage,
                                         [](double c, const Tinput& e) { return c < e.StartChainage; });
     if (after == elements_.begin()) return 0;
     const auto last = after - 1;
-    if (chainage >= last->StartChainage && chainage <= last->EndChainage) {
-        return static_cast<int>(last - elements_.begin()) + 1;
+    if (!(chainage >= last->StartChainage && chainage <= last->EndChainage)) return 0;
+    const auto k = static_cast<std::size_t>(last - elements_.begin());
+    // A zero-length element gives way to an element with a length that also holds the chainage: only
+    // the last of those before it can (it starts no later; ends ascend, so any earlier one ends sooner).
+    if (last->StartChainage == last->EndChainage && lengthBefore_[k] >= 0 &&
+        chainage <= elements_[static_cast<std::size_t>(lengthBefore_[k])].EndChainage) {
+        return lengthBefore_[k] + 1;
     }
-    return 0;
+    return static_cast<int>(k) + 1;
 }
 
 StationPoint CompiledAlignment::pointOnElement(int index, double chainage) const {
     const std::size_t k = static_cast<std::size_t>(index) - 1;
+    const Tinput& e = elements_.at(k);
+    // A zero-length element is its start point, in its start direction.
+    if (e.StartChainage == e.EndChainage) {
+        return {e.StartX, e.StartY, chainage, ElementAzimuth(e.StartAzimuth, 1, 0, 0)};
+    }
     const ElementEvaluator& ev = evaluators_.at(k);
     const double distance = chainage - elements_[k].StartChainage;
     const ElementPose pose = ev.poseAt(distance);

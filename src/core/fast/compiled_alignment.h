@@ -29,10 +29,13 @@ public:
 
     [[nodiscard]] const ElementList& elements() const { return elements_; }
 
-    // The row (1-based) of the last element holding the chainage, 0 when none does. Never throws.
+    // The row (1-based) of the last element holding the chainage, 0 when none does. Unlike the windows'
+    // lookup, a zero-length element (start = end chainage) is chosen only where no element with a
+    // length holds the chainage, so it never fails a chainage its neighbour holds. Never throws.
     [[nodiscard]] int elementIndexAt(double chainage) const;
 
-    // The point of element `index` (1-based) at a chainage (not checked to lie inside it).
+    // The point of element `index` (1-based) at a chainage (not checked to lie inside it); a
+    // zero-length element gives its start point and start azimuth.
     // Throws ArithmeticError for an element the point integration refuses.
     [[nodiscard]] StationPoint pointOnElement(int index, double chainage) const;
 
@@ -76,6 +79,7 @@ private:
     std::vector<char> isSpiral_;
     std::vector<char> isArc_;
     std::vector<char> isLine_;
+    std::vector<int> lengthBefore_;  // the last element before each that has a length, -1 for none
     std::optional<std::string> firstRefusal_;  // of the first element that refuses, in table order
     bool ordered_ = false;  // starts and ends never decrease: the element at a chainage by binary search
 };

@@ -1,0 +1,57 @@
+#include "cli/parallel.h"
+
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace ferolin::cli {
+namespace {
+
+// Starts the first `allowed` threads asked for, then fails as std::thread does under a process limit.
+struct LimitedStarter {
+    int allowed;
+    std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
+    std::thread operator()(std::function<void()> body) const {
+        if (started->load() >= allowed) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "pthread_create");
+        }
+        ++*started;
+        return std::thread(std::move(body));
+    }
+};
+
+TEST(ParallelFor, ThreadsThatCannotStartLeaveTheWorkToThoseThatDid) {
+    constexpr std::size_t kItems = 2000;
+    for (const int allowed : {0, 1, 2}) {
+        SCOPED_TRACE(allowed);
+        std::vector<std::atomic<int>> calls(kItems);
+        std::vector<std::atomic<int>> byWorker(8);
+        const LimitedStarter start{allowed};
+        ParallelFor(
+            kItems, 8,
+            [&](std::size_t i, int worker) {
+                ++calls[i];
+                ++byWorker[static_cast<std::size_t>(worker)];
+            },
+            start);
+        for (std::size_t i = 0; i < kItems; ++i) ASSERT_EQ(calls[i].load(), 1) << "item " << i;
+        EXPECT_EQ(start.started->load(), allowed);
+        // Only the calling thread (worker 0) and those that started did any work.
+        for (int w = allowed + 1; w < 8; ++w) EXPECT_EQ(byWorker[static_cast<std::size_t>(w)].load(), 0) << w;
+    }
+}
+
+TEST(ParallelFor, AFailingItemIsRethrownAfterEveryStartedThreadStopped) {
+    const LimitedStarter start{1};
+    EXPECT_THROW(ParallelFor(
+                     100, 4, [](std::size_t i, int) { if (i == 50) throw std::runtime_error("item"); }, start),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ferolin::cli
