@@ -75,16 +75,9 @@ int main(int argc, char** argv) {
     ferolin::QtDialogs dialogs;
     ferolin::Windows windows;
     ferolin::CreateWindows(windows, dialogs);
-    // exit(), not quit(): quit() would ask every window to close again, and the question has been answered.
-    // The workbook and the drawing ask about what they have not saved as the program ends; cancelling
-    // keeps the program.
-    QObject::connect(windows.mainWindow, &ferolin::MainWindow::closed, &app, [&windows] {
-        if (!ferolin::CloseApplications(windows)) {
-            windows.mainWindow->show();
-            return;
-        }
-        QApplication::exit(0);
-    });
+    // exit(), not quit(): quit() would ask every window to close again, and the questions have been
+    // answered (the main window asks the workbook and the drawing before it closes).
+    QObject::connect(windows.mainWindow, &ferolin::MainWindow::closed, &app, [] { QApplication::exit(0); });
     windows.mainWindow->show();
 
     // Developer options (scripts/screenshot, start-up measurement); the program itself takes no arguments.

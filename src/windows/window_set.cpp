@@ -85,8 +85,17 @@ void Windows::adopt(std::unique_ptr<QWidget> w) {
 }
 
 bool CloseApplications(Windows& windows) {
-    if (windows.workbookWindow != nullptr && !windows.workbookWindow->CloseApplication()) return false;
-    return windows.drawingApplication == nullptr || windows.drawingApplication->CloseApplication();
+    // Every question first: the workbooks' answers are only noted, and the drawing's question comes
+    // before anything is saved or closed, so that 取消 at any of them leaves everything as it was.
+    workbook::WorkbookWindow* book = windows.workbookWindow;
+    std::optional<workbook::WorkbookWindow::ChangeAnswers> answers;
+    if (book != nullptr && book->isRunning()) {
+        answers = book->askAboutChanges();
+        if (!answers) return false;
+    }
+    if (windows.drawingApplication != nullptr && !windows.drawingApplication->CloseApplication()) return false;
+    if (answers && !book->closeAsAnswered(*answers)) return false;
+    return book == nullptr || book->CloseApplication();
 }
 
 void CreateWindows(Windows& w, Dialogs& dialogs) {

@@ -505,9 +505,49 @@ bool WorkbookWindow::closeWorkbookAt(int index) {
 }
 
 bool WorkbookWindow::closeAllWorkbooks() {
-    while (workbookCount() > 0) {
-        if (!closeWorkbookAt(0)) return false;
+    const std::optional<ChangeAnswers> answers = askAboutChanges();
+    return answers && closeAsAnswered(*answers);
+}
+
+std::optional<WorkbookWindow::ChangeAnswers> WorkbookWindow::askAboutChanges() {
+    if (busy_) return std::nullopt;
+    ChangeAnswers answers;
+    const int current = Tabs->currentIndex();
+    for (int i = 0; i < workbookCount(); ++i) {
+        SheetView* workbook = workbookAt(i);
+        if (workbook == nullptr || !workbook->sheetModel().isModified()) continue;
+        Tabs->setCurrentIndex(i);
+        const SaveChoice choice =
+            dialogs_.askSaveChanges(this, kTitle, QStringLiteral("是否保存对“%1”的更改？").arg(workbook->name));
+        if (choice == SaveChoice::Cancel) {
+            Tabs->setCurrentIndex(current);
+            return std::nullopt;
+        }
+        answers.emplace_back(workbook, choice);
     }
+    return answers;
+}
+
+bool WorkbookWindow::closeAsAnswered(const ChangeAnswers& answers) {
+    if (busy_) return false;
+    for (const auto& [workbook, choice] : answers) {
+        if (workbook == nullptr || choice != SaveChoice::Save) continue;
+        Tabs->setCurrentWidget(workbook);
+        if (!SaveClick()) return false;
+    }
+    // Only now does anything close: a workbook changed after its answer would still be asked about.
+    while (workbookCount() > 0) {
+        SheetView* workbook = workbookAt(0);
+        const bool answered = std::any_of(answers.begin(), answers.end(),
+                                          [workbook](const auto& a) { return a.first == workbook; });
+        if (!answered && workbook->sheetModel().isModified()) {
+            if (!closeWorkbookAt(0)) return false;
+            continue;
+        }
+        Tabs->removeTab(0);
+        workbook->deleteLater();
+    }
+    showCurrentCell();
     StatusNote->clear();
     return true;
 }

@@ -3,11 +3,15 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/spreadsheet.h"
+#include "ui/dialogs.h"
 #include "workbook/sheet_view.h"
 
 class QAction;
@@ -54,6 +58,14 @@ public:
     // The program ends: asks about each workbook with unsaved changes as closing the window does.
     // False when the user cancelled (the program goes on).
     bool CloseApplication();
+    // Quitting in two steps, so that another application's question can come in between and a cancel
+    // anywhere leaves everything as it was: the questions about each workbook with unsaved changes
+    // (none when one was cancelled; nothing has changed then), and closing every workbook after saving
+    // those answered 保存 (false when a save failed or was cancelled: that workbook and those after it
+    // stay open, none is discarded).
+    using ChangeAnswers = std::vector<std::pair<QPointer<SheetView>, SaveChoice>>;
+    [[nodiscard]] std::optional<ChangeAnswers> askAboutChanges();
+    bool closeAsAnswered(const ChangeAnswers& answers);
     [[nodiscard]] bool isRunning() const noexcept { return running_; }
 
     // The open workbooks, left to right; the active one is the current tab (null when none).

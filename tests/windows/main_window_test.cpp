@@ -17,6 +17,8 @@
 
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
+#include "drawing/drawing_application.h"
+#include "drawing/drawing_window.h"
 #include "support/scripted_dialogs.h"
 #include "ui/guarded.h"
 #include "windows/calculators/degrees_to_dms_window.h"
@@ -24,6 +26,9 @@
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/table_grid.h"
 #include "windows/window_set.h"
+#include "workbook/sheet_model.h"
+#include "workbook/sheet_view.h"
+#include "workbook/workbook_window.h"
 
 namespace ferolin {
 namespace {
@@ -395,6 +400,50 @@ TEST_F(MainWindowTest, ExitQuestion) {
     EXPECT_EQ(dialogs.takeTexts(), Texts{"您确认退出程序吗，请别忘记保存数据!"});
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(closed.count(), 1);
+}
+
+// 退出 asks about the changed workbook and the unsaved drawing before anything closes; 取消 at any question
+// keeps the program, the main window shown, the workbook and the drawing as they were.
+TEST_F(MainWindowTest, CancellingAnyExitQuestionKeepsEveryWindowAndDocument) {
+    form->show();
+    QSignalSpy closed(form, &MainWindow::closed);
+    workbook::WorkbookWindow& book = *windows.workbookWindow;
+    book.SpreadsheetOpen();
+    book.SpreadsheetPutCell("123", 1, 1);
+    windows.drawingApplication->Start();
+    windows.drawingApplication->AddLine({0, 0, 0}, {1, 1, 0});
+    const Texts questions{"您确认退出程序吗，请别忘记保存数据!", "是否保存对“工作簿1”的更改？", "图形已修改，是否保存？"};
+
+    struct Case {
+        const char* name;
+        std::vector<SaveChoice> answers;  // after 是(Y) to the exit question
+    };
+    for (const Case& c : {Case{"cancel at the workbook", {SaveChoice::Cancel}},
+                          Case{"workbook 不保存, cancel at the drawing", {SaveChoice::Discard, SaveChoice::Cancel}}}) {
+        SCOPED_TRACE(c.name);
+        dialogs.answerYesNo(true);
+        for (SaveChoice a : c.answers) dialogs.answerSaveChanges(a);
+        form->exitAction->trigger();
+        EXPECT_EQ(dialogs.takeTexts(), Texts(questions.begin(), questions.begin() + 1 + c.answers.size()));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_TRUE(book.isRunning());
+        ASSERT_EQ(book.workbookCount(), 1);
+        EXPECT_EQ(book.SpreadsheetGetCell(1, 1).number, 123);
+        EXPECT_TRUE(book.activeWorkbook()->sheetModel().isModified());
+        EXPECT_TRUE(windows.drawingApplication->running());
+        EXPECT_EQ(windows.drawingApplication->window().drawing().lines.size(), 1u);
+    }
+
+    dialogs.answerYesNo(true);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    form->exitAction->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), questions);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(book.isRunning());
+    EXPECT_FALSE(windows.drawingApplication->running());
 }
 
 TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {

@@ -287,16 +287,18 @@ TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
     EXPECT_EQ(window.workbookCount(), 3);
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"是否保存对“工作簿1”的更改？"});
 
-    // Save asks for a file (the first workbook), cancelling that dialog keeps everything open.
+    // Every question comes before anything is saved or closed. Save asks for a file (the first workbook);
+    // cancelling that dialog keeps everything open, the one answered 不保存 included.
     dialogs.answerSaveChanges(SaveChoice::Save);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
     dialogs.answerSaveFile(std::nullopt);
     EXPECT_FALSE(window.CloseApplication());
     EXPECT_EQ(window.workbookCount(), 3);
     dialogs.takeTexts();
 
     dialogs.answerSaveChanges(SaveChoice::Save);
-    dialogs.answerSaveFile(folder / "一.xlsx");
     dialogs.answerSaveChanges(SaveChoice::Discard);
+    dialogs.answerSaveFile(folder / "一.xlsx");
     EXPECT_TRUE(window.CloseApplication());
     EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"是否保存对“工作簿1”的更改？", "是否保存对“工作簿3”的更改？"}));
     EXPECT_FALSE(window.isRunning());

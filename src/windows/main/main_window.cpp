@@ -490,7 +490,9 @@ bool MainWindow::confirmExit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     bool canClose = false;
-    RunGuarded(dialogs_, this, [&] { canClose = confirmExit(); });
+    // The other applications' questions come before this window closes: cancelling one keeps the
+    // program, this window shown, every document as it was.
+    RunGuarded(dialogs_, this, [&] { canClose = confirmExit() && CloseApplications(windows_); });
     if (!canClose) {
         event->ignore();
         return;
