@@ -37,6 +37,7 @@
 #include "windows/cad_tools/azimuth_window.h"
 #include "windows/cad_tools/drawing_assistant_window.h"
 #include "windows/cad_tools/point_picking_window.h"
+#include "windows/kit/long_action.h"
 #include "windows/calculators/bearing_distance_window.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/main/main_window.h"
@@ -267,6 +268,21 @@ TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
     EXPECT_EQ(workbook().SpreadsheetGetCell(2, 2).number, 1);
     EXPECT_EQ(cellText(4, 1), "P3");
     EXPECT_EQ(workbook().SpreadsheetGetCell(4, 3).number, 30);
+}
+
+// While another long action runs (a batch writing into the active workbook), the output is refused with
+// a message: a new workbook opened now would take the rest of the batch's rows.
+TEST_F(CadToolsTest, OutputWaitsForARunningBatch) {
+    PointPickingWindow& w = *windows.pointPickingWindow;
+    const int before = workbook().isRunning() ? workbook().workbookCount() : 0;
+    {
+        const LongAction batch({}, {});
+        w.toWorkbookButton->click();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{"另一项计算正在进行，请等它结束后再试"});
+        EXPECT_EQ(workbook().isRunning() ? workbook().workbookCount() : 0, before) << "no workbook opened";
+    }
+    w.toWorkbookButton->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
 }
 
 // A spreadsheet whose cell writes all fail.

@@ -109,6 +109,12 @@ void PointPickingWindow::pickPoints() {
 
 void PointPickingWindow::writePoints() {
     if (windows_.spreadsheet == nullptr) return;
+    // A batch or a pick elsewhere may be writing into the active workbook: a new one opened now would take
+    // the rest of its rows.
+    if (LongAction::Running()) {
+        dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("另一项计算正在进行，请等它结束后再试"));
+        return;
+    }
     Spreadsheet& sheet = *windows_.spreadsheet;
     sheet.SpreadsheetOpen();
     const std::vector<PickedRow> rows = PickedPointSheet(points_);
