@@ -535,15 +535,9 @@ bool WorkbookWindow::closeAsAnswered(const ChangeAnswers& answers) {
         Tabs->setCurrentWidget(workbook);
         if (!SaveClick()) return false;
     }
-    // Only now does anything close: a workbook changed after its answer would still be asked about.
+    // Only now does anything close.
     while (workbookCount() > 0) {
         SheetView* workbook = workbookAt(0);
-        const bool answered = std::any_of(answers.begin(), answers.end(),
-                                          [workbook](const auto& a) { return a.first == workbook; });
-        if (!answered && workbook->sheetModel().isModified()) {
-            if (!closeWorkbookAt(0)) return false;
-            continue;
-        }
         Tabs->removeTab(0);
         workbook->deleteLater();
     }

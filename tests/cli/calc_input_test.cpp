@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/exec_ferolin_calc.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
@@ -33,14 +34,7 @@ pid_t start(const std::vector<std::string>& args, int in, int out, int err) {
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        std::vector<char*> argv;
-        std::string program = FEROLIN_CALC;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        test::ExecFerolinCalc(args);
     }
     return child;
 }
@@ -103,7 +97,9 @@ TEST(CalcInput, ALineOverTheLimitCostsOneErrorLineAndNothingElse) {
         const auto rows = lines(r.out);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows) + 1);
         EXPECT_EQ(rows.front(), "chainage,elevation");
-        if (c.rows > 0) EXPECT_EQ(rows.back(), c.rows == 2 ? "200,286.18" : "300,291.18");
+        if (c.rows > 0) {
+            EXPECT_EQ(rows.back(), c.rows == 2 ? "200,286.18" : "300,291.18");
+        }
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 300);
     }

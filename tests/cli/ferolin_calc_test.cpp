@@ -17,6 +17,7 @@
 #include "core/alignment/example_alignment.h"
 #include "core/numbers.h"
 #include "io/table_file.h"
+#include "support/exec_ferolin_calc.h"
 #include "support/openpyxl_reader.h"
 #include "support/temp_folder.h"
 
@@ -53,14 +54,7 @@ Result calc(const std::vector<std::string>& args, const std::string& input = "",
         }
         ::dup2(out, 1);
         ::dup2(err, 2);
-        std::vector<char*> argv;
-        std::string program = FEROLIN_CALC;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        test::ExecFerolinCalc(args);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

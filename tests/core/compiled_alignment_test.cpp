@@ -310,9 +310,7 @@ TEST(CompiledInverse, TunnelChainAgreesWithTheSearch) {
 // scripts/agreement runs the same on 100,000 points.
 class RandomAgreement : public ::testing::TestWithParam<int> {};
 
-TEST_P(RandomAgreement, SameFeetAsTheSearch) {
-    const int seed = GetParam();
-    const test::AgreementFigures f = test::CompareOnRandomAlignment(20260101 + seed, 1 + seed % 2, 300);
+void ExpectAgreementOn300Points(const test::AgreementFigures& f) {
     for (const std::string& e : f.examples) ADD_FAILURE() << e;
     EXPECT_EQ(f.points, 300);
     EXPECT_GT(f.found, 200);
@@ -322,6 +320,12 @@ TEST_P(RandomAgreement, SameFeetAsTheSearch) {
     EXPECT_LE(f.maxChainageDifference, 0.001);
     EXPECT_LE(f.maxOffsetDifference, 0.00005);
     EXPECT_EQ(f.printedUnexplained, 0);
+}
+
+TEST_P(RandomAgreement, SameFeetAsTheSearch) {
+    const int seed = GetParam();
+    const test::AgreementFigures f = test::CompareOnRandomAlignment(20260101 + seed, 1 + seed % 2, 300);
+    ExpectAgreementOn300Points(f);
     std::printf("agreement: %ld points, %ld found; max chainage difference %.3g m (%ld over 0.5 mm), max offset "
                 "difference %.3g m; %ld printed figures differ, all on a rounding boundary\n",
                 f.points, f.found, f.maxChainageDifference, f.chainageOverHalfMillimetre, f.maxOffsetDifference,
@@ -337,15 +341,7 @@ class FoldedAgreement : public ::testing::TestWithParam<int> {};
 
 TEST_P(FoldedAgreement, SameFeetAsTheSearch) {
     const test::AgreementFigures f = test::CompareOnFoldedAlignment(20261213 + GetParam(), 300);
-    for (const std::string& e : f.examples) ADD_FAILURE() << e;
-    EXPECT_EQ(f.points, 300);
-    EXPECT_GT(f.found, 200);
-    EXPECT_EQ(f.foundDiffers, 0);
-    EXPECT_EQ(f.sideDiffers, 0);
-    EXPECT_EQ(f.elementDiffersAwayFromJoint, 0);
-    EXPECT_LE(f.maxChainageDifference, 0.001);
-    EXPECT_LE(f.maxOffsetDifference, 0.00005);
-    EXPECT_EQ(f.printedUnexplained, 0);
+    ExpectAgreementOn300Points(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(SixAlignments, FoldedAgreement, ::testing::Range(0, 6));
