@@ -38,6 +38,7 @@
 #include "windows/cad_tools/drawing_assistant_window.h"
 #include "windows/cad_tools/point_picking_window.h"
 #include "windows/calculators/bearing_distance_window.h"
+#include "windows/inverse/inverse_window.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/long_action.h"
 #include "windows/main/main_window.h"
@@ -276,13 +277,63 @@ TEST_F(CadToolsTest, OutputWaitsForARunningBatch) {
     PointPickingWindow& w = *windows.pointPickingWindow;
     const int before = workbook().isRunning() ? workbook().workbookCount() : 0;
     {
-        const LongAction batch({}, {});
-        w.toWorkbookButton->click();
+        const LongAction batch(QStringLiteral("批量计算坐标"), {}, {});
+        EXPECT_FALSE(w.toWorkbookButton->isEnabled());
+        EXPECT_EQ(w.toWorkbookButton->toolTip(), "批量计算坐标正在进行，结束后才能使用");
+        w.writePoints();  // as a shortcut or a script might, past the greyed button
         EXPECT_EQ(dialogs.takeTexts(), Texts{"另一项计算正在进行，请等它结束后再试"});
         EXPECT_EQ(workbook().isRunning() ? workbook().workbookCount() : 0, before) << "no workbook opened";
     }
+    ASSERT_TRUE(w.toWorkbookButton->isEnabled());
     w.toWorkbookButton->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
+}
+
+// While any long action runs, whatever would start another one or write into a workbook is greyed with
+// the reason as its tooltip, in every window; what does not conflict stays usable.
+TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
+    MainWindow& main = *windows.mainWindow;
+    const auto heldBy = [](const QWidget* control, const QString& what) {
+        return !control->isEnabled() && control->toolTip() == LongAction::Reason(what);
+    };
+    const std::vector<QWidget*> starters = {
+        main.batchButton, windows.inverseWindow->computeButton, windows.pointPickingWindow->toWorkbookButton,
+        windows.drawingAssistantWindow->drawButton, windows.drawingAssistantWindow->countFromSheetToggle,
+        windows.azimuthWindow->pickAButton};
+    int checks = 0;
+    {
+        PickScript script(drawing());
+        script.then([&] {
+            for (QWidget* c : starters) EXPECT_TRUE(heldBy(c, "拾取点")) << c->objectName().toStdString();
+            EXPECT_TRUE(main.computeButton->isEnabled()) << "one station reads nothing a pick changes";
+            ++checks;
+        });
+        script.escape();
+        windows.pointPickingWindow->pickButton->click();
+    }
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
+
+    // During the main window's batch, probed from the event loop its progress lets run.
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!LongAction::Running()) return;
+        EXPECT_TRUE(heldBy(windows.pointPickingWindow->pickButton, "批量计算坐标"));
+        EXPECT_TRUE(heldBy(windows.inverseWindow->computeButton, "批量计算坐标"));
+        EXPECT_FALSE(main.addRowButton->isEnabled()) << "the table the batch reads";
+        ++checks;
+    });
+    probe.start();
+    main.leftOffsetEdit->setText("1");  // stakes on both sides: enough rows for the event loop to run
+    main.batchIntervalEdit->setText("1");
+    main.batchButton->click();
+    probe.stop();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
+    EXPECT_GE(checks, 2);
+    for (QWidget* c : starters) {
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(c->toolTip().contains("正在进行"));
+    }
 }
 
 // A spreadsheet whose cell writes all fail.

@@ -110,7 +110,7 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
     };
     ASSERT_TRUE(editing());
     {
-        LongAction action(form->TableChangingControls(), {&model});
+        LongAction action(QStringLiteral("测试"), form->TableChangingControls(), {&model});
         EXPECT_TRUE(LongAction::Running());
         EXPECT_FALSE(editing());
         EXPECT_EQ(model.table().cell(1, 1), "7");
@@ -147,12 +147,27 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
 
 TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
     ASSERT_FALSE(form->addRowButton->isEnabled());  // "修改" not ticked
+    const QString computeTip = form->computeButton->toolTip();
+    const QString batchTip = form->batchButton->toolTip();
     {
-        LongAction action(form->TableChangingControls(), {&form->ElementTableModel()});
-        LongAction nested({form->computeButton}, {&form->ElementTableModel()});
+        LongAction action(QStringLiteral("外层"), form->TableChangingControls(), {&form->ElementTableModel()});
+        // The batch button is under the gate: any long action holds it, with the reason where the user looks.
+        EXPECT_FALSE(form->batchButton->isEnabled());
+        EXPECT_EQ(form->batchButton->toolTip(), "外层正在进行，结束后才能使用");
+        {
+            LongAction nested(QStringLiteral("内层"), {form->computeButton}, {&form->ElementTableModel()});
+            EXPECT_FALSE(form->computeButton->isEnabled());
+            EXPECT_EQ(form->computeButton->toolTip(), "内层正在进行，结束后才能使用");
+            EXPECT_EQ(form->batchButton->toolTip(), "外层正在进行，结束后才能使用") << "the outer action holds the gate";
+        }
+        EXPECT_TRUE(form->computeButton->isEnabled());
+        EXPECT_FALSE(form->batchButton->isEnabled());
     }
     EXPECT_FALSE(form->addRowButton->isEnabled());
     EXPECT_TRUE(form->computeButton->isEnabled());
+    EXPECT_EQ(form->computeButton->toolTip(), computeTip);
+    EXPECT_TRUE(form->batchButton->isEnabled());
+    EXPECT_EQ(form->batchButton->toolTip(), batchTip);
     EXPECT_FALSE(form->ElementTableModel().locked());
 }
 

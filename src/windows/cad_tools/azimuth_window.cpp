@@ -100,6 +100,7 @@ AzimuthWindow::AzimuthWindow(Dialogs& dialogs, Windows& windows)
     connect(ybEdit, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { ybChanged(); }));
     connect(pickAButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickA(); }));
     connect(pickBButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickB(); }));
+    LongAction::Gate({pickAButton, pickBButton});
     FixToolWindow(this);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
@@ -166,7 +167,7 @@ void AzimuthWindow::pick(bool first, QLineEdit* xField, QLineEdit* yField) {
     PickedPoint p;
     {
         // The pick waits in the drawing's own event loop: no second pick meanwhile.
-        const LongAction hold({pickAButton, pickBButton}, {});
+        const LongAction hold(QStringLiteral("拾取点"), {pickAButton, pickBButton}, {});
         if (windows_.drawingApplication != nullptr) {
             p = CadPickPoint(*windows_.drawingApplication, first ? "请你拾取第一点:" : "请你拾取第二点:");
         }

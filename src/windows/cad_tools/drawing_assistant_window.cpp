@@ -124,6 +124,7 @@ DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, Windows& window
     connect(countFromSheetToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { countFromSheetToggled(); }));
     connect(startFromActiveCellToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { startFromActiveCellToggled(); }));
     connect(remarksToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { remarksToggled(); }));
+    LongAction::Gate({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle});
 
     // A dialog border: fixed size, a close button only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -187,7 +188,7 @@ int DrawingAssistantWindow::CountCoordinates() {
         return 0;
     }
     // The search lets the event loop run once per cell: nothing here may start another run meanwhile.
-    const LongAction hold({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(QStringLiteral("搜索坐标"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     DialogReport report(dialogs_, this);
     const CoordinateCount c =
         ferolin::CountCoordinates(*windows_.spreadsheet, startRowSpin->value(), startColumnSpin->value(), report);
@@ -271,7 +272,7 @@ void DrawingAssistantWindow::drawPoints() {
     if (LongAction::Running()) return;
     // The run lets the event loop run once per line and text; only this window's settings feed it and
     // they are read once, so only what would start another run is held.
-    const LongAction hold({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(QStringLiteral("画图"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     const DrawingSettings s = settings();
     if (s.Count > CountCoordinates()) {
         dialogs_.messageBox(this, kNote, QStringLiteral("输入坐标数大于自动搜索坐标数，\n程序自动退出计算"));

@@ -67,6 +67,7 @@ PointPickingWindow::PointPickingWindow(Dialogs& dialogs, Windows& windows) : QDi
 
     connect(pickButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickPoints(); }));
     connect(toWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writePoints(); }));
+    LongAction::Gate({pickButton, toWorkbookButton});
     connect(deletePointAction, &QAction::triggered, this, Guarded(dialogs_, this, [this] { deletePoint(); }));
     connect(helpLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showHelp(); }));
     FixToolWindow(this);
@@ -82,7 +83,7 @@ void PointPickingWindow::pickPoints() {
     if (LongAction::Running()) return;
     // A run waits in the drawing's event loop for each pick: nothing may start another run or change
     // the list meanwhile.
-    const LongAction hold({pickButton, toWorkbookButton, deletePointAction}, {});
+    const LongAction hold(QStringLiteral("拾取点"), {pickButton, toWorkbookButton, deletePointAction}, {});
     for (;;) {
         const std::size_t n = points_.size() + 1;
         PickedPoint p;

@@ -68,6 +68,7 @@ InverseWindow::InverseWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullp
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeClicked(); }));
+    LongAction::Gate({computeButton});
     FixToolWindow(this);
 }
 
@@ -82,7 +83,7 @@ void InverseWindow::captionTick() {
 
 std::optional<InverseTexts> InverseWindow::Compute() {
     MainWindow& main = *windows_.mainWindow;
-    const LongAction hold(InverseRunControls(windows_), {&main.ElementTableModel()});
+    const LongAction hold(QStringLiteral("反算"), InverseRunControls(windows_), {&main.ElementTableModel()});
     const Profile profile(windows_.profileTable());
     DialogReport report(dialogs_, this, progressBar);
     bool started = false;

@@ -1,5 +1,7 @@
 #include "windows/kit/long_action.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QWidget>
 
@@ -9,8 +11,9 @@ namespace ferolin {
 
 namespace {
 
-// One user-interface thread: a plain counter is all the bookkeeping needed.
+// One user-interface thread: plain counters and lists are all the bookkeeping needed.
 int runningActions = 0;
+std::vector<QPointer<QObject>> gatedControls;
 
 bool enabled(QObject* o) {
     if (auto* w = qobject_cast<QWidget*>(o)) return w->isEnabled();
@@ -23,16 +26,45 @@ void setEnabled(QObject* o, bool on) {
     if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(on);
 }
 
+QString toolTip(QObject* o) {
+    if (auto* w = qobject_cast<QWidget*>(o)) return w->toolTip();
+    if (auto* a = qobject_cast<QAction*>(o)) return a->toolTip();
+    return {};
+}
+
+void setToolTip(QObject* o, const QString& text) {
+    if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(text);
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        a->setToolTip(text);
+        a->setStatusTip(text);
+    }
+}
+
 }  // namespace
 
-LongAction::LongAction(std::initializer_list<QObject*> controls, std::initializer_list<TextTableModel*> tables)
-    : LongAction(std::vector<QObject*>(controls), std::vector<TextTableModel*>(tables)) {}
+LongAction::LongAction(const QString& what, std::initializer_list<QObject*> controls,
+                       std::initializer_list<TextTableModel*> tables)
+    : LongAction(what, std::vector<QObject*>(controls), std::vector<TextTableModel*>(tables)) {}
 
-LongAction::LongAction(const std::vector<QObject*>& controls, const std::vector<TextTableModel*>& tables) {
+LongAction::LongAction(const QString& what, const std::vector<QObject*>& controls,
+                       const std::vector<TextTableModel*>& tables) {
+    const QString reason = Reason(what);
     for (QObject* c : controls) {
         if (c == nullptr) continue;
-        controls_.push_back({c, enabled(c)});
+        controls_.push_back({c, enabled(c), toolTip(c)});
         setEnabled(c, false);
+        setToolTip(c, reason);
+    }
+    if (runningActions == 0) {
+        std::erase_if(gatedControls, [](const QPointer<QObject>& c) { return c.isNull(); });
+        for (const QPointer<QObject>& c : gatedControls) {
+            const bool ownControl = std::any_of(controls_.begin(), controls_.end(),
+                                                [&c](const Held& h) { return h.control == c; });
+            if (ownControl) continue;
+            gated_.push_back({c, enabled(c), toolTip(c)});
+            setEnabled(c, false);
+            setToolTip(c, reason);
+        }
     }
     for (TextTableModel* t : tables) {
         if (t == nullptr) continue;
@@ -42,12 +74,19 @@ LongAction::LongAction(const std::vector<QObject*>& controls, const std::vector<
     ++runningActions;
 }
 
+void LongAction::putBack(const std::vector<Held>& held) {
+    // In reverse, so that a control named twice gets its first state back.
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        if (it->control == nullptr) continue;
+        setEnabled(it->control, it->wasEnabled);
+        setToolTip(it->control, it->toolTip);
+    }
+}
+
 LongAction::~LongAction() {
     --runningActions;
-    // In reverse, so that a control named twice gets its first state back.
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        if (it->control != nullptr) setEnabled(it->control, it->wasEnabled);
-    }
+    putBack(gated_);
+    putBack(controls_);
     for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
         if (it->table != nullptr) it->table->setLocked(it->wasLocked);
     }
@@ -55,6 +94,19 @@ LongAction::~LongAction() {
 
 bool LongAction::Running() noexcept {
     return runningActions > 0;
+}
+
+void LongAction::Gate(std::initializer_list<QObject*> controls) {
+    for (QObject* c : controls) {
+        if (c == nullptr) continue;
+        if (std::find(gatedControls.begin(), gatedControls.end(), c) == gatedControls.end()) {
+            gatedControls.emplace_back(c);
+        }
+    }
+}
+
+QString LongAction::Reason(const QString& what) {
+    return QStringLiteral("%1正在进行，结束后才能使用").arg(what);
 }
 
 }  // namespace ferolin

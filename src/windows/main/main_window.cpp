@@ -235,6 +235,7 @@ void MainWindow::createMenus() {
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
     saveTableAction->setToolTip(kFileHint);
     elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
+    LongAction::Gate({batchButton, elementsToWorkbookAction});
     fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
 
@@ -364,7 +365,7 @@ void MainWindow::writeBatch() {
     const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
     held.insert(held.end(), profileControls.begin(), profileControls.end());
     held.insert(held.end(), {batchButton, elementsToWorkbookAction});
-    LongAction busy(held, {&ElementTableModel(), windows_.profileTableModel()});
+    LongAction busy(QStringLiteral("批量计算坐标"), held, {&ElementTableModel(), windows_.profileTableModel()});
     Spreadsheet& sheet = windows_.activeSpreadsheet();
     try {
         sheet.SpreadsheetOpen();

@@ -177,6 +177,7 @@ void ProfileWindow::createMenus() {
     openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
     pviTableToWorkbookAction = item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
+    LongAction::Gate({batchButton, pviTableToWorkbookAction});
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
 }
 
@@ -259,7 +260,7 @@ void ProfileWindow::writeBatch() {
 
     std::vector<QObject*> held = TableChangingControls();
     held.insert(held.end(), {batchButton, pviTableToWorkbookAction});
-    LongAction busy(held, {&ProfileTableModel()});
+    LongAction busy(QStringLiteral("批量计算高程"), held, {&ProfileTableModel()});
     Spreadsheet& sheet = windows_.activeSpreadsheet();
     try {
         sheet.SpreadsheetOpen();

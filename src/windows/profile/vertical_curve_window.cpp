@@ -130,6 +130,7 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, Windows& windows)
     connect(parametersButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { showParameters(); }));
     connect(curveButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeCurve(); }));
     connect(gradeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeGrade(); }));
+    LongAction::Gate({curveButton, gradeButton});
     connect(helpLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showHelp(); }));
 
     adjustSize();
@@ -166,7 +167,7 @@ template <typename RowAt>
 void VerticalCurveWindow::writeBatch(double start, double length, double interval, RowAt rowAt) {
     // A failure of the plan (an interval of 0) goes to the error report before any workbook.
     const BatchPlan plan = PlanStations(start, length, interval);
-    LongAction busy({parametersButton, curveButton, gradeButton}, {});
+    LongAction busy(QStringLiteral("竖曲线批量计算"), {parametersButton, curveButton, gradeButton}, {});
     Spreadsheet& sheet = windows_.activeSpreadsheet();
     sheet.SpreadsheetOpen();
     SheetOutput out(sheet, dialogs_, this, SheetOutput::Failure::ErrorBox);

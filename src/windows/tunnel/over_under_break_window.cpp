@@ -148,6 +148,7 @@ void OverUnderBreakWindow::createControls() {
     connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
     connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBreak(); }));
+    LongAction::Gate({computeButton});
     connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
 }
 
@@ -198,7 +199,7 @@ void OverUnderBreakWindow::computeBreak() {
         const std::vector<QObject*> sectionControls = table_->tableChangingControls();
         held.insert(held.end(), sectionControls.begin(), sectionControls.end());
         held.push_back(openTableAction);
-        const LongAction hold(held, {&windows_.mainWindow->ElementTableModel(), &SectionTableModel()});
+        const LongAction hold(QStringLiteral("超欠挖计算"), held, {&windows_.mainWindow->ElementTableModel(), &SectionTableModel()});
         // The section-side run needs the section in place of the route: it goes into a copy of the route's
         // table, so the main window's grid never shows the section nor loses a cell, however the run ends.
         TextTable route = windows_.mainWindow->ElementTable();

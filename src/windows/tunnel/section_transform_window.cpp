@@ -132,6 +132,7 @@ SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, Windows& window
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeSectionPoint(); }));
     connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearFields(); }));
     connect(basePointButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBasePoint(); }));
+    LongAction::Gate({basePointButton});
     connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
     FixToolWindow(this);
 }
