@@ -1,23 +1,16 @@
 #include "cli/tables.h"
 
-#include <initializer_list>
-
 #include "cli/input_error.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/profile/example_profile.h"
+#include "core/table_problems.h"
 #include "io/file_error.h"
 #include "io/table_file.h"
 
 namespace ferolin::cli {
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 SourceTable load(const std::optional<std::string>& file, TextTable example) {
     if (!file) return {std::move(example), "示例"};
@@ -27,24 +20,6 @@ SourceTable load(const std::optional<std::string>& file, TextTable example) {
 
 std::string place(const SourceTable& t) { return t.source == "示例" ? std::string("示例表") : "文件" + t.source; }
 
-// Parses the numeric cells of rows 1..count so that a bad one is reported by its place in the file
-// (the header is line 1, so row r is line r + 1), not only by its text.
-void checkNumbers(const SourceTable& t, int count, std::initializer_list<int> columns,
-                  const std::vector<std::string>& headers) {
-    for (int row = 1; row <= count; ++row) {
-        for (const int column : columns) {
-            const std::string& cell = t.table.cell(row, column);
-            try {
-                (void)TextToNumber(cell);
-            } catch (const ConversionError& e) {
-                throw InputError(place(t) + "第" +
-                                 std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（" +
-                                 trimmed(headers[static_cast<std::size_t>(column)]) + "）：" + e.what());
-            }
-        }
-    }
-}
-
 }  // namespace
 
 SourceTable LoadElementTable(const std::optional<std::string>& file, const TextTable& example, const char* what) {
@@ -53,12 +28,9 @@ SourceTable LoadElementTable(const std::optional<std::string>& file, const TextT
     if (count == 0) {
         throw InputError(std::string(what) + t.source + "中没有线元（第2行的终点桩号为空）");
     }
-    checkNumbers(t, count, {1, 2, 3, 4, 5, 7, 8}, ElementHeaders());
-    try {
-        (void)ReadElements(t.table);
-    } catch (const ElementLimitError& e) {
-        throw InputError(place(t) + "第" + std::to_string(e.row() + 1) + "行：" + e.reason());
-    }
+    // A bad cell is reported by its place in the file (the header is line 1, so row r is line r + 1), not
+    // only by its text; then an element beyond the limits.
+    if (auto problem = ElementTableProblem(t.table)) throw InputError(place(t) + *problem);
     return t;
 }
 
@@ -70,7 +42,7 @@ SourceTable LoadProfile(const std::optional<std::string>& file) {
     SourceTable t = load(file, ExampleProfileTable());
     const int count = CountPvis(t.table);
     if (count == 0) throw InputError("竖曲线要素表" + t.source + "中没有变坡点（第2行的变坡点里程为空）");
-    checkNumbers(t, count, {1, 2, 3, 4, 5}, ProfileHeaders());
+    if (auto problem = ProfileTableProblem(t.table)) throw InputError(place(t) + *problem);
     return t;
 }
 

@@ -101,7 +101,7 @@ TEST_F(BatchOnWorkbookTest, OneStationForALongIntervalAndTheFailures) {
 
     form->batchIntervalEdit->setText("0");
     form->batchButton->click();
-    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n除数为零: 批量计算间距为0"});
     EXPECT_EQ(windows.workbookWindow->workbookCount(), 1);  // no workbook for bad input
 
     form->batchIntervalEdit->setText("-10");

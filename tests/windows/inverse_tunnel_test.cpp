@@ -378,7 +378,8 @@ TEST_F(InverseTunnelTest, OneClickLeavesTheRouteTableAsItWas) {
     // A failure in the section table, after the route run.
     oneClick->SectionTableModel().setCell(3, 8, "7.6x");
     oneClick->computeBreak();
-    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误"});
+    EXPECT_EQ(dialogs.takeTexts(),
+              std::vector<QString>{"输入数据错误\n隧道断面平曲线第4行第9列（终点半径）：“7.6x”不是有效的数字"});
     EXPECT_EQ(oneClick->computeButton->text(), "计算");
     EXPECT_FALSE(oneClick->captionTimer->isActive());
     EXPECT_EQ(main->ElementTable(), before);
@@ -449,7 +450,7 @@ TEST_F(InverseTunnelTest, OneClickPointOffTheRouteOrBadInput) {
 
     oneClick->pointXEdit->setText("abc");
     oneClick->computeBreak();
-    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误"});
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误\nXa：“abc”不是有效的数字"});
     EXPECT_EQ(oneClick->computeButton->text(), "计算");
     EXPECT_TRUE(atRest());
 

@@ -212,8 +212,9 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
     };
     const Case cases[] = {
         {"90", "357.15", "所求里程不在复合曲线范围内"},
-        {"", "120", "数据输入错误或者不完整"},
-        {"90", "12O", "数据输入错误或者不完整"},
+        // The fixed message, and under it the field that is at fault.
+        {"", "120", "数据输入错误或者不完整\n与线路夹角(度)：“”不是有效的数字"},
+        {"90", "12O", "数据输入错误或者不完整\n所求里程Li：“12O”不是有效的数字"},
     };
     for (const auto& c : cases) {
         form->skewEdit->setText(c.skew);
@@ -227,7 +228,14 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
     form->chainageEdit->setText("10");
     form->tableGrid->tableModel().setCell(4, 3, "x");
     form->computeButton->click();
-    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误或者不完整"});
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误或者不完整\n第5行第4列（起点X）：“x”不是有效的数字"});
+    EXPECT_EQ(outputs(), before);
+    // An element beyond the program's limits is named by its row.
+    form->tableGrid->tableModel().setCell(4, 3, "1e9");
+    form->computeButton->click();
+    const Texts limit = dialogs.takeTexts();
+    ASSERT_EQ(limit.size(), 1U);
+    EXPECT_TRUE(limit[0].startsWith("数据输入错误或者不完整\n第5行：")) << limit[0].toStdString();
     EXPECT_EQ(outputs(), before);
 }
 

@@ -88,14 +88,17 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
     struct Case {
         const char* field;
         QString text;
+        QString message;  // the fixed first line and the reason under it
     };
-    for (const Case& c : {Case{"batchIntervalEdit", "0"}, Case{"batchIntervalEdit", "abc"}, Case{"leftOffsetEdit", "x"},
-                          Case{"skewEdit", ""}}) {
+    for (const Case& c : {Case{"batchIntervalEdit", "0", "数据输入错误\n除数为零: 批量计算间距为0"},
+                          Case{"batchIntervalEdit", "abc", "数据输入错误\n批量计算间距：“abc”不是有效的数字"},
+                          Case{"leftOffsetEdit", "x", "数据输入错误\n左边桩距：“x”不是有效的数字"},
+                          Case{"skewEdit", "", "数据输入错误\n与线路夹角(度)：“”不是有效的数字"}}) {
         auto* edit = form->findChild<QLineEdit*>(c.field);
         const QString old = edit->text();
         edit->setText(c.text);
         form->batchButton->click();
-        EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"}) << c.field << " " << c.text.toStdString();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.field << " " << c.text.toStdString();
         EXPECT_TRUE(sheet.workbooks.empty()) << c.field;
         edit->setText(old);
     }
@@ -103,7 +106,13 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
     form->editToggle->click();
     form->clearButton->click();
     runBatch("10");
-    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n没有线元（第2行的终点桩号为空）"});
+    EXPECT_TRUE(sheet.workbooks.empty());
+    form->ElementTableModel().replace(ExampleElementTable());
+    // A cell of the table that is not a number: its row, column and header, as ferolin-calc names them.
+    form->ElementTableModel().setCell(3, 2, "abc");
+    runBatch("10");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n第4行第3列（终点桩号）：“abc”不是有效的数字"});
     EXPECT_TRUE(sheet.workbooks.empty());
     form->ElementTableModel().replace(ExampleElementTable());
 

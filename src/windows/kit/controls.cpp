@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "core/table_problems.h"
 #include "windows/kit/clickable_label.h"
 
 namespace ferolin {
@@ -24,6 +25,18 @@ QString ToQString(const std::string& text) {
 
 std::string TextOf(const QLineEdit* edit) {
     return edit->text().toStdString();
+}
+
+QString WithReason(const QString& message, const std::optional<std::string>& reason) {
+    if (!reason || reason->empty()) return message;
+    return message + QLatin1Char('\n') + ToQString(*reason);
+}
+
+std::optional<std::string> NumberFieldProblem(std::initializer_list<std::pair<const char*, const QLineEdit*>> fields) {
+    for (const auto& [name, edit] : fields) {
+        if (auto p = FieldProblem(name, TextOf(edit))) return p;
+    }
+    return std::nullopt;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <QColor>
 #include <QString>
@@ -21,6 +24,12 @@ class ClickableLabel;
 // A UTF-8 text of the core as a Qt string, and back.
 [[nodiscard]] QString ToQString(const std::string& text);
 [[nodiscard]] std::string TextOf(const QLineEdit* edit);
+
+// A window's fixed message and, on a second line, the reason the input gives for it where one is known.
+[[nodiscard]] QString WithReason(const QString& message, const std::optional<std::string>& reason);
+// The first field, named by its label's words, whose text is not a number: "左边桩距：“abc”不是有效的数字".
+[[nodiscard]] std::optional<std::string> NumberFieldProblem(
+    std::initializer_list<std::pair<const char*, const QLineEdit*>> fields);
 
 // An edit field named `name` holding `text`.
 [[nodiscard]] QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text);

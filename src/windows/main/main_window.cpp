@@ -30,6 +30,7 @@
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
+#include "core/table_problems.h"
 #include "drawing/drawing_application.h"
 #include "io/table_file.h"
 #include "ui/dialog_report.h"
@@ -327,17 +328,25 @@ void MainWindow::computeStation() {
             return;
         }
         if (t.Outcome == SingleStationOutcome::InputError) {
-            message(QStringLiteral("数据输入错误或者不完整"));
+            message(WithReason(QStringLiteral("数据输入错误或者不完整"), stationProblem(t.Failure)));
             return;
         }
-    } catch (const Error&) {
-        message(QStringLiteral("数据输入错误或者不完整"));
+    } catch (const Error& e) {
+        message(WithReason(QStringLiteral("数据输入错误或者不完整"), stationProblem(e.what())));
         return;
     } catch (const std::bad_alloc&) {
-        message(QStringLiteral("数据输入错误或者不完整"));
+        message(WithReason(QStringLiteral("数据输入错误或者不完整"), std::string("内存不足")));
         return;
     }
     message(QStringLiteral("计算完成"));
+}
+
+std::optional<std::string> MainWindow::stationProblem(const std::string& failure) const {
+    std::optional<std::string> reason = NumberFieldProblem({{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit},
+                                                            {"与线路夹角(度)", skewEdit}, {"所求里程Li", chainageEdit}});
+    if (!reason) reason = ElementTableProblem(ElementTable());
+    if (!reason && !failure.empty()) reason = failure;
+    return reason;
 }
 
 void MainWindow::writeBatch() {
@@ -355,8 +364,12 @@ void MainWindow::writeBatch() {
         const double interval = TextToNumber(text(batchIntervalEdit));
         elements = ReadElements(ElementTable());
         plan = PlanBatch(elements, interval);
-    } catch (const Error&) {
-        message(QStringLiteral("数据输入错误"));
+    } catch (const Error& e) {
+        std::optional<std::string> reason = NumberFieldProblem(
+            {{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit}, {"与线路夹角(度)", skewEdit},
+             {"批量计算间距", batchIntervalEdit}});
+        if (!reason) reason = ElementTableProblem(ElementTable());
+        message(WithReason(QStringLiteral("数据输入错误"), reason ? reason : std::optional<std::string>(e.what())));
         return;
     }
     const Profile profile(windows_.profileTable());  // both tables as they stand now serve the whole run

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -127,6 +129,9 @@ private:
     // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
     void showWindow(std::string_view className);
     void message(const QString& text);
+    // Why the single station's input fails: the first field that is not a number, the first problem of the
+    // element table, else what the computation said.
+    [[nodiscard]] std::optional<std::string> stationProblem(const std::string& failure) const;
 
     Dialogs& dialogs_;
     Windows& windows_;

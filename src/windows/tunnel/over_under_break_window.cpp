@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/profile/profile.h"
+#include "core/table_problems.h"
 #include "core/tunnel/example_section.h"
 #include "core/tunnel/over_under_break.h"
 #include "ui/dialog_report.h"
@@ -207,11 +208,11 @@ void OverUnderBreakWindow::computeBreak() {
         const Profile profile(windows_.profileTable());
         DialogReport report(dialogs_, this);
         run = OverUnderBreak(TextOf(pointXEdit), TextOf(pointYEdit), TextOf(pointZEdit), route, section, profile, report);
-    } catch (const Error&) {
-        failed();
+    } catch (const Error& e) {
+        failed(inputProblem(e.what()));
         return;
     } catch (const std::bad_alloc&) {
-        failed();
+        failed(std::string("内存不足"));
         return;
     }
 
@@ -232,9 +233,20 @@ void OverUnderBreakWindow::computeBreak() {
     dialogs_.message(this, QStringLiteral("超欠挖计算完成"));
 }
 
-void OverUnderBreakWindow::failed() {
+void OverUnderBreakWindow::failed(const std::optional<std::string>& reason) {
     captionReset->cancel();
-    dialogs_.message(this, QStringLiteral("输入数据错误"));
+    dialogs_.message(this, WithReason(QStringLiteral("输入数据错误"), reason));
+}
+
+std::optional<std::string> OverUnderBreakWindow::inputProblem(const std::string& failure) const {
+    std::optional<std::string> reason = NumberFieldProblem({{"Xa", pointXEdit}, {"Ya", pointYEdit}, {"Za", pointZEdit}});
+    if (reason) return reason;
+    if (windows_.mainWindow != nullptr) {
+        if (auto p = ElementTableProblem(windows_.mainWindow->ElementTable())) return "线路平曲线" + *p;
+    }
+    if (auto p = ElementTableProblem(SectionTable())) return "隧道断面平曲线" + *p;
+    if (!failure.empty()) return failure;
+    return std::nullopt;
 }
 
 void OverUnderBreakWindow::openTable() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
@@ -78,7 +80,10 @@ public:
 private:
     void createControls();
     void createMenus();
-    void failed();
+    void failed(const std::optional<std::string>& reason);
+    // Why the run's input fails: the first point field that is not a number, then the route's and the
+    // section's tables, else what the computation said.
+    [[nodiscard]] std::optional<std::string> inputProblem(const std::string& failure) const;
 
     Dialogs& dialogs_;
     Windows& windows_;
