@@ -1,3 +1,6 @@
+#include <fstream>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include "windows/calculators/dms_to_degrees_window.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/clickable_label.h"
+#include "windows/kit/elided_label.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/table_grid.h"
 #include "windows/main/main_window.h"
@@ -71,6 +75,68 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
     QApplication::processEvents();
     windows.reset();  // destroys the main window while it is shown
     QApplication::processEvents();
+}
+
+// A file that gives no data row is not what the user meant to open: the table and the label stay, and a
+// message says why. A file with rows still replaces the table.
+TEST_F(WindowKitTest, AFileWithoutDataRowsLeavesTheTableAndTheLabel) {
+    const auto binary = folder.path() / "picture.bin";
+    {
+        std::ofstream out(binary, std::ios::binary);
+        const char bytes[] = {'\0', '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\0', '\0'};
+        out.write(bytes, sizeof bytes);
+    }
+    const auto headerOnly = folder.path() / "header.csv";
+    {
+        TextTable header = ExampleElementTable();
+        header.setRowCount(1);
+        SaveTableFile(header, headerOnly);
+    }
+    TextTable before = ExampleElementTable();
+    before.setCell(2, 0, "typed");
+    form->ElementTableModel().replace(before);
+    const QString label = form->fileLabel->text();
+    for (const auto& [file, name] : {std::pair{binary, "picture.bin"}, std::pair{headerOnly, "header.csv"}}) {
+        dialogs.answerOpenFile(file);
+        form->openTableAction->trigger();
+        EXPECT_EQ(dialogs.takeTexts(),
+                  std::vector<QString>{QStringLiteral("文件“%1”中没有数据行，表格保持原样。").arg(name)});
+        EXPECT_EQ(form->ElementTable(), before) << name;
+        EXPECT_EQ(form->fileLabel->text(), label) << name;
+    }
+}
+
+// The label shows the whole file name where it fits and elides the middle where it does not; the full path
+// is its tooltip. The columns are as wide as what a file put in them.
+TEST_F(WindowKitTest, TheFileLabelAndTheColumnsShowWhatWasOpened) {
+    const QString name = QStringLiteral("north_crossing_design_alignment_revision_2026_12_final.csv");
+    const auto file = folder.path() / name.toStdString();
+    TextTable table = ExampleElementTable();
+    const QString note = QStringLiteral("JD12 第一缓和曲线（右偏，A=350，接K12+345.678处的桥梁起点）");
+    table.setCell(1, 0, note.toStdString());
+    SaveTableFile(table, file);
+    form->resize(1400, form->height());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    dialogs.answerOpenFile(file);
+    form->openTableAction->trigger();
+    QApplication::processEvents();
+
+    auto* label = qobject_cast<ElidedLabel*>(form->fileLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "当前打开文件:" + name);
+    EXPECT_EQ(label->shownText(), label->text()) << "a wide window shows the whole name";
+    EXPECT_EQ(label->toolTip(), QString::fromStdString(file.string()));
+    EXPECT_GE(form->tableGrid->columnWidth(0), form->tableGrid->fontMetrics().horizontalAdvance(note));
+
+    form->resize(form->minimumSizeHint().width(), form->height());
+    label->resize(200, label->height());
+    const QString shown = label->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("当前")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".csv")) << shown.toStdString();
+    EXPECT_EQ(label->text(), "当前打开文件:" + name) << "the text itself stays whole";
+    form->hide();
 }
 
 TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {

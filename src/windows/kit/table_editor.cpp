@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "io/file_error.h"
 #include "io/table_file.h"
+#include "windows/kit/elided_label.h"
 #include "windows/kit/table_grid.h"
 
 namespace ferolin {
@@ -28,17 +30,15 @@ TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* wind
     editToggle->setObjectName("editToggle");
     editToggle->setToolTip(setup.editHint);
 
-    fileLabel = new QLabel(QStringLiteral("当前打开文件：示例"), controlsParent);
+    fileLabel = new ElidedLabel(QStringLiteral("当前打开文件：示例"), controlsParent);
     fileLabel->setObjectName("fileLabel");
     QFont lisu;
     lisu.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("WenQuanYi Micro Hei")});
     lisu.setPixelSize(16);
     fileLabel->setFont(lisu);
     fileLabel->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
-    // A long file name is cut off at the window's edge (the full path is its tooltip) instead of widening
-    // the window beyond the screen.
-    fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    fileLabel->setMinimumWidth(fileLabel->sizeHint().width());
+    // A long file name is elided in the middle where the window is too narrow for it (the full path is
+    // its tooltip) instead of widening the window beyond the screen.
 }
 
 const TextTable& TableEditor::table() const {
@@ -55,8 +55,7 @@ QHBoxLayout* TableEditor::makeEditRow() {
     row->addWidget(clearButton);
     row->addWidget(editToggle);
     row->addSpacing(20);
-    row->addWidget(fileLabel);
-    row->addStretch(1);
+    row->addWidget(fileLabel, 1);
     return row;
 }
 
@@ -75,6 +74,20 @@ void TableEditor::clear() {
     grid->clear();
 }
 
+namespace {
+
+// Whether any row under the header holds something other than blanks.
+bool HasDataRow(const TextTable& table) {
+    for (int r = 1; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c) {
+            if (table.cell(r, c).find_first_not_of(' ') != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TableEditor::open() {
     if (model().locked()) return false;  // a computation reads the table now
     const auto file = dialogs_.openFile(window_, files_);
@@ -84,7 +97,13 @@ bool TableEditor::open() {
         for (int c = 0; c < loaded.columnCount(); ++c) loaded.setCell(r, c, "");
     }
     LoadTableFile(loaded, *file);
+    // A file that gives no data row (a binary file, a header alone) is not what the user meant to open:
+    // the table stays as it was, and the label keeps naming the file it came from.
+    if (!HasDataRow(loaded)) {
+        throw FileError("文件“" + FileNameOf(*file).toStdString() + "”中没有数据行，表格保持原样。");
+    }
     model().replace(std::move(loaded));
+    grid->fitColumnsToContents();
     showCurrentFile(*file);
     return true;
 }

@@ -54,7 +54,9 @@ public:
     // Asks for a file and reads it into the table. The file is read into a copy whose data rows are emptied
     // (the header stays, for an empty file or short lines); only a file read completely replaces the table,
     // so a file that cannot be read leaves the table as it was. Throws the file's error (the window's
-    // error report shows it). Returns whether a file was opened.
+    // error report shows it). A file that gives no data row at all (a binary file, a header alone) leaves
+    // the table and the label as they were: "文件“name”中没有数据行，表格保持原样。". Returns whether a file
+    // was opened.
     bool open();
     // Asks for a file and writes the table to it (atomically). Throws the file's error. Returns whether it
     // was saved.

@@ -79,9 +79,7 @@ TableGrid::TableGrid(TextTable table, const std::vector<int>& columnWidths, QWid
     QPalette headerPalette = horizontalHeader()->palette();
     headerPalette.setColor(QPalette::Button, QColor(0xB9, 0xD1, 0xEA));
     horizontalHeader()->setPalette(headerPalette);
-    for (int c = 0; c < static_cast<int>(columnWidths.size()) && c < model_->columnCount(); ++c) {
-        setColumnWidth(c, columnWidths[static_cast<std::size_t>(c)]);
-    }
+    baseWidths_ = columnWidths;
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -89,6 +87,16 @@ TableGrid::TableGrid(TextTable table, const std::vector<int>& columnWidths, QWid
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setResizeContentsPrecision(1000);
+    fitColumnsToContents();
+}
+
+void TableGrid::fitColumnsToContents() {
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const int base = i < baseWidths_.size() ? baseWidths_[i] : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(c, std::max({base, sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)}));
+    }
 }
 
 void TableGrid::finishEditing() {

@@ -49,6 +49,10 @@ public:
     // Empties the selected cells; does nothing unless the table accepts typing.
     void deleteSelection();
 
+    // Widens each column to its contents (the first thousand rows are measured), never narrower than the
+    // width it was made with: at start and after a file replaced the table.
+    void fitColumnsToContents();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -57,6 +61,7 @@ private:
     void finishEditing();
 
     TextTableModel* model_;  // a child of the grid
+    std::vector<int> baseWidths_;
 };
 
 }  // namespace ferolin
