@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -411,6 +413,35 @@ TEST_F(InverseTunnelTest, OneClickHoldsEverythingWhileItYields) {
     oneClick->computeBreak();
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
+    EXPECT_TRUE(atRest());
+}
+
+// The chain runs its two searches once, in the core, and the inverse window paints their progress: its
+// gauge shows and moves, its caption is busy, and both are at rest again afterwards.
+TEST_F(InverseTunnelTest, OneClickMovesTheInverseWindowsGauge) {
+    int highest = 0;
+    int probes = 0;
+    bool busyCaption = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!LongAction::Running()) return;
+        ++probes;
+        if (inverse->progressBar->isVisible() || !inverse->progressBar->isHidden()) {
+            highest = std::max(highest, inverse->progressBar->value());
+        }
+        busyCaption = busyCaption || inverse->computeButton->text() == "正在计算";
+    });
+    probe.start();
+    oneClick->computeBreak();
+    probe.stop();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
+    EXPECT_GT(probes, 0);
+    EXPECT_GT(highest, 0) << "the gauge moved during the chain";
+    EXPECT_TRUE(busyCaption);
+    EXPECT_TRUE(inverse->progressBar->isHidden());
+    inverse->captionTick();
+    EXPECT_EQ(inverse->computeButton->text(), "计算");
     EXPECT_TRUE(atRest());
 }
 

@@ -27,17 +27,17 @@ std::string OverUnderBreakText(std::string_view sideOffset) {
 
 OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
                                  TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
-                                 Report& report) {
-    return OverUnderBreak(xa, ya, za, elementTable, sectionTable, profile, report, SearchInverse());
+                                 Report& report, const InverseStarting& starting) {
+    return OverUnderBreak(xa, ya, za, elementTable, sectionTable, profile, report, SearchInverse(), starting);
 }
 
 OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
                                  TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
-                                 Report& report, const InverseMethod& method) {
+                                 Report& report, const InverseMethod& method, const InverseStarting& starting) {
     OverUnderBreakRun run;
     const std::string outside(kPointOutsideAlignment);
 
-    const auto route = RunInverse(xa, ya, elementTable, profile, report, method);
+    const auto route = RunInverse(xa, ya, elementTable, profile, report, method, starting);
     if (!route) {
         run.Outcome = OverUnderBreakOutcome::RouteTableEmpty;
         return run;
@@ -67,7 +67,7 @@ OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::
     std::optional<InverseTexts> section;
     {
         const SectionTableSwap swap(elementTable, sectionTable);
-        section = RunInverse(run.Section->Xn, run.Section->Yn, elementTable, profile, report, method);
+        section = RunInverse(run.Section->Xn, run.Section->Yn, elementTable, profile, report, method, starting);
     }
     if (!section) {
         run.Outcome = OverUnderBreakOutcome::SectionTableEmpty;

@@ -89,10 +89,7 @@ std::optional<InverseTexts> InverseWindow::Compute() {
     bool started = false;
     const auto starting = [&](int maximum) {
         started = true;
-        progressBar->setRange(0, maximum);
-        progressBar->setValue(0);
-        progressBar->show();
-        captionReset->show(QStringLiteral("正在计算"));
+        StartGauge(maximum);
     };
     std::optional<InverseTexts> texts;
     try {
@@ -100,17 +97,29 @@ std::optional<InverseTexts> InverseWindow::Compute() {
         texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), main.ElementTable(), profile, report, starting);
     } catch (...) {
         // A failure during the search: no result, and the window at rest again (not left "正在计算").
-        if (started) {
-            stopGauge();
-            captionReset->cancel();
-        }
+        if (started) EndGauge(false);
         throw;
     }
     if (!texts) return std::nullopt;
     showResults(*texts);
-    captionReset->arm();
-    stopGauge();
+    EndGauge(true);
     return texts;
+}
+
+void InverseWindow::StartGauge(int maximum) {
+    progressBar->setRange(0, maximum);
+    progressBar->setValue(0);
+    progressBar->show();
+    captionReset->show(QStringLiteral("正在计算"));
+}
+
+void InverseWindow::EndGauge(bool completed) {
+    if (completed) {
+        captionReset->arm();
+    } else {
+        captionReset->cancel();
+    }
+    stopGauge();
 }
 
 void InverseWindow::ShowRun(const InverseWindowTexts& run) {

@@ -44,6 +44,11 @@ public:
     std::optional<InverseTexts> Compute();
     // Shows a run that the one-click tunnel chain made: the point and its five results.
     void ShowRun(const InverseWindowTexts& run);
+    // The gauge and the busy caption of a run, this window's or one the tunnel chain makes: StartGauge
+    // when a search starts (with its gauge maximum), EndGauge once the run is over; a completed run's
+    // caption goes back after a tick, a failed one's at once.
+    void StartGauge(int maximum);
+    void EndGauge(bool completed);
 
     QGroupBox* pointGroup = nullptr;
     QLabel* resultsHeading = nullptr;     // heading of the results

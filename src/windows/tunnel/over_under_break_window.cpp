@@ -195,6 +195,7 @@ void OverUnderBreakWindow::computeBreak() {
     }
 
     OverUnderBreakRun run;
+    bool gaugeStarted = false;
     try {
         std::vector<QObject*> held = InverseRunControls(windows_);
         const std::vector<QObject*> sectionControls = table_->tableChangingControls();
@@ -206,15 +207,24 @@ void OverUnderBreakWindow::computeBreak() {
         TextTable route = windows_.mainWindow->ElementTable();
         const TextTable section = SectionTable();
         const Profile profile(windows_.profileTable());
-        DialogReport report(dialogs_, this);
-        run = OverUnderBreak(TextOf(pointXEdit), TextOf(pointYEdit), TextOf(pointZEdit), route, section, profile, report);
+        // The chain's two searches move the inverse window's gauge and caption, as its own run does.
+        DialogReport report(dialogs_, this, inverse != nullptr ? inverse->progressBar : nullptr);
+        const InverseStarting starting = [&](int maximum) {
+            gaugeStarted = true;
+            if (inverse != nullptr) inverse->StartGauge(maximum);
+        };
+        run = OverUnderBreak(TextOf(pointXEdit), TextOf(pointYEdit), TextOf(pointZEdit), route, section, profile,
+                             report, starting);
     } catch (const Error& e) {
+        if (gaugeStarted && inverse != nullptr) inverse->EndGauge(false);
         failed(inputProblem(e.what()));
         return;
     } catch (const std::bad_alloc&) {
+        if (gaugeStarted && inverse != nullptr) inverse->EndGauge(false);
         failed(std::string("内存不足"));
         return;
     }
+    if (gaugeStarted && inverse != nullptr) inverse->EndGauge(run.Outcome == OverUnderBreakOutcome::Completed);
 
     if (manual != nullptr) {
         if (run.BasePoint) manual->ShowBasePoint(*run.BasePoint);
