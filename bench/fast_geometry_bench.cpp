@@ -1,5 +1,6 @@
 // The compiled alignment beside the windows' method, in the same run: each fast benchmark measures the
 // method it replaces once at setup and shows "ratio" = that time / its own time.
+#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <limits>
@@ -100,15 +101,16 @@ BENCHMARK(BM_ProjectOntoSpiral)->Arg(98)->Arg(300)->Unit(benchmark::kNanosecond)
 
 // A line of `count` elements: straights, full spirals and arcs turning either way, as the fill-in would
 // chain them (start points and azimuths of each element from the end of the one before).
-ElementList generatedLine(int count) {
+// `scale` shrinks the lengths and the radius together (a million elements stay within the chainage limit).
+ElementList generatedLine(int count, double scale = 1) {
     ElementList elements;
     double chainage = 0, x = 3456789.012, y = 512345.678, azimuth = 30;
     bool left = false;
-    const double lengths[] = {150, 80, 120, 80};
+    const double lengths[] = {150 * scale, 80 * scale, 120 * scale, 80 * scale};
     for (int i = 0; i < count; ++i) {
         const int piece = i % 4;
         if (piece == 0) left = !left;
-        const double radius = 600;
+        const double radius = 600 * scale;
         const double startRadius = piece == 2 || piece == 3 ? radius : 0;
         const double endRadius = piece == 1 || piece == 2 ? radius : 0;
         const Tinput e{"", chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右", startRadius,
@@ -159,6 +161,43 @@ void BM_Inverse10000Points(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A line of 1,000,000 elements (about 10,750 km of 10.75 m elements on average), compiled once: a point and an
+// inverse point 0 to 4 m off the line at random chainages. Their cost hardly grows with the element count:
+// the element at a chainage is found by binary search, the feet by boxes over runs of elements. The
+// compile time of the line is reported as the counter compile_s.
+void BM_MillionElementLine(benchmark::State& state) {
+    static const ElementList elements = generatedLine(1'000'000, 0.1);
+    const auto started = std::chrono::steady_clock::now();
+    const CompiledAlignment compiled(elements);
+    const double compileSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    SilentReport report;
+    const double c0 = elements.front().StartChainage, c1 = elements.back().EndChainage;
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> chainages;
+    for (int i = 0; i < 4096; ++i) {
+        const double c = c0 + (c1 - c0) * unit(rng);
+        chainages.push_back(c);
+        const StationPoint p = *compiled.pointAt(c, report);
+        const double normal = (p.Azimuth + 90) * std::numbers::pi / 180;
+        const double offset = -4 + 8 * unit(rng);
+        points.emplace_back(p.X + offset * std::cos(normal), p.Y + offset * std::sin(normal));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 4095;
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(compiled.pointAt(chainages[k], report));
+        } else {
+            benchmark::DoNotOptimize(compiled.inverse(points[k].first, points[k].second));
+        }
+    }
+    state.counters["compile_s"] = compileSeconds;
+    state.SetLabel(state.range(0) == 0 ? "point" : "inverse point");
+}
+BENCHMARK(BM_MillionElementLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

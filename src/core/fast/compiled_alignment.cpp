@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -65,6 +66,7 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
             ordered_ = false;
         }
     }
+    buildBoxLevels();
 }
 
 int CompiledAlignment::elementIndexAt(double chainage) const {
@@ -121,7 +123,33 @@ std::optional<StationPoint> CompiledAlignment::pointAt(double chainage, Report& 
 }
 
 double CompiledAlignment::boxDistance(std::size_t k, double x, double y) const {
-    const Box& b = boxes_[k];
+    return distanceToBox(boxes_[k], x, y);
+}
+
+namespace {
+constexpr std::size_t kBoxFanOut = 16;
+}  // namespace
+
+void CompiledAlignment::buildBoxLevels() {
+    const std::vector<Box>* below = &boxes_;
+    while (below->size() > 1) {
+        std::vector<Box> level;
+        level.reserve((below->size() + kBoxFanOut - 1) / kBoxFanOut);
+        for (std::size_t first = 0; first < below->size(); first += kBoxFanOut) {
+            Box box = (*below)[first];
+            for (std::size_t i = first + 1; i < std::min(first + kBoxFanOut, below->size()); ++i) {
+                const Box& b = (*below)[i];
+                box = {std::fmin(box.minX, b.minX), std::fmin(box.minY, b.minY), std::fmax(box.maxX, b.maxX),
+                       std::fmax(box.maxY, b.maxY)};
+            }
+            level.push_back(box);
+        }
+        boxLevels_.push_back(std::move(level));
+        below = &boxLevels_.back();
+    }
+}
+
+double CompiledAlignment::distanceToBox(const Box& b, double x, double y) {
     const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0);
     const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0);
     return std::sqrt(dx * dx + dy * dy);
@@ -284,19 +312,13 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
     double best = first.StartChainage;
     double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
     const std::size_t n = elements_.size();
-    // The elements near the nearest box first give a tight search radius at once; a foot replaces the best
-    // only when strictly nearer or equally near on a lower element, which picks the same winner in any
-    // order as taking them all in order with "strictly nearer". A box farther than the best cannot win.
-    thread_local std::vector<double> boxes;
-    boxes.resize(n);
-    std::size_t nearestBox = n;
-    for (std::size_t k = 0; k < n; ++k) {
-        boxes[k] = boxDistance(k, x, y);
-        if (nearestBox == n || boxes[k] < boxes[nearestBox]) nearestBox = k;
-    }
+    // A foot replaces the best only when strictly nearer or equally near on a lower element, which picks
+    // the same winner in any order as taking them all in order with "strictly nearer"; so the boxes are
+    // taken nearest first, and once the nearest box left is farther than the best, no element in it or in
+    // any box after it can win.
     std::size_t bestIndex = 0;  // 0: the seed; k + 1: element k
     const auto consider = [&](std::size_t k) {
-        if (boxes[k] > bestDistance) return;
+        if (boxDistance(k, x, y) > bestDistance) return;
         const ProjectionResult r = footOn(k, x, y, bestDistance);
         if (!r.Found) return;
         const int holder = elementIndexAt(r.Chainage);
@@ -308,16 +330,38 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
             bestIndex = k + 1;
         }
     };
-    // First the elements near the nearest box, then all the others (those already seen are skipped by
-    // their box, or lose the tie to themselves).
-    if (nearestBox < n) {
-        const double near = boxes[nearestBox] + 50;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (boxes[k] <= near) consider(k);
+    struct Entry {
+        double distance;
+        int level;  // -1: an element
+        std::size_t index;
+        bool operator>(const Entry& o) const { return distance > o.distance; }
+    };
+    thread_local std::vector<Entry> queue;
+    queue.clear();
+    const auto push = [&](int level, std::size_t index) {
+        const double d = level < 0 ? boxDistance(index, x, y)
+                                   : distanceToBox(boxLevels_[static_cast<std::size_t>(level)][index], x, y);
+        if (d > bestDistance) return;
+        queue.push_back({d, level, index});
+        std::push_heap(queue.begin(), queue.end(), std::greater<>());
+    };
+    if (boxLevels_.empty()) {
+        push(-1, 0);
+    } else {
+        push(static_cast<int>(boxLevels_.size()) - 1, 0);
+    }
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+        const Entry e = queue.back();
+        queue.pop_back();
+        if (e.distance > bestDistance) break;
+        if (e.level < 0) {
+            consider(e.index);
+            continue;
         }
-        for (std::size_t k = 0; k < n; ++k) {
-            if (boxes[k] > near) consider(k);
-        }
+        const std::size_t below = e.level == 0 ? n : boxLevels_[static_cast<std::size_t>(e.level) - 1].size();
+        const std::size_t first = e.index * kBoxFanOut;
+        for (std::size_t i = first; i < std::min(first + kBoxFanOut, below); ++i) push(e.level - 1, i);
     }
 
     InverseResult result;

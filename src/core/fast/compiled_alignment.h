@@ -67,6 +67,9 @@ private:
     };
 
     [[nodiscard]] double boxDistance(std::size_t k, double x, double y) const;
+    [[nodiscard]] static double distanceToBox(const Box& b, double x, double y);
+    // Builds the levels of boxes over runs of consecutive elements.
+    void buildBoxLevels();
     // What the search would throw on reaching element k for any point, if anything.
     [[nodiscard]] std::optional<std::string> refusalOf(std::size_t k) const;
     [[nodiscard]] ProjectionResult footOn(std::size_t k, double x, double y, double searchRadius) const;
@@ -76,6 +79,10 @@ private:
     ElementList elements_;
     std::vector<ElementEvaluator> evaluators_;
     std::vector<Box> boxes_;
+    // Boxes over runs of kBoxFanOut consecutive elements (level 0), over runs of as many level-0 boxes
+    // (level 1), and so on up to a single box. An alignment runs on from element to element, so these
+    // boxes stay small and the inverse visits only the few near a point, however long the line.
+    std::vector<std::vector<Box>> boxLevels_;
     std::vector<char> isSpiral_;
     std::vector<char> isArc_;
     std::vector<char> isLine_;
