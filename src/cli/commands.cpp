@@ -670,10 +670,9 @@ int runTunnel(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
-    const int workers = WorkerCount(kInputBlock);
-    // The chain swaps the section into the route table it is given (and restores it), so every worker
-    // has a route table of its own.
-    std::vector<TextTable> routes(static_cast<std::size_t>(workers), alignment.table);
+    // Both tables are read once for the run (the loads above have checked every counted cell).
+    const ElementList route = ReadElements(alignment.table);
+    const ElementList outline = ReadElements(section.table);
     const CompiledInverse compiled;
     const SearchInverse search;
     const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;
@@ -681,14 +680,13 @@ int runTunnel(const Arguments& args, Run& run) {
         WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
     };
     forPointBlocks(args, 3, run, begin, [&](const PointList& list) {
-        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int worker) {
+        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
             const std::string xa = NumberToText(p.numbers[0]);
             const std::string ya = NumberToText(p.numbers[1]);
             const std::string za = NumberToText(p.numbers[2]);
             try {
                 CollectingReport report;
-                const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, routes[static_cast<std::size_t>(worker)],
-                                                                section.table, profile, report, method);
+                const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, route, outline, profile, report, method);
                 if (result.Outcome != OverUnderBreakOutcome::Completed) {
                     outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
                 } else if (!report.messages.empty()) {

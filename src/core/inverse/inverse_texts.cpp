@@ -29,13 +29,25 @@ std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view 
 std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const TextTable& elementTable,
                                        const Profile& profile, Report& report, const InverseMethod& method,
                                        const InverseStarting& starting) {
-    const double x = TextToNumber(xText);
-    const double y = TextToNumber(yText);
+    // The point's texts are checked before the table, so that a bad point is named first.
+    (void)TextToNumber(xText);
+    (void)TextToNumber(yText);
     if (CountElements(elementTable) == 0) {
         report.message(kNoElementsMessage);
         return std::nullopt;
     }
-    const ElementList elements = ReadElements(elementTable);
+    return RunInverse(xText, yText, ReadElements(elementTable), profile, report, method, starting);
+}
+
+std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText, const ElementList& elements,
+                                       const Profile& profile, Report& report, const InverseMethod& method,
+                                       const InverseStarting& starting) {
+    const double x = TextToNumber(xText);
+    const double y = TextToNumber(yText);
+    if (elements.empty()) {
+        report.message(kNoElementsMessage);
+        return std::nullopt;
+    }
     if (starting) starting(InverseProgressMaximum(elements));
     return InverseResultTexts(method.Inverse(elements, x, y, report), profile, report);
 }

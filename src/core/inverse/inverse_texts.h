@@ -55,4 +55,10 @@ using InverseStarting = std::function<void(int progressMaximum)>;
                                                      Report& report, const InverseMethod& method,
                                                      const InverseStarting& starting = nullptr);
 
+// The same on elements read once, for a run over many points.
+[[nodiscard]] std::optional<InverseTexts> RunInverse(std::string_view xText, std::string_view yText,
+                                                     const ElementList& elements, const Profile& profile,
+                                                     Report& report, const InverseMethod& method,
+                                                     const InverseStarting& starting = nullptr);
+
 }  // namespace ferolin

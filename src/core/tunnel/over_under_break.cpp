@@ -31,13 +31,17 @@ OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::
     return OverUnderBreak(xa, ya, za, elementTable, sectionTable, profile, report, SearchInverse(), starting);
 }
 
-OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
-                                 TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
-                                 Report& report, const InverseMethod& method, const InverseStarting& starting) {
+namespace {
+
+// The chain itself, whatever the tables are held as: `routeRun` and `sectionRun` run the inverse on the route
+// and on the section outline.
+template <typename RouteRun, typename SectionRun>
+OverUnderBreakRun chain(std::string_view xa, std::string_view ya, std::string_view za, Report& report,
+                        const RouteRun& routeRun, const SectionRun& sectionRun) {
     OverUnderBreakRun run;
     const std::string outside(kPointOutsideAlignment);
 
-    const auto route = RunInverse(xa, ya, elementTable, profile, report, method, starting);
+    const auto route = routeRun(xa, ya);
     if (!route) {
         run.Outcome = OverUnderBreakOutcome::RouteTableEmpty;
         return run;
@@ -64,11 +68,7 @@ OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::
         return run;
     }
 
-    std::optional<InverseTexts> section;
-    {
-        const SectionTableSwap swap(elementTable, sectionTable);
-        section = RunInverse(run.Section->Xn, run.Section->Yn, elementTable, profile, report, method, starting);
-    }
+    const std::optional<InverseTexts> section = sectionRun(run.Section->Xn, run.Section->Yn);
     if (!section) {
         run.Outcome = OverUnderBreakOutcome::SectionTableEmpty;
         return run;
@@ -80,6 +80,31 @@ OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::
         run.Break = OverUnderBreakText(section->SideOffset);
     }
     return run;
+}
+
+}  // namespace
+
+OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                 TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
+                                 Report& report, const InverseMethod& method, const InverseStarting& starting) {
+    return chain(
+        xa, ya, za, report,
+        [&](std::string_view x, std::string_view y) {
+            return RunInverse(x, y, elementTable, profile, report, method, starting);
+        },
+        [&](std::string_view x, std::string_view y) {
+            const SectionTableSwap swap(elementTable, sectionTable);
+            return RunInverse(x, y, elementTable, profile, report, method, starting);
+        });
+}
+
+OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                 const ElementList& route, const ElementList& section, const Profile& profile,
+                                 Report& report, const InverseMethod& method) {
+    return chain(
+        xa, ya, za, report,
+        [&](std::string_view x, std::string_view y) { return RunInverse(x, y, route, profile, report, method); },
+        [&](std::string_view x, std::string_view y) { return RunInverse(x, y, section, profile, report, method); });
 }
 
 }  // namespace ferolin

@@ -70,4 +70,11 @@ struct OverUnderBreakRun {
                                                const InverseMethod& method,
                                                const InverseStarting& starting = nullptr);
 
+// The same on tables read once (ReadElements of the route's and the section's tables), for a run over
+// many points: the same results, without copying or re-reading a table per point.
+[[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                               const ElementList& route, const ElementList& section,
+                                               const Profile& profile, Report& report,
+                                               const InverseMethod& method);
+
 }  // namespace ferolin
