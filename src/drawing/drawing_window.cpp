@@ -170,7 +170,13 @@ bool DrawingWindow::openFile(const std::filesystem::path& file) {
     View->zoomExtents();
     setModified(false);
     say(QStringLiteral("已打开 ") + pathText(file));
-    if (read.skipped > 0) say(QStringLiteral("未显示的图元: ") + QString::number(read.skipped));
+    if (read.skipped > 0) {
+        const QString skipped = QStringLiteral("未显示的图元: ") + QString::number(read.skipped);
+        say(skipped);
+        statusBar()->showMessage(skipped);
+    } else {
+        statusBar()->clearMessage();
+    }
     return true;
 }
 

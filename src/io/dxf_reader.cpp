@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -27,8 +28,10 @@ namespace {
 constexpr double kLargestCoordinate = 1e12;
 // A block may hold block references; deeper nesting than this is taken for a cycle.
 constexpr int kDeepestNesting = 16;
-// Expanded block references stop at this many entities.
-constexpr std::size_t kMostExpandedEntities = 5'000'000;
+// Expanding block references stops after this much work: every array cell and every reference counts
+// one, whether or not it places anything, and every entity placed counts one more. What is left then is
+// skipped and counted, so that no small file can keep the reader busy for long.
+constexpr std::uint64_t kExpansionBudget = 1'000'000;
 // dxflib reads values into lines of at most 1024 bytes.
 constexpr std::size_t kLongestValue = 1000;
 
@@ -724,23 +727,25 @@ private:
         expanding_.insert(insert.block);
         const double angle = insert.angleDegrees * M_PI / 180;
         const double cosA = std::cos(angle), sinA = std::sin(angle);
-        for (int row = 0; row < insert.rows; ++row) {
-            for (int column = 0; column < insert.columns; ++column) {
-                if (expandedCount_ > kMostExpandedEntities) {
-                    ++result_.skipped;
-                    continue;
-                }
-                // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
-                Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
-                         -block.base.y * insert.scaleY + row * insert.rowSpacing};
-                m = m.then(Affine{cosA, -sinA, sinA, cosA, insert.position.x, insert.position.y}).then(outer);
-                place(block, insert, m, out);
-                result_.skipped += block.skipped;
-                for (const Insert& nested : block.inserts) {
-                    Insert inner = nested;
-                    resolve(inner.layer, inner.colour, insert);
-                    expand(inner, m, depth + 1, out);
-                }
+        const std::uint64_t columns = static_cast<std::uint64_t>(insert.columns);
+        const std::uint64_t cells = static_cast<std::uint64_t>(insert.rows) * columns;
+        for (std::uint64_t cell = 0; cell < cells; ++cell) {
+            if (work_ >= kExpansionBudget) {
+                result_.skipped += cells - cell;  // the cells not placed, each counted once
+                break;
+            }
+            ++work_;
+            const auto row = static_cast<double>(cell / columns), column = static_cast<double>(cell % columns);
+            // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
+            Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
+                     -block.base.y * insert.scaleY + row * insert.rowSpacing};
+            m = m.then(Affine{cosA, -sinA, sinA, cosA, insert.position.x, insert.position.y}).then(outer);
+            place(block, insert, m, out);
+            result_.skipped += block.skipped;
+            for (const Insert& nested : block.inserts) {
+                Insert inner = nested;
+                resolve(inner.layer, inner.colour, insert);
+                expand(inner, m, depth + 1, out);
             }
         }
         expanding_.erase(insert.block);
@@ -795,7 +800,7 @@ private:
             resolve(text.layer, text.colour, insert);
             out.texts.push_back(std::move(text));
         }
-        expandedCount_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
+        work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
     }
 
     const std::vector<std::string>& texts_;
@@ -804,7 +809,7 @@ private:
     Block* current_ = nullptr;
     std::vector<Insert> modelInserts_;
     std::set<std::string> expanding_;
-    std::size_t expandedCount_ = 0;
+    std::uint64_t work_ = 0;
 
     bool inPolyline_ = false;
     bool closed_ = false;

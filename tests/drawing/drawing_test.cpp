@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -255,6 +256,15 @@ TEST_F(DrawingTest, WhatCannotBeShownIsCounted) {
     ASSERT_TRUE(window().openFile(file));
     EXPECT_EQ(window().drawing().lines.size(), 1u);
     EXPECT_EQ(history().back(), "未显示的图元: 2");
+    EXPECT_EQ(window().statusBar()->currentMessage(), "未显示的图元: 2");
+
+    // An empty block in a vast array: the cells past the reader's work budget are counted, not walked.
+    test::WriteBytes(file, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+                           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nE\n10\n0\n20\n0\n70\n2147483647\n71\n2147483647\n"
+                           "0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(window().openFile(file));
+    const QString message = window().statusBar()->currentMessage();
+    EXPECT_TRUE(message.startsWith("未显示的图元: ") && message.size() > 25) << message.toStdString();
 }
 
 TEST_F(DrawingTest, ClosingWithChangesAsksToSave) {

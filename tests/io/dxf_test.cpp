@@ -309,6 +309,48 @@ TEST(DxfReader, ASelfReferencingBlockEndsAndIsCounted) {
     EXPECT_EQ(r.drawing.lines.at(0).layer, "路") << "layer 0 in a block takes the reference's layer";
 }
 
+// A file with the given blocks (each "name" followed by its entities) and model-space entities.
+std::string WithBlocks(const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& entities) {
+    std::string bytes = "0\nSECTION\n2\nBLOCKS\n";
+    for (const auto& [name, content] : blocks) {
+        bytes += "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n" + content + "0\nENDBLK\n";
+    }
+    return bytes + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string InsertOf(const std::string& block, const std::string& more = "") {
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n0\n20\n0\n" + more;
+}
+
+TEST(DxfReader, ArraysAndFannedOutBlocksStopAtTheWorkBudgetAndCountTheRest) {
+    // Ten references to the next block on every level, fifteen levels: 10^15 references.
+    std::vector<std::pair<std::string, std::string>> levels;
+    for (int level = 0; level < 15; ++level) {
+        std::string content = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        for (int i = 0; i < 10 && level < 14; ++i) content += InsertOf("L" + std::to_string(level + 1));
+        levels.push_back({"L" + std::to_string(level), content});
+    }
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t leastSkipped;
+    } cases[] = {
+        {"an empty block in a 10,000 x 10,000 array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n10000\n71\n10000\n")),
+         90'000'000},
+        {"an empty block in the largest array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n2147483647\n71\n2147483647\n")),
+         4'000'000'000'000'000'000},
+        {"a line in the largest array", WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
+                                                  InsertOf("B", "70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n")),
+         4'000'000'000'000'000'000},
+        {"ten references on each of fifteen levels", WithBlocks(levels, InsertOf("L0")), 10},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = ReadDxfBytes(c.bytes, "a.dxf");
+        EXPECT_GE(r.skipped, c.leastSkipped) << c.what;
+        EXPECT_LE(r.drawing.lines.size(), 1'000'000u) << c.what;
+    }
+}
+
 TEST(DxfReader, AFileThatCannotBeOpenedIsNamed) {
     TempFolder folder;
     try {
