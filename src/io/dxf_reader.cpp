@@ -474,6 +474,18 @@ struct Block {
     std::size_t skipped = 0;
 };
 
+// Whether a value, once read and placed, can enter the drawing: finite and within the coordinate limit.
+// Coordinates, sizes and angles alike are checked where an entity is added, after every transform, so
+// that no scale or angle, however read, carries an infinity or NaN into the drawing or a saved file.
+bool fits(double v) { return std::isfinite(v) && std::fabs(v) <= kLargestCoordinate; }
+bool fits(const CadPoint& p) { return fits(p.x) && fits(p.y) && fits(p.z); }
+bool fits(const DxfLine& e) { return fits(e.start) && fits(e.end); }
+bool fits(const DxfPoint& e) { return fits(e.position); }
+bool fits(const DxfCircle& e) {
+    return fits(e.centre) && fits(e.radius) && e.radius > 0 && fits(e.startDegrees) && fits(e.endDegrees);
+}
+bool fits(const DxfText& e) { return fits(e.position) && fits(e.height) && e.height > 0 && fits(e.rotationDegrees); }
+
 double normalisedDegrees(double degrees) {
     // Degrees pass through radians in dxflib; round away the last bits so that a file read twice is the same.
     return std::round(degrees * 1e9) / 1e9;
@@ -518,11 +530,11 @@ public:
 
     void addPoint(const DL_PointData& d) override {
         finishPolyline();
-        target().points.push_back({{d.x, d.y, d.z}, layer(), colour()});
+        keep(target().points, DxfPoint{{d.x, d.y, d.z}, layer(), colour()});
     }
     void addLine(const DL_LineData& d) override {
         finishPolyline();
-        target().lines.push_back({{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}, layer(), colour()});
+        keep(target().lines, DxfLine{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}, layer(), colour()});
     }
     void addCircle(const DL_CircleData& d) override {
         finishPolyline();
@@ -566,7 +578,7 @@ public:
         if (mirror) text.rotationDegrees = normalisedDegrees(180 - text.rotationDegrees);
         text.layer = layer();
         text.colour = colour();
-        target().texts.push_back(std::move(text));
+        keep(target().texts, std::move(text));
     }
 
     void addMText(const DL_MTextData& d) override {
@@ -580,7 +592,7 @@ public:
         text.position = {d.ipx, d.ipy, d.ipz};  // MTEXT's insertion point is in world coordinates
         text.layer = layer();
         text.colour = colour();
-        target().texts.push_back(std::move(text));
+        keep(target().texts, std::move(text));
     }
 
     void addPolyline(const DL_PolylineData& d) override {
@@ -620,6 +632,16 @@ public:
     }
 
 private:
+    template <typename Entity>
+    void keep(std::vector<Entity>& into, Entity entity) {
+        if (fits(entity)) into.push_back(std::move(entity));
+        else skipOne();
+    }
+    template <typename Entity>
+    void placeOne(std::vector<Entity>& into, Entity entity) {
+        if (fits(entity)) into.push_back(std::move(entity));
+        else ++result_.skipped;
+    }
     DxfDrawing& target() { return current_ != nullptr ? current_->content : result_.drawing; }
     void skipOne() {
         if (current_ != nullptr) ++current_->skipped;
@@ -669,7 +691,7 @@ private:
         }
         DxfCircle circle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0, isArc ? normalisedDegrees(end) : 360,
                          layer(), colour()};
-        target().circles.push_back(std::move(circle));
+        keep(target().circles, std::move(circle));
     }
 
     void finishPolyline() {
@@ -693,7 +715,7 @@ private:
                 bulge = -bulge;
             }
             if (std::fabs(bulge) < 1e-12 || !addBulgeArc(p1, p2, bulge)) {
-                target().lines.push_back({p1, p2, polylineLayer_, polylineColour_});
+                keep(target().lines, DxfLine{p1, p2, polylineLayer_, polylineColour_});
             }
         }
         vertices_.clear();
@@ -712,7 +734,9 @@ private:
         double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / M_PI;
         double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / M_PI;
         if (bulge < 0) std::swap(a1, a2);
-        target().circles.push_back({centre, radius, true, a1, a2, polylineLayer_, polylineColour_});
+        DxfCircle arc{centre, radius, true, a1, a2, polylineLayer_, polylineColour_};
+        if (!fits(arc)) return false;  // all but straight: the segment is drawn as a line
+        target().circles.push_back(std::move(arc));
         return true;
     }
 
@@ -765,12 +789,12 @@ private:
             line.start = lift(m.apply(line.start));
             line.end = lift(m.apply(line.end));
             resolve(line.layer, line.colour, insert);
-            out.lines.push_back(std::move(line));
+            placeOne(out.lines, std::move(line));
         }
         for (DxfPoint point : c.points) {
             point.position = lift(m.apply(point.position));
             resolve(point.layer, point.colour, insert);
-            out.points.push_back(std::move(point));
+            placeOne(out.points, std::move(point));
         }
         const double rotation = std::atan2(m.c, m.a) * 180 / M_PI;
         for (DxfCircle circle : c.circles) {
@@ -791,14 +815,14 @@ private:
                 }
             }
             resolve(circle.layer, circle.colour, insert);
-            out.circles.push_back(std::move(circle));
+            placeOne(out.circles, std::move(circle));
         }
         for (DxfText text : c.texts) {
             text.position = lift(m.apply(text.position));
             text.height *= std::hypot(m.b, m.d);
             text.rotationDegrees = normalisedDegrees(text.rotationDegrees + rotation);
             resolve(text.layer, text.colour, insert);
-            out.texts.push_back(std::move(text));
+            placeOne(out.texts, std::move(text));
         }
         work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
     }

@@ -22,6 +22,7 @@ public:
     MemoryWriter() : DL_WriterA("", DL_Codes::AC1015) {}
 
     void dxfReal(int gc, double value) const override {
+        if (!std::isfinite(value)) throw FileError("图形中有不是有限数的坐标、尺寸或角度");
         char number[512];
         const auto [end, error] = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed);
         group(gc, error == std::errc() ? std::string_view(number, static_cast<std::size_t>(end - number)) : "0");
@@ -181,7 +182,12 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
 }
 
 void WriteDxf(const std::filesystem::path& file, const DxfDrawing& drawing) {
-    const std::string bytes = DxfFileBytes(drawing);
+    std::string bytes;
+    try {
+        bytes = DxfFileBytes(drawing);
+    } catch (const FileError& e) {
+        throw FileError("无法保存文件" + QuotedFileName(file.string()) + "：" + e.what());
+    }
     ReplacementFile replacement(file);
     replacement.write(bytes);
     replacement.commit();

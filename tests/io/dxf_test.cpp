@@ -1,4 +1,6 @@
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -349,6 +351,61 @@ TEST(DxfReader, ArraysAndFannedOutBlocksStopAtTheWorkBudgetAndCountTheRest) {
         EXPECT_GE(r.skipped, c.leastSkipped) << c.what;
         EXPECT_LE(r.drawing.lines.size(), 1'000'000u) << c.what;
     }
+}
+
+bool Finite(const CadPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TEST(DxfReader, ScalesAndAnglesThatOverflowSkipTheEntityInsteadOfLettingInfinityIn) {
+    const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n1\n11\n2\n21\n1\n";
+    const std::string shapes = line + "0\nCIRCLE\n8\n0\n10\n1\n20\n1\n40\n1\n" +
+                               "0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n1\nT\n" + "0\nPOINT\n8\n0\n10\n1\n20\n1\n";
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t skipped;
+    } cases[] = {
+        {"a reference scaled by 1e300", WithBlocks({{"B", shapes}}, InsertOf("B", "41\n1e300\n42\n1e300\n")), 4},
+        {"a reference scaled by -1e300 in y only", WithBlocks({{"B", shapes}}, InsertOf("B", "42\n-1e300\n")), 4},
+        {"references nested, each scaled by 1e200",
+         WithBlocks({{"A", shapes}, {"B", InsertOf("A", "41\n1e200\n42\n1e200\n")}},
+                    InsertOf("B", "41\n1e200\n42\n1e200\n")),
+         4},
+        {"a text turned by 1e300 radians", Minimal("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"), 1},
+        {"a text in a block turned by 1e300",
+         WithBlocks({{"B", "0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"}}, InsertOf("B")), 1},
+        {"a polyline bulge of almost nothing", Minimal("0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n42\n1e-300\n10\n1\n20\n0\n"), 0},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = ReadDxfBytes(c.bytes, "a.dxf");
+        EXPECT_EQ(r.skipped, c.skipped) << c.what;
+        const DxfDrawing& d = r.drawing;
+        for (const DxfLine& e : d.lines) EXPECT_TRUE(Finite(e.start) && Finite(e.end)) << c.what;
+        for (const DxfPoint& e : d.points) EXPECT_TRUE(Finite(e.position)) << c.what;
+        for (const DxfCircle& e : d.circles) {
+            EXPECT_TRUE(Finite(e.centre) && std::isfinite(e.radius) && std::isfinite(e.startDegrees)) << c.what;
+        }
+        for (const DxfText& e : d.texts) {
+            EXPECT_TRUE(Finite(e.position) && std::isfinite(e.height) && std::isfinite(e.rotationDegrees)) << c.what;
+        }
+        const std::string saved = DxfFileBytes(d);
+        EXPECT_EQ(saved.find("inf"), std::string::npos) << c.what;
+        EXPECT_EQ(saved.find("nan"), std::string::npos) << c.what;
+    }
+}
+
+TEST(DxfWriter, ANonFiniteNumberFailsTheSaveAndKeepsTheOldFile) {
+    TempFolder folder;
+    const auto file = folder / "旧.dxf";
+    test::WriteBytes(file, "old");
+    DxfDrawing d;
+    d.lines = {{{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}}};
+    try {
+        WriteDxf(file, d);
+        ADD_FAILURE() << "written";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("旧.dxf"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadBytes(file), "old");
 }
 
 TEST(DxfReader, AFileThatCannotBeOpenedIsNamed) {
