@@ -1,20 +1,17 @@
 #include "io/dxf_reader.h"
 
-#include <dxflib/dl_creationadapter.h>
-#include <dxflib/dl_dxf.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
-#include <locale>
-#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "io/dxf_text.h"
 #include "io/file_error.h"
@@ -32,8 +29,6 @@ constexpr int kDeepestNesting = 16;
 // one, whether or not it places anything, and every entity placed counts one more. What is left then is
 // skipped and counted, so that no small file can keep the reader busy for long.
 constexpr std::uint64_t kExpansionBudget = 1'000'000;
-// dxflib reads values into lines of at most 1024 bytes.
-constexpr std::size_t kLongestValue = 1000;
 
 struct Group {
     int code = 0;
@@ -171,271 +166,45 @@ bool isRealCode(int code) { return (code >= 10 && code <= 59) || (code >= 110 &&
 bool isSizeCode(int code) { return (code >= 10 && code <= 40) || code == 44 || code == 45; }
 bool isIntegerCode(int code) { return (code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 270 && code <= 289); }
 
-// The texts of TEXT and MTEXT entities travel beside dxflib (it cuts values at 1024 bytes and splits
-// MTEXT into chunks): dxflib gets "#<index>" as the text and the collector looks the text up.
-struct Prepared {
-    std::string groups;            // sanitised group pairs for dxflib
-    std::vector<std::string> texts;  // UTF-8
-    std::size_t skipped = 0;         // entities of model space not passed on
-    std::map<std::string, std::size_t> skippedInBlock;  // counted again for every reference
-};
-
-// Reads the whole file once: checks that it is a DXF file, decodes every text to UTF-8, and passes on
-// only what can be shown (layers, blocks and the entities of model space that the drawing holds), each
-// record checked so that dxflib never sees a value it would mishandle.
-class Preparer {
+// The values of one record by group code (the first group of a code counts).
+class Record {
 public:
-    Preparer(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+    explicit Record(const std::vector<Group>& groups) : groups_(groups) {}
 
-    Prepared run() {
-        readHeader();
-        GroupReader reader(bytes_, name_);
-        TextDecoder decoder(version_, codePage_);
-        decoder_ = &decoder;
-        // dxflib takes the angle of MTEXT for radians unless it knows that a recent dxflib wrote the
-        // file; say so, whoever wrote it.
-        out_.groups = "999\ndxflib 3.26.4.0\n";
-        Group g;
-        bool sawEof = false;
-        while (reader.next(g)) {
-            if (g.code == 0) {
-                finishRecord();
-                if (g.value == "EOF") {
-                    sawEof = true;
-                    break;
-                }
-                startRecord(g.value);
-            } else {
-                record_.push_back(g);
-            }
+    [[nodiscard]] const Group* find(int code) const {
+        for (const Group& g : groups_) {
+            if (g.code == code) return &g;
         }
-        if (!sawEof) {
-            throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件不完整（没有结尾的EOF）");
-        }
-        if (inBlock_) emit("0\nENDBLK\n");
-        emit("0\nEOF\n");
-        return std::move(out_);
+        return nullptr;
     }
+    [[nodiscard]] bool has(int code) const { return find(code) != nullptr; }
+    // A number the record was checked to hold; `otherwise` when the group is missing or no number.
+    [[nodiscard]] double real(int code, double otherwise = 0) const {
+        const Group* g = find(code);
+        double number = 0;
+        return g != nullptr && isNumber(g->value, number) ? number : otherwise;
+    }
+    [[nodiscard]] int integer(int code, int otherwise = 0) const {
+        const Group* g = find(code);
+        if (g == nullptr) return otherwise;
+        std::string_view v = g->value;
+        if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+        long long number = 0;
+        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+        if (error != std::errc() || end != v.data() + v.size()) return otherwise;
+        return static_cast<int>(std::clamp<long long>(number, -2147483647LL, 2147483647LL));
+    }
+    [[nodiscard]] std::string_view text(int code) const {
+        const Group* g = find(code);
+        return g != nullptr ? g->value : std::string_view();
+    }
+    [[nodiscard]] CadPoint point(int xCode) const {
+        return {real(xCode), real(xCode + 10), real(xCode + 20)};
+    }
+    [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
 
 private:
-    void readHeader() {
-        if (bytes_.empty()) throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件是空的，不是DXF文件");
-        if (bytes_.substr(0, 18) == "AutoCAD Binary DXF") {
-            throw FileError("无法打开文件" + QuotedFileName(name_) + "：这是二进制DXF文件，请另存为文本格式的DXF");
-        }
-        GroupReader reader(bytes_, name_);
-        Group g;
-        // The first group that is not a comment must open a section.
-        do {
-            if (!reader.next(g)) throw reader.notDxf();
-        } while (g.code == 999);
-        if (g.code != 0 || g.value != "SECTION") throw reader.notDxf();
-        std::string_view variable;
-        bool inHeader = false;
-        while (reader.next(g)) {
-            if (g.code == 2 && !inHeader) {
-                if (g.value != "HEADER") return;
-                inHeader = true;
-            } else if (g.code == 0 && g.value == "ENDSEC") {
-                return;
-            } else if (g.code == 9) {
-                variable = g.value;
-            } else if (variable == "$ACADVER" && g.code == 1) {
-                version_ = g.value;
-            } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
-                codePage_ = g.value;
-            }
-        }
-    }
-
-    void startRecord(std::string_view type) {
-        type_ = type;
-        record_.clear();
-    }
-
-    void finishRecord() {
-        const std::string_view type = type_;
-        type_ = {};
-        if (type.empty()) return;
-        if (type == "SECTION") {
-            section_ = {};
-            for (const Group& g : record_) {
-                if (g.code == 2) section_ = g.value;
-            }
-            return;
-        }
-        if (type == "ENDSEC") {
-            if (section_ == "BLOCKS" && inBlock_) {
-                emit("0\nENDBLK\n");
-                inBlock_ = false;
-            }
-            section_ = {};
-            return;
-        }
-        if (section_ == "TABLES") {
-            if (type == "LAYER") passOn(type);
-            return;
-        }
-        const bool inBlocks = section_ == "BLOCKS";
-        if (!inBlocks && section_ != "ENTITIES") return;
-        if (inBlocks && type == "BLOCK") {
-            if (inBlock_) emit("0\nENDBLK\n");
-            blockName_.clear();
-            for (const Group& g : record_) {
-                if (g.code == 2) blockName_ = decoder_->decode(g.value);
-            }
-            inBlock_ = true;
-            passOn(type);
-            return;
-        }
-        if (inBlocks && type == "ENDBLK") {
-            if (inBlock_) emit("0\nENDBLK\n");
-            inBlock_ = false;
-            return;
-        }
-        if (inBlocks && !inBlock_) return;
-
-        // VERTEX and SEQEND belong to the POLYLINE (or the attributes of the INSERT) before them.
-        if (type == "VERTEX") {
-            if (polylinePassed_) passOn(type);
-            return;
-        }
-        if (type == "SEQEND") {
-            if (polylinePassed_) passOn(type);
-            polylinePassed_ = false;
-            return;
-        }
-        polylinePassed_ = false;
-        if (paperSpace() || !shown(type) || !valuesUsable(type)) {
-            skip(inBlocks);
-            return;
-        }
-        if (type == "POLYLINE") {
-            polylinePassed_ = true;
-        } else if (type == "LWPOLYLINE") {
-            fixVertexCount();
-        } else if (type == "TEXT" || type == "MTEXT") {
-            keepTextBeside(type);
-        }
-        passOn(type);
-    }
-
-    static bool shown(std::string_view type) {
-        static const std::set<std::string_view> kinds = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "MTEXT",
-                                                         "LWPOLYLINE", "POLYLINE", "INSERT"};
-        return kinds.count(type) != 0;
-    }
-
-    bool paperSpace() const {
-        return std::any_of(record_.begin(), record_.end(), [](const Group& g) { return g.code == 67 && g.value == "1"; });
-    }
-
-    // Every number must read as a number, and coordinates and sizes must be of a reasonable size.
-    bool valuesUsable(std::string_view type) const {
-        for (const Group& g : record_) {
-            if (isRealCode(g.code)) {
-                double number = 0;
-                if (!isNumber(g.value, number) || !std::isfinite(number)) return false;
-                if (isSizeCode(g.code) && std::fabs(number) > kLargestCoordinate) return false;
-            } else if (isIntegerCode(g.code)) {
-                long long number = 0;
-                std::string_view v = g.value;
-                if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
-                if (error != std::errc() || end != v.data() + v.size()) return false;
-                if (number < -2147483647LL || number > 2147483647LL) return false;
-            }
-        }
-        if (type == "POLYLINE") {
-            for (const Group& g : record_) {
-                if (g.code == 70) {
-                    const int flags = std::atoi(std::string(g.value).c_str());
-                    if (flags & (16 | 64)) return false;  // meshes are not lines
-                }
-            }
-        }
-        return true;
-    }
-
-    // dxflib sizes its vertex list from group 90 and writes past it for a bulge before the first vertex:
-    // give it the true count, first, and only bulges that follow a vertex.
-    void fixVertexCount() {
-        std::vector<Group> fixed;
-        std::size_t vertices = 0;
-        for (const Group& g : record_) {
-            if (g.code == 90) continue;
-            if (g.code == 10) ++vertices;
-            if ((g.code == 20 || g.code == 30 || g.code == 42) && vertices == 0) continue;
-            fixed.push_back(g);
-        }
-        countText_ = std::to_string(vertices);
-        fixed.insert(fixed.begin(), Group{90, countText_});
-        record_ = std::move(fixed);
-    }
-
-    void keepTextBeside(std::string_view type) {
-        std::string raw;
-        for (const Group& g : record_) {
-            if (g.code == 3 && type == "MTEXT") raw += g.value;
-        }
-        for (const Group& g : record_) {
-            if (g.code == 1) raw += g.value;
-        }
-        std::string text = dxf::DecodeUnicodeEscapes(decoder_->decode(raw));
-        text = type == "MTEXT" ? dxf::MTextToPlain(text) : dxf::DecodeTextControlCodes(text);
-        out_.texts.push_back(std::move(text));
-        textIndex_ = "#" + std::to_string(out_.texts.size() - 1);
-        std::vector<Group> kept;
-        for (const Group& g : record_) {
-            if (g.code != 1 && g.code != 3) kept.push_back(g);
-        }
-        kept.push_back(Group{1, textIndex_});
-        record_ = std::move(kept);
-    }
-
-    void skip(bool inBlocks) {
-        if (inBlocks) {
-            ++out_.skippedInBlock[blockName_];
-        } else {
-            ++out_.skipped;
-        }
-    }
-
-    void passOn(std::string_view type) {
-        emit("0\n");
-        emit(type);
-        emit("\n");
-        for (const Group& g : record_) {
-            if (g.code >= 1000) continue;  // extended data: nothing to show
-            emit(std::to_string(g.code));
-            emit("\n");
-            if (g.code >= 1 && g.code <= 9) {
-                std::string value = dxf::DecodeUnicodeEscapes(decoder_->decode(g.value));
-                if (value.size() > kLongestValue) value.resize(kLongestValue);
-                emit(value);
-            } else {
-                emit(g.value.substr(0, kLongestValue));
-            }
-            emit("\n");
-        }
-    }
-
-    void emit(std::string_view text) { out_.groups.append(text); }
-
-    std::string_view bytes_;
-    const std::string& name_;
-    std::string_view version_;
-    std::string_view codePage_;
-    TextDecoder* decoder_ = nullptr;
-    Prepared out_;
-    std::string_view section_;
-    std::string_view type_;
-    std::vector<Group> record_;
-    bool inBlock_ = false;
-    std::string blockName_;
-    bool polylinePassed_ = false;
-    std::string countText_;
-    std::string textIndex_;
+    const std::vector<Group>& groups_;
 };
 
 // A plane affine map: x' = a x + b y + tx, y' = c x + d y + ty.
@@ -487,151 +256,109 @@ bool fits(const DxfCircle& e) {
 bool fits(const DxfText& e) { return fits(e.position) && fits(e.height) && e.height > 0 && fits(e.rotationDegrees); }
 
 double normalisedDegrees(double degrees) {
-    // Degrees pass through radians in dxflib; round away the last bits so that a file read twice is the same.
+    // Round away the last bits of angles that went through a computation, so that a file read twice is
+    // the same.
     return std::round(degrees * 1e9) / 1e9;
 }
 
-class Collector final : public DL_CreationAdapter {
+// Builds the drawing from the records the reader passes on: layers, blocks with their entities, the
+// entities of model space; block references are expanded at the end.
+class Collector {
 public:
-    explicit Collector(const std::vector<std::string>& texts) : texts_(texts) {}
+    explicit Collector(TextDecoder& decoder) : decoder_(decoder) {}
 
-    DxfReadResult finish(std::size_t skipped, const std::map<std::string, std::size_t>& skippedInBlock) {
-        finishPolyline();
-        for (const auto& [name, count] : skippedInBlock) {
-            if (auto it = blocks_.find(name); it != blocks_.end()) it->second.skipped += count;
-        }
-        result_.skipped += skipped;
+    DxfReadResult finish() {
+        endPolyline();
         for (const Insert& insert : modelInserts_) expand(insert, Affine{}, 0, result_.drawing);
         return std::move(result_);
     }
 
-    void addLayer(const DL_LayerData& data) override {
-        int colour = std::abs(attributes.getColor());  // negative: the layer is off
+    void addLayer(const Record& r) {
+        int colour = std::abs(r.integer(62, 7));  // negative: the layer is off
         if (colour < 1 || colour > 255) colour = 7;
+        const std::string name = decoded(r.text(2));
         for (DxfLayer& layer : result_.drawing.layers) {
-            if (layer.name == data.name) {
+            if (layer.name == name) {
                 layer.colour = colour;
                 return;
             }
         }
-        result_.drawing.layers.push_back({data.name, colour});
+        result_.drawing.layers.push_back({name, colour});
     }
 
-    void addBlock(const DL_BlockData& data) override {
-        finishPolyline();
-        current_ = &blocks_[data.name];
+    void beginBlock(const Record& r) {
+        endPolyline();
+        current_ = &blocks_[decoded(r.text(2))];
         *current_ = Block{};
-        current_->base = {data.bpx, data.bpy, data.bpz};
+        current_->base = r.point(10);
     }
-    void endBlock() override {
-        finishPolyline();
+    void endBlock() {
+        endPolyline();
         current_ = nullptr;
     }
 
-    void addPoint(const DL_PointData& d) override {
-        finishPolyline();
-        keep(target().points, DxfPoint{{d.x, d.y, d.z}, layer(), colour()});
-    }
-    void addLine(const DL_LineData& d) override {
-        finishPolyline();
-        keep(target().lines, DxfLine{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}, layer(), colour()});
-    }
-    void addCircle(const DL_CircleData& d) override {
-        finishPolyline();
-        addCurve({d.cx, d.cy, d.cz}, d.radius, false, 0, 360);
-    }
-    void addArc(const DL_ArcData& d) override {
-        finishPolyline();
-        addCurve({d.cx, d.cy, d.cz}, d.radius, true, d.angle1, d.angle2);
-    }
-
-    // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
-    // the entity does not lie in the drawing's plane (then it is skipped and counted).
-    std::optional<DxfText> beginText(const std::string& raw, double height, double angleRadians, int& mirror) {
-        finishPolyline();
-        if (!planar(mirror)) {
-            skipOne();
-            return std::nullopt;
+    // An entity of a kind the drawing shows, its values checked.
+    void addEntity(std::string_view type, const Record& r) {
+        endPolyline();
+        readAttributes(r);
+        if (type == "LINE") {
+            keep(target().lines, DxfLine{r.point(10), r.point(11), layer_, colour_});
+        } else if (type == "POINT") {
+            keep(target().points, DxfPoint{r.point(10), layer_, colour_});
+        } else if (type == "CIRCLE") {
+            addCurve(r.point(10), r.real(40), false, 0, 360);
+        } else if (type == "ARC") {
+            addCurve(r.point(10), r.real(40), true, r.real(50), r.real(51));
+        } else if (type == "TEXT") {
+            addText(r);
+        } else if (type == "MTEXT") {
+            addMText(r);
+        } else if (type == "LWPOLYLINE") {
+            addLightPolyline(r);
+        } else if (type == "POLYLINE") {
+            beginPolyline(r);
+        } else if (type == "INSERT") {
+            addInsert(r);
         }
-        DxfText text;
-        text.text = textOf(raw);
-        text.height = height > 0 ? height : 2.5;
-        text.rotationDegrees = normalisedDegrees(angleRadians * 180.0 / M_PI);
-        return text;
     }
 
-    void addText(const DL_TextData& d) override {
-        int mirror = 0;
-        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
-        if (!begun) return;
-        DxfText& text = *begun;
-        CadPoint position{d.ipx, d.ipy, d.ipz};
-        const int h = d.hJustification;
-        const int v = d.vJustification;
-        const bool aligned = (h != 0 || v != 0) && h != 3 && h != 5 && std::isfinite(d.apx) && std::isfinite(d.apy);
-        if (aligned) {
-            position = {d.apx, d.apy, std::isfinite(d.apz) ? d.apz : 0.0};
-            text.horizontal = h == 4 ? TextHorizontal::Centre : static_cast<TextHorizontal>(std::clamp(h, 0, 2));
-            text.vertical = h == 4 ? TextVertical::Middle : static_cast<TextVertical>(std::clamp(v, 0, 3));
-        }
-        text.position = flip(position, mirror);
-        if (mirror) text.rotationDegrees = normalisedDegrees(180 - text.rotationDegrees);
-        text.layer = layer();
-        text.colour = colour();
-        keep(target().texts, std::move(text));
+    void addVertex(const Record& r) {
+        if (!inPolyline_) return;
+        if ((r.integer(70) & 16) != 0) return;  // a spline's control point: not on the curve
+        vertices_.push_back({r.point(10), r.real(42)});
+        if (!r.has(30)) vertices_.back().position.z = elevation_;
     }
-
-    void addMText(const DL_MTextData& d) override {
-        int mirror = 0;
-        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
-        if (!begun) return;
-        DxfText& text = *begun;
-        const int attachment = std::clamp(d.attachmentPoint, 1, 9);
-        text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
-        text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
-        text.position = {d.ipx, d.ipy, d.ipz};  // MTEXT's insertion point is in world coordinates
-        text.layer = layer();
-        text.colour = colour();
-        keep(target().texts, std::move(text));
-    }
-
-    void addPolyline(const DL_PolylineData& d) override {
+    void endPolyline() {
+        if (!inPolyline_) return;
+        inPolyline_ = false;
         finishPolyline();
-        inPolyline_ = true;
-        closed_ = (d.flags & 1) != 0;
-        polyline3d_ = (d.flags & 8) != 0;
-        vertices_.clear();
-        polylineLayer_ = layer();
-        polylineColour_ = colour();
-        polylinePlanar_ = polyline3d_ || planar(polylineMirror_);
     }
-    void addVertex(const DL_VertexData& d) override {
-        if (inPolyline_) vertices_.push_back(d);
-    }
-    void endEntity() override { finishPolyline(); }
-    void endSequence() override { finishPolyline(); }
 
-    void addInsert(const DL_InsertData& d) override {
-        finishPolyline();
-        int mirror = 0;
-        if (!planar(mirror)) return skipOne();
-        Insert insert;
-        insert.block = d.name;
-        insert.position = flip({d.ipx, d.ipy, d.ipz}, mirror);
-        insert.scaleX = mirror ? -d.sx : d.sx;
-        insert.scaleY = d.sy;
-        insert.angleDegrees = mirror ? -d.angle : d.angle;
-        insert.columns = std::max(1, d.cols);
-        insert.rows = std::max(1, d.rows);
-        insert.columnSpacing = d.colSp;
-        insert.rowSpacing = d.rowSp;
-        insert.layer = layer();
-        insert.colour = colour();
-        if (current_ != nullptr) current_->inserts.push_back(std::move(insert));
-        else modelInserts_.push_back(std::move(insert));
+    void skipOne() {
+        if (current_ != nullptr) ++current_->skipped;
+        else ++result_.skipped;
     }
 
 private:
+    struct Vertex {
+        CadPoint position;
+        double bulge = 0;
+    };
+
+    std::string decoded(std::string_view value) const { return dxf::DecodeUnicodeEscapes(decoder_.decode(value)); }
+
+    // The layer, colour and plane every entity has.
+    void readAttributes(const Record& r) {
+        const std::string_view layer = r.text(8);
+        layer_ = layer.empty() ? std::string("0") : decoded(layer);
+        const int c = r.integer(62, kColourByLayer);
+        colour_ = c >= 0 && c <= 256 ? c : kColourByLayer;
+        // Entities drawn in their own plane: only those seen from above (+Z) or below (-Z, mirrored in x).
+        const double nx = r.real(210, 0), ny = r.real(220, 0), nz = r.real(230, 1);
+        planar_ = std::fabs(nx) <= 1e-9 && std::fabs(ny) <= 1e-9;
+        mirror_ = planar_ && nz < 0;
+    }
+
     template <typename Entity>
     void keep(std::vector<Entity>& into, Entity entity) {
         if (fits(entity)) into.push_back(std::move(entity));
@@ -643,45 +370,15 @@ private:
         else ++result_.skipped;
     }
     DxfDrawing& target() { return current_ != nullptr ? current_->content : result_.drawing; }
-    void skipOne() {
-        if (current_ != nullptr) ++current_->skipped;
-        else ++result_.skipped;
-    }
-    std::string layer() const {
-        const std::string name = attributes.getLayer();
-        return name.empty() ? "0" : name;
-    }
-    int colour() const {
-        const int c = attributes.getColor();
-        return c >= 0 && c <= 256 ? c : kColourByLayer;
-    }
-    std::string textOf(const std::string& reference) const {
-        if (reference.size() > 1 && reference[0] == '#') {
-            const std::size_t index = std::strtoul(reference.c_str() + 1, nullptr, 10);
-            if (index < texts_.size()) return texts_[index];
-        }
-        return reference;
-    }
 
-    // Entities drawn in their own plane: only those seen from above (+Z) or below (-Z, mirrored in x).
-    bool planar(int& mirror) {
-        mirror = 0;
-        const DL_Extrusion* e = getExtrusion();
-        if (e == nullptr) return true;
-        const double* n = e->getDirection();
-        if (std::fabs(n[0]) > 1e-9 || std::fabs(n[1]) > 1e-9) return false;
-        mirror = n[2] < 0 ? 1 : 0;
-        return true;
-    }
-    static CadPoint flip(CadPoint p, int mirror) {
+    static CadPoint flip(CadPoint p, bool mirror) {
         if (mirror) p.x = -p.x;
         return p;
     }
 
     void addCurve(CadPoint centre, double radius, bool isArc, double start, double end) {
-        int mirror = 0;
-        if (!planar(mirror) || !(radius > 0)) return skipOne();
-        if (mirror) {
+        if (!planar_ || !(radius > 0)) return skipOne();
+        if (mirror_) {
             centre.x = -centre.x;
             if (isArc) {
                 const double s = 180 - end;
@@ -689,14 +386,104 @@ private:
                 start = s;
             }
         }
-        DxfCircle circle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0, isArc ? normalisedDegrees(end) : 360,
-                         layer(), colour()};
-        keep(target().circles, std::move(circle));
+        keep(target().circles, DxfCircle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0,
+                                         isArc ? normalisedDegrees(end) : 360, layer_, colour_});
+    }
+
+    // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
+    // the entity does not lie in the drawing's plane (then it is skipped and counted).
+    std::optional<DxfText> beginText(std::string text, double height, double degrees) {
+        if (!planar_) {
+            skipOne();
+            return std::nullopt;
+        }
+        DxfText t;
+        t.text = std::move(text);
+        t.height = height > 0 ? height : 2.5;
+        t.rotationDegrees = normalisedDegrees(degrees);
+        t.layer = layer_;
+        t.colour = colour_;
+        return t;
+    }
+
+    void addText(const Record& r) {
+        std::string raw;
+        for (const Group& g : r.groups()) {
+            if (g.code == 1) raw += g.value;
+        }
+        std::optional<DxfText> begun =
+            beginText(dxf::DecodeTextControlCodes(decoded(raw)), r.real(40, 2.5), r.real(50));
+        if (!begun) return;
+        DxfText& text = *begun;
+        CadPoint position = r.point(10);
+        const int h = r.integer(72);
+        const int v = r.integer(73);
+        // Aligned and fitted texts (3, 5) stand at their first point; the others at their second.
+        const bool aligned = (h != 0 || v != 0) && h != 3 && h != 5 && r.has(11) && r.has(21);
+        if (aligned) {
+            position = r.point(11);
+            text.horizontal = h == 4 ? TextHorizontal::Centre : static_cast<TextHorizontal>(std::clamp(h, 0, 2));
+            text.vertical = h == 4 ? TextVertical::Middle : static_cast<TextVertical>(std::clamp(v, 0, 3));
+        }
+        text.position = flip(position, mirror_);
+        if (mirror_) text.rotationDegrees = normalisedDegrees(180 - text.rotationDegrees);
+        keep(target().texts, std::move(text));
+    }
+
+    void addMText(const Record& r) {
+        std::string raw;
+        for (const Group& g : r.groups()) {
+            if (g.code == 3) raw += g.value;
+        }
+        for (const Group& g : r.groups()) {
+            if (g.code == 1) raw += g.value;
+        }
+        // The direction of the text's x axis, when it is given, says its angle better than group 50.
+        double degrees = r.real(50);
+        if (!r.has(50) && r.has(11) && r.has(21)) degrees = std::atan2(r.real(21), r.real(11)) * 180 / M_PI;
+        std::optional<DxfText> begun = beginText(dxf::MTextToPlain(decoded(raw)), r.real(40, 2.5), degrees);
+        if (!begun) return;
+        DxfText& text = *begun;
+        const int attachment = std::clamp(r.integer(71, 1), 1, 9);
+        text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
+        text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
+        text.position = r.point(10);  // MTEXT's insertion point is in world coordinates
+        keep(target().texts, std::move(text));
+    }
+
+    void addLightPolyline(const Record& r) {
+        beginPolyline(r);
+        elevation_ = r.real(38);
+        for (const Group& g : r.groups()) {
+            double number = 0;
+            if (!isNumber(g.value, number)) continue;
+            if (g.code == 10) {
+                vertices_.push_back({{number, 0, elevation_}, 0});
+            } else if (vertices_.empty()) {
+                continue;  // a vertex's value before any vertex
+            } else if (g.code == 20) {
+                vertices_.back().position.y = number;
+            } else if (g.code == 42) {
+                vertices_.back().bulge = number;
+            }
+        }
+        endPolyline();
+    }
+
+    void beginPolyline(const Record& r) {
+        inPolyline_ = true;
+        const int flags = r.integer(70);
+        closed_ = (flags & 1) != 0;
+        polyline3d_ = (flags & 8) != 0;
+        elevation_ = r.real(30);
+        vertices_.clear();
+        polylineLayer_ = layer_;
+        polylineColour_ = colour_;
+        polylinePlanar_ = polyline3d_ || planar_;
+        polylineMirror_ = !polyline3d_ && mirror_;
     }
 
     void finishPolyline() {
-        if (!inPolyline_) return;
-        inPolyline_ = false;
         if (!polylinePlanar_) {
             skipOne();
             return;
@@ -704,10 +491,10 @@ private:
         const std::size_t n = vertices_.size();
         const std::size_t segments = closed_ ? n : (n == 0 ? 0 : n - 1);
         for (std::size_t i = 0; i < segments && n >= 2; ++i) {
-            const DL_VertexData& v1 = vertices_[i];
-            const DL_VertexData& v2 = vertices_[(i + 1) % n];
-            CadPoint p1{v1.x, v1.y, v1.z};
-            CadPoint p2{v2.x, v2.y, v2.z};
+            const Vertex& v1 = vertices_[i];
+            const Vertex& v2 = vertices_[(i + 1) % n];
+            CadPoint p1 = v1.position;
+            CadPoint p2 = v2.position;
             double bulge = polyline3d_ ? 0.0 : v1.bulge;
             if (polylineMirror_) {
                 p1.x = -p1.x;
@@ -738,6 +525,25 @@ private:
         if (!fits(arc)) return false;  // all but straight: the segment is drawn as a line
         target().circles.push_back(std::move(arc));
         return true;
+    }
+
+    void addInsert(const Record& r) {
+        if (!planar_) return skipOne();
+        Insert insert;
+        insert.block = decoded(r.text(2));
+        insert.position = flip(r.point(10), mirror_);
+        insert.scaleX = r.real(41, 1);
+        insert.scaleY = r.real(42, 1);
+        if (mirror_) insert.scaleX = -insert.scaleX;
+        insert.angleDegrees = mirror_ ? -r.real(50) : r.real(50);
+        insert.columns = std::max(1, r.integer(70, 1));
+        insert.rows = std::max(1, r.integer(71, 1));
+        insert.columnSpacing = r.real(44);
+        insert.rowSpacing = r.real(45);
+        insert.layer = layer_;
+        insert.colour = colour_;
+        if (current_ != nullptr) current_->inserts.push_back(std::move(insert));
+        else modelInserts_.push_back(std::move(insert));
     }
 
     // Block references become the entities of their blocks, placed, turned and scaled, recursively.
@@ -827,34 +633,186 @@ private:
         work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
     }
 
-    const std::vector<std::string>& texts_;
+    TextDecoder& decoder_;
     DxfReadResult result_;
-    std::map<std::string, Block> blocks_;
+    std::unordered_map<std::string, Block> blocks_;
     Block* current_ = nullptr;
     std::vector<Insert> modelInserts_;
-    std::set<std::string> expanding_;
+    std::unordered_set<std::string> expanding_;
     std::uint64_t work_ = 0;
+
+    std::string layer_ = "0";
+    int colour_ = kColourByLayer;
+    bool planar_ = true;
+    bool mirror_ = false;
 
     bool inPolyline_ = false;
     bool closed_ = false;
     bool polyline3d_ = false;
     bool polylinePlanar_ = true;
-    int polylineMirror_ = 0;
+    bool polylineMirror_ = false;
+    double elevation_ = 0;
     std::string polylineLayer_;
     int polylineColour_ = kColourByLayer;
-    std::vector<DL_VertexData> vertices_;
+    std::vector<Vertex> vertices_;
 };
 
-// dxflib reads numbers with the global C++ locale; a decimal comma there would misread every one.
-class ClassicLocale {
+// Reads the file once: checks that it is a DXF file and passes on only what can be shown (layers,
+// blocks and the entities of model space that the drawing holds), each record checked first.
+class Reader {
 public:
-    ClassicLocale() : previous_(std::locale::global(std::locale::classic())) {}
-    ~ClassicLocale() { std::locale::global(previous_); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
+    Reader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+
+    DxfReadResult run() {
+        readHeader();
+        GroupReader reader(bytes_, name_);
+        TextDecoder decoder(version_, codePage_);
+        Collector collector(decoder);
+        collector_ = &collector;
+        Group g;
+        bool sawEof = false;
+        while (reader.next(g)) {
+            if (g.code == 0) {
+                finishRecord();
+                if (g.value == "EOF") {
+                    sawEof = true;
+                    break;
+                }
+                type_ = g.value;
+                record_.clear();
+            } else {
+                record_.push_back(g);
+            }
+        }
+        if (!sawEof) {
+            throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件不完整（没有结尾的EOF）");
+        }
+        if (inBlock_) collector.endBlock();
+        return collector.finish();
+    }
 
 private:
-    std::locale previous_;
+    void readHeader() {
+        if (bytes_.empty()) throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件是空的，不是DXF文件");
+        if (bytes_.substr(0, 18) == "AutoCAD Binary DXF") {
+            throw FileError("无法打开文件" + QuotedFileName(name_) + "：这是二进制DXF文件，请另存为文本格式的DXF");
+        }
+        GroupReader reader(bytes_, name_);
+        Group g;
+        // The first group that is not a comment must open a section.
+        do {
+            if (!reader.next(g)) throw reader.notDxf();
+        } while (g.code == 999);
+        if (g.code != 0 || g.value != "SECTION") throw reader.notDxf();
+        std::string_view variable;
+        bool inHeader = false;
+        while (reader.next(g)) {
+            if (g.code == 2 && !inHeader) {
+                if (g.value != "HEADER") return;
+                inHeader = true;
+            } else if (g.code == 0 && g.value == "ENDSEC") {
+                return;
+            } else if (g.code == 9) {
+                variable = g.value;
+            } else if (variable == "$ACADVER" && g.code == 1) {
+                version_ = g.value;
+            } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
+                codePage_ = g.value;
+            }
+        }
+    }
+
+    void finishRecord() {
+        const std::string_view type = type_;
+        type_ = {};
+        if (type.empty()) return;
+        const Record record(record_);
+        if (type == "SECTION") {
+            section_ = record.text(2);
+            return;
+        }
+        if (type == "ENDSEC") {
+            if (section_ == "BLOCKS" && inBlock_) {
+                collector_->endBlock();
+                inBlock_ = false;
+            }
+            section_ = {};
+            return;
+        }
+        if (section_ == "TABLES") {
+            if (type == "LAYER") collector_->addLayer(record);
+            return;
+        }
+        const bool inBlocks = section_ == "BLOCKS";
+        if (!inBlocks && section_ != "ENTITIES") return;
+        if (inBlocks && type == "BLOCK") {
+            collector_->beginBlock(record);
+            inBlock_ = true;
+            return;
+        }
+        if (inBlocks && type == "ENDBLK") {
+            if (inBlock_) collector_->endBlock();
+            inBlock_ = false;
+            return;
+        }
+        if (inBlocks && !inBlock_) return;
+
+        // VERTEX and SEQEND belong to the POLYLINE (or the attributes of the INSERT) before them.
+        if (type == "VERTEX") {
+            if (valuesUsable(type)) collector_->addVertex(record);
+            return;
+        }
+        if (type == "SEQEND") {
+            collector_->endPolyline();
+            return;
+        }
+        collector_->endPolyline();
+        if (paperSpace() || !shown(type) || !valuesUsable(type)) {
+            collector_->skipOne();
+            return;
+        }
+        collector_->addEntity(type, record);
+    }
+
+    static bool shown(std::string_view type) {
+        static const std::unordered_set<std::string_view> kinds = {
+            "LINE", "POINT", "CIRCLE", "ARC", "TEXT", "MTEXT", "LWPOLYLINE", "POLYLINE", "INSERT"};
+        return kinds.count(type) != 0;
+    }
+
+    bool paperSpace() const {
+        return std::any_of(record_.begin(), record_.end(), [](const Group& g) { return g.code == 67 && g.value == "1"; });
+    }
+
+    // Every number must read as a number, and coordinates and sizes must be of a reasonable size.
+    bool valuesUsable(std::string_view type) const {
+        for (const Group& g : record_) {
+            if (isRealCode(g.code)) {
+                double number = 0;
+                if (!isNumber(g.value, number) || !std::isfinite(number)) return false;
+                if (isSizeCode(g.code) && std::fabs(number) > kLargestCoordinate) return false;
+            } else if (isIntegerCode(g.code)) {
+                long long number = 0;
+                std::string_view v = g.value;
+                if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+                if (error != std::errc() || end != v.data() + v.size()) return false;
+                if (number < -2147483647LL || number > 2147483647LL) return false;
+            }
+        }
+        if (type == "POLYLINE" && (Record(record_).integer(70) & (16 | 64)) != 0) return false;  // meshes are not lines
+        return true;
+    }
+
+    std::string_view bytes_;
+    const std::string& name_;
+    std::string_view version_;
+    std::string_view codePage_;
+    Collector* collector_ = nullptr;
+    std::string_view section_;
+    std::string_view type_;
+    std::vector<Group> record_;
+    bool inBlock_ = false;
 };
 
 std::string readWhole(const std::filesystem::path& file) {
@@ -870,7 +828,6 @@ std::string readWhole(const std::filesystem::path& file) {
     if (in.bad()) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
     return std::move(bytes).str();
 }
-
 }  // namespace
 
 int DxfDrawing::layerColour(const std::string& name) const {
@@ -881,17 +838,7 @@ int DxfDrawing::layerColour(const std::string& name) const {
 }
 
 DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name) {
-    Prepared prepared = Preparer(bytes, name).run();
-    Collector collector(prepared.texts);
-    try {
-        ClassicLocale classic;
-        std::istringstream stream(std::move(prepared.groups));
-        DL_Dxf dxf;
-        dxf.in(stream, &collector);
-    } catch (const std::exception&) {
-        throw FileError("无法打开文件" + QuotedFileName(name) + "：文件内容无法读取");
-    }
-    return collector.finish(prepared.skipped, prepared.skippedInBlock);
+    return Reader(bytes, name).run();
 }
 
 DxfReadResult ReadDxf(const std::filesystem::path& file) {

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -228,6 +229,33 @@ TEST(DxfReader, ReadsNumbersTheSameUnderEveryLocale) {
     EXPECT_EQ(r.drawing.lines[0].start.y, -2.25);
     EXPECT_EQ(r.drawing.lines[0].end.x, 1000);
     EXPECT_EQ(std::locale().name(), before) << "the program's locale is given back";
+}
+
+// A decimal comma that no locale name tells: only a reader that ignores the global locale reads 1.5.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(DxfReader, LeavesTheProcessLocalesAsTheyWere) {
+    const std::locale cppBefore;
+    const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+    // A program's C locale is the user's while its C++ global locale is often still "C" (as under Qt):
+    // setting the C++ one, even back to what it was, would reset the C one.
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::string c = std::setlocale(LC_ALL, "C.UTF-8") != nullptr ? "C.UTF-8" : cBefore;
+    const std::string cNow = std::setlocale(LC_ALL, nullptr);
+    const DxfReadResult r = ReadDxfBytes(Minimal("0\nLINE\n8\n0\n10\n1.5\n20\n0\n11\n1e3\n21\n0.125\n"), "a.dxf");
+    const std::string cAfter = std::setlocale(LC_ALL, nullptr);
+    const std::string cppAfter = std::locale().name();
+    const char cppDecimal = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
+    std::locale::global(cppBefore);
+    std::setlocale(LC_ALL, cBefore.c_str());
+    EXPECT_EQ(cAfter, cNow);
+    EXPECT_EQ(cppAfter, "*");
+    EXPECT_EQ(cppDecimal, ',');
+    ASSERT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.drawing.lines[0].start.x, 1.5);
+    EXPECT_EQ(r.drawing.lines[0].end.y, 0.125);
 }
 
 TEST(DxfReader, BrokenFilesGiveAClearMessageNamingTheFile) {
