@@ -7,15 +7,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "io/dxf_text.h"
 #include "io/file_error.h"
 #include "io/gbk.h"
+#include "io/whole_file.h"
 
 namespace ferolin {
 namespace {
@@ -25,6 +25,7 @@ namespace {
 constexpr double kLargestCoordinate = 1e12;
 // A block may hold block references; deeper nesting than this is taken for a cycle.
 constexpr int kDeepestNesting = 16;
+constexpr const char* kTooLarge = "文件太大（超过512 MB），不能作为图形打开";
 // Expanding block references stops after this much work: every array cell and every reference counts
 // one, whether or not it places anything, and every entity placed counts one more. What is left then is
 // skipped and counted, so that no small file can keep the reader busy for long.
@@ -96,8 +97,8 @@ private:
 class TextDecoder {
 public:
     // `codePage` as in $DWGCODEPAGE ("ANSI_936"); from AutoCAD 2007 (AC1021) on, files are UTF-8.
-    TextDecoder(std::string_view version, std::string_view codePage) {
-        if (version >= "AC1021") {
+    TextDecoder(std::string_view version, std::string_view codePage, bool utf8Mark) {
+        if (utf8Mark || version >= "AC1021") {
             utf8_ = true;
             return;
         }
@@ -661,12 +662,18 @@ private:
 // blocks and the entities of model space that the drawing holds), each record checked first.
 class Reader {
 public:
-    Reader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+    Reader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {
+        // Some editors put a byte-order mark before the first group code; the texts are UTF-8 then.
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
+            bytes_.remove_prefix(3);
+            utf8Mark_ = true;
+        }
+    }
 
     DxfReadResult run() {
         readHeader();
         GroupReader reader(bytes_, name_);
-        TextDecoder decoder(version_, codePage_);
+        TextDecoder decoder(version_, codePage_, utf8Mark_);
         Collector collector(decoder);
         collector_ = &collector;
         Group g;
@@ -806,6 +813,7 @@ private:
 
     std::string_view bytes_;
     const std::string& name_;
+    bool utf8Mark_ = false;
     std::string_view version_;
     std::string_view codePage_;
     Collector* collector_ = nullptr;
@@ -815,19 +823,14 @@ private:
     bool inBlock_ = false;
 };
 
-std::string readWhole(const std::filesystem::path& file) {
-    const std::string name = QuotedFileName(file.string());
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError("无法打开文件" + name + "：" + SystemErrorText(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
-    return std::move(bytes).str();
+FileError outOfMemory(const std::string& name) {
+    return FileError("无法打开文件" + QuotedFileName(name) + "：内存不足，图形太大，无法读入");
 }
+
+FileError tooLarge(const std::string& name) {
+    return FileError("无法打开文件" + QuotedFileName(name) + "：" + kTooLarge);
+}
+
 }  // namespace
 
 int DxfDrawing::layerColour(const std::string& name) const {
@@ -838,11 +841,22 @@ int DxfDrawing::layerColour(const std::string& name) const {
 }
 
 DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name) {
-    return Reader(bytes, name).run();
+    if (bytes.size() > kMaxDxfFileBytes) throw tooLarge(name);
+    try {
+        return Reader(bytes, name).run();
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(name);
+    }
 }
 
 DxfReadResult ReadDxf(const std::filesystem::path& file) {
-    return ReadDxfBytes(readWhole(file), file.string());
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(file, kMaxDxfFileBytes, kTooLarge);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(file.string());
+    }
+    return ReadDxfBytes(bytes, file.string());
 }
 
 }  // namespace ferolin

@@ -16,10 +16,14 @@ struct DxfReadResult {
     std::size_t skipped = 0;
 };
 
+// DXF files larger than this are refused before they are read.
+inline constexpr std::size_t kMaxDxfFileBytes = std::size_t{512} << 20;
+
 // Reads an ASCII DXF file (R12 to 2018): lines, polylines (as lines and arcs), points, circles, arcs,
 // texts, multi-line texts (as plain text), block references (expanded) and the layers with their
 // colours. Texts are GBK or another code page by $DWGCODEPAGE before AutoCAD 2007 and UTF-8 from it on,
-// with \U+XXXX escapes. Throws FileError naming the file when it cannot be read or is not a DXF file.
+// with \U+XXXX escapes; a file that begins with a UTF-8 byte-order mark is UTF-8. Throws FileError naming
+// the file when it cannot be read, is larger than kMaxDxfFileBytes, is not a DXF file, or memory runs out.
 [[nodiscard]] DxfReadResult ReadDxf(const std::filesystem::path& file);
 
 // The same for the bytes of a file; `name` names it in messages.

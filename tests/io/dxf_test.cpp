@@ -1,6 +1,12 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -435,6 +441,59 @@ TEST(DxfWriter, ANonFiniteNumberFailsTheSaveAndKeepsTheOldFile) {
     }
     EXPECT_EQ(test::ReadBytes(file), "old");
 }
+
+TEST(DxfReader, AByteOrderMarkIsAcceptedAndMeansUtf8) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& header : {std::string(), std::string("9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n")}) {
+        const DxfReadResult r = ReadDxfBytes(bom + Minimal("0\nTEXT\n8\n中线\n10\n1\n20\n2\n40\n2.5\n1\n交点\n", header), "a.dxf");
+        ASSERT_EQ(r.drawing.texts.size(), 1u);
+        EXPECT_EQ(r.drawing.texts[0].text, "交点");
+        EXPECT_EQ(r.drawing.texts[0].layer, "中线");
+    }
+}
+
+TEST(DxfReader, AFileBeyondTheSizeLimitIsRefusedByName) {
+    TempFolder folder;
+    const auto file = folder / "大图.dxf";
+    test::WriteBytes(file, Minimal(""));
+    std::filesystem::resize_file(file, (std::size_t{512} << 20) + 1);  // sparse: no disk is used
+    try {
+        (void)ReadDxf(file);
+        FAIL() << "read";
+    } catch (const FileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("“" + file.string() + "”"), std::string::npos) << message;
+        EXPECT_NE(message.find("512 MB"), std::string::npos) << message;
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(DxfReaderDeathTest, RunningOutOfMemorySaysSo) {
+    // Half a million lines placed from one block need far more than the 32 MB left to the child.
+    const std::string bytes = WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
+                                         InsertOf("B", "70\n1000\n71\n1000\n44\n1\n45\n1\n"));
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            std::ifstream status("/proc/self/statm");
+            std::size_t pages = 0;
+            status >> pages;
+            limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            try {
+                (void)ReadDxfBytes(bytes, "满.dxf");
+                std::fprintf(stderr, "read\n");
+            } catch (const FileError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            } catch (const std::bad_alloc&) {
+                std::fprintf(stderr, "bad_alloc\n");
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "“满.dxf”：内存不足");
+}
+#endif
 
 TEST(DxfReader, AFileThatCannotBeOpenedIsNamed) {
     TempFolder folder;
