@@ -261,7 +261,7 @@ void DrawingWindow::updateTitle() {
 void DrawingWindow::addLine(const CadPoint& start, const CadPoint& end) {
     DxfLine line{start, end, "0", kColourByLayer};
     drawing_.lines.push_back(line);
-    scene_->addLine(line, drawing_);
+    scene_->addLine(line);
     setModified(true);
 }
 
@@ -271,7 +271,7 @@ void DrawingWindow::addText(std::string_view text, const CadPoint& insertion, do
     t.position = insertion;
     t.height = height;
     drawing_.texts.push_back(t);
-    scene_->addText(t, drawing_);
+    scene_->addText(t);
     setModified(true);
 }
 

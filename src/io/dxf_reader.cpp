@@ -277,14 +277,11 @@ public:
     void addLayer(const Record& r) {
         int colour = std::abs(r.integer(62, 7));  // negative: the layer is off
         if (colour < 1 || colour > 255) colour = 7;
-        const std::string name = decoded(r.text(2));
-        for (DxfLayer& layer : result_.drawing.layers) {
-            if (layer.name == name) {
-                layer.colour = colour;
-                return;
-            }
-        }
-        result_.drawing.layers.push_back({name, colour});
+        std::string name = decoded(r.text(2));
+        std::vector<DxfLayer>& layers = result_.drawing.layers;
+        const auto [at, added] = layerIndex_.try_emplace(name, layers.size());
+        if (added) layers.push_back({std::move(name), colour});
+        else layers[at->second].colour = colour;  // a layer named twice: the last colour counts
     }
 
     void beginBlock(const Record& r) {
@@ -637,6 +634,7 @@ private:
     TextDecoder& decoder_;
     DxfReadResult result_;
     std::unordered_map<std::string, Block> blocks_;
+    std::unordered_map<std::string, std::size_t> layerIndex_;  // by name, into the drawing's layers
     Block* current_ = nullptr;
     std::vector<Insert> modelInserts_;
     std::unordered_set<std::string> expanding_;
