@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QGraphicsItem>
@@ -209,16 +210,28 @@ void DrawingScene::load(const DxfDrawing& drawing) {
     for (const DxfLayer& layer : drawing.layers) layerColours_.try_emplace(layer.name, layer.colour);
     // Lines of one colour are batched by their place in the drawing, so that a batch covers a small area
     // and a view of part of the drawing paints few batches.
+    // Polylines are drawn as their straight and bulged pieces, whose ends are the vertices to snap to.
+    std::vector<DxfLine> polylineLines;
+    std::vector<DxfCircle> polylineArcs;
+    for (const DxfPolyline& p : drawing.polylines) {
+        PolylinePieces pieces = PiecesOf(p);
+        polylineLines.insert(polylineLines.end(), pieces.lines.begin(), pieces.lines.end());
+        polylineArcs.insert(polylineArcs.end(), pieces.arcs.begin(), pieces.arcs.end());
+    }
     QRectF box;
-    for (const DxfLine& l : drawing.lines) box = box.united(QRectF(toQ(l.start), toQ(l.end)).normalized());
+    for (const std::vector<DxfLine>* lines : {&drawing.lines, &std::as_const(polylineLines)}) {
+        for (const DxfLine& l : *lines) box = box.united(QRectF(toQ(l.start), toQ(l.end)).normalized());
+    }
     const double cellWidth = std::max(box.width() / 16, 1e-9), cellHeight = std::max(box.height() / 16, 1e-9);
     std::map<std::pair<QRgb, int>, std::vector<QLineF>> cells;
-    for (const DxfLine& l : drawing.lines) {
-        const QLineF line(toQ(l.start), toQ(l.end));
-        const QPointF mid = line.center();
-        const int cell = std::clamp(static_cast<int>((mid.x() - box.left()) / cellWidth), 0, 15) * 16 +
-                         std::clamp(static_cast<int>((mid.y() - box.top()) / cellHeight), 0, 15);
-        cells[{entityColour(l.colour, l.layer).rgb(), cell}].push_back(line);
+    for (const std::vector<DxfLine>* lines : {&drawing.lines, &std::as_const(polylineLines)}) {
+        for (const DxfLine& l : *lines) {
+            const QLineF line(toQ(l.start), toQ(l.end));
+            const QPointF mid = line.center();
+            const int cell = std::clamp(static_cast<int>((mid.x() - box.left()) / cellWidth), 0, 15) * 16 +
+                             std::clamp(static_cast<int>((mid.y() - box.top()) / cellHeight), 0, 15);
+            cells[{entityColour(l.colour, l.layer).rgb(), cell}].push_back(line);
+        }
     }
     for (const auto& [key, lines] : cells) {
         addLines(lines, QColor::fromRgb(key.first));
@@ -229,7 +242,9 @@ void DrawingScene::load(const DxfDrawing& drawing) {
         batch->add(QLineF(toQ(p.position), toQ(p.position)));
         addItem(batch);
     }
-    for (const DxfCircle& c : drawing.circles) addCurve(c, entityColour(c.colour, c.layer));
+    for (const std::vector<DxfCircle>* circles : {&drawing.circles, &std::as_const(polylineArcs)}) {
+        for (const DxfCircle& c : *circles) addCurve(c, entityColour(c.colour, c.layer));
+    }
     for (const DxfText& t : drawing.texts) addText(t);
 }
 

@@ -259,7 +259,7 @@ void DrawingWindow::updateTitle() {
 }
 
 void DrawingWindow::addLine(const CadPoint& start, const CadPoint& end) {
-    DxfLine line{start, end, "0", kColourByLayer};
+    DxfLine line{start, end, "0", kColourByLayer, {}};
     drawing_.lines.push_back(line);
     scene_->addLine(line);
     setModified(true);

@@ -255,6 +255,34 @@ bool fits(const DxfCircle& e) {
     return fits(e.centre) && fits(e.radius) && e.radius > 0 && fits(e.startDegrees) && fits(e.endDegrees);
 }
 bool fits(const DxfText& e) { return fits(e.position) && fits(e.height) && e.height > 0 && fits(e.rotationDegrees); }
+bool fits(const DxfPolyline& e) {
+    if (e.vertices.size() < 2 || !fits(e.width) || e.width < 0 || !fits(e.elevation)) return false;
+    return std::all_of(e.vertices.begin(), e.vertices.end(),
+                       [](const DxfVertex& v) { return fits(v.x) && fits(v.y) && std::isfinite(v.bulge); });
+}
+
+// The arc of a polyline segment from p1 to p2 with a bulge; none when the segment is all but straight.
+std::optional<DxfCircle> bulgeArc(const CadPoint& p1, const CadPoint& p2, double bulge) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > 0) || !std::isfinite(bulge) || std::fabs(bulge) < 1e-12) return std::nullopt;
+    const double included = 4 * std::atan(bulge);
+    const double half = chord / 2;
+    const double h = half / std::tan(included / 2);
+    const CadPoint centre{(p1.x + p2.x) / 2 - h * dy / chord, (p1.y + p2.y) / 2 + h * dx / chord, p1.z};
+    const double radius = std::fabs(half / std::sin(included / 2));
+    double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / M_PI;
+    double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / M_PI;
+    if (bulge < 0) std::swap(a1, a2);
+    DxfCircle arc;
+    arc.centre = centre;
+    arc.radius = radius;
+    arc.isArc = true;
+    arc.startDegrees = a1;
+    arc.endDegrees = a2;
+    if (!fits(arc)) return std::nullopt;
+    return arc;
+}
 
 double normalisedDegrees(double degrees) {
     // Round away the last bits of angles that went through a computation, so that a file read twice is
@@ -300,9 +328,9 @@ public:
         endPolyline();
         readAttributes(r);
         if (type == "LINE") {
-            keep(target().lines, DxfLine{r.point(10), r.point(11), layer_, colour_});
+            keep(target().lines, DxfLine{r.point(10), r.point(11), layer_, colour_, linetype_});
         } else if (type == "POINT") {
-            keep(target().points, DxfPoint{r.point(10), layer_, colour_});
+            keep(target().points, DxfPoint{r.point(10), layer_, colour_, linetype_});
         } else if (type == "CIRCLE") {
             addCurve(r.point(10), r.real(40), false, 0, 360);
         } else if (type == "ARC") {
@@ -351,6 +379,10 @@ private:
         layer_ = layer.empty() ? std::string("0") : decoded(layer);
         const int c = r.integer(62, kColourByLayer);
         colour_ = c >= 0 && c <= 256 ? c : kColourByLayer;
+        linetype_ = decoded(r.text(6));
+        std::string upper = linetype_;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (upper == "BYLAYER") linetype_.clear();
         // Entities drawn in their own plane: only those seen from above (+Z) or below (-Z, mirrored in x).
         const double nx = r.real(210, 0), ny = r.real(220, 0), nz = r.real(230, 1);
         planar_ = std::fabs(nx) <= 1e-9 && std::fabs(ny) <= 1e-9;
@@ -385,7 +417,7 @@ private:
             }
         }
         keep(target().circles, DxfCircle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0,
-                                         isArc ? normalisedDegrees(end) : 360, layer_, colour_});
+                                         isArc ? normalisedDegrees(end) : 360, layer_, colour_, linetype_});
     }
 
     // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
@@ -401,6 +433,7 @@ private:
         t.rotationDegrees = normalisedDegrees(degrees);
         t.layer = layer_;
         t.colour = colour_;
+        t.linetype = linetype_;
         return t;
     }
 
@@ -446,12 +479,14 @@ private:
         text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
         text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
         text.position = r.point(10);  // MTEXT's insertion point is in world coordinates
+        text.multiline = true;
         keep(target().texts, std::move(text));
     }
 
     void addLightPolyline(const Record& r) {
         beginPolyline(r);
         elevation_ = r.real(38);
+        width_ = r.real(43);
         for (const Group& g : r.groups()) {
             double number = 0;
             if (!isNumber(g.value, number)) continue;
@@ -474,9 +509,11 @@ private:
         closed_ = (flags & 1) != 0;
         polyline3d_ = (flags & 8) != 0;
         elevation_ = r.real(30);
+        width_ = r.real(40) == r.real(41) ? r.real(40) : 0;
         vertices_.clear();
         polylineLayer_ = layer_;
         polylineColour_ = colour_;
+        polylineLinetype_ = linetype_;
         polylinePlanar_ = polyline3d_ || planar_;
         polylineMirror_ = !polyline3d_ && mirror_;
     }
@@ -486,43 +523,26 @@ private:
             skipOne();
             return;
         }
+        if (!polyline3d_) {
+            DxfPolyline polyline{{}, closed_, width_, elevation_, polylineLayer_, polylineColour_, polylineLinetype_};
+            polyline.vertices.reserve(vertices_.size());
+            for (const Vertex& v : vertices_) {
+                // Seen from below: mirrored in x, and so every arc turns the other way.
+                polyline.vertices.push_back(polylineMirror_ ? DxfVertex{-v.position.x, v.position.y, -v.bulge}
+                                                            : DxfVertex{v.position.x, v.position.y, v.bulge});
+            }
+            keep(target().polylines, std::move(polyline));
+            vertices_.clear();
+            return;
+        }
+        // A polyline in space is drawn as its straight segments.
         const std::size_t n = vertices_.size();
         const std::size_t segments = closed_ ? n : (n == 0 ? 0 : n - 1);
         for (std::size_t i = 0; i < segments && n >= 2; ++i) {
-            const Vertex& v1 = vertices_[i];
-            const Vertex& v2 = vertices_[(i + 1) % n];
-            CadPoint p1 = v1.position;
-            CadPoint p2 = v2.position;
-            double bulge = polyline3d_ ? 0.0 : v1.bulge;
-            if (polylineMirror_) {
-                p1.x = -p1.x;
-                p2.x = -p2.x;
-                bulge = -bulge;
-            }
-            if (std::fabs(bulge) < 1e-12 || !addBulgeArc(p1, p2, bulge)) {
-                keep(target().lines, DxfLine{p1, p2, polylineLayer_, polylineColour_});
-            }
+            keep(target().lines, DxfLine{vertices_[i].position, vertices_[(i + 1) % n].position, polylineLayer_,
+                                         polylineColour_, polylineLinetype_});
         }
         vertices_.clear();
-    }
-
-    // A polyline segment with a bulge (tan of a quarter of its included angle, positive counter-clockwise).
-    bool addBulgeArc(const CadPoint& p1, const CadPoint& p2, double bulge) {
-        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-        const double chord = std::hypot(dx, dy);
-        if (!(chord > 0) || !std::isfinite(bulge)) return false;
-        const double included = 4 * std::atan(bulge);
-        const double half = chord / 2;
-        const double h = half / std::tan(included / 2);
-        const CadPoint centre{(p1.x + p2.x) / 2 - h * dy / chord, (p1.y + p2.y) / 2 + h * dx / chord, p1.z};
-        const double radius = std::fabs(half / std::sin(included / 2));
-        double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / M_PI;
-        double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / M_PI;
-        if (bulge < 0) std::swap(a1, a2);
-        DxfCircle arc{centre, radius, true, a1, a2, polylineLayer_, polylineColour_};
-        if (!fits(arc)) return false;  // all but straight: the segment is drawn as a line
-        target().circles.push_back(std::move(arc));
-        return true;
     }
 
     void addInsert(const Record& r) {
@@ -628,7 +648,26 @@ private:
             resolve(text.layer, text.colour, insert);
             placeOne(out.texts, std::move(text));
         }
-        work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
+        for (DxfPolyline polyline : c.polylines) {
+            work_ += polyline.vertices.size();
+            const bool curved = std::any_of(polyline.vertices.begin(), polyline.vertices.end(),
+                                            [](const DxfVertex& v) { return v.bulge != 0; });
+            if (curved && !m.conformal()) {  // its arcs would be ellipses
+                ++result_.skipped;
+                continue;
+            }
+            for (DxfVertex& v : polyline.vertices) {
+                const CadPoint p = m.apply({v.x, v.y, 0});
+                v.x = p.x;
+                v.y = p.y;
+                if (m.determinant() < 0) v.bulge = -v.bulge;
+            }
+            polyline.width *= std::sqrt(std::fabs(m.determinant()));
+            polyline.elevation += z;
+            resolve(polyline.layer, polyline.colour, insert);
+            placeOne(out.polylines, std::move(polyline));
+        }
+        work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size() + c.polylines.size();
     }
 
     TextDecoder& decoder_;
@@ -642,6 +681,7 @@ private:
 
     std::string layer_ = "0";
     int colour_ = kColourByLayer;
+    std::string linetype_;
     bool planar_ = true;
     bool mirror_ = false;
 
@@ -653,6 +693,8 @@ private:
     double elevation_ = 0;
     std::string polylineLayer_;
     int polylineColour_ = kColourByLayer;
+    std::string polylineLinetype_;
+    double width_ = 0;
     std::vector<Vertex> vertices_;
 };
 
@@ -830,6 +872,27 @@ FileError tooLarge(const std::string& name) {
 }
 
 }  // namespace
+
+PolylinePieces PiecesOf(const DxfPolyline& polyline) {
+    PolylinePieces pieces;
+    const std::vector<DxfVertex>& v = polyline.vertices;
+    const std::size_t n = v.size();
+    const std::size_t segments = n < 2 ? 0 : polyline.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const DxfVertex& a = v[i];
+        const DxfVertex& b = v[(i + 1) % n];
+        const CadPoint p1{a.x, a.y, polyline.elevation}, p2{b.x, b.y, polyline.elevation};
+        if (std::optional<DxfCircle> arc = bulgeArc(p1, p2, a.bulge)) {
+            arc->layer = polyline.layer;
+            arc->colour = polyline.colour;
+            arc->linetype = polyline.linetype;
+            pieces.arcs.push_back(std::move(*arc));
+        } else {
+            pieces.lines.push_back({p1, p2, polyline.layer, polyline.colour, polyline.linetype});
+        }
+    }
+    return pieces;
+}
 
 int DxfDrawing::layerColour(const std::string& name) const {
     for (const DxfLayer& layer : layers) {

@@ -19,9 +19,10 @@ struct DxfReadResult {
 // DXF files larger than this are refused before they are read.
 inline constexpr std::size_t kMaxDxfFileBytes = std::size_t{512} << 20;
 
-// Reads an ASCII DXF file (R12 to 2018): lines, polylines (as lines and arcs), points, circles, arcs,
-// texts, multi-line texts (as plain text), block references (expanded) and the layers with their
-// colours. Texts are GBK or another code page by $DWGCODEPAGE before AutoCAD 2007 and UTF-8 from it on,
+// Reads an ASCII DXF file (R12 to 2018): lines, plane polylines (with their bulges, closed flag and
+// constant width; polylines in space as lines), points, circles, arcs, texts, multi-line texts (as
+// plain text), block references (expanded within a work budget), the layers with their colours, and each
+// entity's layer, colour and linetype. Texts are GBK or another code page by $DWGCODEPAGE before AutoCAD 2007 and UTF-8 from it on,
 // with \U+XXXX escapes; a file that begins with a UTF-8 byte-order mark is UTF-8. Throws FileError naming
 // the file when it cannot be read, is larger than kMaxDxfFileBytes, is not a DXF file, or memory runs out.
 [[nodiscard]] DxfReadResult ReadDxf(const std::filesystem::path& file);

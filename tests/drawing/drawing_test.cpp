@@ -120,6 +120,27 @@ TEST_F(DrawingTest, AClickNearALineEndPicksTheEndExactly) {
     EXPECT_NEAR(world.y, end.y + 30, 1 / window().View->scale());
 }
 
+TEST_F(DrawingTest, APolylineIsDrawnAndItsVerticesAreSnappedTo) {
+    TempFolder folder;
+    const auto file = folder / "多段线.dxf";
+    DxfDrawing d;
+    d.polylines = {{{{0, 0, 0}, {100, 0, 1}, {100, 100, 0}, {0, 100, 0}}, true, 0, 0, "0", 1, ""}};
+    WriteDxf(file, d);
+    ASSERT_TRUE(window().openFile(file));
+    ASSERT_EQ(window().drawing().polylines.size(), 1u);
+    EXPECT_TRUE(window().drawing().lines.empty()) << "the polyline stays one";
+    app.ZoomExtents();
+    // The bulge from (100,0) to (100,100) swells to x = 150: the extents hold the arc.
+    EXPECT_NEAR(window().View->scene()->itemsBoundingRect().right(), 150, 1e-6);
+    for (const QPointF vertex : {QPointF(100, 100), QPointF(0, 100), QPointF(0, 0)}) {
+        const QPoint near = window().View->viewPointOf(vertex) + QPoint(3, -2);
+        WhileWaiting([&] { QTest::mouseClick(viewport(), Qt::LeftButton, {}, near); });
+        const CadPoint world = app.GetPoint("p");
+        EXPECT_EQ(world.x, vertex.x());
+        EXPECT_EQ(world.y, vertex.y());
+    }
+}
+
 TEST_F(DrawingTest, TypedCoordinatesPickThatExactUserPoint) {
     window().setUcs({1000.125, -2000.5, 33.3});
     WhileWaiting([&] {

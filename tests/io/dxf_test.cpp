@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,13 +114,79 @@ TEST(DxfWriter, ADrawingWrittenAndReadAgainIsTheSameDrawing) {
     d.points = {{{10, 20, 0}, "桩号", 4}};
     d.circles = {{{5, 5, 0}, 2.5, false, 0, 360, "0", kColourByLayer},
                  {{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
-    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer});
+    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer, "", true});
     d.texts.push_back({"角度 45%%d 100%", {3, 4, 0}, 1.5, 12.5, TextHorizontal::Right, TextVertical::Bottom, "0", kColourByLayer});
     d.texts.push_back({std::string(700, 'x') + "中文" + std::string(300, 'y'), {0, 0, 0}, 1, 0,
                        TextHorizontal::Left, TextVertical::Top, "0", kColourByLayer});
     const DxfReadResult back = ReadDxfBytes(DxfFileBytes(d), "x.dxf");
     EXPECT_EQ(back.skipped, 0u);
     EXPECT_EQ(back.drawing, d);
+}
+
+// Every entity of model space with its kind, geometry, layer, colour and linetype, one per line; both
+// kinds of polyline print as POLYLINE, since a plain polyline may be saved as either.
+const char* kEzdxfDumpEntities =
+    "doc = ezdxf.readfile(f)\n"
+    "def r(v): return '%.9g' % v\n"
+    "def xy(p): return r(p[0]) + ',' + r(p[1])\n"
+    "for e in doc.modelspace():\n"
+    "    t = e.dxftype()\n"
+    "    if t == 'LWPOLYLINE':\n"
+    "        g = ['POLYLINE', str(e.closed), r(e.dxf.const_width)] + [xy(p) + ',' + r(p[4]) for p in e.get_points('xyseb')]\n"
+    "    elif t == 'POLYLINE':\n"
+    "        g = ['POLYLINE', str(e.is_closed), r(e.dxf.default_start_width)] + [xy(v.dxf.location) + ',' + r(v.dxf.bulge) for v in e.vertices]\n"
+    "    elif t == 'LINE':\n"
+    "        g = [t, xy(e.dxf.start), xy(e.dxf.end)]\n"
+    "    elif t == 'CIRCLE':\n"
+    "        g = [t, xy(e.dxf.center), r(e.dxf.radius)]\n"
+    "    elif t == 'ARC':\n"
+    "        g = [t, xy(e.dxf.center), r(e.dxf.radius), r(e.dxf.start_angle), r(e.dxf.end_angle)]\n"
+    "    elif t == 'POINT':\n"
+    "        g = [t, xy(e.dxf.location)]\n"
+    "    elif t == 'TEXT':\n"
+    "        g = [t, xy(e.dxf.insert), r(e.dxf.height), r(e.dxf.rotation), e.dxf.text]\n"
+    "    elif t == 'MTEXT':\n"
+    "        g = [t, xy(e.dxf.insert), r(e.dxf.char_height), e.plain_text()]\n"
+    "    else:\n"
+    "        g = [t]\n"
+    "    print(' '.join(g + [e.dxf.layer, str(e.dxf.color), e.dxf.linetype.upper()]))\n";
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(DxfWriter, ADrawingOpenedAndSavedKeepsItsEntitiesAndTheirKinds) {
+    if (!test::EzdxfAvailable()) GTEST_SKIP() << (test::NoteEzdxfMissing(), "ezdxf missing");
+    TempFolder folder;
+    const auto original = folder / "原图.dxf";
+    const auto saved = folder / "另存.dxf";
+    const std::string script =
+        "doc = ezdxf.new('R2010', setup=True)\n"
+        "doc.layers.add('道路', color=1)\n"
+        "msp = doc.modelspace()\n"
+        "msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1), (0, 10, 0, 0, 0)], format='xyseb',\n"
+        "    close=True, dxfattribs={'layer': '道路', 'color': 3, 'linetype': 'DASHED', 'const_width': 0.5})\n"
+        "msp.add_polyline2d([(0, 0), (5, 5), (10, 0)], dxfattribs={'layer': '道路', 'color': 4})\n"
+        "msp.add_arc((1, 2), 3, 10, 200, dxfattribs={'color': 5})\n"
+        "msp.add_circle((4, 5), 6, dxfattribs={'linetype': 'DASHED'})\n"
+        "msp.add_point((7, 8), dxfattribs={'layer': '道路'})\n"
+        "msp.add_text('桩号K0+100', dxfattribs={'insert': (1, 1), 'height': 2.5, 'rotation': 30, 'layer': '道路'})\n"
+        "msp.add_mtext('单行', dxfattribs={'insert': (3, 3), 'char_height': 2, 'color': 2})\n"
+        "msp.add_line((0, 0), (1, 1), dxfattribs={'linetype': 'DASHED', 'color': 1})\n"
+        "doc.saveas(f)\n";
+    ASSERT_EQ(test::RunEzdxf(script, original), std::optional<std::string>(""));
+    const DxfReadResult read = ReadDxf(original);
+    EXPECT_EQ(read.skipped, 0u);
+    WriteDxf(saved, read.drawing);
+    const auto before = test::RunEzdxf(kEzdxfDumpEntities, original);
+    const auto after = test::RunEzdxf(kEzdxfDumpEntities, saved);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(SortedLines(*before).size(), 8u) << *before;
+    EXPECT_EQ(SortedLines(*after), SortedLines(*before)) << *after;
 }
 
 // Each script writes f with ezdxf in one DXF version.
@@ -163,23 +231,28 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
     const DxfDrawing& d = r.drawing;
     EXPECT_EQ(r.skipped, 1u) << "the ellipse (or solid)";
     EXPECT_EQ(d.layerColour("道路"), 1);
-    ASSERT_EQ(d.lines.size(), 3u);  // the line, the straight polyline segment, the block's line
+    ASSERT_EQ(d.lines.size(), 2u);  // the line, the block's line
     EXPECT_EQ(d.lines[0].layer, "道路");
     EXPECT_EQ(d.lines[0].end.x, 100.125);
     EXPECT_EQ(d.lines[0].end.y, 50.5);
-    EXPECT_EQ(d.lines[1].start.x, 0);  // the polyline's first segment
-    EXPECT_EQ(d.lines[1].end.x, 10);
     // The block line (1,1)-(2,1) about base (1,1), doubled and turned 90 degrees, at (100,100).
-    EXPECT_NEAR(d.lines[2].start.x, 100, 1e-9);
-    EXPECT_NEAR(d.lines[2].end.x, 100, 1e-9);
-    EXPECT_NEAR(d.lines[2].end.y, 102, 1e-9);
-    ASSERT_EQ(d.circles.size(), 3u);  // circle, arc, the polyline's bulge as an arc
+    EXPECT_NEAR(d.lines[1].start.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[1].end.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[1].end.y, 102, 1e-9);
+    ASSERT_EQ(d.polylines.size(), 1u);  // a polyline stays one, its bulge with it
+    EXPECT_EQ(d.polylines[0].vertices, (std::vector<DxfVertex>{{0, 0, 0}, {10, 0, 1}, {10, 10, 0}}));
+    EXPECT_FALSE(d.polylines[0].closed);
+    ASSERT_EQ(d.circles.size(), 2u);  // circle, arc
     EXPECT_FALSE(d.circles[0].isArc);
     EXPECT_TRUE(d.circles[1].isArc);
     EXPECT_EQ(d.circles[1].endDegrees, 90);
-    EXPECT_NEAR(d.circles[2].radius, 5, 1e-9);  // bulge 1 over a chord of 10: a half circle
-    EXPECT_NEAR(d.circles[2].centre.x, 10, 1e-9);
-    EXPECT_NEAR(d.circles[2].centre.y, 5, 1e-9);
+    const PolylinePieces pieces = PiecesOf(d.polylines[0]);
+    ASSERT_EQ(pieces.arcs.size(), 1u);
+    EXPECT_NEAR(pieces.arcs[0].radius, 5, 1e-9);  // bulge 1 over a chord of 10: a half circle
+    EXPECT_NEAR(pieces.arcs[0].centre.x, 10, 1e-9);
+    EXPECT_NEAR(pieces.arcs[0].centre.y, 5, 1e-9);
+    ASSERT_EQ(pieces.lines.size(), 1u);
+    EXPECT_EQ(pieces.lines[0].end.x, 10);
     ASSERT_EQ(d.points.size(), 1u);
     ASSERT_EQ(d.texts.size(), 3u);
     EXPECT_EQ(d.texts[0].text, "交点 JD1");
@@ -305,10 +378,10 @@ TEST(DxfReader, SkipsAndCountsWhatItCannotShow) {
         "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
     const DxfReadResult r = ReadDxfBytes(Minimal(entities), "a.dxf");
     EXPECT_EQ(r.skipped, 8u);
-    ASSERT_EQ(r.drawing.lines.size(), 2u);
-    EXPECT_EQ(r.drawing.lines[0].end.x, 3);  // the polyline
-    EXPECT_EQ(r.drawing.lines[0].end.y, 4);
-    EXPECT_EQ(r.drawing.lines[1].end.x, 1);
+    ASSERT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.drawing.lines[0].end.x, 1);
+    ASSERT_EQ(r.drawing.polylines.size(), 1u);
+    EXPECT_EQ(r.drawing.polylines[0].vertices, (std::vector<DxfVertex>{{0, 0, 0}, {3, 4, 0}}));
 }
 
 TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
