@@ -65,6 +65,8 @@ public:
         return true;
     }
 
+    [[nodiscard]] std::size_t position() const { return position_; }
+
     [[nodiscard]] FileError notDxf() const {
         return FileError("无法打开文件" + QuotedFileName(name_) + "：不是DXF文件");
     }
@@ -294,7 +296,15 @@ double normalisedDegrees(double degrees) {
 // entities of model space; block references are expanded at the end.
 class Collector {
 public:
-    explicit Collector(TextDecoder& decoder) : decoder_(decoder) {}
+    Collector(TextDecoder& decoder, DxfReadProgress* progress, const std::string& name)
+        : decoder_(decoder), progress_(progress), name_(name) {}
+
+    // Throws DxfReadCancelled when the read was cancelled.
+    void checkCancelled() const {
+        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) {
+            throw DxfReadCancelled("已取消打开文件" + QuotedFileName(name_));
+        }
+    }
 
     DxfReadResult finish() {
         endPolyline();
@@ -583,6 +593,7 @@ private:
                 break;
             }
             ++work_;
+            if ((work_ & 4095) == 0) checkCancelled();
             const auto row = static_cast<double>(cell / columns), column = static_cast<double>(cell % columns);
             // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
             Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
@@ -671,6 +682,8 @@ private:
     }
 
     TextDecoder& decoder_;
+    DxfReadProgress* progress_;
+    const std::string& name_;
     DxfReadResult result_;
     std::unordered_map<std::string, Block> blocks_;
     std::unordered_map<std::string, std::size_t> layerIndex_;  // by name, into the drawing's layers
@@ -702,7 +715,8 @@ private:
 // blocks and the entities of model space that the drawing holds), each record checked first.
 class Reader {
 public:
-    Reader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {
+    Reader(std::string_view bytes, const std::string& name, DxfReadProgress* progress)
+        : bytes_(bytes), name_(name), progress_(progress) {
         // Some editors put a byte-order mark before the first group code; the texts are UTF-8 then.
         if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
             bytes_.remove_prefix(3);
@@ -714,11 +728,16 @@ public:
         readHeader();
         GroupReader reader(bytes_, name_);
         TextDecoder decoder(version_, codePage_, utf8Mark_);
-        Collector collector(decoder);
+        Collector collector(decoder, progress_, name_);
         collector_ = &collector;
         Group g;
         bool sawEof = false;
+        std::size_t groups = 0;
         while (reader.next(g)) {
+            if (progress_ != nullptr && ++groups % 8192 == 0) {
+                progress_->bytesRead.store(reader.position(), std::memory_order_relaxed);
+                collector.checkCancelled();
+            }
             if (g.code == 0) {
                 finishRecord();
                 if (g.value == "EOF") {
@@ -853,6 +872,7 @@ private:
 
     std::string_view bytes_;
     const std::string& name_;
+    DxfReadProgress* progress_;
     bool utf8Mark_ = false;
     std::string_view version_;
     std::string_view codePage_;
@@ -901,23 +921,24 @@ int DxfDrawing::layerColour(const std::string& name) const {
     return 7;
 }
 
-DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name) {
+DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name, DxfReadProgress* progress) {
     if (bytes.size() > kMaxDxfFileBytes) throw tooLarge(name);
+    if (progress != nullptr) progress->fileBytes.store(bytes.size());
     try {
-        return Reader(bytes, name).run();
+        return Reader(bytes, name, progress).run();
     } catch (const std::bad_alloc&) {
         throw outOfMemory(name);
     }
 }
 
-DxfReadResult ReadDxf(const std::filesystem::path& file) {
+DxfReadResult ReadDxf(const std::filesystem::path& file, DxfReadProgress* progress) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(file, kMaxDxfFileBytes, kTooLarge);
     } catch (const std::bad_alloc&) {
         throw outOfMemory(file.string());
     }
-    return ReadDxfBytes(bytes, file.string());
+    return ReadDxfBytes(bytes, file.string(), progress);
 }
 
 }  // namespace ferolin

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +232,36 @@ TEST_F(DrawingTest, ABadFileLeavesTheOpenDrawingAsItWas) {
         EXPECT_EQ(window().drawing(), before);
         EXPECT_TRUE(window().modified());
     }
+}
+
+TEST_F(DrawingTest, CancellingAnOpenKeepsTheShownDrawing) {
+    TempFolder folder;
+    const auto file = folder / "大.dxf";
+    DxfDrawing large;
+    for (int i = 0; i < 300000; ++i) large.lines.push_back({{double(i), 0, 0}, {double(i), 1, 0}, "0", kColourByLayer, {}});
+    WriteDxf(file, large);
+    app.AddLine({1, 2, 0}, {3, 4, 0});
+    const DxfDrawing before = window().drawing();
+    bool seenWhileReading = false;
+    WhileWaiting([&] {
+        // The read runs off the window's thread: this runs while it reads, with the window's controls held.
+        seenWhileReading = window().opening();
+        EXPECT_TRUE(window().CancelOpenButton->isVisible());
+        EXPECT_TRUE(window().OpenProgress->isVisible()) << "a file of megabytes shows a gauge";
+        EXPECT_FALSE(window().menuBar()->isEnabled());
+        QTest::mouseClick(window().CancelOpenButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(window().openFile(file));
+    EXPECT_TRUE(seenWhileReading);
+    EXPECT_EQ(window().drawing(), before);
+    EXPECT_TRUE(window().modified());
+    EXPECT_EQ(history().back(), QStringLiteral("已取消打开 ") + QString::fromStdString(file.string()));
+    EXPECT_FALSE(window().CancelOpenButton->isVisible());
+    EXPECT_TRUE(window().menuBar()->isEnabled());
+
+    // Left alone, the same read completes.
+    ASSERT_TRUE(window().openFile(file));
+    EXPECT_EQ(window().drawing().lines.size(), 300000u);
 }
 
 TEST_F(DrawingTest, SavesAtomicallyAndOpensTheSameDrawing) {
