@@ -11,6 +11,7 @@
 
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
+#include "io/dxf_reader.h"
 #include "io/dxf_writer.h"
 #include "ui/dialogs.h"
 
@@ -39,7 +40,41 @@ const std::filesystem::path& LargeDrawing() {
     return file;
 }
 
+// 100,000 layers, each with one line on it: every lookup of a layer by name must be a hash, not a scan.
+const std::filesystem::path& ManyLayers() {
+    static const std::filesystem::path file = [] {
+        DxfDrawing d;
+        for (int i = 0; i < 100000; ++i) {
+            const std::string name = "层" + std::to_string(i);
+            d.layers.push_back({name, 1 + i % 255});
+            d.lines.push_back({{double(i), 0, 0}, {double(i), 1, 0}, name, kColourByLayer});
+        }
+        const auto path = std::filesystem::temp_directory_path() / "ferolin-bench-100000-layers.dxf";
+        WriteDxf(path, d);
+        return path;
+    }();
+    return file;
+}
+
 bench::QuietDialogs dialogs(/*abortOnMessage=*/true);
+
+void BM_ReadManyLayers(benchmark::State& state) {
+    for (auto _ : state) {
+        const DxfReadResult r = ReadDxf(ManyLayers());
+        state.counters["layers"] = static_cast<double>(r.drawing.layers.size());
+    }
+}
+BENCHMARK(BM_ReadManyLayers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenManyLayers(benchmark::State& state) {
+    DrawingWindow window(dialogs);
+    window.show();
+    for (auto _ : state) {
+        if (!window.openFile(ManyLayers())) state.SkipWithError("cannot open");
+        (void)window.View->viewport()->grab();
+    }
+}
+BENCHMARK(BM_OpenManyLayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenLargeDxf(benchmark::State& state) {
     DrawingWindow window(dialogs);
@@ -89,5 +124,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove(LargeDrawing());
+    std::filesystem::remove(ManyLayers());
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QGraphicsItem>
@@ -21,10 +23,6 @@ public:
     virtual void snapPoints(const QRectF& area, std::vector<QPointF>& out) const = 0;
 };
 
-QColor entityColour(int colour, const std::string& layer, const DxfDrawing& drawing) {
-    if (colour == kColourByLayer) colour = drawing.layerColour(layer);
-    return DrawingScene::colourOf(colour);
-}
 
 QPointF toQ(const CadPoint& p) { return {p.x, p.y}; }
 
@@ -195,33 +193,59 @@ QColor DrawingScene::colourOf(int index) {
     return QColor(255, 255, 255);
 }
 
+QColor DrawingScene::entityColour(int colour, const std::string& layer) const {
+    if (colour == kColourByLayer) {
+        const auto it = layerColours_.find(layer);
+        colour = it != layerColours_.end() ? it->second : 7;
+    }
+    return colourOf(colour);
+}
+
 void DrawingScene::load(const DxfDrawing& drawing) {
     clear();
     openBatches_.clear();
+    // Drawings may have many thousands of layers: their colours are looked up by hash.
+    layerColours_.clear();
+    layerColours_.reserve(drawing.layers.size());
+    for (const DxfLayer& layer : drawing.layers) layerColours_.try_emplace(layer.name, layer.colour);
     // Lines of one colour are batched by their place in the drawing, so that a batch covers a small area
     // and a view of part of the drawing paints few batches.
+    // Polylines are drawn as their straight and bulged pieces, whose ends are the vertices to snap to.
+    std::vector<DxfLine> polylineLines;
+    std::vector<DxfCircle> polylineArcs;
+    for (const DxfPolyline& p : drawing.polylines) {
+        PolylinePieces pieces = PiecesOf(p);
+        polylineLines.insert(polylineLines.end(), pieces.lines.begin(), pieces.lines.end());
+        polylineArcs.insert(polylineArcs.end(), pieces.arcs.begin(), pieces.arcs.end());
+    }
     QRectF box;
-    for (const DxfLine& l : drawing.lines) box = box.united(QRectF(toQ(l.start), toQ(l.end)).normalized());
+    for (const std::vector<DxfLine>* lines : {&drawing.lines, &std::as_const(polylineLines)}) {
+        for (const DxfLine& l : *lines) box = box.united(QRectF(toQ(l.start), toQ(l.end)).normalized());
+    }
     const double cellWidth = std::max(box.width() / 16, 1e-9), cellHeight = std::max(box.height() / 16, 1e-9);
     std::map<std::pair<QRgb, int>, std::vector<QLineF>> cells;
-    for (const DxfLine& l : drawing.lines) {
-        const QLineF line(toQ(l.start), toQ(l.end));
-        const QPointF mid = line.center();
-        const int cell = std::clamp(static_cast<int>((mid.x() - box.left()) / cellWidth), 0, 15) * 16 +
-                         std::clamp(static_cast<int>((mid.y() - box.top()) / cellHeight), 0, 15);
-        cells[{entityColour(l.colour, l.layer, drawing).rgb(), cell}].push_back(line);
+    for (const std::vector<DxfLine>* lines : {&drawing.lines, &std::as_const(polylineLines)}) {
+        for (const DxfLine& l : *lines) {
+            const QLineF line(toQ(l.start), toQ(l.end));
+            const QPointF mid = line.center();
+            const int cell = std::clamp(static_cast<int>((mid.x() - box.left()) / cellWidth), 0, 15) * 16 +
+                             std::clamp(static_cast<int>((mid.y() - box.top()) / cellHeight), 0, 15);
+            cells[{entityColour(l.colour, l.layer).rgb(), cell}].push_back(line);
+        }
     }
     for (const auto& [key, lines] : cells) {
         addLines(lines, QColor::fromRgb(key.first));
         openBatches_.clear();  // the next cell starts its own batches
     }
     for (const DxfPoint& p : drawing.points) {
-        auto* batch = new LineBatchItem(entityColour(p.colour, p.layer, drawing), true);
+        auto* batch = new LineBatchItem(entityColour(p.colour, p.layer), true);
         batch->add(QLineF(toQ(p.position), toQ(p.position)));
         addItem(batch);
     }
-    for (const DxfCircle& c : drawing.circles) addCurve(c, entityColour(c.colour, c.layer, drawing));
-    for (const DxfText& t : drawing.texts) addText(t, drawing);
+    for (const std::vector<DxfCircle>* circles : {&drawing.circles, &std::as_const(polylineArcs)}) {
+        for (const DxfCircle& c : *circles) addCurve(c, entityColour(c.colour, c.layer));
+    }
+    for (const DxfText& t : drawing.texts) addText(t);
 }
 
 void DrawingScene::addLines(const std::vector<QLineF>& lines, const QColor& colour) {
@@ -240,12 +264,12 @@ void DrawingScene::addLines(const std::vector<QLineF>& lines, const QColor& colo
     }
 }
 
-void DrawingScene::addLine(const DxfLine& line, const DxfDrawing& drawing) {
-    addLines({QLineF(toQ(line.start), toQ(line.end))}, entityColour(line.colour, line.layer, drawing));
+void DrawingScene::addLine(const DxfLine& line) {
+    addLines({QLineF(toQ(line.start), toQ(line.end))}, entityColour(line.colour, line.layer));
 }
 
-void DrawingScene::addText(const DxfText& text, const DxfDrawing& drawing) {
-    addItem(new TextItem(text, entityColour(text.colour, text.layer, drawing)));
+void DrawingScene::addText(const DxfText& text) {
+    addItem(new TextItem(text, entityColour(text.colour, text.layer)));
 }
 
 void DrawingScene::addCurve(const DxfCircle& circle, const QColor& colour) {

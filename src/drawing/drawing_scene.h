@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
@@ -23,9 +25,9 @@ public:
 
     // Replaces everything with the entities of `drawing`.
     void load(const DxfDrawing& drawing);
-    // Adds one entity; `drawing` gives the layer colours.
-    void addLine(const DxfLine& line, const DxfDrawing& drawing);
-    void addText(const DxfText& text, const DxfDrawing& drawing);
+    // Adds one entity, coloured by the layers of the drawing last loaded.
+    void addLine(const DxfLine& line);
+    void addText(const DxfText& text);
 
     // The line end, vertex, point, arc end, centre or text position nearest to `position` within
     // `radius` (world units), if any.
@@ -37,10 +39,12 @@ public:
     [[nodiscard]] static QColor colourOf(int index);
 
 private:
+    [[nodiscard]] QColor entityColour(int colour, const std::string& layer) const;
     void addLines(const std::vector<QLineF>& lines, const QColor& colour);
     void addCurve(const DxfCircle& circle, const QColor& colour);
 
-    std::vector<LineBatchItem*> openBatches_;  // the last, not yet full, batch of each colour
+    std::vector<LineBatchItem*> openBatches_;
+    std::unordered_map<std::string, int> layerColours_;  // of the drawing last loaded  // the last, not yet full, batch of each colour
 };
 
 }  // namespace ferolin

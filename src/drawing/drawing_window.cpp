@@ -1,6 +1,9 @@
 #include "drawing/drawing_window.h"
 
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +16,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -82,6 +88,21 @@ DrawingWindow::DrawingWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(pa
     CursorLabel->setObjectName("CursorLabel");
     CursorLabel->setMinimumWidth(260);
     statusBar()->addPermanentWidget(CursorLabel);
+    OpenProgress = new QProgressBar(this);
+    OpenProgress->setObjectName("OpenProgress");
+    OpenProgress->setRange(0, 1000);
+    OpenProgress->setTextVisible(false);
+    OpenProgress->setMaximumWidth(200);
+    OpenProgress->hide();
+    statusBar()->addPermanentWidget(OpenProgress);
+    CancelOpenButton = new QPushButton(QStringLiteral("取消"), this);
+    CancelOpenButton->setObjectName("CancelOpenButton");
+    CancelOpenButton->setToolTip(QStringLiteral("停止打开文件，保留当前图形"));
+    CancelOpenButton->hide();
+    statusBar()->addPermanentWidget(CancelOpenButton);
+    connect(CancelOpenButton, &QPushButton::clicked, this, [this] {
+        if (reading_ != nullptr) reading_->cancelled = true;
+    });
 
     createMenus();
     connect(View, &DrawingView::cursorMoved, this, &DrawingWindow::showCursor);
@@ -149,10 +170,57 @@ void DrawingWindow::openClicked() {
     if (chosen) openFile(*chosen);
 }
 
+DxfReadResult DrawingWindow::readOffThread(const std::filesystem::path& file) {
+    DxfReadProgress progress;
+    reading_ = &progress;
+    // While the file is read, nothing may change the document or start another open; the window paints.
+    menuBar()->setEnabled(false);
+    CommandLine->setEnabled(false);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    OpenProgress->setValue(0);
+    OpenProgress->setVisible(!ec && size >= (std::uintmax_t{1} << 20));
+    CancelOpenButton->show();
+    statusBar()->showMessage(QStringLiteral("正在打开 ") + pathText(file));
+
+    std::optional<DxfReadResult> result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer gauge;
+    connect(&gauge, &QTimer::timeout, this, [&] {
+        const std::size_t total = progress.fileBytes.load();
+        if (total > 0) OpenProgress->setValue(static_cast<int>(1000.0 * static_cast<double>(progress.bytesRead.load()) / static_cast<double>(total)));
+    });
+    gauge.start(100);
+    std::thread worker([&] {
+        try {
+            result = ReadDxf(file, &progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    gauge.stop();
+    reading_ = nullptr;
+    OpenProgress->hide();
+    CancelOpenButton->hide();
+    statusBar()->clearMessage();
+    menuBar()->setEnabled(true);
+    CommandLine->setEnabled(true);
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
 bool DrawingWindow::openFile(const std::filesystem::path& file) {
+    if (opening()) return false;
     DxfReadResult read;
     try {
-        read = ReadDxf(file);
+        read = readOffThread(file);
+    } catch (const DxfReadCancelled&) {
+        say(QStringLiteral("已取消打开 ") + pathText(file));
+        return false;
     } catch (const FileError& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
         return false;
@@ -170,7 +238,13 @@ bool DrawingWindow::openFile(const std::filesystem::path& file) {
     View->zoomExtents();
     setModified(false);
     say(QStringLiteral("已打开 ") + pathText(file));
-    if (read.skipped > 0) say(QStringLiteral("未显示的图元: ") + QString::number(read.skipped));
+    if (read.skipped > 0) {
+        const QString skipped = QStringLiteral("未显示的图元: ") + QString::number(read.skipped);
+        say(skipped);
+        statusBar()->showMessage(skipped);
+    } else {
+        statusBar()->clearMessage();
+    }
     return true;
 }
 
@@ -214,6 +288,12 @@ bool DrawingWindow::askToSaveChanges() {
 }
 
 void DrawingWindow::closeEvent(QCloseEvent* event) {
+    if (opening()) {
+        // The read stops first; the window stays with its document.
+        reading_->cancelled = true;
+        event->ignore();
+        return;
+    }
     cancelPick();
     if (!askToSaveChanges()) {
         event->ignore();
@@ -230,6 +310,7 @@ void DrawingWindow::closeEvent(QCloseEvent* event) {
 
 void DrawingWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        if (opening()) reading_->cancelled = true;
         if (picking()) {
             say(PromptLabel->text() + QStringLiteral(" *取消*"));
             cancelPick();
@@ -253,9 +334,9 @@ void DrawingWindow::updateTitle() {
 }
 
 void DrawingWindow::addLine(const CadPoint& start, const CadPoint& end) {
-    DxfLine line{start, end, "0", kColourByLayer};
+    DxfLine line{start, end, "0", kColourByLayer, {}};
     drawing_.lines.push_back(line);
-    scene_->addLine(line, drawing_);
+    scene_->addLine(line);
     setModified(true);
 }
 
@@ -265,7 +346,7 @@ void DrawingWindow::addText(std::string_view text, const CadPoint& insertion, do
     t.position = insertion;
     t.height = height;
     drawing_.texts.push_back(t);
-    scene_->addText(t, drawing_);
+    scene_->addText(t);
     setModified(true);
 }
 
@@ -308,6 +389,7 @@ void DrawingWindow::showCursor(QPointF world) {
 
 std::optional<CadPoint> DrawingWindow::pickPoint(std::string_view prompt) {
     if (picking()) throw Error("已有一个拾取点的请求在等待");
+    if (opening()) throw Error("CAD图形正在打开文件，请稍候");
     if (!isVisible()) throw Error("CAD图形没有打开的图形");
     const QString text = QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size()));
     PromptLabel->setText(text);

@@ -9,12 +9,15 @@
 #include "core/cad.h"
 #include "drawing/ucs_dialog.h"
 #include "io/dxf_drawing.h"
+#include "io/dxf_reader.h"
 
 class QAction;
 class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 
 namespace ferolin {
 
@@ -34,8 +37,10 @@ public:
     // Starts a new, empty document (asking first to save changes to the open one); false when the user
     // kept the open one.
     bool newDocument();
-    // Opens a DXF file in place of the document; on failure the open drawing stays as it was and the
-    // message says why. False when nothing was opened.
+    // Opens a DXF file in place of the document. The file is read on a worker thread while the window
+    // keeps painting, with a gauge for large files and a 取消 button; the drawing shown stays until the
+    // new one is complete. On failure or cancel the open drawing stays as it was (the message says why).
+    // False when nothing was opened.
     bool openFile(const std::filesystem::path& file);
     // Saves to the document's file (asking for one when it has none); false when nothing was saved.
     bool save();
@@ -61,6 +66,8 @@ public:
     // closes the window. Throws ferolin::Error when a pick is already waiting.
     [[nodiscard]] std::optional<CadPoint> pickPoint(std::string_view prompt);
     [[nodiscard]] bool picking() const { return pickLoop_ != nullptr; }
+    // Whether a file is being read.
+    [[nodiscard]] bool opening() const { return reading_ != nullptr; }
 
     void zoomExtents();
     // Writes a line into the command history.
@@ -71,6 +78,8 @@ public:
     QLabel* PromptLabel = nullptr;
     QLineEdit* CommandLine = nullptr;
     QLabel* CursorLabel = nullptr;
+    QProgressBar* OpenProgress = nullptr;
+    QPushButton* CancelOpenButton = nullptr;
     QAction* NewAction = nullptr;
     QAction* OpenAction = nullptr;
     QAction* SaveAction = nullptr;
@@ -101,6 +110,7 @@ private:
     bool askToSaveChanges();
     bool saveTo(const std::filesystem::path& file);
     void resetDocument();
+    DxfReadResult readOffThread(const std::filesystem::path& file);
 
     Dialogs& dialogs_;
     DrawingScene* scene_ = nullptr;
@@ -111,6 +121,7 @@ private:
     Ucs ucs_;
 
     QEventLoop* pickLoop_ = nullptr;
+    DxfReadProgress* reading_ = nullptr;  // the read under way, if any
     std::optional<CadPoint> pickResult_;
     // A point typed in user coordinates comes back exactly when translated back (no rounding through
     // the rotation).

@@ -1,23 +1,21 @@
 #include "io/dxf_reader.h"
 
-#include <dxflib/dl_creationadapter.h>
-#include <dxflib/dl_dxf.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <locale>
-#include <map>
+#include <cstdint>
+#include <new>
 #include <optional>
-#include <set>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "io/dxf_text.h"
 #include "io/file_error.h"
 #include "io/gbk.h"
+#include "io/whole_file.h"
 
 namespace ferolin {
 namespace {
@@ -27,10 +25,11 @@ namespace {
 constexpr double kLargestCoordinate = 1e12;
 // A block may hold block references; deeper nesting than this is taken for a cycle.
 constexpr int kDeepestNesting = 16;
-// Expanded block references stop at this many entities.
-constexpr std::size_t kMostExpandedEntities = 5'000'000;
-// dxflib reads values into lines of at most 1024 bytes.
-constexpr std::size_t kLongestValue = 1000;
+constexpr const char* kTooLarge = "文件太大（超过512 MB），不能作为图形打开";
+// Expanding block references stops after this much work: every array cell and every reference counts
+// one, whether or not it places anything, and every entity placed counts one more. What is left then is
+// skipped and counted, so that no small file can keep the reader busy for long.
+constexpr std::uint64_t kExpansionBudget = 1'000'000;
 
 struct Group {
     int code = 0;
@@ -66,6 +65,8 @@ public:
         return true;
     }
 
+    [[nodiscard]] std::size_t position() const { return position_; }
+
     [[nodiscard]] FileError notDxf() const {
         return FileError("无法打开文件" + QuotedFileName(name_) + "：不是DXF文件");
     }
@@ -98,8 +99,8 @@ private:
 class TextDecoder {
 public:
     // `codePage` as in $DWGCODEPAGE ("ANSI_936"); from AutoCAD 2007 (AC1021) on, files are UTF-8.
-    TextDecoder(std::string_view version, std::string_view codePage) {
-        if (version >= "AC1021") {
+    TextDecoder(std::string_view version, std::string_view codePage, bool utf8Mark) {
+        if (utf8Mark || version >= "AC1021") {
             utf8_ = true;
             return;
         }
@@ -168,271 +169,45 @@ bool isRealCode(int code) { return (code >= 10 && code <= 59) || (code >= 110 &&
 bool isSizeCode(int code) { return (code >= 10 && code <= 40) || code == 44 || code == 45; }
 bool isIntegerCode(int code) { return (code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 270 && code <= 289); }
 
-// The texts of TEXT and MTEXT entities travel beside dxflib (it cuts values at 1024 bytes and splits
-// MTEXT into chunks): dxflib gets "#<index>" as the text and the collector looks the text up.
-struct Prepared {
-    std::string groups;            // sanitised group pairs for dxflib
-    std::vector<std::string> texts;  // UTF-8
-    std::size_t skipped = 0;         // entities of model space not passed on
-    std::map<std::string, std::size_t> skippedInBlock;  // counted again for every reference
-};
-
-// Reads the whole file once: checks that it is a DXF file, decodes every text to UTF-8, and passes on
-// only what can be shown (layers, blocks and the entities of model space that the drawing holds), each
-// record checked so that dxflib never sees a value it would mishandle.
-class Preparer {
+// The values of one record by group code (the first group of a code counts).
+class Record {
 public:
-    Preparer(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+    explicit Record(const std::vector<Group>& groups) : groups_(groups) {}
 
-    Prepared run() {
-        readHeader();
-        GroupReader reader(bytes_, name_);
-        TextDecoder decoder(version_, codePage_);
-        decoder_ = &decoder;
-        // dxflib takes the angle of MTEXT for radians unless it knows that a recent dxflib wrote the
-        // file; say so, whoever wrote it.
-        out_.groups = "999\ndxflib 3.26.4.0\n";
-        Group g;
-        bool sawEof = false;
-        while (reader.next(g)) {
-            if (g.code == 0) {
-                finishRecord();
-                if (g.value == "EOF") {
-                    sawEof = true;
-                    break;
-                }
-                startRecord(g.value);
-            } else {
-                record_.push_back(g);
-            }
+    [[nodiscard]] const Group* find(int code) const {
+        for (const Group& g : groups_) {
+            if (g.code == code) return &g;
         }
-        if (!sawEof) {
-            throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件不完整（没有结尾的EOF）");
-        }
-        if (inBlock_) emit("0\nENDBLK\n");
-        emit("0\nEOF\n");
-        return std::move(out_);
+        return nullptr;
     }
+    [[nodiscard]] bool has(int code) const { return find(code) != nullptr; }
+    // A number the record was checked to hold; `otherwise` when the group is missing or no number.
+    [[nodiscard]] double real(int code, double otherwise = 0) const {
+        const Group* g = find(code);
+        double number = 0;
+        return g != nullptr && isNumber(g->value, number) ? number : otherwise;
+    }
+    [[nodiscard]] int integer(int code, int otherwise = 0) const {
+        const Group* g = find(code);
+        if (g == nullptr) return otherwise;
+        std::string_view v = g->value;
+        if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+        long long number = 0;
+        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+        if (error != std::errc() || end != v.data() + v.size()) return otherwise;
+        return static_cast<int>(std::clamp<long long>(number, -2147483647LL, 2147483647LL));
+    }
+    [[nodiscard]] std::string_view text(int code) const {
+        const Group* g = find(code);
+        return g != nullptr ? g->value : std::string_view();
+    }
+    [[nodiscard]] CadPoint point(int xCode) const {
+        return {real(xCode), real(xCode + 10), real(xCode + 20)};
+    }
+    [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
 
 private:
-    void readHeader() {
-        if (bytes_.empty()) throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件是空的，不是DXF文件");
-        if (bytes_.substr(0, 18) == "AutoCAD Binary DXF") {
-            throw FileError("无法打开文件" + QuotedFileName(name_) + "：这是二进制DXF文件，请另存为文本格式的DXF");
-        }
-        GroupReader reader(bytes_, name_);
-        Group g;
-        // The first group that is not a comment must open a section.
-        do {
-            if (!reader.next(g)) throw reader.notDxf();
-        } while (g.code == 999);
-        if (g.code != 0 || g.value != "SECTION") throw reader.notDxf();
-        std::string_view variable;
-        bool inHeader = false;
-        while (reader.next(g)) {
-            if (g.code == 2 && !inHeader) {
-                if (g.value != "HEADER") return;
-                inHeader = true;
-            } else if (g.code == 0 && g.value == "ENDSEC") {
-                return;
-            } else if (g.code == 9) {
-                variable = g.value;
-            } else if (variable == "$ACADVER" && g.code == 1) {
-                version_ = g.value;
-            } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
-                codePage_ = g.value;
-            }
-        }
-    }
-
-    void startRecord(std::string_view type) {
-        type_ = type;
-        record_.clear();
-    }
-
-    void finishRecord() {
-        const std::string_view type = type_;
-        type_ = {};
-        if (type.empty()) return;
-        if (type == "SECTION") {
-            section_ = {};
-            for (const Group& g : record_) {
-                if (g.code == 2) section_ = g.value;
-            }
-            return;
-        }
-        if (type == "ENDSEC") {
-            if (section_ == "BLOCKS" && inBlock_) {
-                emit("0\nENDBLK\n");
-                inBlock_ = false;
-            }
-            section_ = {};
-            return;
-        }
-        if (section_ == "TABLES") {
-            if (type == "LAYER") passOn(type);
-            return;
-        }
-        const bool inBlocks = section_ == "BLOCKS";
-        if (!inBlocks && section_ != "ENTITIES") return;
-        if (inBlocks && type == "BLOCK") {
-            if (inBlock_) emit("0\nENDBLK\n");
-            blockName_.clear();
-            for (const Group& g : record_) {
-                if (g.code == 2) blockName_ = decoder_->decode(g.value);
-            }
-            inBlock_ = true;
-            passOn(type);
-            return;
-        }
-        if (inBlocks && type == "ENDBLK") {
-            if (inBlock_) emit("0\nENDBLK\n");
-            inBlock_ = false;
-            return;
-        }
-        if (inBlocks && !inBlock_) return;
-
-        // VERTEX and SEQEND belong to the POLYLINE (or the attributes of the INSERT) before them.
-        if (type == "VERTEX") {
-            if (polylinePassed_) passOn(type);
-            return;
-        }
-        if (type == "SEQEND") {
-            if (polylinePassed_) passOn(type);
-            polylinePassed_ = false;
-            return;
-        }
-        polylinePassed_ = false;
-        if (paperSpace() || !shown(type) || !valuesUsable(type)) {
-            skip(inBlocks);
-            return;
-        }
-        if (type == "POLYLINE") {
-            polylinePassed_ = true;
-        } else if (type == "LWPOLYLINE") {
-            fixVertexCount();
-        } else if (type == "TEXT" || type == "MTEXT") {
-            keepTextBeside(type);
-        }
-        passOn(type);
-    }
-
-    static bool shown(std::string_view type) {
-        static const std::set<std::string_view> kinds = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "MTEXT",
-                                                         "LWPOLYLINE", "POLYLINE", "INSERT"};
-        return kinds.count(type) != 0;
-    }
-
-    bool paperSpace() const {
-        return std::any_of(record_.begin(), record_.end(), [](const Group& g) { return g.code == 67 && g.value == "1"; });
-    }
-
-    // Every number must read as a number, and coordinates and sizes must be of a reasonable size.
-    bool valuesUsable(std::string_view type) const {
-        for (const Group& g : record_) {
-            if (isRealCode(g.code)) {
-                double number = 0;
-                if (!isNumber(g.value, number) || !std::isfinite(number)) return false;
-                if (isSizeCode(g.code) && std::fabs(number) > kLargestCoordinate) return false;
-            } else if (isIntegerCode(g.code)) {
-                long long number = 0;
-                std::string_view v = g.value;
-                if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
-                if (error != std::errc() || end != v.data() + v.size()) return false;
-                if (number < -2147483647LL || number > 2147483647LL) return false;
-            }
-        }
-        if (type == "POLYLINE") {
-            for (const Group& g : record_) {
-                if (g.code == 70) {
-                    const int flags = std::atoi(std::string(g.value).c_str());
-                    if (flags & (16 | 64)) return false;  // meshes are not lines
-                }
-            }
-        }
-        return true;
-    }
-
-    // dxflib sizes its vertex list from group 90 and writes past it for a bulge before the first vertex:
-    // give it the true count, first, and only bulges that follow a vertex.
-    void fixVertexCount() {
-        std::vector<Group> fixed;
-        std::size_t vertices = 0;
-        for (const Group& g : record_) {
-            if (g.code == 90) continue;
-            if (g.code == 10) ++vertices;
-            if ((g.code == 20 || g.code == 30 || g.code == 42) && vertices == 0) continue;
-            fixed.push_back(g);
-        }
-        countText_ = std::to_string(vertices);
-        fixed.insert(fixed.begin(), Group{90, countText_});
-        record_ = std::move(fixed);
-    }
-
-    void keepTextBeside(std::string_view type) {
-        std::string raw;
-        for (const Group& g : record_) {
-            if (g.code == 3 && type == "MTEXT") raw += g.value;
-        }
-        for (const Group& g : record_) {
-            if (g.code == 1) raw += g.value;
-        }
-        std::string text = dxf::DecodeUnicodeEscapes(decoder_->decode(raw));
-        text = type == "MTEXT" ? dxf::MTextToPlain(text) : dxf::DecodeTextControlCodes(text);
-        out_.texts.push_back(std::move(text));
-        textIndex_ = "#" + std::to_string(out_.texts.size() - 1);
-        std::vector<Group> kept;
-        for (const Group& g : record_) {
-            if (g.code != 1 && g.code != 3) kept.push_back(g);
-        }
-        kept.push_back(Group{1, textIndex_});
-        record_ = std::move(kept);
-    }
-
-    void skip(bool inBlocks) {
-        if (inBlocks) {
-            ++out_.skippedInBlock[blockName_];
-        } else {
-            ++out_.skipped;
-        }
-    }
-
-    void passOn(std::string_view type) {
-        emit("0\n");
-        emit(type);
-        emit("\n");
-        for (const Group& g : record_) {
-            if (g.code >= 1000) continue;  // extended data: nothing to show
-            emit(std::to_string(g.code));
-            emit("\n");
-            if (g.code >= 1 && g.code <= 9) {
-                std::string value = dxf::DecodeUnicodeEscapes(decoder_->decode(g.value));
-                if (value.size() > kLongestValue) value.resize(kLongestValue);
-                emit(value);
-            } else {
-                emit(g.value.substr(0, kLongestValue));
-            }
-            emit("\n");
-        }
-    }
-
-    void emit(std::string_view text) { out_.groups.append(text); }
-
-    std::string_view bytes_;
-    const std::string& name_;
-    std::string_view version_;
-    std::string_view codePage_;
-    TextDecoder* decoder_ = nullptr;
-    Prepared out_;
-    std::string_view section_;
-    std::string_view type_;
-    std::vector<Group> record_;
-    bool inBlock_ = false;
-    std::string blockName_;
-    bool polylinePassed_ = false;
-    std::string countText_;
-    std::string textIndex_;
+    const std::vector<Group>& groups_;
 };
 
 // A plane affine map: x' = a x + b y + tx, y' = c x + d y + ty.
@@ -471,192 +246,179 @@ struct Block {
     std::size_t skipped = 0;
 };
 
+// Whether a value, once read and placed, can enter the drawing: finite and within the coordinate limit.
+// Coordinates, sizes and angles alike are checked where an entity is added, after every transform, so
+// that no scale or angle, however read, carries an infinity or NaN into the drawing or a saved file.
+bool fits(double v) { return std::isfinite(v) && std::fabs(v) <= kLargestCoordinate; }
+bool fits(const CadPoint& p) { return fits(p.x) && fits(p.y) && fits(p.z); }
+bool fits(const DxfLine& e) { return fits(e.start) && fits(e.end); }
+bool fits(const DxfPoint& e) { return fits(e.position); }
+bool fits(const DxfCircle& e) {
+    return fits(e.centre) && fits(e.radius) && e.radius > 0 && fits(e.startDegrees) && fits(e.endDegrees);
+}
+bool fits(const DxfText& e) { return fits(e.position) && fits(e.height) && e.height > 0 && fits(e.rotationDegrees); }
+bool fits(const DxfPolyline& e) {
+    if (e.vertices.size() < 2 || !fits(e.width) || e.width < 0 || !fits(e.elevation)) return false;
+    return std::all_of(e.vertices.begin(), e.vertices.end(),
+                       [](const DxfVertex& v) { return fits(v.x) && fits(v.y) && std::isfinite(v.bulge); });
+}
+
+// The arc of a polyline segment from p1 to p2 with a bulge; none when the segment is all but straight.
+std::optional<DxfCircle> bulgeArc(const CadPoint& p1, const CadPoint& p2, double bulge) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > 0) || !std::isfinite(bulge) || std::fabs(bulge) < 1e-12) return std::nullopt;
+    const double included = 4 * std::atan(bulge);
+    const double half = chord / 2;
+    const double h = half / std::tan(included / 2);
+    const CadPoint centre{(p1.x + p2.x) / 2 - h * dy / chord, (p1.y + p2.y) / 2 + h * dx / chord, p1.z};
+    const double radius = std::fabs(half / std::sin(included / 2));
+    double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / M_PI;
+    double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / M_PI;
+    if (bulge < 0) std::swap(a1, a2);
+    DxfCircle arc;
+    arc.centre = centre;
+    arc.radius = radius;
+    arc.isArc = true;
+    arc.startDegrees = a1;
+    arc.endDegrees = a2;
+    if (!fits(arc)) return std::nullopt;
+    return arc;
+}
+
 double normalisedDegrees(double degrees) {
-    // Degrees pass through radians in dxflib; round away the last bits so that a file read twice is the same.
+    // Round away the last bits of angles that went through a computation, so that a file read twice is
+    // the same.
     return std::round(degrees * 1e9) / 1e9;
 }
 
-class Collector final : public DL_CreationAdapter {
+// Builds the drawing from the records the reader passes on: layers, blocks with their entities, the
+// entities of model space; block references are expanded at the end.
+class Collector {
 public:
-    explicit Collector(const std::vector<std::string>& texts) : texts_(texts) {}
+    Collector(TextDecoder& decoder, DxfReadProgress* progress, const std::string& name)
+        : decoder_(decoder), progress_(progress), name_(name) {}
 
-    DxfReadResult finish(std::size_t skipped, const std::map<std::string, std::size_t>& skippedInBlock) {
-        finishPolyline();
-        for (const auto& [name, count] : skippedInBlock) {
-            if (auto it = blocks_.find(name); it != blocks_.end()) it->second.skipped += count;
+    // Throws DxfReadCancelled when the read was cancelled.
+    void checkCancelled() const {
+        if (progress_ != nullptr && progress_->cancelled.load(std::memory_order_relaxed)) {
+            throw DxfReadCancelled("已取消打开文件" + QuotedFileName(name_));
         }
-        result_.skipped += skipped;
+    }
+
+    DxfReadResult finish() {
+        endPolyline();
         for (const Insert& insert : modelInserts_) expand(insert, Affine{}, 0, result_.drawing);
         return std::move(result_);
     }
 
-    void addLayer(const DL_LayerData& data) override {
-        int colour = std::abs(attributes.getColor());  // negative: the layer is off
+    void addLayer(const Record& r) {
+        int colour = std::abs(r.integer(62, 7));  // negative: the layer is off
         if (colour < 1 || colour > 255) colour = 7;
-        for (DxfLayer& layer : result_.drawing.layers) {
-            if (layer.name == data.name) {
-                layer.colour = colour;
-                return;
-            }
-        }
-        result_.drawing.layers.push_back({data.name, colour});
+        std::string name = decoded(r.text(2));
+        std::vector<DxfLayer>& layers = result_.drawing.layers;
+        const auto [at, added] = layerIndex_.try_emplace(name, layers.size());
+        if (added) layers.push_back({std::move(name), colour});
+        else layers[at->second].colour = colour;  // a layer named twice: the last colour counts
     }
 
-    void addBlock(const DL_BlockData& data) override {
-        finishPolyline();
-        current_ = &blocks_[data.name];
+    void beginBlock(const Record& r) {
+        endPolyline();
+        current_ = &blocks_[decoded(r.text(2))];
         *current_ = Block{};
-        current_->base = {data.bpx, data.bpy, data.bpz};
+        current_->base = r.point(10);
     }
-    void endBlock() override {
-        finishPolyline();
+    void endBlock() {
+        endPolyline();
         current_ = nullptr;
     }
 
-    void addPoint(const DL_PointData& d) override {
-        finishPolyline();
-        target().points.push_back({{d.x, d.y, d.z}, layer(), colour()});
-    }
-    void addLine(const DL_LineData& d) override {
-        finishPolyline();
-        target().lines.push_back({{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}, layer(), colour()});
-    }
-    void addCircle(const DL_CircleData& d) override {
-        finishPolyline();
-        addCurve({d.cx, d.cy, d.cz}, d.radius, false, 0, 360);
-    }
-    void addArc(const DL_ArcData& d) override {
-        finishPolyline();
-        addCurve({d.cx, d.cy, d.cz}, d.radius, true, d.angle1, d.angle2);
-    }
-
-    // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
-    // the entity does not lie in the drawing's plane (then it is skipped and counted).
-    std::optional<DxfText> beginText(const std::string& raw, double height, double angleRadians, int& mirror) {
-        finishPolyline();
-        if (!planar(mirror)) {
-            skipOne();
-            return std::nullopt;
+    // An entity of a kind the drawing shows, its values checked.
+    void addEntity(std::string_view type, const Record& r) {
+        endPolyline();
+        readAttributes(r);
+        if (type == "LINE") {
+            keep(target().lines, DxfLine{r.point(10), r.point(11), layer_, colour_, linetype_});
+        } else if (type == "POINT") {
+            keep(target().points, DxfPoint{r.point(10), layer_, colour_, linetype_});
+        } else if (type == "CIRCLE") {
+            addCurve(r.point(10), r.real(40), false, 0, 360);
+        } else if (type == "ARC") {
+            addCurve(r.point(10), r.real(40), true, r.real(50), r.real(51));
+        } else if (type == "TEXT") {
+            addText(r);
+        } else if (type == "MTEXT") {
+            addMText(r);
+        } else if (type == "LWPOLYLINE") {
+            addLightPolyline(r);
+        } else if (type == "POLYLINE") {
+            beginPolyline(r);
+        } else if (type == "INSERT") {
+            addInsert(r);
         }
-        DxfText text;
-        text.text = textOf(raw);
-        text.height = height > 0 ? height : 2.5;
-        text.rotationDegrees = normalisedDegrees(angleRadians * 180.0 / M_PI);
-        return text;
     }
 
-    void addText(const DL_TextData& d) override {
-        int mirror = 0;
-        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
-        if (!begun) return;
-        DxfText& text = *begun;
-        CadPoint position{d.ipx, d.ipy, d.ipz};
-        const int h = d.hJustification;
-        const int v = d.vJustification;
-        const bool aligned = (h != 0 || v != 0) && h != 3 && h != 5 && std::isfinite(d.apx) && std::isfinite(d.apy);
-        if (aligned) {
-            position = {d.apx, d.apy, std::isfinite(d.apz) ? d.apz : 0.0};
-            text.horizontal = h == 4 ? TextHorizontal::Centre : static_cast<TextHorizontal>(std::clamp(h, 0, 2));
-            text.vertical = h == 4 ? TextVertical::Middle : static_cast<TextVertical>(std::clamp(v, 0, 3));
-        }
-        text.position = flip(position, mirror);
-        if (mirror) text.rotationDegrees = normalisedDegrees(180 - text.rotationDegrees);
-        text.layer = layer();
-        text.colour = colour();
-        target().texts.push_back(std::move(text));
+    void addVertex(const Record& r) {
+        if (!inPolyline_) return;
+        if ((r.integer(70) & 16) != 0) return;  // a spline's control point: not on the curve
+        vertices_.push_back({r.point(10), r.real(42)});
+        if (!r.has(30)) vertices_.back().position.z = elevation_;
     }
-
-    void addMText(const DL_MTextData& d) override {
-        int mirror = 0;
-        std::optional<DxfText> begun = beginText(d.text, d.height, d.angle, mirror);
-        if (!begun) return;
-        DxfText& text = *begun;
-        const int attachment = std::clamp(d.attachmentPoint, 1, 9);
-        text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
-        text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
-        text.position = {d.ipx, d.ipy, d.ipz};  // MTEXT's insertion point is in world coordinates
-        text.layer = layer();
-        text.colour = colour();
-        target().texts.push_back(std::move(text));
-    }
-
-    void addPolyline(const DL_PolylineData& d) override {
+    void endPolyline() {
+        if (!inPolyline_) return;
+        inPolyline_ = false;
         finishPolyline();
-        inPolyline_ = true;
-        closed_ = (d.flags & 1) != 0;
-        polyline3d_ = (d.flags & 8) != 0;
-        vertices_.clear();
-        polylineLayer_ = layer();
-        polylineColour_ = colour();
-        polylinePlanar_ = polyline3d_ || planar(polylineMirror_);
-    }
-    void addVertex(const DL_VertexData& d) override {
-        if (inPolyline_) vertices_.push_back(d);
-    }
-    void endEntity() override { finishPolyline(); }
-    void endSequence() override { finishPolyline(); }
-
-    void addInsert(const DL_InsertData& d) override {
-        finishPolyline();
-        int mirror = 0;
-        if (!planar(mirror)) return skipOne();
-        Insert insert;
-        insert.block = d.name;
-        insert.position = flip({d.ipx, d.ipy, d.ipz}, mirror);
-        insert.scaleX = mirror ? -d.sx : d.sx;
-        insert.scaleY = d.sy;
-        insert.angleDegrees = mirror ? -d.angle : d.angle;
-        insert.columns = std::max(1, d.cols);
-        insert.rows = std::max(1, d.rows);
-        insert.columnSpacing = d.colSp;
-        insert.rowSpacing = d.rowSp;
-        insert.layer = layer();
-        insert.colour = colour();
-        if (current_ != nullptr) current_->inserts.push_back(std::move(insert));
-        else modelInserts_.push_back(std::move(insert));
     }
 
-private:
-    DxfDrawing& target() { return current_ != nullptr ? current_->content : result_.drawing; }
     void skipOne() {
         if (current_ != nullptr) ++current_->skipped;
         else ++result_.skipped;
     }
-    std::string layer() const {
-        const std::string name = attributes.getLayer();
-        return name.empty() ? "0" : name;
-    }
-    int colour() const {
-        const int c = attributes.getColor();
-        return c >= 0 && c <= 256 ? c : kColourByLayer;
-    }
-    std::string textOf(const std::string& reference) const {
-        if (reference.size() > 1 && reference[0] == '#') {
-            const std::size_t index = std::strtoul(reference.c_str() + 1, nullptr, 10);
-            if (index < texts_.size()) return texts_[index];
-        }
-        return reference;
+
+private:
+    struct Vertex {
+        CadPoint position;
+        double bulge = 0;
+    };
+
+    std::string decoded(std::string_view value) const { return dxf::DecodeUnicodeEscapes(decoder_.decode(value)); }
+
+    // The layer, colour and plane every entity has.
+    void readAttributes(const Record& r) {
+        const std::string_view layer = r.text(8);
+        layer_ = layer.empty() ? std::string("0") : decoded(layer);
+        const int c = r.integer(62, kColourByLayer);
+        colour_ = c >= 0 && c <= 256 ? c : kColourByLayer;
+        linetype_ = decoded(r.text(6));
+        std::string upper = linetype_;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (upper == "BYLAYER") linetype_.clear();
+        // Entities drawn in their own plane: only those seen from above (+Z) or below (-Z, mirrored in x).
+        const double nx = r.real(210, 0), ny = r.real(220, 0), nz = r.real(230, 1);
+        planar_ = std::fabs(nx) <= 1e-9 && std::fabs(ny) <= 1e-9;
+        mirror_ = planar_ && nz < 0;
     }
 
-    // Entities drawn in their own plane: only those seen from above (+Z) or below (-Z, mirrored in x).
-    bool planar(int& mirror) {
-        mirror = 0;
-        const DL_Extrusion* e = getExtrusion();
-        if (e == nullptr) return true;
-        const double* n = e->getDirection();
-        if (std::fabs(n[0]) > 1e-9 || std::fabs(n[1]) > 1e-9) return false;
-        mirror = n[2] < 0 ? 1 : 0;
-        return true;
+    template <typename Entity>
+    void keep(std::vector<Entity>& into, Entity entity) {
+        if (fits(entity)) into.push_back(std::move(entity));
+        else skipOne();
     }
-    static CadPoint flip(CadPoint p, int mirror) {
+    template <typename Entity>
+    void placeOne(std::vector<Entity>& into, Entity entity) {
+        if (fits(entity)) into.push_back(std::move(entity));
+        else ++result_.skipped;
+    }
+    DxfDrawing& target() { return current_ != nullptr ? current_->content : result_.drawing; }
+
+    static CadPoint flip(CadPoint p, bool mirror) {
         if (mirror) p.x = -p.x;
         return p;
     }
 
     void addCurve(CadPoint centre, double radius, bool isArc, double start, double end) {
-        int mirror = 0;
-        if (!planar(mirror) || !(radius > 0)) return skipOne();
-        if (mirror) {
+        if (!planar_ || !(radius > 0)) return skipOne();
+        if (mirror_) {
             centre.x = -centre.x;
             if (isArc) {
                 const double s = 180 - end;
@@ -664,53 +426,152 @@ private:
                 start = s;
             }
         }
-        DxfCircle circle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0, isArc ? normalisedDegrees(end) : 360,
-                         layer(), colour()};
-        target().circles.push_back(std::move(circle));
+        keep(target().circles, DxfCircle{centre, radius, isArc, isArc ? normalisedDegrees(start) : 0,
+                                         isArc ? normalisedDegrees(end) : 360, layer_, colour_, linetype_});
+    }
+
+    // The part every text entity shares: its string, height (2.5 when none is given) and rotation; none when
+    // the entity does not lie in the drawing's plane (then it is skipped and counted).
+    std::optional<DxfText> beginText(std::string text, double height, double degrees) {
+        if (!planar_) {
+            skipOne();
+            return std::nullopt;
+        }
+        DxfText t;
+        t.text = std::move(text);
+        t.height = height > 0 ? height : 2.5;
+        t.rotationDegrees = normalisedDegrees(degrees);
+        t.layer = layer_;
+        t.colour = colour_;
+        t.linetype = linetype_;
+        return t;
+    }
+
+    void addText(const Record& r) {
+        std::string raw;
+        for (const Group& g : r.groups()) {
+            if (g.code == 1) raw += g.value;
+        }
+        std::optional<DxfText> begun =
+            beginText(dxf::DecodeTextControlCodes(decoded(raw)), r.real(40, 2.5), r.real(50));
+        if (!begun) return;
+        DxfText& text = *begun;
+        CadPoint position = r.point(10);
+        const int h = r.integer(72);
+        const int v = r.integer(73);
+        // Aligned and fitted texts (3, 5) stand at their first point; the others at their second.
+        const bool aligned = (h != 0 || v != 0) && h != 3 && h != 5 && r.has(11) && r.has(21);
+        if (aligned) {
+            position = r.point(11);
+            text.horizontal = h == 4 ? TextHorizontal::Centre : static_cast<TextHorizontal>(std::clamp(h, 0, 2));
+            text.vertical = h == 4 ? TextVertical::Middle : static_cast<TextVertical>(std::clamp(v, 0, 3));
+        }
+        text.position = flip(position, mirror_);
+        if (mirror_) text.rotationDegrees = normalisedDegrees(180 - text.rotationDegrees);
+        keep(target().texts, std::move(text));
+    }
+
+    void addMText(const Record& r) {
+        std::string raw;
+        for (const Group& g : r.groups()) {
+            if (g.code == 3) raw += g.value;
+        }
+        for (const Group& g : r.groups()) {
+            if (g.code == 1) raw += g.value;
+        }
+        // The direction of the text's x axis, when it is given, says its angle better than group 50.
+        double degrees = r.real(50);
+        if (!r.has(50) && r.has(11) && r.has(21)) degrees = std::atan2(r.real(21), r.real(11)) * 180 / M_PI;
+        std::optional<DxfText> begun = beginText(dxf::MTextToPlain(decoded(raw)), r.real(40, 2.5), degrees);
+        if (!begun) return;
+        DxfText& text = *begun;
+        const int attachment = std::clamp(r.integer(71, 1), 1, 9);
+        text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
+        text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
+        text.position = r.point(10);  // MTEXT's insertion point is in world coordinates
+        text.multiline = true;
+        keep(target().texts, std::move(text));
+    }
+
+    void addLightPolyline(const Record& r) {
+        beginPolyline(r);
+        elevation_ = r.real(38);
+        width_ = r.real(43);
+        for (const Group& g : r.groups()) {
+            double number = 0;
+            if (!isNumber(g.value, number)) continue;
+            if (g.code == 10) {
+                vertices_.push_back({{number, 0, elevation_}, 0});
+            } else if (vertices_.empty()) {
+                continue;  // a vertex's value before any vertex
+            } else if (g.code == 20) {
+                vertices_.back().position.y = number;
+            } else if (g.code == 42) {
+                vertices_.back().bulge = number;
+            }
+        }
+        endPolyline();
+    }
+
+    void beginPolyline(const Record& r) {
+        inPolyline_ = true;
+        const int flags = r.integer(70);
+        closed_ = (flags & 1) != 0;
+        polyline3d_ = (flags & 8) != 0;
+        elevation_ = r.real(30);
+        width_ = r.real(40) == r.real(41) ? r.real(40) : 0;
+        vertices_.clear();
+        polylineLayer_ = layer_;
+        polylineColour_ = colour_;
+        polylineLinetype_ = linetype_;
+        polylinePlanar_ = polyline3d_ || planar_;
+        polylineMirror_ = !polyline3d_ && mirror_;
     }
 
     void finishPolyline() {
-        if (!inPolyline_) return;
-        inPolyline_ = false;
         if (!polylinePlanar_) {
             skipOne();
             return;
         }
+        if (!polyline3d_) {
+            DxfPolyline polyline{{}, closed_, width_, elevation_, polylineLayer_, polylineColour_, polylineLinetype_};
+            polyline.vertices.reserve(vertices_.size());
+            for (const Vertex& v : vertices_) {
+                // Seen from below: mirrored in x, and so every arc turns the other way.
+                polyline.vertices.push_back(polylineMirror_ ? DxfVertex{-v.position.x, v.position.y, -v.bulge}
+                                                            : DxfVertex{v.position.x, v.position.y, v.bulge});
+            }
+            keep(target().polylines, std::move(polyline));
+            vertices_.clear();
+            return;
+        }
+        // A polyline in space is drawn as its straight segments.
         const std::size_t n = vertices_.size();
         const std::size_t segments = closed_ ? n : (n == 0 ? 0 : n - 1);
         for (std::size_t i = 0; i < segments && n >= 2; ++i) {
-            const DL_VertexData& v1 = vertices_[i];
-            const DL_VertexData& v2 = vertices_[(i + 1) % n];
-            CadPoint p1{v1.x, v1.y, v1.z};
-            CadPoint p2{v2.x, v2.y, v2.z};
-            double bulge = polyline3d_ ? 0.0 : v1.bulge;
-            if (polylineMirror_) {
-                p1.x = -p1.x;
-                p2.x = -p2.x;
-                bulge = -bulge;
-            }
-            if (std::fabs(bulge) < 1e-12 || !addBulgeArc(p1, p2, bulge)) {
-                target().lines.push_back({p1, p2, polylineLayer_, polylineColour_});
-            }
+            keep(target().lines, DxfLine{vertices_[i].position, vertices_[(i + 1) % n].position, polylineLayer_,
+                                         polylineColour_, polylineLinetype_});
         }
         vertices_.clear();
     }
 
-    // A polyline segment with a bulge (tan of a quarter of its included angle, positive counter-clockwise).
-    bool addBulgeArc(const CadPoint& p1, const CadPoint& p2, double bulge) {
-        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-        const double chord = std::hypot(dx, dy);
-        if (!(chord > 0) || !std::isfinite(bulge)) return false;
-        const double included = 4 * std::atan(bulge);
-        const double half = chord / 2;
-        const double h = half / std::tan(included / 2);
-        const CadPoint centre{(p1.x + p2.x) / 2 - h * dy / chord, (p1.y + p2.y) / 2 + h * dx / chord, p1.z};
-        const double radius = std::fabs(half / std::sin(included / 2));
-        double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / M_PI;
-        double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / M_PI;
-        if (bulge < 0) std::swap(a1, a2);
-        target().circles.push_back({centre, radius, true, a1, a2, polylineLayer_, polylineColour_});
-        return true;
+    void addInsert(const Record& r) {
+        if (!planar_) return skipOne();
+        Insert insert;
+        insert.block = decoded(r.text(2));
+        insert.position = flip(r.point(10), mirror_);
+        insert.scaleX = r.real(41, 1);
+        insert.scaleY = r.real(42, 1);
+        if (mirror_) insert.scaleX = -insert.scaleX;
+        insert.angleDegrees = mirror_ ? -r.real(50) : r.real(50);
+        insert.columns = std::max(1, r.integer(70, 1));
+        insert.rows = std::max(1, r.integer(71, 1));
+        insert.columnSpacing = r.real(44);
+        insert.rowSpacing = r.real(45);
+        insert.layer = layer_;
+        insert.colour = colour_;
+        if (current_ != nullptr) current_->inserts.push_back(std::move(insert));
+        else modelInserts_.push_back(std::move(insert));
     }
 
     // Block references become the entities of their blocks, placed, turned and scaled, recursively.
@@ -724,23 +585,26 @@ private:
         expanding_.insert(insert.block);
         const double angle = insert.angleDegrees * M_PI / 180;
         const double cosA = std::cos(angle), sinA = std::sin(angle);
-        for (int row = 0; row < insert.rows; ++row) {
-            for (int column = 0; column < insert.columns; ++column) {
-                if (expandedCount_ > kMostExpandedEntities) {
-                    ++result_.skipped;
-                    continue;
-                }
-                // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
-                Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
-                         -block.base.y * insert.scaleY + row * insert.rowSpacing};
-                m = m.then(Affine{cosA, -sinA, sinA, cosA, insert.position.x, insert.position.y}).then(outer);
-                place(block, insert, m, out);
-                result_.skipped += block.skipped;
-                for (const Insert& nested : block.inserts) {
-                    Insert inner = nested;
-                    resolve(inner.layer, inner.colour, insert);
-                    expand(inner, m, depth + 1, out);
-                }
+        const std::uint64_t columns = static_cast<std::uint64_t>(insert.columns);
+        const std::uint64_t cells = static_cast<std::uint64_t>(insert.rows) * columns;
+        for (std::uint64_t cell = 0; cell < cells; ++cell) {
+            if (work_ >= kExpansionBudget) {
+                result_.skipped += cells - cell;  // the cells not placed, each counted once
+                break;
+            }
+            ++work_;
+            if ((work_ & 4095) == 0) checkCancelled();
+            const auto row = static_cast<double>(cell / columns), column = static_cast<double>(cell % columns);
+            // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
+            Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
+                     -block.base.y * insert.scaleY + row * insert.rowSpacing};
+            m = m.then(Affine{cosA, -sinA, sinA, cosA, insert.position.x, insert.position.y}).then(outer);
+            place(block, insert, m, out);
+            result_.skipped += block.skipped;
+            for (const Insert& nested : block.inserts) {
+                Insert inner = nested;
+                resolve(inner.layer, inner.colour, insert);
+                expand(inner, m, depth + 1, out);
             }
         }
         expanding_.erase(insert.block);
@@ -760,12 +624,12 @@ private:
             line.start = lift(m.apply(line.start));
             line.end = lift(m.apply(line.end));
             resolve(line.layer, line.colour, insert);
-            out.lines.push_back(std::move(line));
+            placeOne(out.lines, std::move(line));
         }
         for (DxfPoint point : c.points) {
             point.position = lift(m.apply(point.position));
             resolve(point.layer, point.colour, insert);
-            out.points.push_back(std::move(point));
+            placeOne(out.points, std::move(point));
         }
         const double rotation = std::atan2(m.c, m.a) * 180 / M_PI;
         for (DxfCircle circle : c.circles) {
@@ -786,63 +650,269 @@ private:
                 }
             }
             resolve(circle.layer, circle.colour, insert);
-            out.circles.push_back(std::move(circle));
+            placeOne(out.circles, std::move(circle));
         }
         for (DxfText text : c.texts) {
             text.position = lift(m.apply(text.position));
             text.height *= std::hypot(m.b, m.d);
             text.rotationDegrees = normalisedDegrees(text.rotationDegrees + rotation);
             resolve(text.layer, text.colour, insert);
-            out.texts.push_back(std::move(text));
+            placeOne(out.texts, std::move(text));
         }
-        expandedCount_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size();
+        for (DxfPolyline polyline : c.polylines) {
+            work_ += polyline.vertices.size();
+            const bool curved = std::any_of(polyline.vertices.begin(), polyline.vertices.end(),
+                                            [](const DxfVertex& v) { return v.bulge != 0; });
+            if (curved && !m.conformal()) {  // its arcs would be ellipses
+                ++result_.skipped;
+                continue;
+            }
+            for (DxfVertex& v : polyline.vertices) {
+                const CadPoint p = m.apply({v.x, v.y, 0});
+                v.x = p.x;
+                v.y = p.y;
+                if (m.determinant() < 0) v.bulge = -v.bulge;
+            }
+            polyline.width *= std::sqrt(std::fabs(m.determinant()));
+            polyline.elevation += z;
+            resolve(polyline.layer, polyline.colour, insert);
+            placeOne(out.polylines, std::move(polyline));
+        }
+        work_ += c.lines.size() + c.points.size() + c.circles.size() + c.texts.size() + c.polylines.size();
     }
 
-    const std::vector<std::string>& texts_;
+    TextDecoder& decoder_;
+    DxfReadProgress* progress_;
+    const std::string& name_;
     DxfReadResult result_;
-    std::map<std::string, Block> blocks_;
+    std::unordered_map<std::string, Block> blocks_;
+    std::unordered_map<std::string, std::size_t> layerIndex_;  // by name, into the drawing's layers
     Block* current_ = nullptr;
     std::vector<Insert> modelInserts_;
-    std::set<std::string> expanding_;
-    std::size_t expandedCount_ = 0;
+    std::unordered_set<std::string> expanding_;
+    std::uint64_t work_ = 0;
+
+    std::string layer_ = "0";
+    int colour_ = kColourByLayer;
+    std::string linetype_;
+    bool planar_ = true;
+    bool mirror_ = false;
 
     bool inPolyline_ = false;
     bool closed_ = false;
     bool polyline3d_ = false;
     bool polylinePlanar_ = true;
-    int polylineMirror_ = 0;
+    bool polylineMirror_ = false;
+    double elevation_ = 0;
     std::string polylineLayer_;
     int polylineColour_ = kColourByLayer;
-    std::vector<DL_VertexData> vertices_;
+    std::string polylineLinetype_;
+    double width_ = 0;
+    std::vector<Vertex> vertices_;
 };
 
-// dxflib reads numbers with the global C++ locale; a decimal comma there would misread every one.
-class ClassicLocale {
+// Reads the file once: checks that it is a DXF file and passes on only what can be shown (layers,
+// blocks and the entities of model space that the drawing holds), each record checked first.
+class Reader {
 public:
-    ClassicLocale() : previous_(std::locale::global(std::locale::classic())) {}
-    ~ClassicLocale() { std::locale::global(previous_); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
+    Reader(std::string_view bytes, const std::string& name, DxfReadProgress* progress)
+        : bytes_(bytes), name_(name), progress_(progress) {
+        // Some editors put a byte-order mark before the first group code; the texts are UTF-8 then.
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
+            bytes_.remove_prefix(3);
+            utf8Mark_ = true;
+        }
+    }
+
+    DxfReadResult run() {
+        readHeader();
+        GroupReader reader(bytes_, name_);
+        TextDecoder decoder(version_, codePage_, utf8Mark_);
+        Collector collector(decoder, progress_, name_);
+        collector_ = &collector;
+        Group g;
+        bool sawEof = false;
+        std::size_t groups = 0;
+        while (reader.next(g)) {
+            if (progress_ != nullptr && ++groups % 8192 == 0) {
+                progress_->bytesRead.store(reader.position(), std::memory_order_relaxed);
+                collector.checkCancelled();
+            }
+            if (g.code == 0) {
+                finishRecord();
+                if (g.value == "EOF") {
+                    sawEof = true;
+                    break;
+                }
+                type_ = g.value;
+                record_.clear();
+            } else {
+                record_.push_back(g);
+            }
+        }
+        if (!sawEof) {
+            throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件不完整（没有结尾的EOF）");
+        }
+        if (inBlock_) collector.endBlock();
+        return collector.finish();
+    }
 
 private:
-    std::locale previous_;
+    void readHeader() {
+        if (bytes_.empty()) throw FileError("无法打开文件" + QuotedFileName(name_) + "：文件是空的，不是DXF文件");
+        if (bytes_.substr(0, 18) == "AutoCAD Binary DXF") {
+            throw FileError("无法打开文件" + QuotedFileName(name_) + "：这是二进制DXF文件，请另存为文本格式的DXF");
+        }
+        GroupReader reader(bytes_, name_);
+        Group g;
+        // The first group that is not a comment must open a section.
+        do {
+            if (!reader.next(g)) throw reader.notDxf();
+        } while (g.code == 999);
+        if (g.code != 0 || g.value != "SECTION") throw reader.notDxf();
+        std::string_view variable;
+        bool inHeader = false;
+        while (reader.next(g)) {
+            if (g.code == 2 && !inHeader) {
+                if (g.value != "HEADER") return;
+                inHeader = true;
+            } else if (g.code == 0 && g.value == "ENDSEC") {
+                return;
+            } else if (g.code == 9) {
+                variable = g.value;
+            } else if (variable == "$ACADVER" && g.code == 1) {
+                version_ = g.value;
+            } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
+                codePage_ = g.value;
+            }
+        }
+    }
+
+    void finishRecord() {
+        const std::string_view type = type_;
+        type_ = {};
+        if (type.empty()) return;
+        const Record record(record_);
+        if (type == "SECTION") {
+            section_ = record.text(2);
+            return;
+        }
+        if (type == "ENDSEC") {
+            if (section_ == "BLOCKS" && inBlock_) {
+                collector_->endBlock();
+                inBlock_ = false;
+            }
+            section_ = {};
+            return;
+        }
+        if (section_ == "TABLES") {
+            if (type == "LAYER") collector_->addLayer(record);
+            return;
+        }
+        const bool inBlocks = section_ == "BLOCKS";
+        if (!inBlocks && section_ != "ENTITIES") return;
+        if (inBlocks && type == "BLOCK") {
+            collector_->beginBlock(record);
+            inBlock_ = true;
+            return;
+        }
+        if (inBlocks && type == "ENDBLK") {
+            if (inBlock_) collector_->endBlock();
+            inBlock_ = false;
+            return;
+        }
+        if (inBlocks && !inBlock_) return;
+
+        // VERTEX and SEQEND belong to the POLYLINE (or the attributes of the INSERT) before them.
+        if (type == "VERTEX") {
+            if (valuesUsable(type)) collector_->addVertex(record);
+            return;
+        }
+        if (type == "SEQEND") {
+            collector_->endPolyline();
+            return;
+        }
+        collector_->endPolyline();
+        if (paperSpace() || !shown(type) || !valuesUsable(type)) {
+            collector_->skipOne();
+            return;
+        }
+        collector_->addEntity(type, record);
+    }
+
+    static bool shown(std::string_view type) {
+        static const std::unordered_set<std::string_view> kinds = {
+            "LINE", "POINT", "CIRCLE", "ARC", "TEXT", "MTEXT", "LWPOLYLINE", "POLYLINE", "INSERT"};
+        return kinds.count(type) != 0;
+    }
+
+    bool paperSpace() const {
+        return std::any_of(record_.begin(), record_.end(), [](const Group& g) { return g.code == 67 && g.value == "1"; });
+    }
+
+    // Every number must read as a number, and coordinates and sizes must be of a reasonable size.
+    bool valuesUsable(std::string_view type) const {
+        for (const Group& g : record_) {
+            if (isRealCode(g.code)) {
+                double number = 0;
+                if (!isNumber(g.value, number) || !std::isfinite(number)) return false;
+                if (isSizeCode(g.code) && std::fabs(number) > kLargestCoordinate) return false;
+            } else if (isIntegerCode(g.code)) {
+                long long number = 0;
+                std::string_view v = g.value;
+                if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+                if (error != std::errc() || end != v.data() + v.size()) return false;
+                if (number < -2147483647LL || number > 2147483647LL) return false;
+            }
+        }
+        if (type == "POLYLINE" && (Record(record_).integer(70) & (16 | 64)) != 0) return false;  // meshes are not lines
+        return true;
+    }
+
+    std::string_view bytes_;
+    const std::string& name_;
+    DxfReadProgress* progress_;
+    bool utf8Mark_ = false;
+    std::string_view version_;
+    std::string_view codePage_;
+    Collector* collector_ = nullptr;
+    std::string_view section_;
+    std::string_view type_;
+    std::vector<Group> record_;
+    bool inBlock_ = false;
 };
 
-std::string readWhole(const std::filesystem::path& file) {
-    const std::string name = QuotedFileName(file.string());
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        throw FileError("无法打开文件" + name + "：" + SystemErrorText(EISDIR));
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError("无法打开文件" + name + "：" + SystemErrorText(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
-    return std::move(bytes).str();
+FileError outOfMemory(const std::string& name) {
+    return FileError("无法打开文件" + QuotedFileName(name) + "：内存不足，图形太大，无法读入");
+}
+
+FileError tooLarge(const std::string& name) {
+    return FileError("无法打开文件" + QuotedFileName(name) + "：" + kTooLarge);
 }
 
 }  // namespace
+
+PolylinePieces PiecesOf(const DxfPolyline& polyline) {
+    PolylinePieces pieces;
+    const std::vector<DxfVertex>& v = polyline.vertices;
+    const std::size_t n = v.size();
+    const std::size_t segments = n < 2 ? 0 : polyline.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const DxfVertex& a = v[i];
+        const DxfVertex& b = v[(i + 1) % n];
+        const CadPoint p1{a.x, a.y, polyline.elevation}, p2{b.x, b.y, polyline.elevation};
+        if (std::optional<DxfCircle> arc = bulgeArc(p1, p2, a.bulge)) {
+            arc->layer = polyline.layer;
+            arc->colour = polyline.colour;
+            arc->linetype = polyline.linetype;
+            pieces.arcs.push_back(std::move(*arc));
+        } else {
+            pieces.lines.push_back({p1, p2, polyline.layer, polyline.colour, polyline.linetype});
+        }
+    }
+    return pieces;
+}
 
 int DxfDrawing::layerColour(const std::string& name) const {
     for (const DxfLayer& layer : layers) {
@@ -851,22 +921,24 @@ int DxfDrawing::layerColour(const std::string& name) const {
     return 7;
 }
 
-DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name) {
-    Prepared prepared = Preparer(bytes, name).run();
-    Collector collector(prepared.texts);
+DxfReadResult ReadDxfBytes(std::string_view bytes, const std::string& name, DxfReadProgress* progress) {
+    if (bytes.size() > kMaxDxfFileBytes) throw tooLarge(name);
+    if (progress != nullptr) progress->fileBytes.store(bytes.size());
     try {
-        ClassicLocale classic;
-        std::istringstream stream(std::move(prepared.groups));
-        DL_Dxf dxf;
-        dxf.in(stream, &collector);
-    } catch (const std::exception&) {
-        throw FileError("无法打开文件" + QuotedFileName(name) + "：文件内容无法读取");
+        return Reader(bytes, name, progress).run();
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(name);
     }
-    return collector.finish(prepared.skipped, prepared.skippedInBlock);
 }
 
-DxfReadResult ReadDxf(const std::filesystem::path& file) {
-    return ReadDxfBytes(readWhole(file), file.string());
+DxfReadResult ReadDxf(const std::filesystem::path& file, DxfReadProgress* progress) {
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(file, kMaxDxfFileBytes, kTooLarge);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(file.string());
+    }
+    return ReadDxfBytes(bytes, file.string(), progress);
 }
 
 }  // namespace ferolin

@@ -3,6 +3,8 @@
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@ public:
     MemoryWriter() : DL_WriterA("", DL_Codes::AC1015) {}
 
     void dxfReal(int gc, double value) const override {
+        if (!std::isfinite(value)) throw FileError("图形中有不是有限数的坐标、尺寸或角度");
         char number[512];
         const auto [end, error] = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed);
         group(gc, error == std::errc() ? std::string_view(number, static_cast<std::size_t>(end - number)) : "0");
@@ -46,8 +49,26 @@ private:
     }
 };
 
-DL_Attributes attributesOf(const std::string& layer, int colour) {
-    return DL_Attributes(dxf::ToGbkWithEscapes(layer), colour, -1, -1, "BYLAYER");
+template <typename Entity>
+DL_Attributes attributesOf(const Entity& e) {
+    return DL_Attributes(dxf::ToGbkWithEscapes(e.layer), e.colour, -1, -1,
+                         e.linetype.empty() ? std::string("BYLAYER") : dxf::ToGbkWithEscapes(e.linetype));
+}
+
+void writePolyline(MemoryWriter& w, const DxfPolyline& p) {
+    w.entity("LWPOLYLINE");
+    w.dxfString(100, "AcDbEntity");
+    w.entityAttributes(attributesOf(p));
+    w.dxfString(100, "AcDbPolyline");
+    w.dxfInt(90, static_cast<int>(p.vertices.size()));
+    w.dxfInt(70, p.closed ? 1 : 0);
+    w.dxfReal(43, p.width);
+    if (p.elevation != 0) w.dxfReal(38, p.elevation);
+    for (const DxfVertex& v : p.vertices) {
+        w.dxfReal(10, v.x);
+        w.dxfReal(20, v.y);
+        if (v.bulge != 0) w.dxfReal(42, v.bulge);
+    }
 }
 
 // Texts longer than this go into MTEXT in pieces; each piece ends on a character.
@@ -56,7 +77,7 @@ constexpr std::size_t kMTextPiece = 250;
 void writeMText(MemoryWriter& w, const DxfText& text) {
     w.entity("MTEXT");
     w.dxfString(100, "AcDbEntity");
-    w.entityAttributes(attributesOf(text.layer, text.colour));
+    w.entityAttributes(attributesOf(text));
     w.dxfString(100, "AcDbMText");
     w.coord(10, text.position.x, text.position.y, text.position.z);
     w.dxfReal(40, text.height);
@@ -87,7 +108,7 @@ void writeText(DL_Dxf& dxf, MemoryWriter& w, const DxfText& text) {
                      1.0, 0, static_cast<int>(text.horizontal), static_cast<int>(text.vertical),
                      dxf::ToGbkWithEscapes(dxf::EscapeTextValue(text.text)), "Standard",
                      text.rotationDegrees * M_PI / 180.0);
-    dxf.writeText(w, data, attributesOf(text.layer, text.colour));
+    dxf.writeText(w, data, attributesOf(text));
 }
 
 }  // namespace
@@ -102,10 +123,26 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
 
     w.sectionTables();
     dxf.writeVPort(w);
-    w.tableLinetypes(3);
+    // Every linetype the entities name must be in the table; a name alone draws them solid.
+    std::set<std::string> linetypes;
+    const auto useLinetype = [&](const std::string& name) {
+        if (name.empty()) return;
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (upper != "BYBLOCK" && upper != "BYLAYER" && upper != "CONTINUOUS") linetypes.insert(name);
+    };
+    for (const DxfLine& e : drawing.lines) useLinetype(e.linetype);
+    for (const DxfPoint& e : drawing.points) useLinetype(e.linetype);
+    for (const DxfCircle& e : drawing.circles) useLinetype(e.linetype);
+    for (const DxfText& e : drawing.texts) useLinetype(e.linetype);
+    for (const DxfPolyline& e : drawing.polylines) useLinetype(e.linetype);
+    w.tableLinetypes(3 + static_cast<int>(linetypes.size()));
     dxf.writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
     dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf.writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    for (const std::string& name : linetypes) {
+        dxf.writeLinetype(w, DL_LinetypeData(dxf::ToGbkWithEscapes(name), "", 0, 0, 0.0));
+    }
     w.tableEnd();
 
     // Every layer the drawing names, and the ones its entities use, with layer 0 first.
@@ -121,6 +158,7 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
     for (const DxfPoint& e : drawing.points) use(e.layer);
     for (const DxfCircle& e : drawing.circles) use(e.layer);
     for (const DxfText& e : drawing.texts) use(e.layer);
+    for (const DxfPolyline& e : drawing.polylines) use(e.layer);
     w.tableLayers(static_cast<int>(layers.size()));
     for (const DxfLayer& layer : layers) {
         dxf.writeLayer(w, DL_LayerData(dxf::ToGbkWithEscapes(layer.name), 0),
@@ -154,24 +192,25 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
     w.sectionEntities();
     for (const DxfLine& e : drawing.lines) {
         dxf.writeLine(w, DL_LineData(e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z),
-                      attributesOf(e.layer, e.colour));
+                      attributesOf(e));
     }
     for (const DxfPoint& e : drawing.points) {
-        dxf.writePoint(w, DL_PointData(e.position.x, e.position.y, e.position.z), attributesOf(e.layer, e.colour));
+        dxf.writePoint(w, DL_PointData(e.position.x, e.position.y, e.position.z), attributesOf(e));
     }
     for (const DxfCircle& e : drawing.circles) {
         if (e.isArc) {
             dxf.writeArc(w, DL_ArcData(e.centre.x, e.centre.y, e.centre.z, e.radius, e.startDegrees, e.endDegrees),
-                         attributesOf(e.layer, e.colour));
+                         attributesOf(e));
         } else {
             dxf.writeCircle(w, DL_CircleData(e.centre.x, e.centre.y, e.centre.z, e.radius),
-                            attributesOf(e.layer, e.colour));
+                            attributesOf(e));
         }
     }
     for (const DxfText& e : drawing.texts) {
-        if (e.text.find('\n') != std::string::npos) writeMText(w, e);
+        if (e.multiline || e.text.find('\n') != std::string::npos) writeMText(w, e);
         else writeText(dxf, w, e);
     }
+    for (const DxfPolyline& e : drawing.polylines) writePolyline(w, e);
     w.sectionEnd();
 
     dxf.writeObjects(w);
@@ -181,7 +220,12 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
 }
 
 void WriteDxf(const std::filesystem::path& file, const DxfDrawing& drawing) {
-    const std::string bytes = DxfFileBytes(drawing);
+    std::string bytes;
+    try {
+        bytes = DxfFileBytes(drawing);
+    } catch (const FileError& e) {
+        throw FileError("无法保存文件" + QuotedFileName(file.string()) + "：" + e.what());
+    }
     ReplacementFile replacement(file);
     replacement.write(bytes);
     replacement.commit();

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -119,6 +122,27 @@ TEST_F(DrawingTest, AClickNearALineEndPicksTheEndExactly) {
     EXPECT_NEAR(world.y, end.y + 30, 1 / window().View->scale());
 }
 
+TEST_F(DrawingTest, APolylineIsDrawnAndItsVerticesAreSnappedTo) {
+    TempFolder folder;
+    const auto file = folder / "多段线.dxf";
+    DxfDrawing d;
+    d.polylines = {{{{0, 0, 0}, {100, 0, 1}, {100, 100, 0}, {0, 100, 0}}, true, 0, 0, "0", 1, ""}};
+    WriteDxf(file, d);
+    ASSERT_TRUE(window().openFile(file));
+    ASSERT_EQ(window().drawing().polylines.size(), 1u);
+    EXPECT_TRUE(window().drawing().lines.empty()) << "the polyline stays one";
+    app.ZoomExtents();
+    // The bulge from (100,0) to (100,100) swells to x = 150: the extents hold the arc.
+    EXPECT_NEAR(window().View->scene()->itemsBoundingRect().right(), 150, 1e-6);
+    for (const QPointF vertex : {QPointF(100, 100), QPointF(0, 100), QPointF(0, 0)}) {
+        const QPoint near = window().View->viewPointOf(vertex) + QPoint(3, -2);
+        WhileWaiting([&] { QTest::mouseClick(viewport(), Qt::LeftButton, {}, near); });
+        const CadPoint world = app.GetPoint("p");
+        EXPECT_EQ(world.x, vertex.x());
+        EXPECT_EQ(world.y, vertex.y());
+    }
+}
+
 TEST_F(DrawingTest, TypedCoordinatesPickThatExactUserPoint) {
     window().setUcs({1000.125, -2000.5, 33.3});
     WhileWaiting([&] {
@@ -210,6 +234,36 @@ TEST_F(DrawingTest, ABadFileLeavesTheOpenDrawingAsItWas) {
     }
 }
 
+TEST_F(DrawingTest, CancellingAnOpenKeepsTheShownDrawing) {
+    TempFolder folder;
+    const auto file = folder / "大.dxf";
+    DxfDrawing large;
+    for (int i = 0; i < 300000; ++i) large.lines.push_back({{double(i), 0, 0}, {double(i), 1, 0}, "0", kColourByLayer, {}});
+    WriteDxf(file, large);
+    app.AddLine({1, 2, 0}, {3, 4, 0});
+    const DxfDrawing before = window().drawing();
+    bool seenWhileReading = false;
+    WhileWaiting([&] {
+        // The read runs off the window's thread: this runs while it reads, with the window's controls held.
+        seenWhileReading = window().opening();
+        EXPECT_TRUE(window().CancelOpenButton->isVisible());
+        EXPECT_TRUE(window().OpenProgress->isVisible()) << "a file of megabytes shows a gauge";
+        EXPECT_FALSE(window().menuBar()->isEnabled());
+        QTest::mouseClick(window().CancelOpenButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(window().openFile(file));
+    EXPECT_TRUE(seenWhileReading);
+    EXPECT_EQ(window().drawing(), before);
+    EXPECT_TRUE(window().modified());
+    EXPECT_EQ(history().back(), QStringLiteral("已取消打开 ") + QString::fromStdString(file.string()));
+    EXPECT_FALSE(window().CancelOpenButton->isVisible());
+    EXPECT_TRUE(window().menuBar()->isEnabled());
+
+    // Left alone, the same read completes.
+    ASSERT_TRUE(window().openFile(file));
+    EXPECT_EQ(window().drawing().lines.size(), 300000u);
+}
+
 TEST_F(DrawingTest, SavesAtomicallyAndOpensTheSameDrawing) {
     TempFolder folder;
     window().setUcs({100, 200, 45});
@@ -255,6 +309,15 @@ TEST_F(DrawingTest, WhatCannotBeShownIsCounted) {
     ASSERT_TRUE(window().openFile(file));
     EXPECT_EQ(window().drawing().lines.size(), 1u);
     EXPECT_EQ(history().back(), "未显示的图元: 2");
+    EXPECT_EQ(window().statusBar()->currentMessage(), "未显示的图元: 2");
+
+    // An empty block in a vast array: the cells past the reader's work budget are counted, not walked.
+    test::WriteBytes(file, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+                           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nE\n10\n0\n20\n0\n70\n2147483647\n71\n2147483647\n"
+                           "0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(window().openFile(file));
+    const QString message = window().statusBar()->currentMessage();
+    EXPECT_TRUE(message.startsWith("未显示的图元: ") && message.size() > 25) << message.toStdString();
 }
 
 TEST_F(DrawingTest, ClosingWithChangesAsksToSave) {

@@ -1,5 +1,16 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,13 +114,79 @@ TEST(DxfWriter, ADrawingWrittenAndReadAgainIsTheSameDrawing) {
     d.points = {{{10, 20, 0}, "桩号", 4}};
     d.circles = {{{5, 5, 0}, 2.5, false, 0, 360, "0", kColourByLayer},
                  {{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
-    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer});
+    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer, "", true});
     d.texts.push_back({"角度 45%%d 100%", {3, 4, 0}, 1.5, 12.5, TextHorizontal::Right, TextVertical::Bottom, "0", kColourByLayer});
     d.texts.push_back({std::string(700, 'x') + "中文" + std::string(300, 'y'), {0, 0, 0}, 1, 0,
                        TextHorizontal::Left, TextVertical::Top, "0", kColourByLayer});
     const DxfReadResult back = ReadDxfBytes(DxfFileBytes(d), "x.dxf");
     EXPECT_EQ(back.skipped, 0u);
     EXPECT_EQ(back.drawing, d);
+}
+
+// Every entity of model space with its kind, geometry, layer, colour and linetype, one per line; both
+// kinds of polyline print as POLYLINE, since a plain polyline may be saved as either.
+const char* kEzdxfDumpEntities =
+    "doc = ezdxf.readfile(f)\n"
+    "def r(v): return '%.9g' % v\n"
+    "def xy(p): return r(p[0]) + ',' + r(p[1])\n"
+    "for e in doc.modelspace():\n"
+    "    t = e.dxftype()\n"
+    "    if t == 'LWPOLYLINE':\n"
+    "        g = ['POLYLINE', str(e.closed), r(e.dxf.const_width)] + [xy(p) + ',' + r(p[4]) for p in e.get_points('xyseb')]\n"
+    "    elif t == 'POLYLINE':\n"
+    "        g = ['POLYLINE', str(e.is_closed), r(e.dxf.default_start_width)] + [xy(v.dxf.location) + ',' + r(v.dxf.bulge) for v in e.vertices]\n"
+    "    elif t == 'LINE':\n"
+    "        g = [t, xy(e.dxf.start), xy(e.dxf.end)]\n"
+    "    elif t == 'CIRCLE':\n"
+    "        g = [t, xy(e.dxf.center), r(e.dxf.radius)]\n"
+    "    elif t == 'ARC':\n"
+    "        g = [t, xy(e.dxf.center), r(e.dxf.radius), r(e.dxf.start_angle), r(e.dxf.end_angle)]\n"
+    "    elif t == 'POINT':\n"
+    "        g = [t, xy(e.dxf.location)]\n"
+    "    elif t == 'TEXT':\n"
+    "        g = [t, xy(e.dxf.insert), r(e.dxf.height), r(e.dxf.rotation), e.dxf.text]\n"
+    "    elif t == 'MTEXT':\n"
+    "        g = [t, xy(e.dxf.insert), r(e.dxf.char_height), e.plain_text()]\n"
+    "    else:\n"
+    "        g = [t]\n"
+    "    print(' '.join(g + [e.dxf.layer, str(e.dxf.color), e.dxf.linetype.upper()]))\n";
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(DxfWriter, ADrawingOpenedAndSavedKeepsItsEntitiesAndTheirKinds) {
+    if (!test::EzdxfAvailable()) GTEST_SKIP() << (test::NoteEzdxfMissing(), "ezdxf missing");
+    TempFolder folder;
+    const auto original = folder / "原图.dxf";
+    const auto saved = folder / "另存.dxf";
+    const std::string script =
+        "doc = ezdxf.new('R2010', setup=True)\n"
+        "doc.layers.add('道路', color=1)\n"
+        "msp = doc.modelspace()\n"
+        "msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1), (0, 10, 0, 0, 0)], format='xyseb',\n"
+        "    close=True, dxfattribs={'layer': '道路', 'color': 3, 'linetype': 'DASHED', 'const_width': 0.5})\n"
+        "msp.add_polyline2d([(0, 0), (5, 5), (10, 0)], dxfattribs={'layer': '道路', 'color': 4})\n"
+        "msp.add_arc((1, 2), 3, 10, 200, dxfattribs={'color': 5})\n"
+        "msp.add_circle((4, 5), 6, dxfattribs={'linetype': 'DASHED'})\n"
+        "msp.add_point((7, 8), dxfattribs={'layer': '道路'})\n"
+        "msp.add_text('桩号K0+100', dxfattribs={'insert': (1, 1), 'height': 2.5, 'rotation': 30, 'layer': '道路'})\n"
+        "msp.add_mtext('单行', dxfattribs={'insert': (3, 3), 'char_height': 2, 'color': 2})\n"
+        "msp.add_line((0, 0), (1, 1), dxfattribs={'linetype': 'DASHED', 'color': 1})\n"
+        "doc.saveas(f)\n";
+    ASSERT_EQ(test::RunEzdxf(script, original), std::optional<std::string>(""));
+    const DxfReadResult read = ReadDxf(original);
+    EXPECT_EQ(read.skipped, 0u);
+    WriteDxf(saved, read.drawing);
+    const auto before = test::RunEzdxf(kEzdxfDumpEntities, original);
+    const auto after = test::RunEzdxf(kEzdxfDumpEntities, saved);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(SortedLines(*before).size(), 8u) << *before;
+    EXPECT_EQ(SortedLines(*after), SortedLines(*before)) << *after;
 }
 
 // Each script writes f with ezdxf in one DXF version.
@@ -154,23 +231,28 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
     const DxfDrawing& d = r.drawing;
     EXPECT_EQ(r.skipped, 1u) << "the ellipse (or solid)";
     EXPECT_EQ(d.layerColour("道路"), 1);
-    ASSERT_EQ(d.lines.size(), 3u);  // the line, the straight polyline segment, the block's line
+    ASSERT_EQ(d.lines.size(), 2u);  // the line, the block's line
     EXPECT_EQ(d.lines[0].layer, "道路");
     EXPECT_EQ(d.lines[0].end.x, 100.125);
     EXPECT_EQ(d.lines[0].end.y, 50.5);
-    EXPECT_EQ(d.lines[1].start.x, 0);  // the polyline's first segment
-    EXPECT_EQ(d.lines[1].end.x, 10);
     // The block line (1,1)-(2,1) about base (1,1), doubled and turned 90 degrees, at (100,100).
-    EXPECT_NEAR(d.lines[2].start.x, 100, 1e-9);
-    EXPECT_NEAR(d.lines[2].end.x, 100, 1e-9);
-    EXPECT_NEAR(d.lines[2].end.y, 102, 1e-9);
-    ASSERT_EQ(d.circles.size(), 3u);  // circle, arc, the polyline's bulge as an arc
+    EXPECT_NEAR(d.lines[1].start.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[1].end.x, 100, 1e-9);
+    EXPECT_NEAR(d.lines[1].end.y, 102, 1e-9);
+    ASSERT_EQ(d.polylines.size(), 1u);  // a polyline stays one, its bulge with it
+    EXPECT_EQ(d.polylines[0].vertices, (std::vector<DxfVertex>{{0, 0, 0}, {10, 0, 1}, {10, 10, 0}}));
+    EXPECT_FALSE(d.polylines[0].closed);
+    ASSERT_EQ(d.circles.size(), 2u);  // circle, arc
     EXPECT_FALSE(d.circles[0].isArc);
     EXPECT_TRUE(d.circles[1].isArc);
     EXPECT_EQ(d.circles[1].endDegrees, 90);
-    EXPECT_NEAR(d.circles[2].radius, 5, 1e-9);  // bulge 1 over a chord of 10: a half circle
-    EXPECT_NEAR(d.circles[2].centre.x, 10, 1e-9);
-    EXPECT_NEAR(d.circles[2].centre.y, 5, 1e-9);
+    const PolylinePieces pieces = PiecesOf(d.polylines[0]);
+    ASSERT_EQ(pieces.arcs.size(), 1u);
+    EXPECT_NEAR(pieces.arcs[0].radius, 5, 1e-9);  // bulge 1 over a chord of 10: a half circle
+    EXPECT_NEAR(pieces.arcs[0].centre.x, 10, 1e-9);
+    EXPECT_NEAR(pieces.arcs[0].centre.y, 5, 1e-9);
+    ASSERT_EQ(pieces.lines.size(), 1u);
+    EXPECT_EQ(pieces.lines[0].end.x, 10);
     ASSERT_EQ(d.points.size(), 1u);
     ASSERT_EQ(d.texts.size(), 3u);
     EXPECT_EQ(d.texts[0].text, "交点 JD1");
@@ -228,6 +310,33 @@ TEST(DxfReader, ReadsNumbersTheSameUnderEveryLocale) {
     EXPECT_EQ(std::locale().name(), before) << "the program's locale is given back";
 }
 
+// A decimal comma that no locale name tells: only a reader that ignores the global locale reads 1.5.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(DxfReader, LeavesTheProcessLocalesAsTheyWere) {
+    const std::locale cppBefore;
+    const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+    // A program's C locale is the user's while its C++ global locale is often still "C" (as under Qt):
+    // setting the C++ one, even back to what it was, would reset the C one.
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::string c = std::setlocale(LC_ALL, "C.UTF-8") != nullptr ? "C.UTF-8" : cBefore;
+    const std::string cNow = std::setlocale(LC_ALL, nullptr);
+    const DxfReadResult r = ReadDxfBytes(Minimal("0\nLINE\n8\n0\n10\n1.5\n20\n0\n11\n1e3\n21\n0.125\n"), "a.dxf");
+    const std::string cAfter = std::setlocale(LC_ALL, nullptr);
+    const std::string cppAfter = std::locale().name();
+    const char cppDecimal = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
+    std::locale::global(cppBefore);
+    std::setlocale(LC_ALL, cBefore.c_str());
+    EXPECT_EQ(cAfter, cNow);
+    EXPECT_EQ(cppAfter, "*");
+    EXPECT_EQ(cppDecimal, ',');
+    ASSERT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.drawing.lines[0].start.x, 1.5);
+    EXPECT_EQ(r.drawing.lines[0].end.y, 0.125);
+}
+
 TEST(DxfReader, BrokenFilesGiveAClearMessageNamingTheFile) {
     const std::string good = DxfFileBytes(SurveyDrawing());
     const struct Case {
@@ -269,10 +378,10 @@ TEST(DxfReader, SkipsAndCountsWhatItCannotShow) {
         "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
     const DxfReadResult r = ReadDxfBytes(Minimal(entities), "a.dxf");
     EXPECT_EQ(r.skipped, 8u);
-    ASSERT_EQ(r.drawing.lines.size(), 2u);
-    EXPECT_EQ(r.drawing.lines[0].end.x, 3);  // the polyline
-    EXPECT_EQ(r.drawing.lines[0].end.y, 4);
-    EXPECT_EQ(r.drawing.lines[1].end.x, 1);
+    ASSERT_EQ(r.drawing.lines.size(), 1u);
+    EXPECT_EQ(r.drawing.lines[0].end.x, 1);
+    ASSERT_EQ(r.drawing.polylines.size(), 1u);
+    EXPECT_EQ(r.drawing.polylines[0].vertices, (std::vector<DxfVertex>{{0, 0, 0}, {3, 4, 0}}));
 }
 
 TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
@@ -308,6 +417,156 @@ TEST(DxfReader, ASelfReferencingBlockEndsAndIsCounted) {
     EXPECT_EQ(r.skipped, 1u);
     EXPECT_EQ(r.drawing.lines.at(0).layer, "路") << "layer 0 in a block takes the reference's layer";
 }
+
+// A file with the given blocks (each "name" followed by its entities) and model-space entities.
+std::string WithBlocks(const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& entities) {
+    std::string bytes = "0\nSECTION\n2\nBLOCKS\n";
+    for (const auto& [name, content] : blocks) {
+        bytes += "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n" + content + "0\nENDBLK\n";
+    }
+    return bytes + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string InsertOf(const std::string& block, const std::string& more = "") {
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n0\n20\n0\n" + more;
+}
+
+TEST(DxfReader, ArraysAndFannedOutBlocksStopAtTheWorkBudgetAndCountTheRest) {
+    // Ten references to the next block on every level, fifteen levels: 10^15 references.
+    std::vector<std::pair<std::string, std::string>> levels;
+    for (int level = 0; level < 15; ++level) {
+        std::string content = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+        for (int i = 0; i < 10 && level < 14; ++i) content += InsertOf("L" + std::to_string(level + 1));
+        levels.push_back({"L" + std::to_string(level), content});
+    }
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t leastSkipped;
+    } cases[] = {
+        {"an empty block in a 10,000 x 10,000 array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n10000\n71\n10000\n")),
+         90'000'000},
+        {"an empty block in the largest array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n2147483647\n71\n2147483647\n")),
+         4'000'000'000'000'000'000},
+        {"a line in the largest array", WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
+                                                  InsertOf("B", "70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n")),
+         4'000'000'000'000'000'000},
+        {"ten references on each of fifteen levels", WithBlocks(levels, InsertOf("L0")), 10},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = ReadDxfBytes(c.bytes, "a.dxf");
+        EXPECT_GE(r.skipped, c.leastSkipped) << c.what;
+        EXPECT_LE(r.drawing.lines.size(), 1'000'000u) << c.what;
+    }
+}
+
+bool Finite(const CadPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TEST(DxfReader, ScalesAndAnglesThatOverflowSkipTheEntityInsteadOfLettingInfinityIn) {
+    const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n1\n11\n2\n21\n1\n";
+    const std::string shapes = line + "0\nCIRCLE\n8\n0\n10\n1\n20\n1\n40\n1\n" +
+                               "0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n1\nT\n" + "0\nPOINT\n8\n0\n10\n1\n20\n1\n";
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t skipped;
+    } cases[] = {
+        {"a reference scaled by 1e300", WithBlocks({{"B", shapes}}, InsertOf("B", "41\n1e300\n42\n1e300\n")), 4},
+        {"a reference scaled by -1e300 in y only", WithBlocks({{"B", shapes}}, InsertOf("B", "42\n-1e300\n")), 4},
+        {"references nested, each scaled by 1e200",
+         WithBlocks({{"A", shapes}, {"B", InsertOf("A", "41\n1e200\n42\n1e200\n")}},
+                    InsertOf("B", "41\n1e200\n42\n1e200\n")),
+         4},
+        {"a text turned by 1e300 radians", Minimal("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"), 1},
+        {"a text in a block turned by 1e300",
+         WithBlocks({{"B", "0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"}}, InsertOf("B")), 1},
+        {"a polyline bulge of almost nothing", Minimal("0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n42\n1e-300\n10\n1\n20\n0\n"), 0},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = ReadDxfBytes(c.bytes, "a.dxf");
+        EXPECT_EQ(r.skipped, c.skipped) << c.what;
+        const DxfDrawing& d = r.drawing;
+        for (const DxfLine& e : d.lines) EXPECT_TRUE(Finite(e.start) && Finite(e.end)) << c.what;
+        for (const DxfPoint& e : d.points) EXPECT_TRUE(Finite(e.position)) << c.what;
+        for (const DxfCircle& e : d.circles) {
+            EXPECT_TRUE(Finite(e.centre) && std::isfinite(e.radius) && std::isfinite(e.startDegrees)) << c.what;
+        }
+        for (const DxfText& e : d.texts) {
+            EXPECT_TRUE(Finite(e.position) && std::isfinite(e.height) && std::isfinite(e.rotationDegrees)) << c.what;
+        }
+        const std::string saved = DxfFileBytes(d);
+        EXPECT_EQ(saved.find("inf"), std::string::npos) << c.what;
+        EXPECT_EQ(saved.find("nan"), std::string::npos) << c.what;
+    }
+}
+
+TEST(DxfWriter, ANonFiniteNumberFailsTheSaveAndKeepsTheOldFile) {
+    TempFolder folder;
+    const auto file = folder / "旧.dxf";
+    test::WriteBytes(file, "old");
+    DxfDrawing d;
+    d.lines = {{{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}}};
+    try {
+        WriteDxf(file, d);
+        ADD_FAILURE() << "written";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("旧.dxf"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadBytes(file), "old");
+}
+
+TEST(DxfReader, AByteOrderMarkIsAcceptedAndMeansUtf8) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& header : {std::string(), std::string("9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n")}) {
+        const DxfReadResult r = ReadDxfBytes(bom + Minimal("0\nTEXT\n8\n中线\n10\n1\n20\n2\n40\n2.5\n1\n交点\n", header), "a.dxf");
+        ASSERT_EQ(r.drawing.texts.size(), 1u);
+        EXPECT_EQ(r.drawing.texts[0].text, "交点");
+        EXPECT_EQ(r.drawing.texts[0].layer, "中线");
+    }
+}
+
+TEST(DxfReader, AFileBeyondTheSizeLimitIsRefusedByName) {
+    TempFolder folder;
+    const auto file = folder / "大图.dxf";
+    test::WriteBytes(file, Minimal(""));
+    std::filesystem::resize_file(file, (std::size_t{512} << 20) + 1);  // sparse: no disk is used
+    try {
+        (void)ReadDxf(file);
+        FAIL() << "read";
+    } catch (const FileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("“" + file.string() + "”"), std::string::npos) << message;
+        EXPECT_NE(message.find("512 MB"), std::string::npos) << message;
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(DxfReaderDeathTest, RunningOutOfMemorySaysSo) {
+    // Half a million lines placed from one block need far more than the 32 MB left to the child.
+    const std::string bytes = WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
+                                         InsertOf("B", "70\n1000\n71\n1000\n44\n1\n45\n1\n"));
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            std::ifstream status("/proc/self/statm");
+            std::size_t pages = 0;
+            status >> pages;
+            limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            try {
+                (void)ReadDxfBytes(bytes, "满.dxf");
+                std::fprintf(stderr, "read\n");
+            } catch (const FileError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            } catch (const std::bad_alloc&) {
+                std::fprintf(stderr, "bad_alloc\n");
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "“满.dxf”：内存不足");
+}
+#endif
 
 TEST(DxfReader, AFileThatCannotBeOpenedIsNamed) {
     TempFolder folder;
