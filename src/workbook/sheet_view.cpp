@@ -95,7 +95,7 @@ void SheetView::pasteText(const QString& text) {
 void SheetView::deleteSelection() {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     for (const QModelIndex& i : selected) {
-        if (!model_->sheet().value(SheetModel::addressOf(i)).isEmpty() || model_->sheet().formula(SheetModel::addressOf(i))) {
+        if (model_->sheet().holds(SheetModel::addressOf(i))) {
             model_->type(SheetModel::addressOf(i), {});
         }
     }

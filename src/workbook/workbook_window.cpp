@@ -30,6 +30,8 @@ namespace ferolin::workbook {
 namespace {
 
 const QString kTitle = QStringLiteral("工作簿");
+// Columns sized to their contents at most at once (after an open, or 自动调整列宽).
+constexpr std::size_t kMaxColumnsSized = 256;
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -407,9 +409,11 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
         active->deleteLater();
     }
     SheetView& view = addWorkbook(std::move(sheet), fileNameOf(file), file);
-    view.resizeColumnsToContents();
-    for (int c = 0; c < view.sheetModel().columnCount(); ++c) {
-        view.setColumnWidth(c, std::clamp(view.columnWidth(c), 60, 400));
+    // Only used columns are measured, and only so many of them: measuring costs a pass over the shown
+    // rows per column, and a sheet may use any of 16,384 columns.
+    for (const int column : view.sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
+        view.resizeColumnToContents(column - 1);
+        view.setColumnWidth(column - 1, std::clamp(view.columnWidth(column - 1), 60, 400));
     }
     StatusNote->setText(note);
     show();
@@ -451,13 +455,12 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
             });
             runResponsive([&] { WriteCsvFile(file, block); });
         } else {
-            XlsxRows rows(static_cast<std::size_t>(sheet.rowCount()));
+            std::vector<XlsxPlacedCell> cells;
+            cells.reserve(sheet.cellCount());
             sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string* formula) {
-                auto& row = rows[static_cast<std::size_t>(a.row - 1)];
-                row.resize(static_cast<std::size_t>(a.column));
-                row.back() = xlsxCellOf(v, formula);
+                cells.push_back({a.row, a.column, xlsxCellOf(v, formula)});
             });
-            runResponsive([&] { WriteXlsxFile(file, rows); });
+            runResponsive([&] { WriteXlsxFile(file, cells); });
         }
     } catch (const std::exception& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
@@ -478,9 +481,9 @@ void WorkbookWindow::CloseWorkbookClick() {
 void WorkbookWindow::FitColumnsClick() {
     SheetView* active = activeWorkbook();
     if (active == nullptr) return;
-    for (int c = 0; c < active->sheetModel().sheet().columnCount(); ++c) {
-        active->resizeColumnToContents(c);
-        active->setColumnWidth(c, std::clamp(active->columnWidth(c), 40, 600));
+    for (const int column : active->sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
+        active->resizeColumnToContents(column - 1);
+        active->setColumnWidth(column - 1, std::clamp(active->columnWidth(column - 1), 40, 600));
     }
 }
 

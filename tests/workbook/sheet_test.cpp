@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "core/errors.h"
@@ -124,6 +126,67 @@ TEST(CellAddress, LettersAndParsing) {
     for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "A1B", " A1", "A-1"}) {
         EXPECT_FALSE(ParseAddress(bad).has_value()) << bad;
     }
+}
+
+// Heap bytes in use (glibc); 0 where the allocator does not say, which makes the checks below pass.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A cell costs about the same wherever it lies: nothing is kept for the empty columns or rows before it.
+TEST(SheetStorage, CellsCostTheSameWhereverTheyLie) {
+    const struct {
+        const char* name;
+        int cells;
+        CellAddress first;
+        int rowStep;
+        int columnStep;
+        std::size_t maxBytesPerCell;
+    } cases[] = {
+        {"one cell in XFD1048576", 1, {kMaxRows, kMaxColumns}, 0, 0, 4096},
+        {"1,000 cells down column XFD", 1000, {1, kMaxColumns}, 1, 0, 200},
+        {"1,000 cells along row 1048576", 1000, {kMaxRows, 15000}, 0, 1, 200},
+        {"100,000 numbers in ten columns", 100000, {1, 1}, 0, 0, 48},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = HeapInUse();
+        Sheet sheet;
+        for (int i = 0; i < c.cells; ++i) {
+            const CellAddress a = c.rowStep == 0 && c.columnStep == 0 && c.cells > 1
+                                      ? CellAddress{1 + i / 10, 1 + i % 10}
+                                      : CellAddress{c.first.row + i * c.rowStep, c.first.column + i * c.columnStep};
+            sheet.setValue(a, SheetValue::Number(i + 0.5));
+        }
+        const std::size_t after = HeapInUse();
+        EXPECT_EQ(sheet.cellCount(), static_cast<std::size_t>(c.cells)) << c.name;
+        if (after > before) EXPECT_LE((after - before) / static_cast<std::size_t>(c.cells), c.maxBytesPerCell) << c.name;
+    }
+}
+
+TEST(SheetStorage, FindsCellsAndUsedColumnsOfASparseSheet) {
+    Sheet sheet;
+    sheet.type({kMaxRows, kMaxColumns}, "=XFD1+1");
+    sheet.type({1, kMaxColumns}, "41");
+    sheet.type({5, 3}, "text");
+    EXPECT_EQ(sheet.rowCount(), kMaxRows);
+    EXPECT_EQ(sheet.columnCount(), kMaxColumns);
+    EXPECT_EQ(sheet.value({kMaxRows, kMaxColumns}), SheetValue::Number(42));
+    EXPECT_EQ(sheet.usedColumns(10), (std::vector<int>{3, kMaxColumns}));
+    EXPECT_EQ(sheet.usedColumns(1), (std::vector<int>{3}));
+    sheet.type({2, kMaxColumns - 1}, "x");
+    EXPECT_EQ(sheet.usedColumns(2), (std::vector<int>{3, kMaxColumns - 1}));
+    // Emptying the far cells gives the extent back.
+    sheet.type({kMaxRows, kMaxColumns}, "");
+    sheet.type({1, kMaxColumns}, "");
+    sheet.type({2, kMaxColumns - 1}, "");
+    EXPECT_EQ(sheet.rowCount(), 5);
+    EXPECT_EQ(sheet.columnCount(), 3);
+    EXPECT_EQ(sheet.cellCount(), 1u);
+    // A range over the whole sheet visits what is there only.
+    sheet.type({1, 1}, "=SUM(A2:XFD1048576)&\"\"");
+    sheet.type({1000, 16000}, "2");
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Text("2"));
 }
 
 }  // namespace
