@@ -235,6 +235,17 @@ void Sheet::forEachIn(const CellRange& range, const std::function<void(const She
     }
 }
 
+std::vector<CellAddress> Sheet::cellsIn(const CellRange& range) const {
+    std::vector<CellAddress> cells;
+    for (auto row = rowAt(rows_, range.first.row); row != rows_.end() && row->row <= range.last.row; ++row) {
+        for (auto cell = cellAt(row->cells, range.first.column);
+             cell != row->cells.end() && cell->column <= range.last.column; ++cell) {
+            cells.push_back({row->row, cell->column});
+        }
+    }
+    return cells;
+}
+
 std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula) {
     const bool wasUsed = find(address) != nullptr;
     const bool willBeUsed = !value.isEmpty() || formula;

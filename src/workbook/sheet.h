@@ -61,6 +61,8 @@ public:
     [[nodiscard]] int columnCount() const;
     // The number of cells that hold something.
     [[nodiscard]] std::size_t cellCount() const noexcept { return cellCount_; }
+    // The cells of a range that hold something, row by row; costs what the range holds, not its size.
+    [[nodiscard]] std::vector<CellAddress> cellsIn(const CellRange& range) const;
     // The columns that hold a cell, in order, at most `limit` of them (the first ones).
     [[nodiscard]] std::vector<int> usedColumns(std::size_t limit) const;
 

@@ -287,16 +287,18 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
     view->name = name.isEmpty() ? QStringLiteral("工作簿%1").arg(++untitledCount_) : name;
     view->sheetModel().replaceSheet(std::move(sheet));
     SheetModel* model = &view->sheetModel();
-    connect(model, &SheetModel::modifiedChanged, this, [this, view] { showTabTitle(*view); });
+    connect(model, &SheetModel::modifiedChanged, this, Guarded(dialogs_, this, [this, view] { showTabTitle(*view); }));
     connect(model, &SheetModel::inputRefused, this,
             Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
     connect(model, &SheetModel::cellsWritten, this, Guarded(dialogs_, this, [this, view] {
                 view->widenColumnsToWrittenTexts();
                 if (view == activeWorkbook()) showCurrentContent();
             }));
-    connect(view, &SheetView::currentCellChanged, this, [this, view] {
-        if (view == activeWorkbook()) showCurrentCell();
-    });
+    connect(view, &SheetView::actionFailed, this,
+            Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
+    connect(view, &SheetView::currentCellChanged, this, Guarded(dialogs_, this, [this, view] {
+                if (view == activeWorkbook()) showCurrentCell();
+            }));
     const int index = Tabs->addTab(view, view->name);
     showTabTitle(*view);
     Tabs->setCurrentIndex(index);

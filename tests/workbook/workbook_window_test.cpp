@@ -273,6 +273,29 @@ TEST_F(WorkbookWindowTest, CopyPasteAndDelete) {
     view.sheetModel().setModified(false);
 }
 
+// After going to XFD1048576, Ctrl+A selects the whole sheet: Delete empties what is there, and a copy
+// of 1.7e10 cells is refused with a message; the window goes on either way.
+TEST_F(WorkbookWindowTest, AWholeSheetSelectionIsDeletedAndItsCopyRefused) {
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("1", 1, 1);
+    window.SpreadsheetPutCell("=A1+1", 500, 300);
+    window.SpreadsheetPutCell("x", kMaxRows, kMaxColumns);
+    SheetView& view = active();
+    view.setFocus();
+    view.setCurrentAddress({kMaxRows, kMaxColumns});
+    QTest::keyClick(view.viewport(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(view.viewport(), Qt::Key_C, Qt::ControlModifier);
+    const std::vector<QString> texts = dialogs.takeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("超过了复制的上限10000000个"))) << texts.front().toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    QTest::keyClick(view.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(view.sheetModel().sheet().cellCount(), 0u);
+    EXPECT_EQ(get(kMaxRows, kMaxColumns).kind, CellValue::Kind::Empty);
+    view.sheetModel().setModified(false);
+}
+
 TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
     TempFolder folder;
     window.SpreadsheetOpen();
