@@ -14,6 +14,9 @@ struct Sheet::FormulaCell {
     std::optional<Formula> parsed;  // none: a formula from a file that does not parse
     bool keepsStoredValue = false;  // computed elsewhere: keep the value the file gave
     [[nodiscard]] bool evaluates() const { return parsed.has_value() && !keepsStoredValue; }
+    // A formula that parses is linked to the cells it reads even when it keeps a stored value: once one
+    // of them changes, the stored value no longer follows from them and the formula is computed.
+    [[nodiscard]] bool links() const { return parsed.has_value(); }
 };
 
 namespace {
@@ -80,7 +83,8 @@ std::vector<CellAddress> Sheet::setStoredFormula(CellAddress address, std::strin
         cell->keepsStoredValue = true;
     }
     if (stored.isEmpty()) stored = SheetValue::Number(0);
-    return put(address, std::move(stored), std::move(cell));
+    // What a file holds arrives as it was computed together: no edit that would void a kept value.
+    return put(address, std::move(stored), std::move(cell), false);
 }
 
 void Sheet::setRecalculation(bool on) {
@@ -95,7 +99,7 @@ void Sheet::setRecalculation(bool on) {
             }
         }
     }
-    (void)recalculate(formulas);
+    (void)recalculate(formulas, false);
 }
 
 SheetValue Sheet::Cell::value() const {
@@ -246,7 +250,8 @@ std::vector<CellAddress> Sheet::cellsIn(const CellRange& range) const {
     return cells;
 }
 
-std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula) {
+std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
+                                    bool inputsChanged) {
     const bool wasUsed = find(address) != nullptr;
     const bool willBeUsed = !value.isEmpty() || formula;
     if (!wasUsed && !willBeUsed) return {};
@@ -272,13 +277,13 @@ std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::
         --cellCount_;
     }
     if (!recalculation_) return {};
-    std::vector<CellAddress> changed = recalculate({address});
+    std::vector<CellAddress> changed = recalculate({address}, inputsChanged);
     std::erase(changed, address);
     return changed;
 }
 
 void Sheet::link(CellAddress address, const FormulaCell& formula) {
-    if (!formula.evaluates()) return;
+    if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
     for (const CellRange& range : formula.parsed->references()) {
         if (range.isSingleCell()) readers_[keyOf(range.first)].push_back(reader);
@@ -287,7 +292,7 @@ void Sheet::link(CellAddress address, const FormulaCell& formula) {
 }
 
 void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
-    if (!formula.evaluates()) return;
+    if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
     bool hasRanges = false;
     for (const CellRange& range : formula.parsed->references()) {
@@ -307,7 +312,7 @@ void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
 // Finds every formula that depends on the changed cells (and the changed cells that are formulas), then
 // evaluates them so that each one comes after the formulas it reads. Formulas left over are on a cycle,
 // or read one: they get #REF!. Nothing here recurses, so a chain of any length cannot exhaust the stack.
-std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed) {
+std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed, bool inputsChanged) {
     std::unordered_set<std::uint64_t> seen;
     std::unordered_set<std::uint64_t> toEvaluate;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> edges;
@@ -331,6 +336,8 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
             }
         }
         for (const std::uint64_t d : readers) {
+            // Computing the sheet after an open changes no input: formulas keeping the file's value stay.
+            if (!inputsChanged && !findMutable(addressOf(d))->formula()->evaluates()) continue;
             edges[x].push_back(d);
             toEvaluate.insert(d);
             if (seen.insert(d).second) queue.push_back(d);
@@ -355,6 +362,7 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
         ready.pop_back();
         const CellAddress a = addressOf(k);
         Cell& cell = *findMutable(a);
+        cell.formula()->keepsStoredValue = false;
         cell.setValue(cell.formula()->parsed->evaluate(*this));
         evaluated.push_back(a);
         waiting.erase(k);

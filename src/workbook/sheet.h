@@ -39,7 +39,8 @@ public:
 
     // Puts a formula read from a file (text without "=") with the value the file stored for it. A
     // formula this workbook cannot evaluate (it does not parse, or names an unknown function or another
-    // sheet) keeps that stored value; the others are computed. Throws Error off the sheet.
+    // sheet) keeps that stored value until a cell it reads changes (it is computed then, giving its
+    // error); the others are computed. Throws Error off the sheet.
     std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
 
     // Off: the set operations store without recomputing anything (to load a file quickly); switching it
@@ -97,11 +98,13 @@ private:
     [[nodiscard]] const Cell* find(CellAddress address) const;
     Cell* findMutable(CellAddress address);
     Cell& cellFor(CellAddress address);
-    std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula);
+    std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
+                                 bool inputsChanged = true);
     void remove(CellAddress address);
     void link(CellAddress address, const FormulaCell& formula);
     void unlink(CellAddress address, const FormulaCell& formula);
-    std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed);
+    // `inputsChanged` false: only the formulas are computed (after an open), nothing a user changed.
+    std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed, bool inputsChanged = true);
 
     std::vector<Row> rows_;  // the rows that hold a cell, in order
     std::size_t cellCount_ = 0;

@@ -116,6 +116,31 @@ TEST(Sheet, StoredFormulasKeepTheirValueWhereTheyCannotBeComputed) {
     EXPECT_EQ(sheet.formula({1, 4}), "=A1:A");
 }
 
+// A value kept from the file holds only while the formula's inputs are as the file had them: once one
+// changes, the formula is computed (an unknown function gives #NAME?), and so are the formulas reading it.
+TEST(Sheet, AStoredValueGoesWhenAnInputChanges) {
+    for (const bool loadedWithRecalculationOff : {false, true}) {
+        Sheet sheet;
+        sheet.setRecalculation(!loadedWithRecalculationOff);
+        sheet.setValue({7, 2}, SheetValue::Number(42));
+        sheet.setStoredFormula({1, 3}, "VLOOKUP(B7,B2:B7,1,FALSE)", SheetValue::Number(42));
+        sheet.setStoredFormula({1, 4}, "C1+1", SheetValue::Number(43));
+        sheet.setStoredFormula({1, 5}, "VLOOKUP(D1,B2:B7,1,FALSE)", SheetValue::Number(7));
+        sheet.setRecalculation(true);
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(42));
+        EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(43));
+        EXPECT_EQ(sheet.value({1, 5}), SheetValue::Number(7));
+        const auto changed = sheet.type({7, 2}, "5");
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Error(kNameError));
+        EXPECT_EQ(sheet.value({1, 4}), SheetValue::Error(kNameError));
+        EXPECT_EQ(sheet.value({1, 5}), SheetValue::Error(kNameError));
+        EXPECT_EQ(changed.size(), 3u);
+        // And it stays computed: typing the input back does not bring the file's value back.
+        sheet.type({7, 2}, "42");
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Error(kNameError));
+    }
+}
+
 TEST(CellAddress, LettersAndParsing) {
     EXPECT_EQ(ColumnName(1), "A");
     EXPECT_EQ(ColumnName(26), "Z");
