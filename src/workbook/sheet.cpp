@@ -250,6 +250,18 @@ std::vector<CellAddress> Sheet::cellsIn(const CellRange& range) const {
     return cells;
 }
 
+std::vector<CellAddress> Sheet::clear(const CellRange& range) {
+    const std::vector<CellAddress> cells = cellsIn(range);
+    const bool recalculating = recalculation_;
+    recalculation_ = false;
+    for (const CellAddress a : cells) (void)put(a, {}, nullptr);
+    recalculation_ = recalculating;
+    if (!recalculation_) return cells;
+    std::vector<CellAddress> changed = recalculate(cells);
+    changed.insert(changed.end(), cells.begin(), cells.end());
+    return changed;
+}
+
 std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
                                     bool inputsChanged) {
     const bool wasUsed = find(address) != nullptr;

@@ -43,6 +43,11 @@ public:
     // error); the others are computed. Throws Error off the sheet.
     std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
 
+    // Empties every cell of a range as one edit: the formulas reading them are computed once, after all
+    // are gone. Costs what the range holds, not its size. Returns the cells emptied and the formulas
+    // recomputed.
+    std::vector<CellAddress> clear(const CellRange& range);
+
     // Off: the set operations store without recomputing anything (to load a file quickly); switching it
     // back on computes every formula once.
     void setRecalculation(bool on);

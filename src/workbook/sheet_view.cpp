@@ -104,7 +104,7 @@ void SheetView::pasteText(const QString& text) {
 void SheetView::deleteSelection() {
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         const CellRange cells{{range.top() + 1, range.left() + 1}, {range.bottom() + 1, range.right() + 1}};
-        for (const CellAddress a : model_->sheet().cellsIn(cells)) model_->type(a, {});
+        model_->clear(cells);
     }
     emit currentCellChanged();
 }

@@ -141,6 +141,21 @@ TEST(Sheet, AStoredValueGoesWhenAnInputChanges) {
     }
 }
 
+// Emptying a column of running totals is one edit: every total is computed once, after the column is gone.
+TEST(Sheet, ClearingARangeIsOneEdit) {
+    Sheet sheet;
+    for (int r = 1; r <= 200; ++r) {
+        sheet.type({r, 1}, std::to_string(r));
+        sheet.type({r, 2}, "=SUM($A$1:A" + std::to_string(r) + ")");
+    }
+    sheet.type({1, 3}, "=B200");
+    const auto changed = sheet.clear({{1, 1}, {kMaxRows, 1}});
+    EXPECT_EQ(changed.size(), 401u);  // the 200 cells emptied, the 200 totals and C1, each once
+    EXPECT_EQ(sheet.value({200, 2}), SheetValue::Number(0));
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(0));
+    EXPECT_EQ(sheet.cellCount(), 201u);
+}
+
 TEST(CellAddress, LettersAndParsing) {
     EXPECT_EQ(ColumnName(1), "A");
     EXPECT_EQ(ColumnName(26), "Z");
