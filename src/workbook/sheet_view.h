@@ -41,6 +41,8 @@ public:
     // The file the workbook was opened from or saved to (empty until then) and its name on the tab.
     std::filesystem::path file;
     QString name;
+    // The file held more rows or columns than a sheet does: saving over it asks first.
+    bool truncatedOnOpen = false;
 
 signals:
     void currentCellChanged();

@@ -75,6 +75,20 @@ Sheet sheetFromXlsx(const XlsxContent& content) {
 }
 
 // A CSV file holds values only: numbers become numbers, everything else text.
+// What of a CSV file lies beyond the sheet's last row or column (counted, not kept).
+struct LeftOut {
+    std::size_t rows = 0;
+    std::size_t widestRow = 0;  // fields of the widest row
+    [[nodiscard]] bool any() const { return rows > 0 || widestRow > static_cast<std::size_t>(kMaxColumns); }
+};
+
+LeftOut leftOutOf(const CellBlock& block) {
+    LeftOut out;
+    if (block.size() > static_cast<std::size_t>(kMaxRows)) out.rows = block.size() - static_cast<std::size_t>(kMaxRows);
+    for (const auto& row : block) out.widestRow = std::max(out.widestRow, row.size());
+    return out;
+}
+
 Sheet sheetFromCsv(const CellBlock& block) {
     Sheet sheet;
     for (std::size_t r = 0; r < block.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
@@ -383,11 +397,14 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     if (busy_) return false;
     Sheet sheet;
     QString note;
+    LeftOut leftOut;
     try {
         XlsxContent content;
         runResponsive([&] {
             if (isCsv(file)) {
-                sheet = sheetFromCsv(ReadCsvFile(file));
+                const CellBlock block = ReadCsvFile(file);
+                leftOut = leftOutOf(block);
+                sheet = sheetFromCsv(block);
             } else {
                 content = ReadXlsxFile(file);
                 sheet = sheetFromXlsx(content);
@@ -417,6 +434,17 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
         view.resizeColumnToContents(column - 1);
         view.setColumnWidth(column - 1, std::clamp(view.columnWidth(column - 1), 60, 400));
     }
+    if (leftOut.any()) {
+        QString what;
+        if (leftOut.rows > 0) what += QStringLiteral("超出第%1行的%2行").arg(kMaxRows).arg(leftOut.rows);
+        if (leftOut.widestRow > static_cast<std::size_t>(kMaxColumns)) {
+            if (!what.isEmpty()) what += QStringLiteral("和");
+            what += QStringLiteral("超出第%1列的列（最宽的一行有%2个字段）").arg(kMaxColumns).arg(leftOut.widestRow);
+        }
+        view.truncatedOnOpen = true;
+        note = QStringLiteral("文件中%1超出了工作表的范围，未打开").arg(what);
+        dialogs_.messageBox(this, QStringLiteral("提示"), note);
+    }
     StatusNote->setText(note);
     show();
     return true;
@@ -445,6 +473,13 @@ bool WorkbookWindow::SaveAsClick() {
 
 bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::path& file) {
     if (busy_) return false;
+    // The file holds more than was opened: saving over it loses the rest, so the user decides.
+    if (workbook.truncatedOnOpen && file == workbook.file &&
+        !dialogs_.askYesNo(this, kTitle,
+                           QStringLiteral("“%1”打开时有超出工作表范围的内容未打开，保存将丢失这些内容。是否仍要保存？")
+                               .arg(workbook.name))) {
+        return false;
+    }
     const Sheet& sheet = workbook.sheetModel().sheet();
     try {
         // The cells are copied here, so that writes arriving while the file is written do not race it.
@@ -468,6 +503,7 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
         return false;
     }
+    if (workbook.file != file) workbook.truncatedOnOpen = false;
     workbook.file = file;
     workbook.name = fileNameOf(file);
     workbook.sheetModel().setModified(false);

@@ -296,6 +296,24 @@ TEST_F(WorkbookWindowTest, AWholeSheetSelectionIsDeletedAndItsCopyRefused) {
     view.sheetModel().setModified(false);
 }
 
+// A CSV wider than a sheet opens what fits, says what was left out, and a save over it asks first.
+TEST_F(WorkbookWindowTest, ACsvWiderThanASheetSaysWhatWasLeftOut) {
+    TempFolder folder;
+    const auto file = folder / "wide.csv";
+    std::string line = "1";
+    for (int c = 2; c <= kMaxColumns + 3; ++c) line += "," + std::to_string(c);
+    test::WriteBytes(file, line + "\r\n");
+    ASSERT_TRUE(window.openFile(file));
+    const std::vector<QString> texts = dialogs.takeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("16387个字段"))) << texts.front().toStdString();
+    EXPECT_EQ(number(1, kMaxColumns), kMaxColumns);
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(window.SaveClick());
+    EXPECT_EQ(dialogs.takeTexts().size(), 1u);
+    EXPECT_EQ(test::ReadBytes(file), line + "\r\n");
+}
+
 TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
     TempFolder folder;
     window.SpreadsheetOpen();
