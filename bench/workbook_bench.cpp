@@ -4,6 +4,8 @@
 
 #include "quiet_dialogs.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 #include <QDialog>
 
 #include "core/numbers.h"
+#include "io/xlsx_writer.h"
 #include "ui/dialogs.h"
 #include "workbook/workbook_window.h"
 
@@ -71,6 +74,60 @@ void BM_SaveXlsx90000(benchmark::State& state) {
     window.activeWorkbook()->sheetModel().setModified(false);
 }
 BENCHMARK(BM_SaveXlsx90000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Opens the file into the window and reports the heap it took beyond an empty workbook (MB) and the
+// machine's load while it ran.
+void OpenAndMeasure(benchmark::State& state, const std::filesystem::path& file) {
+    ferolin::bench::QuietDialogs dialogs;
+    double megabytes = 0;
+    for (auto _ : state) {
+        ferolin::workbook::WorkbookWindow window(dialogs);
+        window.ShowWorkbook();
+        QApplication::processEvents();
+        const std::size_t before = HeapInUse();
+        if (!window.openFile(file)) state.SkipWithError("open failed");
+        QApplication::processEvents();
+        megabytes = static_cast<double>(HeapInUse() - before) / (1024.0 * 1024.0);
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load1"] = load[0];
+    state.counters["heapMB"] = megabytes;
+}
+
+// 1,000 numbers down column XFD: a row of 16,384 columns must not be paid for each (goal: under 0.5 s
+// and 50 MB beyond an empty workbook).
+void BM_OpenThousandCellsInColumnXfd(benchmark::State& state) {
+    const auto file = std::filesystem::temp_directory_path() / "ferolin-bench-xfd.xlsx";
+    std::vector<ferolin::XlsxPlacedCell> cells;
+    for (int r = 1; r <= 1000; ++r) cells.push_back({r, 16384, ferolin::XlsxCell::Numeric(r * 1.5)});
+    ferolin::WriteXlsxFile(file, cells);
+    OpenAndMeasure(state, file);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_OpenThousandCellsInColumnXfd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1,000,000 numbers (100,000 rows of ten): goal under 100 MB.
+void BM_OpenMillionNumbers(benchmark::State& state) {
+    const auto file = std::filesystem::temp_directory_path() / "ferolin-bench-million.xlsx";
+    {
+        std::vector<ferolin::XlsxPlacedCell> cells;
+        cells.reserve(1000000);
+        for (int i = 0; i < 1000000; ++i) cells.push_back({1 + i / 10, 1 + i % 10, ferolin::XlsxCell::Numeric(i * 0.25)});
+        ferolin::WriteXlsxFile(file, cells);
+    }
+    malloc_trim(0);
+    OpenAndMeasure(state, file);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_OpenMillionNumbers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

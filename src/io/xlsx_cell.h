@@ -33,4 +33,11 @@ struct XlsxCell {
     [[nodiscard]] static XlsxCell Typed(std::string_view text);
 };
 
+// One cell with its place on a worksheet; row and column count from 1.
+struct XlsxPlacedCell {
+    int row = 1;
+    int column = 1;
+    XlsxCell cell;
+};
+
 }  // namespace ferolin

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -20,10 +21,38 @@
 namespace ferolin {
 namespace {
 
+// The number of cell elements ("<c ...>", "<c/>", also with a namespace prefix) in a worksheet's XML,
+// counted on the bytes before anything is parsed.
+std::size_t CountCellElements(std::string_view xml) {
+    std::size_t count = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        std::size_t name = at + 1;
+        std::size_t end = name;
+        while (end < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[end])) || xml[end] == ':' ||
+                                    xml[end] == '_' || xml[end] == '-' || xml[end] == '.')) {
+            ++end;
+        }
+        if (end >= xml.size()) break;
+        const std::string_view tag = xml.substr(name, end - name);
+        const std::size_t colon = tag.rfind(':');
+        const std::string_view local = colon == std::string_view::npos ? tag : tag.substr(colon + 1);
+        if (local == "c" && (xml[end] == '>' || xml[end] == '/' || std::isspace(static_cast<unsigned char>(xml[end])))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Every part is unpacked into memory before it is parsed; a part larger than this is refused before
 // anything is allocated for it, whatever size the archive claims.
 constexpr zip_uint64_t kMaxPartBytes = 256u * 1024u * 1024u;
 constexpr int kMaxRows = 1048576;
+// What reading a worksheet may take in memory, and what one cell costs while it is read (its XML tree
+// and the cell handed on). A worksheet whose cells would pass the budget is refused before its tree is
+// built.
+constexpr std::size_t kMemoryBudgetBytes = std::size_t{1024} * 1024 * 1024;
+constexpr std::size_t kBytesPerCellRead = 400;
+constexpr std::size_t kMaxCellsRead = kMemoryBudgetBytes / kBytesPerCellRead;
 constexpr int kMaxColumns = 16384;
 
 struct ZipCloser {
@@ -267,6 +296,12 @@ XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
         }
     }
 
+    if (const std::size_t cells = CountCellElements(*sheetBytes); cells > kMaxCellsRead) {
+        reader.fail("工作表有" + std::to_string(cells) + "个单元格，读入需要约" +
+                    std::to_string(cells * kBytesPerCellRead / (1024 * 1024)) + " MB内存，超过了" +
+                    std::to_string(kMemoryBudgetBytes / (1024 * 1024)) + " MB的上限（最多" +
+                    std::to_string(kMaxCellsRead) + "个单元格）");
+    }
     pugi::xml_document sheet;
     reader.parse(sheet, sheetPath, *sheetBytes);
     const pugi::xml_node sheetData = child(child(sheet, "worksheet"), "sheetData");

@@ -8,13 +8,6 @@
 
 namespace ferolin {
 
-// One cell read from a worksheet; row and column count from 1.
-struct XlsxPlacedCell {
-    int row = 1;
-    int column = 1;
-    XlsxCell cell;
-};
-
 // What ReadXlsxFile found in a workbook.
 struct XlsxContent {
     std::vector<XlsxPlacedCell> cells;  // the first worksheet's cells, in the file's order
@@ -25,7 +18,8 @@ struct XlsxContent {
 // Reads the first worksheet of an .xlsx workbook (a zip of XML parts): numbers, texts (shared and
 // inline), booleans, error values (as their text) and formulas with the values cached in the file.
 // Throws FileError naming the file and the reason when it is not a zip, holds no worksheet, has
-// broken XML, claims a part too large to read (over 256 MB unpacked) or a cell off the sheet.
+// broken XML, claims a part too large to read (over 256 MB unpacked), a worksheet whose cells would take more
+// than 1 GB to read (over 2,684,354 cells) or a cell off the sheet.
 [[nodiscard]] XlsxContent ReadXlsxFile(const std::filesystem::path& file);
 
 }  // namespace ferolin

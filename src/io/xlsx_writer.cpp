@@ -121,41 +121,37 @@ std::string closeFailure(lxw_error error, int systemError) {
     }
 }
 
-// Writes one row of cells; `fail` names the cell in the message of a failed write.
-void writeRow(lxw_worksheet* sheet, std::size_t r, const std::vector<XlsxCell>& cells, const std::string& name) {
-    auto check = [&](lxw_error error, std::size_t column) {
+// Writes one cell (rows and columns from 0); the message of a failed write names the cell.
+void writeCell(lxw_worksheet* sheet, std::size_t r, std::size_t c, const XlsxCell& cell, const std::string& name) {
+    auto check = [&](lxw_error error) {
         if (error != LXW_NO_ERROR) {
             throw FileError("无法保存文件" + name + "：第" + std::to_string(r + 1) + "行第" +
-                            std::to_string(column + 1) + "列无法写入（" + lxw_strerror(error) + "）");
+                            std::to_string(c + 1) + "列无法写入（" + lxw_strerror(error) + "）");
         }
     };
     const auto row = static_cast<lxw_row_t>(r);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (c > std::numeric_limits<lxw_col_t>::max()) break;
-        const auto column = static_cast<lxw_col_t>(c);
-        const XlsxCell& cell = cells[c];
-        switch (cell.kind) {
-            case XlsxCell::Kind::Empty: break;
-            case XlsxCell::Kind::Number:
-                check(worksheet_write_number(sheet, row, column, cell.number, nullptr), c);
-                break;
-            case XlsxCell::Kind::Text:
-                check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr), c);
-                break;
-            case XlsxCell::Kind::Boolean:
-                check(worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr), c);
-                break;
-            case XlsxCell::Kind::Formula:
-                if (!cell.cachedText.empty()) {
-                    check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,
-                                                      cell.cachedText.c_str()),
-                          c);
-                } else {
-                    check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), nullptr, cell.number),
-                          c);
-                }
-                break;
-        }
+    const auto column = static_cast<lxw_col_t>(c);
+    switch (cell.kind) {
+        case XlsxCell::Kind::Empty: break;
+        case XlsxCell::Kind::Number: check(worksheet_write_number(sheet, row, column, cell.number, nullptr)); break;
+        case XlsxCell::Kind::Text: check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr)); break;
+        case XlsxCell::Kind::Boolean:
+            check(worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr));
+            break;
+        case XlsxCell::Kind::Formula:
+            if (!cell.cachedText.empty()) {
+                check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,
+                                                  cell.cachedText.c_str()));
+            } else {
+                check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), nullptr, cell.number));
+            }
+            break;
+    }
+}
+
+void writeRow(lxw_worksheet* sheet, std::size_t r, const std::vector<XlsxCell>& cells, const std::string& name) {
+    for (std::size_t c = 0; c < cells.size() && c <= std::numeric_limits<lxw_col_t>::max(); ++c) {
+        writeCell(sheet, r, c, cells[c], name);
     }
 }
 
@@ -182,6 +178,30 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
     if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表");
     for (std::size_t r = 0; r < rows.size(); ++r) writeRow(sheet, r, rows[r], name);
+    closeAndCommit(workbook, replacement, name);
+}
+
+void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
+                   std::string_view sheetName) {
+    const std::string name = QuotedFileName(file.string());
+    constexpr std::size_t kWorksheetColumns = 16384;
+    for (const XlsxPlacedCell& c : cells) {
+        if (c.row < 1 || static_cast<std::size_t>(c.row) > kWorksheetRows || c.column < 1 ||
+            static_cast<std::size_t>(c.column) > kWorksheetColumns) {
+            throw FileError("无法保存文件" + name + "：第" + std::to_string(c.row) + "行第" + std::to_string(c.column) +
+                            "列不在工作表范围内");
+        }
+    }
+    ReplacementFile replacement(file);
+    const CNumericLocale numbers;
+    const QuietStandardError quiet;
+    Workbook workbook(replacement.temporaryPath().c_str());
+    if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
+    if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表");
+    for (const XlsxPlacedCell& c : cells) {
+        writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell, name);
+    }
     closeAndCommit(workbook, replacement, name);
 }
 

@@ -17,6 +17,12 @@ using XlsxRows = std::vector<std::vector<XlsxCell>>;
 // then left as it was.
 void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName = "Sheet1");
 
+// The same from the cells that hold something, each with its place (rows and columns from 1), so that a
+// few cells far out cost no more than a few cells near A1. Throws FileError as above, also for a cell off
+// the sheet (nothing is written then).
+void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
+                   std::string_view sheetName = "Sheet1");
+
 // A workbook of one worksheet written row by row as the rows are computed, in libxlsxwriter's
 // constant-memory mode: each row goes to a temporary file as soon as the next one begins, so memory
 // stays flat however many rows there are (texts are stored in their cells, not in a shared table).

@@ -23,7 +23,7 @@ class CellSource {
 public:
     virtual ~CellSource() = default;
     // The value of a cell (Empty for a cell that holds nothing).
-    [[nodiscard]] virtual const SheetValue& valueAt(CellAddress address) const = 0;
+    [[nodiscard]] virtual SheetValue valueAt(CellAddress address) const = 0;
     // Calls `visit` once for every cell of the range that holds something, in any order.
     virtual void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const = 0;
 };

@@ -14,6 +14,9 @@ struct Sheet::FormulaCell {
     std::optional<Formula> parsed;  // none: a formula from a file that does not parse
     bool keepsStoredValue = false;  // computed elsewhere: keep the value the file gave
     [[nodiscard]] bool evaluates() const { return parsed.has_value() && !keepsStoredValue; }
+    // A formula that parses is linked to the cells it reads even when it keeps a stored value: once one
+    // of them changes, the stored value no longer follows from them and the formula is computed.
+    [[nodiscard]] bool links() const { return parsed.has_value(); }
 };
 
 namespace {
@@ -39,8 +42,6 @@ bool readsAsNumber(std::string_view text) {
         return false;
     }
 }
-
-const SheetValue kEmpty;
 
 }  // namespace
 
@@ -82,7 +83,8 @@ std::vector<CellAddress> Sheet::setStoredFormula(CellAddress address, std::strin
         cell->keepsStoredValue = true;
     }
     if (stored.isEmpty()) stored = SheetValue::Number(0);
-    return put(address, std::move(stored), std::move(cell));
+    // What a file holds arrives as it was computed together: no edit that would void a kept value.
+    return put(address, std::move(stored), std::move(cell), false);
 }
 
 void Sheet::setRecalculation(bool on) {
@@ -90,50 +92,101 @@ void Sheet::setRecalculation(bool on) {
     recalculation_ = on;
     if (!on || !wasOff) return;
     std::vector<CellAddress> formulas;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        for (std::size_t c = 0; c < rows_[r].size(); ++c) {
-            const Cell& cell = rows_[r][c];
-            if (cell.formula && cell.formula->evaluates()) {
-                formulas.push_back({static_cast<int>(r + 1), static_cast<int>(c + 1)});
+    for (const Row& row : rows_) {
+        for (const Cell& cell : row.cells) {
+            if (const FormulaCell* f = cell.formula(); f != nullptr && f->evaluates()) {
+                formulas.push_back({row.row, cell.column});
             }
         }
     }
-    (void)recalculate(formulas);
+    (void)recalculate(formulas, false);
 }
+
+SheetValue Sheet::Cell::value() const {
+    switch (kind) {
+        case SheetValue::Kind::Empty: return {};
+        case SheetValue::Kind::Number: return SheetValue::Number(number);
+        case SheetValue::Kind::Boolean: return SheetValue::Boolean(number != 0);
+        case SheetValue::Kind::Text: return SheetValue::Text(extra ? std::string_view(extra->text) : std::string_view());
+        case SheetValue::Kind::Error: return SheetValue::Error(extra ? std::string_view(extra->text) : std::string_view());
+    }
+    return {};
+}
+
+void Sheet::Cell::setValue(SheetValue v) {
+    kind = v.kind;
+    number = v.number;
+    if (v.kind == SheetValue::Kind::Text || v.kind == SheetValue::Kind::Error) {
+        if (!extra) extra = std::make_unique<Extra>();
+        extra->text = std::move(v.text);
+    } else if (extra) {
+        if (extra->formula) std::string().swap(extra->text);
+        else extra.reset();
+    }
+}
+
+namespace {
+
+template <typename Rows>
+auto rowAt(Rows& rows, int row) {
+    return std::lower_bound(rows.begin(), rows.end(), row, [](const auto& r, int wanted) { return r.row < wanted; });
+}
+template <typename Cells>
+auto cellAt(Cells& cells, int column) {
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const auto& c, int wanted) { return static_cast<int>(c.column) < wanted; });
+}
+
+}  // namespace
 
 const Sheet::Cell* Sheet::find(CellAddress a) const {
-    if (a.row < 1 || a.column < 1 || static_cast<std::size_t>(a.row) > rows_.size()) return nullptr;
-    const auto& row = rows_[static_cast<std::size_t>(a.row - 1)];
-    if (static_cast<std::size_t>(a.column) > row.size()) return nullptr;
-    return &row[static_cast<std::size_t>(a.column - 1)];
+    const auto row = rowAt(rows_, a.row);
+    if (row == rows_.end() || row->row != a.row) return nullptr;
+    const auto cell = cellAt(row->cells, a.column);
+    if (cell == row->cells.end() || cell->column != a.column) return nullptr;
+    return &*cell;
 }
+
+Sheet::Cell* Sheet::findMutable(CellAddress a) { return const_cast<Cell*>(find(a)); }
 
 Sheet::Cell& Sheet::cellFor(CellAddress a) {
-    if (static_cast<std::size_t>(a.row) > rows_.size()) rows_.resize(static_cast<std::size_t>(a.row));
-    auto& row = rows_[static_cast<std::size_t>(a.row - 1)];
-    if (static_cast<std::size_t>(a.column) > row.size()) {
-        row.resize(static_cast<std::size_t>(a.column));
+    auto row = rowAt(rows_, a.row);
+    if (row == rows_.end() || row->row != a.row) row = rows_.insert(row, Row{a.row, {}});
+    auto cell = cellAt(row->cells, a.column);
+    if (cell == row->cells.end() || cell->column != a.column) {
+        cell = row->cells.insert(cell, Cell{});
+        cell->column = static_cast<std::uint16_t>(a.column);
         if (!columnCountStale_) columnCount_ = std::max(columnCount_, a.column);
     }
-    return row[static_cast<std::size_t>(a.column - 1)];
+    return *cell;
 }
 
-const SheetValue& Sheet::value(CellAddress address) const {
+void Sheet::remove(CellAddress a) {
+    const auto row = rowAt(rows_, a.row);
+    if (row == rows_.end() || row->row != a.row) return;
+    const auto cell = cellAt(row->cells, a.column);
+    if (cell == row->cells.end() || cell->column != a.column) return;
+    row->cells.erase(cell);
+    if (a.column == columnCount_) columnCountStale_ = true;
+    if (row->cells.empty()) rows_.erase(row);
+}
+
+SheetValue Sheet::value(CellAddress address) const {
     const Cell* cell = find(address);
-    return cell != nullptr ? cell->value : kEmpty;
+    return cell != nullptr ? cell->value() : SheetValue{};
 }
 
 std::optional<std::string> Sheet::formula(CellAddress address) const {
     const Cell* cell = find(address);
-    if (cell == nullptr || !cell->formula) return std::nullopt;
-    return "=" + cell->formula->text;
+    if (cell == nullptr || cell->formula() == nullptr) return std::nullopt;
+    return "=" + cell->formula()->text;
 }
 
 std::string Sheet::input(CellAddress address) const {
     const Cell* cell = find(address);
     if (cell == nullptr) return {};
-    if (cell->formula) return "=" + cell->formula->text;
-    const SheetValue& v = cell->value;
+    if (const FormulaCell* f = cell->formula()) return "=" + f->text;
+    const SheetValue v = cell->value();
     if (v.kind == SheetValue::Kind::Text &&
         (v.text.empty() || v.text.front() == '=' || v.text.front() == '\'' || readsAsNumber(v.text))) {
         return "'" + v.text;
@@ -144,69 +197,105 @@ std::string Sheet::input(CellAddress address) const {
 int Sheet::columnCount() const {
     if (columnCountStale_) {
         columnCount_ = 0;
-        for (const auto& row : rows_) columnCount_ = std::max(columnCount_, static_cast<int>(row.size()));
+        for (const Row& row : rows_) columnCount_ = std::max(columnCount_, static_cast<int>(row.cells.back().column));
         columnCountStale_ = false;
     }
     return columnCount_;
 }
 
+std::vector<int> Sheet::usedColumns(std::size_t limit) const {
+    std::vector<int> columns;
+    for (const Row& row : rows_) {
+        for (const Cell& cell : row.cells) {
+            const auto at = std::lower_bound(columns.begin(), columns.end(), static_cast<int>(cell.column));
+            if (at != columns.end() && *at == cell.column) continue;
+            if (columns.size() == limit) {
+                if (at == columns.end()) break;  // later than every kept one: the rest of the row is too
+                columns.pop_back();
+            }
+            columns.insert(std::lower_bound(columns.begin(), columns.end(), static_cast<int>(cell.column)), cell.column);
+        }
+    }
+    return columns;
+}
+
 void Sheet::forEachCell(
     const std::function<void(CellAddress, const SheetValue&, const std::string* formula)>& visit) const {
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        for (std::size_t c = 0; c < rows_[r].size(); ++c) {
-            const Cell& cell = rows_[r][c];
-            if (cell.value.isEmpty() && !cell.formula) continue;
+    for (const Row& row : rows_) {
+        for (const Cell& cell : row.cells) {
             std::string text;
-            if (cell.formula) text = "=" + cell.formula->text;
-            visit({static_cast<int>(r + 1), static_cast<int>(c + 1)}, cell.value, cell.formula ? &text : nullptr);
+            if (const FormulaCell* f = cell.formula()) text = "=" + f->text;
+            visit({row.row, cell.column}, cell.value(), cell.formula() != nullptr ? &text : nullptr);
         }
     }
 }
 
 void Sheet::forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const {
-    const int lastRow = std::min(range.last.row, rowCount());
-    for (int r = range.first.row; r <= lastRow; ++r) {
-        const auto& row = rows_[static_cast<std::size_t>(r - 1)];
-        const int lastColumn = std::min(range.last.column, static_cast<int>(row.size()));
-        for (int c = range.first.column; c <= lastColumn; ++c) {
-            const SheetValue& v = row[static_cast<std::size_t>(c - 1)].value;
-            if (!v.isEmpty()) visit(v);
+    for (auto row = rowAt(rows_, range.first.row); row != rows_.end() && row->row <= range.last.row; ++row) {
+        for (auto cell = cellAt(row->cells, range.first.column);
+             cell != row->cells.end() && cell->column <= range.last.column; ++cell) {
+            if (cell->kind != SheetValue::Kind::Empty) visit(cell->value());
         }
     }
 }
 
-std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula) {
-    const Cell* existing = find(address);
-    const bool wasUsed = existing != nullptr && (!existing->value.isEmpty() || existing->formula);
+std::vector<CellAddress> Sheet::cellsIn(const CellRange& range) const {
+    std::vector<CellAddress> cells;
+    for (auto row = rowAt(rows_, range.first.row); row != rows_.end() && row->row <= range.last.row; ++row) {
+        for (auto cell = cellAt(row->cells, range.first.column);
+             cell != row->cells.end() && cell->column <= range.last.column; ++cell) {
+            cells.push_back({row->row, cell->column});
+        }
+    }
+    return cells;
+}
+
+std::vector<CellAddress> Sheet::clear(const CellRange& range) {
+    const std::vector<CellAddress> cells = cellsIn(range);
+    const bool recalculating = recalculation_;
+    recalculation_ = false;
+    for (const CellAddress a : cells) (void)put(a, {}, nullptr);
+    recalculation_ = recalculating;
+    if (!recalculation_) return cells;
+    std::vector<CellAddress> changed = recalculate(cells);
+    changed.insert(changed.end(), cells.begin(), cells.end());
+    return changed;
+}
+
+std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
+                                    bool inputsChanged) {
+    const bool wasUsed = find(address) != nullptr;
     const bool willBeUsed = !value.isEmpty() || formula;
     if (!wasUsed && !willBeUsed) return {};
-    Cell& cell = cellFor(address);
-    if (cell.formula) unlink(address, *cell.formula);
-    cell.value = std::move(value);
-    cell.formula = std::move(formula);
-    if (cell.formula) link(address, *cell.formula);
-    if (wasUsed && !willBeUsed) {
+    if (wasUsed) {
+        Cell& cell = *findMutable(address);
+        if (const FormulaCell* old = cell.formula()) unlink(address, *old);
+    }
+    if (willBeUsed) {
+        Cell& cell = cellFor(address);
+        if (cell.extra) cell.extra->formula.reset();
+        cell.setValue(std::move(value));
+        if (formula) {
+            if (!cell.extra) cell.extra = std::make_unique<Extra>();
+            cell.extra->formula = std::move(formula);
+            link(address, *cell.extra->formula);
+        } else if (cell.extra && cell.extra->text.empty() && cell.kind != SheetValue::Kind::Text &&
+                   cell.kind != SheetValue::Kind::Error) {
+            cell.extra.reset();
+        }
+        if (!wasUsed) ++cellCount_;
+    } else {
+        remove(address);
         --cellCount_;
-        removeEmptyTail(address);
-    } else if (!wasUsed) {
-        ++cellCount_;
     }
     if (!recalculation_) return {};
-    std::vector<CellAddress> changed = recalculate({address});
+    std::vector<CellAddress> changed = recalculate({address}, inputsChanged);
     std::erase(changed, address);
     return changed;
 }
 
-void Sheet::removeEmptyTail(CellAddress address) {
-    auto& row = rows_[static_cast<std::size_t>(address.row - 1)];
-    const int before = static_cast<int>(row.size());
-    while (!row.empty() && row.back().value.isEmpty() && !row.back().formula) row.pop_back();
-    if (before == columnCount_ && static_cast<int>(row.size()) < before) columnCountStale_ = true;
-    while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
-}
-
 void Sheet::link(CellAddress address, const FormulaCell& formula) {
-    if (!formula.evaluates()) return;
+    if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
     for (const CellRange& range : formula.parsed->references()) {
         if (range.isSingleCell()) readers_[keyOf(range.first)].push_back(reader);
@@ -215,7 +304,7 @@ void Sheet::link(CellAddress address, const FormulaCell& formula) {
 }
 
 void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
-    if (!formula.evaluates()) return;
+    if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
     bool hasRanges = false;
     for (const CellRange& range : formula.parsed->references()) {
@@ -235,7 +324,7 @@ void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
 // Finds every formula that depends on the changed cells (and the changed cells that are formulas), then
 // evaluates them so that each one comes after the formulas it reads. Formulas left over are on a cycle,
 // or read one: they get #REF!. Nothing here recurses, so a chain of any length cannot exhaust the stack.
-std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed) {
+std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed, bool inputsChanged) {
     std::unordered_set<std::uint64_t> seen;
     std::unordered_set<std::uint64_t> toEvaluate;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> edges;
@@ -245,7 +334,7 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
         if (!seen.insert(k).second) continue;
         queue.push_back(k);
         const Cell* cell = find(a);
-        if (cell != nullptr && cell->formula && cell->formula->evaluates()) toEvaluate.insert(k);
+        if (cell != nullptr && cell->formula() != nullptr && cell->formula()->evaluates()) toEvaluate.insert(k);
     }
     while (!queue.empty()) {
         const std::uint64_t x = queue.front();
@@ -259,6 +348,8 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
             }
         }
         for (const std::uint64_t d : readers) {
+            // Computing the sheet after an open changes no input: formulas keeping the file's value stay.
+            if (!inputsChanged && !findMutable(addressOf(d))->formula()->evaluates()) continue;
             edges[x].push_back(d);
             toEvaluate.insert(d);
             if (seen.insert(d).second) queue.push_back(d);
@@ -282,8 +373,9 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
         const std::uint64_t k = ready.back();
         ready.pop_back();
         const CellAddress a = addressOf(k);
-        Cell& cell = rows_[static_cast<std::size_t>(a.row - 1)][static_cast<std::size_t>(a.column - 1)];
-        cell.value = cell.formula->parsed->evaluate(*this);
+        Cell& cell = *findMutable(a);
+        cell.formula()->keepsStoredValue = false;
+        cell.setValue(cell.formula()->parsed->evaluate(*this));
         evaluated.push_back(a);
         waiting.erase(k);
         if (const auto it = edges.find(k); it != edges.end()) {
@@ -294,8 +386,7 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
     }
     for (const auto& [k, count] : waiting) {
         const CellAddress a = addressOf(k);
-        rows_[static_cast<std::size_t>(a.row - 1)][static_cast<std::size_t>(a.column - 1)].value =
-            SheetValue::Error(kRefError);
+        findMutable(a)->setValue(SheetValue::Error(kRefError));
         evaluated.push_back(a);
     }
     return evaluated;

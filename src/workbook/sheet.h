@@ -15,8 +15,9 @@
 
 namespace ferolin::workbook {
 
-// The cells of one worksheet: numbers, texts, booleans, errors and formulas, stored row by row up to
-// the last cell used (nothing is kept for the empty space beyond it). A formula is evaluated when it is
+// The cells of one worksheet: numbers, texts, booleans, errors and formulas. Only the cells that hold
+// something are stored (rows in order, each with its used cells in column order), so a cell costs the
+// same wherever it lies: a number about 24 bytes, a text that plus its text. A formula is evaluated when it is
 // entered and again whenever a cell it reads changes; a cycle of formulas gives #REF! in every cell
 // of it instead of looping.
 class Sheet : private CellSource {
@@ -38,15 +39,23 @@ public:
 
     // Puts a formula read from a file (text without "=") with the value the file stored for it. A
     // formula this workbook cannot evaluate (it does not parse, or names an unknown function or another
-    // sheet) keeps that stored value; the others are computed. Throws Error off the sheet.
+    // sheet) keeps that stored value until a cell it reads changes (it is computed then, giving its
+    // error); the others are computed. Throws Error off the sheet.
     std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
+
+    // Empties every cell of a range as one edit: the formulas reading them are computed once, after all
+    // are gone. Costs what the range holds, not its size. Returns the cells emptied and the formulas
+    // recomputed.
+    std::vector<CellAddress> clear(const CellRange& range);
 
     // Off: the set operations store without recomputing anything (to load a file quickly); switching it
     // back on computes every formula once.
     void setRecalculation(bool on);
 
     // The value of a cell (Empty for a cell that holds nothing or lies off the sheet).
-    [[nodiscard]] const SheetValue& value(CellAddress address) const;
+    [[nodiscard]] SheetValue value(CellAddress address) const;
+    // True when the cell holds a value or a formula.
+    [[nodiscard]] bool holds(CellAddress address) const { return find(address) != nullptr; }
     // The formula of a cell with its leading "=", if it holds one.
     [[nodiscard]] std::optional<std::string> formula(CellAddress address) const;
     // What the cell holds as it would be typed again: the formula, the number, the text (with an
@@ -54,10 +63,14 @@ public:
     [[nodiscard]] std::string input(CellAddress address) const;
 
     // The used extent: the last row and the last column that hold a cell (0 for an empty sheet).
-    [[nodiscard]] int rowCount() const noexcept { return static_cast<int>(rows_.size()); }
+    [[nodiscard]] int rowCount() const noexcept { return rows_.empty() ? 0 : rows_.back().row; }
     [[nodiscard]] int columnCount() const;
     // The number of cells that hold something.
     [[nodiscard]] std::size_t cellCount() const noexcept { return cellCount_; }
+    // The cells of a range that hold something, row by row; costs what the range holds, not its size.
+    [[nodiscard]] std::vector<CellAddress> cellsIn(const CellRange& range) const;
+    // The columns that hold a cell, in order, at most `limit` of them (the first ones).
+    [[nodiscard]] std::vector<int> usedColumns(std::size_t limit) const;
 
     // Calls `visit` for every cell that holds something, row by row, left to right. `formula` is null
     // for a cell without a formula, else the formula's text with "=".
@@ -65,23 +78,40 @@ public:
 
 private:
     struct FormulaCell;
-    struct Cell {
-        SheetValue value;
+    // What a cell holds besides a number: the text of a text or error value, and the formula.
+    struct Extra {
+        std::string text;
         std::unique_ptr<FormulaCell> formula;
     };
+    struct Cell {
+        double number = 0;
+        std::unique_ptr<Extra> extra;
+        std::uint16_t column = 0;
+        SheetValue::Kind kind = SheetValue::Kind::Empty;
+        [[nodiscard]] SheetValue value() const;
+        void setValue(SheetValue v);
+        [[nodiscard]] FormulaCell* formula() const { return extra ? extra->formula.get() : nullptr; }
+    };
+    struct Row {
+        int row = 0;
+        std::vector<Cell> cells;  // in column order
+    };
 
-    const SheetValue& valueAt(CellAddress address) const override { return value(address); }
+    SheetValue valueAt(CellAddress address) const override { return value(address); }
     void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const override;
 
     [[nodiscard]] const Cell* find(CellAddress address) const;
+    Cell* findMutable(CellAddress address);
     Cell& cellFor(CellAddress address);
-    std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula);
-    void removeEmptyTail(CellAddress address);
+    std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
+                                 bool inputsChanged = true);
+    void remove(CellAddress address);
     void link(CellAddress address, const FormulaCell& formula);
     void unlink(CellAddress address, const FormulaCell& formula);
-    std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed);
+    // `inputsChanged` false: only the formulas are computed (after an open), nothing a user changed.
+    std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed, bool inputsChanged = true);
 
-    std::vector<std::vector<Cell>> rows_;  // row r at rows_[r - 1], each as long as its last used column
+    std::vector<Row> rows_;  // the rows that hold a cell, in order
     std::size_t cellCount_ = 0;
     mutable int columnCount_ = 0;
     mutable bool columnCountStale_ = false;

@@ -58,6 +58,11 @@ void SheetModel::typeOrKeepAsText(CellAddress address, std::string_view text) {
     }
 }
 
+void SheetModel::clear(const CellRange& range) {
+    const std::vector<CellAddress> changedCells = sheet_.clear(range);
+    if (!changedCells.empty()) changed(changedCells.front(), changedCells);
+}
+
 void SheetModel::setModified(bool modified) {
     if (modified_ == modified) return;
     modified_ = modified;

@@ -29,6 +29,9 @@ public:
     // Types a text; a formula that cannot be read is kept as text instead (for pasted blocks).
     void typeOrKeepAsText(CellAddress address, std::string_view text);
 
+    // Empties a range as one edit (Sheet::clear).
+    void clear(const CellRange& range);
+
     // Unsaved changes.
     [[nodiscard]] bool isModified() const noexcept { return modified_; }
     void setModified(bool modified);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,7 @@ namespace ferolin::workbook {
 
 // What a cell of a sheet holds after evaluation, and what a formula computes with.
 struct SheetValue {
-    enum class Kind { Empty, Number, Text, Boolean, Error };
+    enum class Kind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
     Kind kind = Kind::Empty;
     double number = 0;  // Number; Boolean as 0 or 1

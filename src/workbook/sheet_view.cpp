@@ -1,6 +1,8 @@
 #include "workbook/sheet_view.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "core/errors.h"
 #include "core/tab_separated.h"
 
 namespace ferolin::workbook {
@@ -45,17 +48,23 @@ void SheetView::setCurrentAddress(CellAddress address) {
 }
 
 QString SheetView::selectionText() const {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) return {};
-    int top = selected.front().row();
-    int bottom = top;
-    int left = selected.front().column();
-    int right = left;
-    for (const QModelIndex& i : selected) {
-        top = std::min(top, i.row());
-        bottom = std::max(bottom, i.row());
-        left = std::min(left, i.column());
-        right = std::max(right, i.column());
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) return {};
+    // The selection is a list of rectangles (one for a whole-sheet selection): never its cells one by one.
+    int top = selection.front().top();
+    int bottom = selection.front().bottom();
+    int left = selection.front().left();
+    int right = selection.front().right();
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+    }
+    const long long cells = static_cast<long long>(bottom - top + 1) * (right - left + 1);
+    if (cells > kMaxCopiedCells) {
+        throw Error("所选区域有" + std::to_string(cells) + "个单元格，超过了复制的上限" +
+                    std::to_string(kMaxCopiedCells) + "个，未复制。请选择较小的区域");
     }
     CellBlock block;
     for (int r = top; r <= bottom; ++r) {
@@ -93,11 +102,9 @@ void SheetView::pasteText(const QString& text) {
 }
 
 void SheetView::deleteSelection() {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    for (const QModelIndex& i : selected) {
-        if (!model_->sheet().value(SheetModel::addressOf(i)).isEmpty() || model_->sheet().formula(SheetModel::addressOf(i))) {
-            model_->type(SheetModel::addressOf(i), {});
-        }
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const CellRange cells{{range.top() + 1, range.left() + 1}, {range.bottom() + 1, range.right() + 1}};
+        model_->clear(cells);
     }
     emit currentCellChanged();
 }
@@ -118,7 +125,18 @@ void SheetView::moveBy(int rows, int columns) {
     setCurrentAddress({std::clamp(a.row + rows, 1, kMaxRows), std::clamp(a.column + columns, 1, kMaxColumns)});
 }
 
+// No exception may leave an event handler: a failed action becomes a message and the grid goes on.
 void SheetView::keyPressEvent(QKeyEvent* event) {
+    try {
+        handleKey(event);
+    } catch (const std::exception& e) {
+        emit actionFailed(QString::fromUtf8(e.what()));
+    } catch (...) {
+        emit actionFailed(QStringLiteral("发生未知错误"));
+    }
+}
+
+void SheetView::handleKey(QKeyEvent* event) {
     if (state() != QAbstractItemView::EditingState) {
         if (event->matches(QKeySequence::Copy)) {
             copySelection();

@@ -24,13 +24,16 @@ public:
     [[nodiscard]] CellAddress currentAddress() const;
     void setCurrentAddress(CellAddress address);
 
-    // The selected cells' shown texts as tab-separated text, the rectangle around the selection.
+    // The most cells a copy takes: beyond it the copy is refused (Error) instead of building the text.
+    static constexpr long long kMaxCopiedCells = 10'000'000;
+    // The selected cells' shown texts as tab-separated text, the rectangle around the selection. Throws
+    // Error when the rectangle holds more than kMaxCopiedCells cells.
     [[nodiscard]] QString selectionText() const;
     void copySelection();
     // Types the tab-separated block from the clipboard into the cells from the current one on.
     void pasteClipboard();
     void pasteText(const QString& text);
-    // Empties the selected cells.
+    // Empties the selected cells; costs what the selection holds, not its size.
     void deleteSelection();
     // Widens the columns to the texts written into them since the last call (never narrows).
     void widenColumnsToWrittenTexts();
@@ -38,9 +41,13 @@ public:
     // The file the workbook was opened from or saved to (empty until then) and its name on the tab.
     std::filesystem::path file;
     QString name;
+    // The file held more rows or columns than a sheet does: saving over it asks first.
+    bool truncatedOnOpen = false;
 
 signals:
     void currentCellChanged();
+    // A key's action failed; `reason` says why (the window shows it).
+    void actionFailed(const QString& reason);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,6 +55,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void handleKey(QKeyEvent* event);
     void moveBy(int rows, int columns);
 
     SheetModel* model_;

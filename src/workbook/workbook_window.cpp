@@ -30,6 +30,8 @@ namespace ferolin::workbook {
 namespace {
 
 const QString kTitle = QStringLiteral("工作簿");
+// Columns sized to their contents at most at once (after an open, or 自动调整列宽).
+constexpr std::size_t kMaxColumnsSized = 256;
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -73,6 +75,20 @@ Sheet sheetFromXlsx(const XlsxContent& content) {
 }
 
 // A CSV file holds values only: numbers become numbers, everything else text.
+// What of a CSV file lies beyond the sheet's last row or column (counted, not kept).
+struct LeftOut {
+    std::size_t rows = 0;
+    std::size_t widestRow = 0;  // fields of the widest row
+    [[nodiscard]] bool any() const { return rows > 0 || widestRow > static_cast<std::size_t>(kMaxColumns); }
+};
+
+LeftOut leftOutOf(const CellBlock& block) {
+    LeftOut out;
+    if (block.size() > static_cast<std::size_t>(kMaxRows)) out.rows = block.size() - static_cast<std::size_t>(kMaxRows);
+    for (const auto& row : block) out.widestRow = std::max(out.widestRow, row.size());
+    return out;
+}
+
 Sheet sheetFromCsv(const CellBlock& block) {
     Sheet sheet;
     for (std::size_t r = 0; r < block.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
@@ -285,16 +301,18 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
     view->name = name.isEmpty() ? QStringLiteral("工作簿%1").arg(++untitledCount_) : name;
     view->sheetModel().replaceSheet(std::move(sheet));
     SheetModel* model = &view->sheetModel();
-    connect(model, &SheetModel::modifiedChanged, this, [this, view] { showTabTitle(*view); });
+    connect(model, &SheetModel::modifiedChanged, this, Guarded(dialogs_, this, [this, view] { showTabTitle(*view); }));
     connect(model, &SheetModel::inputRefused, this,
             Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
     connect(model, &SheetModel::cellsWritten, this, Guarded(dialogs_, this, [this, view] {
                 view->widenColumnsToWrittenTexts();
                 if (view == activeWorkbook()) showCurrentContent();
             }));
-    connect(view, &SheetView::currentCellChanged, this, [this, view] {
-        if (view == activeWorkbook()) showCurrentCell();
-    });
+    connect(view, &SheetView::actionFailed, this,
+            Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
+    connect(view, &SheetView::currentCellChanged, this, Guarded(dialogs_, this, [this, view] {
+                if (view == activeWorkbook()) showCurrentCell();
+            }));
     const int index = Tabs->addTab(view, view->name);
     showTabTitle(*view);
     Tabs->setCurrentIndex(index);
@@ -379,11 +397,14 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     if (busy_) return false;
     Sheet sheet;
     QString note;
+    LeftOut leftOut;
     try {
         XlsxContent content;
         runResponsive([&] {
             if (isCsv(file)) {
-                sheet = sheetFromCsv(ReadCsvFile(file));
+                const CellBlock block = ReadCsvFile(file);
+                leftOut = leftOutOf(block);
+                sheet = sheetFromCsv(block);
             } else {
                 content = ReadXlsxFile(file);
                 sheet = sheetFromXlsx(content);
@@ -407,9 +428,22 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
         active->deleteLater();
     }
     SheetView& view = addWorkbook(std::move(sheet), fileNameOf(file), file);
-    view.resizeColumnsToContents();
-    for (int c = 0; c < view.sheetModel().columnCount(); ++c) {
-        view.setColumnWidth(c, std::clamp(view.columnWidth(c), 60, 400));
+    // Only used columns are measured, and only so many of them: measuring costs a pass over the shown
+    // rows per column, and a sheet may use any of 16,384 columns.
+    for (const int column : view.sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
+        view.resizeColumnToContents(column - 1);
+        view.setColumnWidth(column - 1, std::clamp(view.columnWidth(column - 1), 60, 400));
+    }
+    if (leftOut.any()) {
+        QString what;
+        if (leftOut.rows > 0) what += QStringLiteral("超出第%1行的%2行").arg(kMaxRows).arg(leftOut.rows);
+        if (leftOut.widestRow > static_cast<std::size_t>(kMaxColumns)) {
+            if (!what.isEmpty()) what += QStringLiteral("和");
+            what += QStringLiteral("超出第%1列的列（最宽的一行有%2个字段）").arg(kMaxColumns).arg(leftOut.widestRow);
+        }
+        view.truncatedOnOpen = true;
+        note = QStringLiteral("文件中%1超出了工作表的范围，未打开").arg(what);
+        dialogs_.messageBox(this, QStringLiteral("提示"), note);
     }
     StatusNote->setText(note);
     show();
@@ -439,6 +473,13 @@ bool WorkbookWindow::SaveAsClick() {
 
 bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::path& file) {
     if (busy_) return false;
+    // The file holds more than was opened: saving over it loses the rest, so the user decides.
+    if (workbook.truncatedOnOpen && file == workbook.file &&
+        !dialogs_.askYesNo(this, kTitle,
+                           QStringLiteral("“%1”打开时有超出工作表范围的内容未打开，保存将丢失这些内容。是否仍要保存？")
+                               .arg(workbook.name))) {
+        return false;
+    }
     const Sheet& sheet = workbook.sheetModel().sheet();
     try {
         // The cells are copied here, so that writes arriving while the file is written do not race it.
@@ -451,18 +492,18 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
             });
             runResponsive([&] { WriteCsvFile(file, block); });
         } else {
-            XlsxRows rows(static_cast<std::size_t>(sheet.rowCount()));
+            std::vector<XlsxPlacedCell> cells;
+            cells.reserve(sheet.cellCount());
             sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string* formula) {
-                auto& row = rows[static_cast<std::size_t>(a.row - 1)];
-                row.resize(static_cast<std::size_t>(a.column));
-                row.back() = xlsxCellOf(v, formula);
+                cells.push_back({a.row, a.column, xlsxCellOf(v, formula)});
             });
-            runResponsive([&] { WriteXlsxFile(file, rows); });
+            runResponsive([&] { WriteXlsxFile(file, cells); });
         }
     } catch (const std::exception& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
         return false;
     }
+    if (workbook.file != file) workbook.truncatedOnOpen = false;
     workbook.file = file;
     workbook.name = fileNameOf(file);
     workbook.sheetModel().setModified(false);
@@ -478,9 +519,9 @@ void WorkbookWindow::CloseWorkbookClick() {
 void WorkbookWindow::FitColumnsClick() {
     SheetView* active = activeWorkbook();
     if (active == nullptr) return;
-    for (int c = 0; c < active->sheetModel().sheet().columnCount(); ++c) {
-        active->resizeColumnToContents(c);
-        active->setColumnWidth(c, std::clamp(active->columnWidth(c), 40, 600));
+    for (const int column : active->sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
+        active->resizeColumnToContents(column - 1);
+        active->setColumnWidth(column - 1, std::clamp(active->columnWidth(column - 1), 40, 600));
     }
 }
 

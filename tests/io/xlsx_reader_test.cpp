@@ -131,6 +131,14 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     // (the claim is not allocated up front).
     auto shortPart = MinimalWorkbook(sheetOk);
     shortPart[2].claimedSize = 200u * 1024u * 1024u;
+    // 2.7 million empty cells: a small file whose tree alone would take over a gigabyte.
+    std::string crowded;
+    const std::string thousandCells = [] {
+        std::string cells;
+        for (int i = 0; i < 1000; ++i) cells += "<c/>";
+        return cells;
+    }();
+    for (int row = 0; row < 2700; ++row) crowded += "<row>" + thousandCells + "</row>";
     auto noSheetPart = MinimalWorkbook(sheetOk);
     noSheetPart.erase(noSheetPart.begin() + 2);
     const struct {
@@ -145,6 +153,7 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
         {"broken.xlsx", StoredZip(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")), "不是有效的XML"},
         {"bomb.xlsx", StoredZip(bomb), "超过了256 MB的上限"},
         {"short.xlsx", StoredZip(shortPart), "文件已损坏"},
+        {"crowded.xlsx", StoredZip(MinimalWorkbook(crowded)), "超过了1024 MB的上限"},
         {"badref.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A0"><v>1</v></c></row>)")), "无效的单元格位置"},
         {"badshared.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A1" t="s"><v>5</v></c></row>)")), "共享文本"},
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "io/file_error.h"
+#include "io/xlsx_reader.h"
 #include "support/openpyxl_reader.h"
 #include "support/temp_folder.h"
 
@@ -28,6 +29,24 @@ TEST(XlsxWriter, WritesNumbersTextsAndFormulasWithTheirCachedValue) {
     EXPECT_EQ(*dump,
               "A1|s|里程\nB1|s|0m左边桩X坐标\nD1|s|59°1′46.6″\n"
               "A2|n|0\nB2|n|404424.426\nD2|f|=\"K\"&TEXT(INT(A2/1000),\"@\")|K0\nE2|n|62.3213086402854\n");
+}
+
+// Cells far out are written from their places alone; a place off the sheet writes nothing.
+TEST(XlsxWriter, WritesPlacedCellsWhereverTheyLie) {
+    test::TempFolder folder;
+    const auto file = folder / "far.xlsx";
+    WriteXlsxFile(file, std::vector<XlsxPlacedCell>{{1, 16384, XlsxCell::Numeric(1)},
+                                                    {1048576, 16384, XlsxCell::FormulaWithNumber("=XFD1+1", 2)},
+                                                    {3, 2, XlsxCell::Plain("中")}});
+    const XlsxContent content = ReadXlsxFile(file);
+    ASSERT_EQ(content.cells.size(), 3u);
+    EXPECT_EQ(content.cells[0].column, 16384);
+    EXPECT_EQ(content.cells[1].cell, XlsxCell::Plain("中"));
+    EXPECT_EQ(content.cells[2].row, 1048576);
+    EXPECT_EQ(content.cells[2].cell, XlsxCell::FormulaWithNumber("=XFD1+1", 2));
+    test::WriteBytes(file, "old");
+    EXPECT_THROW(WriteXlsxFile(file, std::vector<XlsxPlacedCell>{{1, 16385, XlsxCell::Numeric(1)}}), FileError);
+    EXPECT_EQ(test::ReadBytes(file), "old");
 }
 
 TEST(XlsxWriter, AFailedWriteKeepsTheOldFile) {

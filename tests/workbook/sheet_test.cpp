@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "core/errors.h"
@@ -114,6 +116,46 @@ TEST(Sheet, StoredFormulasKeepTheirValueWhereTheyCannotBeComputed) {
     EXPECT_EQ(sheet.formula({1, 4}), "=A1:A");
 }
 
+// A value kept from the file holds only while the formula's inputs are as the file had them: once one
+// changes, the formula is computed (an unknown function gives #NAME?), and so are the formulas reading it.
+TEST(Sheet, AStoredValueGoesWhenAnInputChanges) {
+    for (const bool loadedWithRecalculationOff : {false, true}) {
+        Sheet sheet;
+        sheet.setRecalculation(!loadedWithRecalculationOff);
+        sheet.setValue({7, 2}, SheetValue::Number(42));
+        sheet.setStoredFormula({1, 3}, "VLOOKUP(B7,B2:B7,1,FALSE)", SheetValue::Number(42));
+        sheet.setStoredFormula({1, 4}, "C1+1", SheetValue::Number(43));
+        sheet.setStoredFormula({1, 5}, "VLOOKUP(D1,B2:B7,1,FALSE)", SheetValue::Number(7));
+        sheet.setRecalculation(true);
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(42));
+        EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(43));
+        EXPECT_EQ(sheet.value({1, 5}), SheetValue::Number(7));
+        const auto changed = sheet.type({7, 2}, "5");
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Error(kNameError));
+        EXPECT_EQ(sheet.value({1, 4}), SheetValue::Error(kNameError));
+        EXPECT_EQ(sheet.value({1, 5}), SheetValue::Error(kNameError));
+        EXPECT_EQ(changed.size(), 3u);
+        // And it stays computed: typing the input back does not bring the file's value back.
+        sheet.type({7, 2}, "42");
+        EXPECT_EQ(sheet.value({1, 3}), SheetValue::Error(kNameError));
+    }
+}
+
+// Emptying a column of running totals is one edit: every total is computed once, after the column is gone.
+TEST(Sheet, ClearingARangeIsOneEdit) {
+    Sheet sheet;
+    for (int r = 1; r <= 200; ++r) {
+        sheet.type({r, 1}, std::to_string(r));
+        sheet.type({r, 2}, "=SUM($A$1:A" + std::to_string(r) + ")");
+    }
+    sheet.type({1, 3}, "=B200");
+    const auto changed = sheet.clear({{1, 1}, {kMaxRows, 1}});
+    EXPECT_EQ(changed.size(), 401u);  // the 200 cells emptied, the 200 totals and C1, each once
+    EXPECT_EQ(sheet.value({200, 2}), SheetValue::Number(0));
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(0));
+    EXPECT_EQ(sheet.cellCount(), 201u);
+}
+
 TEST(CellAddress, LettersAndParsing) {
     EXPECT_EQ(ColumnName(1), "A");
     EXPECT_EQ(ColumnName(26), "Z");
@@ -124,6 +166,67 @@ TEST(CellAddress, LettersAndParsing) {
     for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "A1B", " A1", "A-1"}) {
         EXPECT_FALSE(ParseAddress(bad).has_value()) << bad;
     }
+}
+
+// Heap bytes in use (glibc); 0 where the allocator does not say, which makes the checks below pass.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A cell costs about the same wherever it lies: nothing is kept for the empty columns or rows before it.
+TEST(SheetStorage, CellsCostTheSameWhereverTheyLie) {
+    const struct {
+        const char* name;
+        int cells;
+        CellAddress first;
+        int rowStep;
+        int columnStep;
+        std::size_t maxBytesPerCell;
+    } cases[] = {
+        {"one cell in XFD1048576", 1, {kMaxRows, kMaxColumns}, 0, 0, 4096},
+        {"1,000 cells down column XFD", 1000, {1, kMaxColumns}, 1, 0, 200},
+        {"1,000 cells along row 1048576", 1000, {kMaxRows, 15000}, 0, 1, 200},
+        {"100,000 numbers in ten columns", 100000, {1, 1}, 0, 0, 48},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = HeapInUse();
+        Sheet sheet;
+        for (int i = 0; i < c.cells; ++i) {
+            const CellAddress a = c.rowStep == 0 && c.columnStep == 0 && c.cells > 1
+                                      ? CellAddress{1 + i / 10, 1 + i % 10}
+                                      : CellAddress{c.first.row + i * c.rowStep, c.first.column + i * c.columnStep};
+            sheet.setValue(a, SheetValue::Number(i + 0.5));
+        }
+        const std::size_t after = HeapInUse();
+        EXPECT_EQ(sheet.cellCount(), static_cast<std::size_t>(c.cells)) << c.name;
+        if (after > before) EXPECT_LE((after - before) / static_cast<std::size_t>(c.cells), c.maxBytesPerCell) << c.name;
+    }
+}
+
+TEST(SheetStorage, FindsCellsAndUsedColumnsOfASparseSheet) {
+    Sheet sheet;
+    sheet.type({kMaxRows, kMaxColumns}, "=XFD1+1");
+    sheet.type({1, kMaxColumns}, "41");
+    sheet.type({5, 3}, "text");
+    EXPECT_EQ(sheet.rowCount(), kMaxRows);
+    EXPECT_EQ(sheet.columnCount(), kMaxColumns);
+    EXPECT_EQ(sheet.value({kMaxRows, kMaxColumns}), SheetValue::Number(42));
+    EXPECT_EQ(sheet.usedColumns(10), (std::vector<int>{3, kMaxColumns}));
+    EXPECT_EQ(sheet.usedColumns(1), (std::vector<int>{3}));
+    sheet.type({2, kMaxColumns - 1}, "x");
+    EXPECT_EQ(sheet.usedColumns(2), (std::vector<int>{3, kMaxColumns - 1}));
+    // Emptying the far cells gives the extent back.
+    sheet.type({kMaxRows, kMaxColumns}, "");
+    sheet.type({1, kMaxColumns}, "");
+    sheet.type({2, kMaxColumns - 1}, "");
+    EXPECT_EQ(sheet.rowCount(), 5);
+    EXPECT_EQ(sheet.columnCount(), 3);
+    EXPECT_EQ(sheet.cellCount(), 1u);
+    // A range over the whole sheet visits what is there only.
+    sheet.type({1, 1}, "=SUM(A2:XFD1048576)&\"\"");
+    sheet.type({1000, 16000}, "2");
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Text("2"));
 }
 
 }  // namespace

@@ -273,6 +273,47 @@ TEST_F(WorkbookWindowTest, CopyPasteAndDelete) {
     view.sheetModel().setModified(false);
 }
 
+// After going to XFD1048576, Ctrl+A selects the whole sheet: Delete empties what is there, and a copy
+// of 1.7e10 cells is refused with a message; the window goes on either way.
+TEST_F(WorkbookWindowTest, AWholeSheetSelectionIsDeletedAndItsCopyRefused) {
+    window.SpreadsheetOpen();
+    window.SpreadsheetPutCell("1", 1, 1);
+    window.SpreadsheetPutCell("=A1+1", 500, 300);
+    window.SpreadsheetPutCell("x", kMaxRows, kMaxColumns);
+    SheetView& view = active();
+    view.setFocus();
+    view.setCurrentAddress({kMaxRows, kMaxColumns});
+    QTest::keyClick(view.viewport(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(view.viewport(), Qt::Key_C, Qt::ControlModifier);
+    const std::vector<QString> texts = dialogs.takeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("超过了复制的上限10000000个"))) << texts.front().toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    QTest::keyClick(view.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(view.sheetModel().sheet().cellCount(), 0u);
+    EXPECT_EQ(get(kMaxRows, kMaxColumns).kind, CellValue::Kind::Empty);
+    view.sheetModel().setModified(false);
+}
+
+// A CSV wider than a sheet opens what fits, says what was left out, and a save over it asks first.
+TEST_F(WorkbookWindowTest, ACsvWiderThanASheetSaysWhatWasLeftOut) {
+    TempFolder folder;
+    const auto file = folder / "wide.csv";
+    std::string line = "1";
+    for (int c = 2; c <= kMaxColumns + 3; ++c) line += "," + std::to_string(c);
+    test::WriteBytes(file, line + "\r\n");
+    ASSERT_TRUE(window.openFile(file));
+    const std::vector<QString> texts = dialogs.takeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("16387个字段"))) << texts.front().toStdString();
+    EXPECT_EQ(number(1, kMaxColumns), kMaxColumns);
+    dialogs.answerYesNo(false);
+    EXPECT_FALSE(window.SaveClick());
+    EXPECT_EQ(dialogs.takeTexts().size(), 1u);
+    EXPECT_EQ(test::ReadBytes(file), line + "\r\n");
+}
+
 TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
     TempFolder folder;
     window.SpreadsheetOpen();
