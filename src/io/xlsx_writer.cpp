@@ -56,29 +56,41 @@ private:
 
 // libxlsxwriter writes numbers with printf, which follows the locale: under a locale with a decimal
 // comma the file would hold "404424,426" and no program could read it. The C number format is set for
-// this thread only while the workbook is written.
+// this thread only while the workbook is written: this thread's locale with the C number format, made
+// once per workbook (UseLocale puts it in force, cheaply, around each piece of writing).
 class CNumericLocale {
 public:
     CNumericLocale() {
         const locale_t current = duplocale(uselocale(static_cast<locale_t>(0)));
         if (current == static_cast<locale_t>(0)) return;
         c_ = newlocale(LC_NUMERIC_MASK, "C", current);
-        if (c_ == static_cast<locale_t>(0)) {
-            freelocale(current);
-            return;
-        }
-        previous_ = uselocale(c_);
+        if (c_ == static_cast<locale_t>(0)) freelocale(current);
     }
     ~CNumericLocale() {
-        if (c_ == static_cast<locale_t>(0)) return;
-        uselocale(previous_);
-        freelocale(c_);
+        if (c_ != static_cast<locale_t>(0)) freelocale(c_);
     }
     CNumericLocale(const CNumericLocale&) = delete;
     CNumericLocale& operator=(const CNumericLocale&) = delete;
 
+    [[nodiscard]] locale_t get() const noexcept { return c_; }
+
 private:
     locale_t c_ = static_cast<locale_t>(0);
+};
+
+// Puts a locale in force for this thread while it lives (nothing for a locale that could not be made).
+class UseLocale {
+public:
+    explicit UseLocale(locale_t locale) {
+        if (locale != static_cast<locale_t>(0)) previous_ = uselocale(locale);
+    }
+    ~UseLocale() {
+        if (previous_ != static_cast<locale_t>(0)) uselocale(previous_);
+    }
+    UseLocale(const UseLocale&) = delete;
+    UseLocale& operator=(const UseLocale&) = delete;
+
+private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
@@ -172,6 +184,7 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
     if (rows.size() > kWorksheetRows) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
     ReplacementFile replacement(file);
     const CNumericLocale numbers;
+    const UseLocale use(numbers.get());
     const QuietStandardError quiet;
     Workbook workbook(replacement.temporaryPath().c_str());
     if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
@@ -194,6 +207,7 @@ void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlac
     }
     ReplacementFile replacement(file);
     const CNumericLocale numbers;
+    const UseLocale use(numbers.get());
     const QuietStandardError quiet;
     Workbook workbook(replacement.temporaryPath().c_str());
     if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
@@ -211,6 +225,7 @@ struct XlsxStreamWriter::State {
           replacement(file),
           folder(replacement.temporaryPath().parent_path().string()),
           workbook(replacement.temporaryPath().c_str(), folder.c_str()) {}
+    CNumericLocale numbers;  // made once for the workbook's rows
     std::string name;
     ReplacementFile replacement;
     std::string folder;  // the row store goes beside the target, not into a small /tmp
@@ -220,9 +235,9 @@ struct XlsxStreamWriter::State {
 };
 
 XlsxStreamWriter::XlsxStreamWriter(const std::filesystem::path& file, std::string_view sheetName) {
-    const CNumericLocale numbers;
     const QuietStandardError quiet;
     state_ = std::make_unique<State>(file);
+    const UseLocale use(state_->numbers.get());
     if (state_->workbook.get() == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作簿");
     state_->sheet = workbook_add_worksheet(state_->workbook.get(), std::string(sheetName).c_str());
     if (state_->sheet == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作表");
@@ -240,14 +255,15 @@ void XlsxStreamWriter::addRow(const std::vector<XlsxCell>& cells) {
     if (state_->rows >= kWorksheetRows) {
         throw FileError("无法保存文件" + state_->name + "：行数超过工作表的上限1048576");
     }
-    const CNumericLocale numbers;
-    const QuietStandardError quiet;
+    // A row costs a few microseconds: nothing process-wide is done for it. A failed cell write comes back
+    // as an error code (the program's own message); the library prints nothing for it.
+    const UseLocale use(state_->numbers.get());
     writeRow(state_->sheet, state_->rows, cells, state_->name);
     ++state_->rows;
 }
 
 void XlsxStreamWriter::commit() {
-    const CNumericLocale numbers;
+    const UseLocale use(state_->numbers.get());
     const QuietStandardError quiet;
     closeAndCommit(state_->workbook, state_->replacement, state_->name);
 }
