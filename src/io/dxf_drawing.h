@@ -23,7 +23,7 @@ struct DxfLine {
     CadPoint end;
     std::string layer = "0";
     int colour = kColourByLayer;
-    std::string linetype;
+    std::string linetype{};
     bool operator==(const DxfLine&) const = default;
 };
 
@@ -31,7 +31,7 @@ struct DxfPoint {
     CadPoint position;
     std::string layer = "0";
     int colour = kColourByLayer;
-    std::string linetype;
+    std::string linetype{};
     bool operator==(const DxfPoint&) const = default;
 };
 
@@ -44,7 +44,7 @@ struct DxfCircle {
     double endDegrees = 360;
     std::string layer = "0";
     int colour = kColourByLayer;
-    std::string linetype;
+    std::string linetype{};
     bool operator==(const DxfCircle&) const = default;
 };
 
@@ -62,7 +62,7 @@ struct DxfText {
     TextVertical vertical = TextVertical::Baseline;
     std::string layer = "0";
     int colour = kColourByLayer;
-    std::string linetype;
+    std::string linetype{};
     bool multiline = false;  // a multi-line text entity (MTEXT) even when it holds one line
     bool operator==(const DxfText&) const = default;
 };
@@ -84,7 +84,7 @@ struct DxfPolyline {
     double elevation = 0;
     std::string layer = "0";
     int colour = kColourByLayer;
-    std::string linetype;
+    std::string linetype{};
     bool operator==(const DxfPolyline&) const = default;
 };
 
