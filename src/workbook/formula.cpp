@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/numbers.h"
 
@@ -423,8 +424,22 @@ struct Evaluator {
     }
 
     SheetValue binary(const Node& n) const {
-        const SheetValue a = value(*n.children[0]);
-        const SheetValue b = value(*n.children[1]);
+        // A chain such as 1+1+…+1 parses into a left-deep tree thousands of nodes deep: its left spine is
+        // walked in a loop, so the stack holds one frame per level of parentheses, not one per operator.
+        std::vector<const Node*> spine;
+        const Node* leftmost = &n;
+        while (leftmost->type == Node::Type::Binary) {
+            spine.push_back(leftmost);
+            leftmost = leftmost->children[0].get();
+        }
+        SheetValue result = value(*leftmost);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            result = combine(**it, result, value(*(*it)->children[1]));
+        }
+        return result;
+    }
+
+    SheetValue combine(const Node& n, const SheetValue& a, const SheetValue& b) const {
         if (a.isError()) return a;
         if (b.isError()) return b;
         if (n.op == "&") return SheetValue::Text(toText(a) + toText(b));
