@@ -179,9 +179,12 @@ constexpr std::size_t kWorksheetRows = 1048576;
 
 }  // namespace
 
-void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName) {
-    const std::string name = QuotedFileName(file.string());
-    if (rows.size() > kWorksheetRows) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
+namespace {
+
+// Writes one worksheet named `sheetName` through `fill` and puts the workbook in place of the file.
+template <typename Fill>
+void writeWorkbook(const std::filesystem::path& file, const std::string& name, std::string_view sheetName,
+                   const Fill& fill) {
     ReplacementFile replacement(file);
     const CNumericLocale numbers;
     const UseLocale use(numbers.get());
@@ -190,8 +193,18 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
     if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
     if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表");
-    for (std::size_t r = 0; r < rows.size(); ++r) writeRow(sheet, r, rows[r], name);
+    fill(sheet);
     closeAndCommit(workbook, replacement, name);
+}
+
+}  // namespace
+
+void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std::string_view sheetName) {
+    const std::string name = QuotedFileName(file.string());
+    if (rows.size() > kWorksheetRows) throw FileError("无法保存文件" + name + "：行数超过工作表的上限1048576");
+    writeWorkbook(file, name, sheetName, [&](lxw_worksheet* sheet) {
+        for (std::size_t r = 0; r < rows.size(); ++r) writeRow(sheet, r, rows[r], name);
+    });
 }
 
 void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
@@ -205,18 +218,12 @@ void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlac
                             "列不在工作表范围内");
         }
     }
-    ReplacementFile replacement(file);
-    const CNumericLocale numbers;
-    const UseLocale use(numbers.get());
-    const QuietStandardError quiet;
-    Workbook workbook(replacement.temporaryPath().c_str());
-    if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), std::string(sheetName).c_str());
-    if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表");
-    for (const XlsxPlacedCell& c : cells) {
-        writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell, name);
-    }
-    closeAndCommit(workbook, replacement, name);
+    writeWorkbook(file, name, sheetName, [&](lxw_worksheet* sheet) {
+        for (const XlsxPlacedCell& c : cells) {
+            writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell,
+                      name);
+        }
+    });
 }
 
 struct XlsxStreamWriter::State {

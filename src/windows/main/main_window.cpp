@@ -328,11 +328,11 @@ void MainWindow::computeStation() {
             return;
         }
         if (t.Outcome == SingleStationOutcome::InputError) {
-            message(WithReason(QStringLiteral("数据输入错误或者不完整"), stationProblem(t.Failure)));
+            message(WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, t.Failure)));
             return;
         }
     } catch (const Error& e) {
-        message(WithReason(QStringLiteral("数据输入错误或者不完整"), stationProblem(e.what())));
+        message(WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, e.what())));
         return;
     } catch (const std::bad_alloc&) {
         message(WithReason(QStringLiteral("数据输入错误或者不完整"), std::string("内存不足")));
@@ -341,9 +341,10 @@ void MainWindow::computeStation() {
     message(QStringLiteral("计算完成"));
 }
 
-std::optional<std::string> MainWindow::stationProblem(const std::string& failure) const {
+std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const QLineEdit* field,
+                                                    const std::string& failure) const {
     std::optional<std::string> reason = NumberFieldProblem({{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit},
-                                                            {"与线路夹角(度)", skewEdit}, {"所求里程Li", chainageEdit}});
+                                                            {"与线路夹角(度)", skewEdit}, {fieldName, field}});
     if (!reason) reason = ElementTableProblem(ElementTable());
     if (!reason && !failure.empty()) reason = failure;
     return reason;
@@ -365,11 +366,7 @@ void MainWindow::writeBatch() {
         elements = ReadElements(ElementTable());
         plan = PlanBatch(elements, interval);
     } catch (const Error& e) {
-        std::optional<std::string> reason = NumberFieldProblem(
-            {{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit}, {"与线路夹角(度)", skewEdit},
-             {"批量计算间距", batchIntervalEdit}});
-        if (!reason) reason = ElementTableProblem(ElementTable());
-        message(WithReason(QStringLiteral("数据输入错误"), reason ? reason : std::optional<std::string>(e.what())));
+        message(WithReason(QStringLiteral("数据输入错误"), inputProblem("批量计算间距", batchIntervalEdit, e.what())));
         return;
     }
     const Profile profile(windows_.profileTable());  // both tables as they stand now serve the whole run

@@ -129,9 +129,11 @@ private:
     // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
     void showWindow(std::string_view className);
     void message(const QString& text);
-    // Why the single station's input fails: the first field that is not a number, the first problem of the
-    // element table, else what the computation said.
-    [[nodiscard]] std::optional<std::string> stationProblem(const std::string& failure) const;
+    // Why the single station's or the batch's input fails: the first of the stake fields and `field` (the
+    // chainage or the interval) that is not a number, the first problem of the element table, else what the
+    // computation said.
+    [[nodiscard]] std::optional<std::string> inputProblem(const char* fieldName, const QLineEdit* field,
+                                                          const std::string& failure) const;
 
     Dialogs& dialogs_;
     Windows& windows_;
