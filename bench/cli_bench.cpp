@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include <filesystem>
@@ -179,6 +180,43 @@ void BM_Stations100000ToXlsx(benchmark::State& state) {
     state.counters["fast_peak_MB"] = fastMb;
 }
 BENCHMARK(BM_Stations100000ToXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ferolin-calc point on a table file of 1,000,000 elements (a 10 km line of 1 cm straights, or of
+// straights and arcs by turns), one chainage, as a process of its own: the load and compile of the line
+// is the cost.
+void BM_MillionElementFile(benchmark::State& state) {
+    const bool withArcs = state.range(0) == 1;
+    const auto file = benchFolder() / "million.csv";
+    {
+        std::string text = "说明,起点桩号,终点桩号,起点X,起点Y,切线角,转向,起点半径,终点半径\r\n";
+        double x = 0, y = 0, azimuth = 0;
+        for (int i = 0; i < 1'000'000; ++i) {
+            const bool arc = withArcs && i % 2 == 1;
+            const double length = 0.01;
+            char row[160];
+            std::snprintf(row, sizeof row, "%s,%.2f,%.2f,%.4f,%.4f,%.9f,右,%s\r\n", arc ? "圆" : "直线", i * length,
+                          (i + 1) * length, x, y, azimuth, arc ? "5000,5000" : "0,0");
+            text += row;
+            const double a = azimuth * std::numbers::pi / 180;
+            x += length * std::cos(a);
+            y += length * std::sin(a);
+            if (arc) azimuth += length / 5000 * 180 / std::numbers::pi;
+        }
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    double peak = 0, seconds = 0;
+    for (auto _ : state) {
+        const auto [mb, s] = runProcess({"point", "--alignment", file.string(), "5000.005"});
+        peak = std::max(peak, mb);
+        seconds += s;
+    }
+    state.counters["wall_s"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(withArcs ? "straights and arcs" : "straights");
+}
+BENCHMARK(BM_MillionElementFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Loading a table file of 10,000 element rows (GBK).
 void BM_LoadTableFile10000Rows(benchmark::State& state) {

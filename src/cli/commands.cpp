@@ -283,12 +283,18 @@ std::vector<std::string> header(const List& list, std::vector<std::string> colum
     return columns;
 }
 
+// The compiled alignment for the fast method, which takes the elements over (they are then its
+// elements()); none for the windows' method.
+std::optional<CompiledAlignment> compiledIf(bool fast, ElementList& elements) {
+    if (!fast) return std::nullopt;
+    return std::optional<CompiledAlignment>(std::in_place, std::move(elements));
+}
+
 int runPoint(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
-    const ElementList elements = ReadElements(alignment.table);
-    const std::optional<CompiledAlignment> compiled =
-        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+    ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
+    const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
+    const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
         WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
     };
@@ -333,12 +339,11 @@ StakeSettings stakeSettings(const Arguments& args) {
 int runStation(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
     const StakeSettings stakes = stakeSettings(args);
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
-    const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
-    const std::optional<CompiledAlignment> compiled =
-        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+    const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
+    const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
         WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
                                               "elevation"}));
@@ -440,10 +445,11 @@ int runStations(const Arguments& args, Run& run) {
     const StakeSettings stakes = stakeSettings(args);
     const double interval = NumericOption("--interval", args.value("--interval").value_or("10"));
 
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
-    const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
+    const std::optional<CompiledAlignment> compiled = compiledIf(fastMethod(args), loaded);
+    const ElementList& elements = compiled ? compiled->elements() : loaded;
     BatchPlan plan;
     try {
         plan = PlanBatch(elements, interval);
@@ -451,9 +457,6 @@ int runStations(const Arguments& args, Run& run) {
     } catch (const Error& e) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }
-
-    const std::optional<CompiledAlignment> compiled =
-        fastMethod(args) ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
 
     // Rows go out as they are computed, to the workbook, the CSV file or standard output; nothing holds
     // the whole table. A file replaces the old one only once it is complete.
@@ -617,14 +620,13 @@ void computeBlock(const PointList& list, Run& run, Compute&& compute) {
 
 int runInverse(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
-    const ElementList elements = ReadElements(alignment.table);
     const Profile profile(profileTable.table);
     const std::string outside(kPointOutsideAlignment);
     // Compiled once, before the workers start; shared by them.
-    const std::optional<CompiledAlignment> compiled =
-        fast ? std::optional<CompiledAlignment>(std::in_place, elements) : std::nullopt;
+    const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
+    const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const PointList& list) {
         WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
                                               "elevation"}));
@@ -666,13 +668,11 @@ int runInverse(const Arguments& args, Run& run) {
 
 int runTunnel(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    // Both tables are read and checked once for the run.
+    const ElementList route = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
-    const SourceTable section = LoadElementTable(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    const ElementList outline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
-    // Both tables are read once for the run (the loads above have checked every counted cell).
-    const ElementList route = ReadElements(alignment.table);
-    const ElementList outline = ReadElements(section.table);
     const CompiledInverse compiled;
     const SearchInverse search;
     const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;

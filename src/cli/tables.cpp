@@ -34,8 +34,46 @@ SourceTable LoadElementTable(const std::optional<std::string>& file, const TextT
     return t;
 }
 
-SourceTable LoadAlignment(const std::optional<std::string>& file) {
-    return LoadElementTable(file, ExampleElementTable(), "线路要素表");
+ElementList LoadElementList(const std::optional<std::string>& file, const TextTable& example, const char* what) {
+    if (file) {
+        ElementList elements;
+        bool sound = true;
+        ReadTableFileRows(*file, kElementColumns, [&](std::size_t line, std::size_t lines, const std::vector<std::string>& cells) {
+            if (line == 0) {  // the header
+                elements.reserve(lines - 1);
+                return true;
+            }
+            if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows
+            try {
+                Tinput e;
+                e.Note = cells[0];
+                e.StartChainage = TextToNumber(cells[1]);
+                e.EndChainage = TextToNumber(cells[2]);
+                e.StartX = TextToNumber(cells[3]);
+                e.StartY = TextToNumber(cells[4]);
+                e.StartAzimuth = TextToNumber(cells[5]);
+                e.TurnSide = cells[6];
+                e.StartRadius = TextToNumber(cells[7]);
+                e.EndRadius = TextToNumber(cells[8]);
+                if (ElementLimitViolation(e)) {
+                    sound = false;
+                    return false;
+                }
+                elements.push_back(std::move(e));
+            } catch (const ConversionError&) {
+                sound = false;
+                return false;
+            }
+            return true;
+        });
+        if (sound && !elements.empty()) return elements;
+        // A file with a fault is read again as a table, whose checks name the fault's place exactly.
+    }
+    return ReadElements(LoadElementTable(file, example, what).table);
+}
+
+ElementList LoadAlignmentElements(const std::optional<std::string>& file) {
+    return LoadElementList(file, ExampleElementTable(), "线路要素表");
 }
 
 SourceTable LoadProfile(const std::optional<std::string>& file) {

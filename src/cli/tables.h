@@ -15,17 +15,21 @@ struct SourceTable {
     std::string source;  // “file” or 示例
 };
 
-// The alignment: the file's table when a file is given, the program's example otherwise. Every
-// counted element is checked: throws InputError naming the file, line and column of a cell that is
-// not a number, or saying that the table has no element; FileError when the file cannot be read.
-[[nodiscard]] SourceTable LoadAlignment(const std::optional<std::string>& file);
-
 // The profile, in the same way (every counted PVI checked; a table without PVI is refused).
 [[nodiscard]] SourceTable LoadProfile(const std::optional<std::string>& file);
 
-// An element table of the same layout as the alignment (the tunnel section); `example` when no file.
-// Both refuse an element beyond the limits of element_table.h, naming the file and line.
+// An element table of the same layout as the alignment (the tunnel section), as a table; `example`
+// when no file. Refuses an element beyond the limits of element_table.h, naming the file and line.
 [[nodiscard]] SourceTable LoadElementTable(const std::optional<std::string>& file, const TextTable& example,
                                            const char* what);
+
+// The alignment's elements: the file's when a file is given, the program's example's otherwise. Every
+// counted element is checked: throws InputError naming the file, line and column of a cell that is not
+// a number, or saying that the table has no element; FileError when the file cannot be read. The
+// elements are parsed straight from the file row by row, without holding the file as a table, so a
+// line of a million elements costs little more than its elements.
+[[nodiscard]] ElementList LoadAlignmentElements(const std::optional<std::string>& file);
+[[nodiscard]] ElementList LoadElementList(const std::optional<std::string>& file, const TextTable& example,
+                                          const char* what);
 
 }  // namespace ferolin::cli

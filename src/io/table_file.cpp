@@ -1,6 +1,7 @@
 #include "io/table_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,29 +26,48 @@ bool isBlank(char c) noexcept {
     return code >= 1 && code <= 32;
 }
 
-// Lines end at CR, LF or CR LF; a final line end adds no empty line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Calls `line(text)` for every line, in order, until it returns false. Lines end at CR, LF or CR LF; a
+// final line end adds no empty line.
+template <class Line>
+void forEachLine(std::string_view text, Line&& line) {
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            line(text.substr(start));
+            return;
         }
-        ++i;
+        if (!line(text.substr(start, end - start))) return;
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
+}
+
+std::size_t lineCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachLine(text, [&count](std::string_view) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 // Splits one line into fields. Text from other programs may be quoted badly: a quote that is never
 // closed takes the rest of the line, and text right after a closing quote joins the field, so no
 // input loses the following fields or lines.
-std::vector<std::string> splitFields(std::string_view line) {
-    std::vector<std::string> fields;
+// The fields go into `fields`, whose strings are reused (a file of a million rows then costs no
+// allocation a cell); `count` receives their number. At most `limit` fields are kept, the rest are
+// skipped.
+void splitFields(std::string_view line, std::vector<std::string>& fields, std::size_t& count, std::size_t limit) {
+    count = 0;
+    const auto next = [&fields, &count, limit]() -> std::string* {
+        if (count >= limit) return nullptr;
+        if (fields.size() <= count) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return &f;
+    };
+    std::string skipped;
     std::size_t pos = 0;
     const std::size_t n = line.size();
     auto skipBlanks = [&] {
@@ -55,7 +75,8 @@ std::vector<std::string> splitFields(std::string_view line) {
     };
     skipBlanks();
     while (pos < n) {
-        std::string field;
+        std::string* kept = next();
+        std::string& field = kept != nullptr ? *kept : (skipped.clear(), skipped);
         if (line[pos] == '"') {
             ++pos;
             bool closed = false;
@@ -84,17 +105,15 @@ std::vector<std::string> splitFields(std::string_view line) {
             while (pos < n && line[pos] != ',' && !isBlank(line[pos])) ++pos;
             field.assign(line.substr(start, pos - start));
         }
-        fields.push_back(std::move(field));
         skipBlanks();
         if (pos < n && line[pos] == ',') {
             ++pos;
             // Only a comma that is the very last character opens one more, empty field; blanks after a
             // final comma are dropped like any blanks between fields.
-            if (pos == n) fields.emplace_back();
+            if (pos == n) (void)next();
             skipBlanks();
         }
     }
-    return fields;
 }
 
 std::size_t lineNumberAt(std::string_view bytes, std::size_t offset) {
@@ -160,10 +179,8 @@ std::string tableText(const TextTable& table, const std::string& name, bool gbk)
     return out;
 }
 
-}  // namespace
-
-void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
-    const std::string name = QuotedFileName(file.string());
+// The file's text as UTF-8, ended at the first NUL. Throws FileError as LoadTableFile does.
+std::string decodedTableText(const std::filesystem::path& file, const std::string& name) {
     std::string bytes = ReadWholeFile(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件");
     // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -176,26 +193,71 @@ void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
         throw FileError("无法读取文件" + name + "：第" + std::to_string(lineNumberAt(bytes, offset)) +
                         "行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本");
     }
-    const std::vector<std::string_view> lines = splitLines(decoded->text);
-    if (lines.size() > kMaxTableFileLines) {
-        throw FileError("无法打开文件" + name + "：文件有" + std::to_string(lines.size()) + "行，超过表格的上限" +
+    return std::move(decoded->text);
+}
+
+// Throws FileError when the text has more lines than a table may hold; gives the line count.
+std::size_t checkedLineCount(std::string_view text, const std::string& name) {
+    const std::size_t lines = lineCount(text);
+    if (lines > kMaxTableFileLines) {
+        throw FileError("无法打开文件" + name + "：文件有" + std::to_string(lines) + "行，超过表格的上限" +
                         std::to_string(kMaxTableFileLines) + "行");
     }
-    if (lines.empty()) {
+    return lines;
+}
+
+// Puts one line's fields into cells[0..columns) as a table row receives them: an empty field reads as
+// one blank, cells beyond a short line are empty, fields beyond the column count are dropped.
+void lineToCells(std::string_view line, std::vector<std::string>& cells, std::size_t columns) {
+    std::size_t count = 0;
+    splitFields(line, cells, count, columns);
+    cells.resize(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
+        if (column >= count) {
+            cells[column].clear();
+        } else if (cells[column].empty()) {
+            cells[column] = " ";
+        }
+    }
+}
+
+}  // namespace
+
+void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
+    const std::string name = QuotedFileName(file.string());
+    const std::string text = decodedTableText(file, name);
+    const std::size_t lines = checkedLineCount(text, name);
+    if (lines == 0) {
         table.setRowCount(1);  // shrinking keeps row 0 and cannot fail
         return;
     }
     const int columns = table.columnCount();
-    TextTable result(static_cast<int>(lines.size()), columns);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-        const std::vector<std::string> fields = splitFields(lines[row]);
-        const std::size_t count = std::min(fields.size(), static_cast<std::size_t>(columns));
-        for (std::size_t column = 0; column < count; ++column) {
-            const std::string& field = fields[column];
-            result.setCell(static_cast<int>(row), static_cast<int>(column), field.empty() ? " " : field);
+    TextTable result(static_cast<int>(lines), columns);
+    std::vector<std::string> cells;
+    int row = 0;
+    forEachLine(text, [&](std::string_view line) {
+        lineToCells(line, cells, static_cast<std::size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
+            const std::string& cell = cells[static_cast<std::size_t>(column)];
+            if (!cell.empty()) result.setCell(row, column, cell);
         }
-    }
+        ++row;
+        return true;
+    });
     table = std::move(result);
+}
+
+void ReadTableFileRows(const std::filesystem::path& file, int columns,
+                       const std::function<bool(std::size_t, std::size_t, const std::vector<std::string>&)>& row) {
+    const std::string name = QuotedFileName(file.string());
+    const std::string text = decodedTableText(file, name);
+    const std::size_t lines = checkedLineCount(text, name);
+    std::vector<std::string> cells;
+    std::size_t index = 0;
+    forEachLine(text, [&](std::string_view line) {
+        lineToCells(line, cells, static_cast<std::size_t>(columns));
+        return row(index++, lines, cells);
+    });
 }
 
 void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/text_table.h"
 
@@ -17,6 +21,13 @@ namespace ferolin {
 // Strong guarantee: throws FileError (a message naming the file and the reason) and the table is
 // unchanged when the file cannot be opened, read or decoded.
 void LoadTableFile(TextTable& table, const std::filesystem::path& file);
+
+// Reads the same file row by row without building a table, for files too long to hold as one: calls
+// `row(index, lineCount, cells)` for each line (index 0 is the header line) with exactly `columns` cells, filled
+// as LoadTableFile fills a row, until it returns false. Throws FileError as LoadTableFile does, before
+// the first call when the file cannot be read, decoded or has too many lines.
+void ReadTableFileRows(const std::filesystem::path& file, int columns,
+                       const std::function<bool(std::size_t, std::size_t, const std::vector<std::string>&)>& row);
 
 // Creates or replaces the file with every row of the table, in GBK. The text is written to a temporary
 // file beside the target, which is then renamed over it, so a failed save leaves an existing file as

@@ -158,6 +158,16 @@ TEST_P(TableFileReading, ReadsAsTheRulesSay) {
     table.setCell(5, c.columns - 1, "stale");
     LoadTableFile(table, file);
     EXPECT_EQ(rowsOf(table), c.expected);
+
+    // Read row by row, without a table, the file gives the same cells.
+    Rows streamed;
+    ReadTableFileRows(file, c.columns, [&](std::size_t index, std::size_t count, const std::vector<std::string>& cells) {
+        EXPECT_EQ(index, streamed.size());
+        EXPECT_EQ(count, c.expected.size());
+        streamed.push_back(cells);
+        return true;
+    });
+    EXPECT_EQ(streamed, c.expected);
 }
 
 // UTF-8 of 1示例直线 and the same text as GBK bytes.

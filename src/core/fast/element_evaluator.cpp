@@ -18,7 +18,7 @@ constexpr double kPanelTurn = 0.3;
 // turns too, only much later (2^26 radians).
 constexpr double kMaxPanels = 1 << 14;
 
-std::string failureOf(double startRadius, double endRadius, double length, double startAzimuth) {
+const char* failureOf(double startRadius, double endRadius, double length, double startAzimuth) {
     // The same checks, in the same order and with the same texts, as the point integration makes.
     if (!std::isfinite(startRadius)) return "计算结果无效: 起点半径";
     if (!std::isfinite(endRadius)) return "计算结果无效: 终点半径";
@@ -30,7 +30,7 @@ std::string failureOf(double startRadius, double endRadius, double length, doubl
     const double turn = length / startRadius + rate / 2 * length * length;
     if (!std::isfinite(startAzimuth * std::numbers::pi / 180 + turn)) return "计算结果无效: 方位角";
     if (std::fabs(turn) > static_cast<double>(1LL << 26)) return "积分不收敛: 里程或线元长度超出可计算范围";
-    return {};
+    return nullptr;
 }
 
 }  // namespace
@@ -49,7 +49,18 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
     startRadius_ = rs;
     failure_ = failureOf(rs, re, length_, element.StartAzimuth);
     // An element ending before its start holds no chainage: nothing is ever asked of it.
-    if (!failure_.empty() || length_ < 0) return;
+    if (failure_ != nullptr || length_ < 0) return;
+
+    if (rs == re && std::fabs(rs) == kInfiniteRadius) {
+        const double a0 = startAzimuth_ * std::numbers::pi / 180;
+        straight_ = true;
+        cosine_ = std::cos(a0);
+        sine_ = std::sin(a0);
+        startCurvature_ = 1 / rs;
+        panelLength_ = length_;
+        inversePanelLength_ = 1 / length_;
+        return;
+    }
 
     startCurvature_ = 1 / rs;
     rate_ = (1 / re - 1 / rs) / length_;
@@ -110,11 +121,12 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
 }
 
 void ElementEvaluator::requireUsable() const {
-    if (!failure_.empty()) throw ArithmeticError(failure_);
+    if (failure_ != nullptr) throw ArithmeticError(failure_);
 }
 
 ElementPose ElementEvaluator::poseAt(double distance) const {
     requireUsable();
+    if (straight_) return {startX_ + cosine_ * distance, startY_ + sine_ * distance, cosine_, sine_};
     if (panels_.empty()) return {startX_, startY_, 1, 0};
     double position = distance * inversePanelLength_;
     long long index = static_cast<long long>(std::floor(position));

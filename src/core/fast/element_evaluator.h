@@ -32,9 +32,9 @@ public:
     explicit ElementEvaluator(const Tinput& element);
 
     [[nodiscard]] double length() const { return length_; }
-    [[nodiscard]] int panelCount() const { return static_cast<int>(panels_.size()); }
+    [[nodiscard]] int panelCount() const { return straight_ ? 1 : static_cast<int>(panels_.size()); }
     [[nodiscard]] double panelLength() const { return panelLength_; }
-    [[nodiscard]] bool failed() const { return !failure_.empty(); }
+    [[nodiscard]] bool failed() const { return failure_ != nullptr; }
 
     // The point and tangent `distance` metres from the start (not checked to lie inside the element;
     // distances a little outside are extrapolated from the nearest panel). Throws ArithmeticError for a
@@ -49,7 +49,9 @@ public:
     [[nodiscard]] double curvatureAt(double distance) const { return startCurvature_ + rate_ * distance; }
 
     // The pose at the start of panel `i` (0..panelCount(); panelCount() is the element's end).
-    [[nodiscard]] const ElementPose& boundary(int i) const { return boundaries_[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] ElementPose boundary(int i) const {
+        return straight_ ? poseAt(i == 0 ? 0 : length_) : boundaries_[static_cast<std::size_t>(i)];
+    }
 
     // How far, at most, the element strays from the polyline through its panel boundaries and the
     // midpoints between them, metres (from the turn of each half panel).
@@ -70,7 +72,12 @@ private:
         double offsetY = 0;
     };
 
-    std::string failure_;
+    const char* failure_ = nullptr;  // the refusal's text; always a string literal
+    // A straight (both radii infinite) needs no panels: its points lie along (cos, sin) of its azimuth.
+    // A long line of straights then costs a few dozen bytes an element instead of a panel's series.
+    bool straight_ = false;
+    double cosine_ = 1;
+    double sine_ = 0;
     double length_ = 0;
     double startX_ = 0;
     double startY_ = 0;
