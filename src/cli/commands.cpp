@@ -669,13 +669,25 @@ int runInverse(const Arguments& args, Run& run) {
 int runTunnel(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
     // Both tables are read and checked once for the run.
-    const ElementList route = LoadAlignmentElements(args.value("--alignment"));
+    ElementList loadedRoute = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
-    const ElementList outline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    ElementList loadedOutline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
     const CompiledInverse compiled;
     const SearchInverse search;
     const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;
+    // The fast method compiles both lines now, and every point passes the compiled lines' own lists,
+    // which it finds without comparing them.
+    std::shared_ptr<const CompiledAlignment> compiledRoute;
+    std::shared_ptr<const CompiledAlignment> compiledOutline;
+    if (fast) {
+        compiledRoute = compiled.Compiled(loadedRoute);
+        compiledOutline = compiled.Compiled(loadedOutline);
+        ElementList().swap(loadedRoute);  // the compiled copies hold them now
+        ElementList().swap(loadedOutline);
+    }
+    const ElementList& route = fast ? compiledRoute->elements() : loadedRoute;
+    const ElementList& outline = fast ? compiledOutline->elements() : loadedOutline;
     const auto begin = [&](const PointList& list) {
         WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
     };

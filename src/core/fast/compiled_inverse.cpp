@@ -20,6 +20,11 @@ bool sameElements(const ElementList& a, const ElementList& b) {
 std::shared_ptr<const CompiledAlignment> CompiledInverse::Compiled(const ElementList& elements) const {
     {
         const std::lock_guard lock(mutex_);
+        // A caller that passes a kept alignment's own list (which never changes) is answered without
+        // comparing a single element: a long line is then not compared again for every point.
+        for (const auto& kept : kept_) {
+            if (&kept->elements() == &elements) return kept;
+        }
         for (const auto& kept : kept_) {
             if (sameElements(kept->elements(), elements)) return kept;
         }

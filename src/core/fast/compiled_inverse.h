@@ -17,7 +17,9 @@ public:
     [[nodiscard]] InverseResult Inverse(const ElementList& elements, double x, double y,
                                         Report& report) const override;
 
-    // The compiled form of `elements`, compiled now if it is not kept yet. Never throws.
+    // The compiled form of `elements`, compiled now if it is not kept yet. Never throws. Passing the
+    // result's elements() back in later calls finds it at once; any other list is compared element by
+    // element with the kept ones.
     [[nodiscard]] std::shared_ptr<const CompiledAlignment> Compiled(const ElementList& elements) const;
 
 private:
