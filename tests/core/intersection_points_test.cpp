@@ -58,6 +58,8 @@ struct WorkedCase {
     double radius, ls1, ls2;
 };
 
+void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.what; }
+
 class WorkedCurve : public testing::TestWithParam<WorkedCase> {};
 
 // Every worked case: the tangents, the curve length, the external distance, the chainages and the main
@@ -211,6 +213,8 @@ struct Refusal {
     const char* name;    // the point the message names
     const char* reason;  // part of the message
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.what; }
 
 class RefusedTable : public testing::TestWithParam<Refusal> {};
 

@@ -48,6 +48,8 @@ struct Typo {
     bool JointCheck::*mark;
 };
 
+void PrintTo(const Typo& c, std::ostream* os) { *os << c.what; }
+
 class TypedError : public testing::TestWithParam<Typo> {};
 
 TEST_P(TypedError, IsMarkedWhereItIs) {

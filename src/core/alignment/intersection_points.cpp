@@ -1,5 +1,6 @@
 #include "core/alignment/intersection_points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -112,7 +113,7 @@ Curve curveAt(const IntersectionTable& points, std::size_t i) {
     if (c.alpha < kSmallestDeflection) throw IntersectionError(name, "转角为0，前后两条切线在一条直线上");
     if (kPi - c.alpha < kSmallestDeflection) throw IntersectionError(name, "转角为180度，线路折返");
     if (!(p.Radius > 0)) throw IntersectionError(name, "半径" + NumberToText(p.Radius) + "不大于0，交点处需要圆曲线");
-    if (p.Spiral1 < 0 || p.Spiral2 < 0) throw IntersectionError(name, "缓和曲线长不能为负");
+    if (!(p.Spiral1 >= 0) || !(p.Spiral2 >= 0)) throw IntersectionError(name, "缓和曲线长不能为负");
     if (p.Spiral1 > kMaxSpiralLength || p.Spiral2 > kMaxSpiralLength) {
         throw IntersectionError(name, "缓和曲线长超过" + NumberToText(kMaxSpiralLength) + "米");
     }
@@ -305,7 +306,7 @@ TextTable ElementTableFromIntersections(const IntersectionTable& points, double 
     }
     if (l.table.StraightAfter >= kShortestElement) {
         addElement(t, fromName + "—" + pointName(points, points.size() - 1) + " 直线", chainage, l.table.EndChainage,
-                   from, azimuthOf(l.end - from), "无", 0, 0);
+                   from, l.curves.back().out, "无", 0, 0);
     }
     return t;
 }
