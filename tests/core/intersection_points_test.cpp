@@ -177,6 +177,24 @@ TEST(IntersectionPoints, PureQuarterArcHasTheTextbookNumbers) {
     EXPECT_NEAR(t.EndChainage, 200 + 157.07963267948966 + 100, 1e-9);
 }
 
+// The texts of the drawing's curve table for the quarter arc above: station labels and the deflection
+// with its side.
+TEST(IntersectionPoints, CurveTableTextsAsTheDrawingPrintsThem) {
+    const auto rows = CurveTableTexts(ComputeCurveTable(oneCurve(0, 90, 100, 0, 0, 300, 200), 1000));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), rows[1].size());
+    EXPECT_EQ(rows[1][0], "JD1");
+    EXPECT_EQ(rows[1][3], "K1+300");
+    EXPECT_EQ(rows[1][4], "右 90°0′0″");
+    EXPECT_EQ(rows[1][10], "157.08");
+    EXPECT_EQ(rows[1][11], "41.421");
+    EXPECT_EQ(rows[1][13], "K1+200");
+    EXPECT_EQ(rows[1][14], "");  // no spirals: ZY and YZ, no HY and YH
+    EXPECT_EQ(rows[1][15], "K1+278.54");
+    EXPECT_EQ(rows[1][16], "");
+    EXPECT_EQ(rows[1][17], "K1+357.08");
+}
+
 // Hand-derived from the series of the clothoid, to the terms that still matter at 1e-9 m here:
 // R = 500, Ls = 100, A² = R·Ls = 50000, β = Ls/(2R) = 0.1 rad;
 // x = Ls - Ls⁵/(40A⁴) + Ls⁹/(3456A⁸) - Ls¹³/(599040A¹²) = 99.9000462856,

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "core/alignment/batch.h"
 #include "core/alignment/point.h"
 #include "core/fast/element_evaluator.h"
 #include "core/numbers.h"
@@ -393,6 +394,22 @@ IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     const Vec end = endOf(elements.back()).first;
     result.push_back({"终点", end.x, end.y, 0, 0, 0});
     return result;
+}
+
+std::vector<std::vector<std::string>> CurveTableTexts(const CurveTable& table) {
+    std::vector<std::vector<std::string>> rows = {{"交点号", "X", "Y", "交点桩号", "转角", "半径", "第一缓和曲线长",
+                                                   "第二缓和曲线长", "切线长T1", "切线长T2", "曲线长", "外距", "切曲差",
+                                                   "ZH(ZY)", "HY", "QZ", "YH", "HZ(YZ)"}};
+    const auto label = [](double chainage) { return StationLabel(Round3(chainage)); };
+    const auto metres = [](double value) { return NumberToText(Round3(value)); };
+    for (const CurveRow& r : table.Rows) {
+        rows.push_back({r.Name, metres(r.X), metres(r.Y), label(r.Chainage),
+                        std::string(r.TurnsLeft ? "左 " : "右 ") + DmsSheetText(r.Deflection), metres(r.Radius),
+                        metres(r.Spiral1), metres(r.Spiral2), metres(r.T1), metres(r.T2), metres(r.Length),
+                        metres(r.External), metres(r.J), label(r.ZH), r.Spiral1 > 0 ? label(r.HY) : "", label(r.QZ),
+                        r.Spiral2 > 0 ? label(r.YH) : "", label(r.HZ)});
+    }
+    return rows;
 }
 
 const std::vector<std::string>& IntersectionHeaders() {
