@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"straight on", {{"起点", 0, 0}, {"JD1", 100, 0, 50}, {"终点", 200, 0}}, "JD1", "转角为0"},
         Refusal{"turning back", {{"起点", 0, 0}, {"JD1", 100, 0, 50}, {"终点", 50, 0}}, "JD1", "180"},
         Refusal{"no radius", {{"起点", 0, 0}, {"JD1", 100, 0, 0}, {"终点", 100, 100}}, "JD1", "半径"},
+        Refusal{"radius under a millimetre", {{"起点", 0, 0}, {"JD1", 100, 0, 1e-300}, {"终点", 100, 100}}, "JD1", "半径"},
         Refusal{"negative radius", {{"起点", 0, 0}, {"JD1", 100, 0, -50}, {"终点", 100, 100}}, "JD1", "半径"},
         Refusal{"negative spiral", {{"起点", 0, 0}, {"JD1", 300, 0, 50, -10, 0}, {"终点", 300, 300}}, "JD1", "负"},
         // 10° leaves no room for two spirals of 0.5 rad each.

@@ -114,6 +114,8 @@ Curve curveAt(const IntersectionTable& points, std::size_t i) {
     if (c.alpha < kSmallestDeflection) throw IntersectionError(name, "转角为0，前后两条切线在一条直线上");
     if (kPi - c.alpha < kSmallestDeflection) throw IntersectionError(name, "转角为180度，线路折返");
     if (!(p.Radius > 0)) throw IntersectionError(name, "半径" + NumberToText(p.Radius) + "不大于0，交点处需要圆曲线");
+    // Below a millimetre a radius is a typing error, and its curve too short to compute.
+    if (p.Radius < kTouchingOverlap) throw IntersectionError(name, "半径" + NumberToText(p.Radius) + "米小于1毫米");
     if (!(p.Spiral1 >= 0) || !(p.Spiral2 >= 0)) throw IntersectionError(name, "缓和曲线长不能为负");
     if (p.Spiral1 > kMaxSpiralLength || p.Spiral2 > kMaxSpiralLength) {
         throw IntersectionError(name, "缓和曲线长超过" + NumberToText(kMaxSpiralLength) + "米");
