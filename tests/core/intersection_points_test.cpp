@@ -267,6 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"overlapping curves",
                 {{"起点", -500, 0}, {"JD1", 0, 0, 100}, {"JD2", 0, 199.99, 100}, {"终点", 500, 199.99}},
                 "JD2", "重叠"},
+        Refusal{"radius on the end point", {{"起点", 0, 0}, {"JD1", 0, 100, 50}, {"ZD", 100, 100, 30}}, "ZD", "终点"},
         Refusal{"same place", {{"起点", 0, 0}, {"JD1", 0, 0, 100}, {"终点", 0, 500}}, "JD1", "重合"}));
 
 // Half a millimetre of overlap is rounding: the curves touch, the straight between them is 0 and the

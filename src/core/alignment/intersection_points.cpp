@@ -189,6 +189,11 @@ Layout layOut(const IntersectionTable& points, double startChainage) {
         if (std::fabs(p.X) > kMaxCoordinate || std::fabs(p.Y) > kMaxCoordinate) {
             throw IntersectionError(pointName(points, i), "坐标超出±100000公里");
         }
+        // A radius typed on the start or end point would be silently lost: it belongs to a JD.
+        if ((i == 0 || i + 1 == points.size()) && (p.Radius != 0 || p.Spiral1 != 0 || p.Spiral2 != 0)) {
+            throw IntersectionError(pointName(points, i), std::string(i == 0 ? "起点" : "终点") +
+                                                              "的半径和缓和曲线长应为空或0");
+        }
         if (i > 0 && p.X == points[i - 1].X && p.Y == points[i - 1].Y) {
             throw IntersectionError(pointName(points, i), "与前一点重合");
         }

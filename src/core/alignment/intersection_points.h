@@ -95,7 +95,8 @@ inline constexpr double kTouchingOverlap = 0.001;  // metres
 // Computes the curve table: bearings, deflection, spiral constants from the exact clothoid, tangent
 // lengths (unequal for unequal spirals), arc and curve length, external distance, J and the main points'
 // chainages from `startChainage` (metres) at the start point, running continuously. Throws
-// IntersectionError naming the point for fewer than three points, two points in one place, a deflection
+// IntersectionError naming the point for fewer than three points, a radius or spiral on the start or end
+// point, two points in one place, a deflection
 // of 0 or 180°, a radius ≤ 0 (or under 1 mm) at a JD, a negative or non-finite spiral, spirals too long for the deflection
 // (negative arc), and curves that overlap each other or the start or end point by 1 mm or more.
 [[nodiscard]] CurveTable ComputeCurveTable(const IntersectionTable& points, double startChainage);
