@@ -16,7 +16,8 @@ bool looksLikeNumber(const std::string& arg) {
 
 }  // namespace
 
-Arguments::Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions) {
+Arguments::Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                     const std::vector<std::string>& flags) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -30,6 +31,10 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::vector<std
         }
         if (arg == "--help" || arg == "-h") {
             help_ = true;
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            flags_.insert(arg);
             continue;
         }
         std::string name = arg;

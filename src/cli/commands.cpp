@@ -15,6 +15,7 @@
 
 #include "cli/arguments.h"
 #include "cli/csv_output.h"
+#include "cli/design_commands.h"
 #include "cli/input_error.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
@@ -56,6 +57,8 @@ const char* const kMainHelp =
     "  elevation  里程处的设计高程（与全线路高程计算窗口相同）\n"
     "  inverse    由坐标反算里程、边距、中桩坐标和高程\n"
     "  tunnel     一键计算隧道超欠挖\n"
+    "  jd         由交点表（交点法）计算直曲表，或生成线元表\n"
+    "  check      检查线元表各接头的点位差、方位角差、桩号和半径\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -722,6 +725,7 @@ struct CommandSpec {
     std::vector<std::string> options;
     Command run;
     const char* help;  // what --help prints
+    std::vector<std::string> flags = {};  // options without a value
 };
 
 const std::map<std::string, CommandSpec>& commands() {
@@ -735,6 +739,9 @@ const std::map<std::string, CommandSpec>& commands() {
         {"elevation", {{"--profile"}, runElevation, kElevationHelp}},
         {"inverse", {{"--alignment", "--profile", "--method"}, runInverse, kInverseHelp}},
         {"tunnel", {{"--alignment", "--profile", "--section", "--method"}, runTunnel, kTunnelHelp}},
+        // Design data: the JD table and the element-table check (design_commands.h).
+        {"jd", {kJdOptions, [](const Arguments& a, Run& r) { return RunJd(a, r.s); }, kJdHelp, kJdFlags}},
+        {"check", {kCheckOptions, [](const Arguments& a, Run& r) { return RunCheck(a, r.s); }, kCheckHelp}},
     };
     return table;
 }
@@ -755,12 +762,12 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     const auto found = commands().find(name);
     if (found == commands().end()) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel；说明见 ferolin-calc --help）\n";
+                    << "tunnel, jd, check；说明见 ferolin-calc --help）\n";
         return 2;
     }
     try {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
-        const Arguments parsed(rest, found->second.options);
+        const Arguments parsed(rest, found->second.options, found->second.flags);
         if (parsed.help()) {
             streams.out << found->second.help;
             return 0;

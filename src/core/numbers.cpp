@@ -247,3 +247,17 @@ std::string DmsSheetText(double degrees) {
 }
 
 }  // namespace ferolin
+
+namespace ferolin {
+
+std::string NumberToExactText(double x) {
+    if (!std::isfinite(x)) return NumberToText(x);
+    if (x == 0) return "0";  // also for -0, which reads back as 0 anyway
+    char buffer[64];
+    // Without a format, to_chars writes the shortest text that round-trips, in whichever of fixed and
+    // scientific notation is shorter; both are in TextToNumber's syntax.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace ferolin
