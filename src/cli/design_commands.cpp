@@ -9,6 +9,7 @@
 #include "cli/input_error.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
+#include "core/alignment/example_alignment.h"
 #include "cli/usage_error.h"
 #include "core/alignment/intersection_points.h"
 #include "core/alignment/joint_check.h"
@@ -165,7 +166,7 @@ int RunCheck(const Arguments& args, Streams streams) {
     tolerances.GapMillimetres = NumericOption("--gap", args.value("--gap").value_or("2"));
     tolerances.KinkSeconds = NumericOption("--kink", args.value("--kink").value_or("1"));
     tolerances.RadiusMetres = NumericOption("--radius", args.value("--radius").value_or("0.001"));
-    const SourceTable alignment = LoadAlignment(args.value("--alignment"));
+    const SourceTable alignment = LoadElementTable(args.value("--alignment"), ExampleElementTable(), "线路要素表");
     const ElementList elements = ReadElements(alignment.table);
     std::vector<JointCheck> joints;
     try {
