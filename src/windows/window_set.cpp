@@ -7,6 +7,8 @@
 #include "core/profile/example_profile.h"
 #include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
+#include "windows/alignment/intersection_window.h"
+#include "windows/alignment/joint_check_window.h"
 #include "windows/cad_tools/azimuth_window.h"
 #include "windows/cad_tools/drawing_assistant_window.h"
 #include "windows/cad_tools/point_picking_window.h"
@@ -102,7 +104,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // The order in which the application creates its windows; each window fills its defaults as it is
     // created, so the main window has its table before any other window exists:
     //   MainWindow, DmsToDegreesWindow, DrawingAssistantWindow, DegreesToDmsWindow, AzimuthWindow, BearingDistanceWindow, VerticalCurveWindow, PointPickingWindow,
-    //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow.
+    //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow,
+    //   IntersectionWindow, JointCheckWindow.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
@@ -126,6 +129,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(dialogs, w));
     w.spiralRadiusWindow = w.own(std::make_unique<SpiralRadiusWindow>(dialogs, w));
     w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs, w));
+    w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, w));
+    w.jointCheckWindow = w.own(std::make_unique<JointCheckWindow>(dialogs, w));
 
     w.mainWindow->WindowsCreated();
 }

@@ -33,6 +33,8 @@ class SpiralRadiusWindow;
 class TextTableModel;
 class SectionTransformWindow;
 class SectionPictureWindow;
+class IntersectionWindow;
+class JointCheckWindow;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -63,6 +65,8 @@ struct Windows {
     OverUnderBreakWindow* overUnderBreakWindow = nullptr;                  // one-click over/under-break
     SpiralRadiusWindow* spiralRadiusWindow = nullptr;                    // spiral end radius
     TriangleWindow* triangleWindow = nullptr;                  // triangle by the law of cosines
+    IntersectionWindow* intersectionWindow = nullptr;          // intersection points to curve and element tables
+    JointCheckWindow* jointCheckWindow = nullptr;              // the joints of the main window's element table
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.

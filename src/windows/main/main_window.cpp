@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/alignment/batch.h"
@@ -44,6 +45,7 @@
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
+#include "windows/alignment/joint_check_window.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -238,6 +240,7 @@ void MainWindow::createMenus() {
     elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
     LongAction::Gate({batchButton, elementsToWorkbookAction});
     fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
+    checkElementTableAction = item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
@@ -251,6 +254,7 @@ void MainWindow::createMenus() {
     drawingAssistantAction = windowItem(tools, "drawingAssistantAction", QStringLiteral("绘图助理3.4"), "DrawingAssistantWindow");
     spiralRadiusAction = windowItem(tools, "spiralRadiusAction", QStringLiteral("非完缓求半径R"), "SpiralRadiusWindow");
     triangleAction = windowItem(tools, "triangleAction", QStringLiteral("余弦定理求边角"), "TriangleWindow");
+    intersectionAction = windowItem(tools, "intersectionAction", QStringLiteral("交点法"), "IntersectionWindow");
     item(tools, "drawingAction", QStringLiteral("CAD图形"), [this] {
         if (windows_.drawingApplication != nullptr) windows_.drawingApplication->StartOrShow();
     });
@@ -283,6 +287,21 @@ void MainWindow::WindowsCreated() {
 
 void MainWindow::prepareAtStart() {
     // The table is the example alignment from construction on; nothing else to fill.
+}
+
+void MainWindow::checkElementTable() {
+    JointCheckWindow* check = windows_.jointCheckWindow;
+    if (check == nullptr) return;
+    const bool holds = check->checkNow();
+    if (check->Joints().empty() && !holds) return;  // the table could not be checked: its message was shown
+    if (holds) {
+        statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(check->Joints().size()));
+    } else {
+        statusBar()->clearMessage();
+    }
+    check->show();
+    check->raise();
+    check->activateWindow();
 }
 
 void MainWindow::showWindow(std::string_view className) {

@@ -65,6 +65,7 @@ public:
     void exitProgram();        // exit
     void showDmsToDegrees();        // the DMS converter as a free tool
     void fillInNextElement();       // next-element fill-in
+    void checkElementTable();       // the joints of the element table, in their window
     // Enter in the chainage field computes the station. Returns whether the key was used.
     bool chainageKeyPressed(QKeyEvent* event);
     // The exit question; true lets the window close.
@@ -100,6 +101,7 @@ public:
     QAction* saveTableAction = nullptr;
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
+    QAction* checkElementTableAction = nullptr;
     QAction* exitAction = nullptr;
     QAction* dmsToDegreesAction = nullptr;
     QAction* degreesToDmsAction = nullptr;
@@ -109,6 +111,7 @@ public:
     QAction* drawingAssistantAction = nullptr;
     QAction* spiralRadiusAction = nullptr;
     QAction* triangleAction = nullptr;
+    QAction* intersectionAction = nullptr;
     QAction* verticalCurveAction = nullptr;
     QAction* profileAction = nullptr;
     QAction* inverseAction = nullptr;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/alignment/intersection_points.h"
+#include "core/text_table.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ferolin {
+
+class Dialogs;
+class TableEditor;
+class TableGrid;
+class TextTableModel;
+struct Windows;
+
+// The alignment as a design drawing gives it: the intersection-point table (start point, JDs with radius
+// and spiral lengths, end point) on the shared table editor, the start chainage, the curve table computed
+// from them, the element table generated for the main window and the curve table written into a workbook.
+class IntersectionWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the controls and fills the table with a small example. Both must outlive the window.
+    IntersectionWindow(Dialogs& dialogs, Windows& windows);
+    ~IntersectionWindow() override;
+
+    // The intersection-point table (row 0 the header), owned by the grid's model.
+    [[nodiscard]] const TextTable& PointTable() const;
+    [[nodiscard]] TextTableModel& PointTableModel();
+    // The curve table last computed, if the table has not been computed or failed since.
+    [[nodiscard]] const std::optional<CurveTable>& LastCurveTable() const { return curves_; }
+
+    void toggleEditing();
+    void addRow();
+    void clearTable();
+    void openTable();
+    void saveTable();
+    void computeCurveTable();      // "计算": the curve table into the lower grid
+    void generateElementTable();   // "生成线元表": the main window's element table
+    void writeCurveTable();        // "输出直曲表到Excel"
+    void hideWindow();
+
+    TableGrid* tableGrid = nullptr;        // the intersection points
+    QPushButton* addRowButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QCheckBox* editToggle = nullptr;
+    QLabel* fileLabel = nullptr;
+    QLineEdit* startChainageEdit = nullptr;  // chainage of the start point, metres
+    QPushButton* computeButton = nullptr;
+    QPushButton* generateButton = nullptr;
+    QPushButton* curveTableToWorkbookButton = nullptr;
+    TableGrid* curveGrid = nullptr;          // the curve table, read-only
+    QLabel* resultLabel = nullptr;           // one line: what the last computation gave
+    QAction* openTableAction = nullptr;
+    QAction* saveTableAction = nullptr;
+    QAction* curveTableToWorkbookAction = nullptr;
+    QAction* hideAction = nullptr;
+
+private:
+    void createControls();
+    void createMenus();
+    void message(const QString& text);
+    // The points and the start chainage as they stand; a message and nothing when a cell or the field
+    // is not a number or the points give no alignment.
+    [[nodiscard]] std::optional<CurveTable> computed();
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    TableEditor* table_ = nullptr;
+    std::optional<CurveTable> curves_;
+};
+
+// A small example: a start point, two JDs (equal spirals, then unequal ones) and an end point.
+[[nodiscard]] TextTable ExampleIntersectionTable();
+
+}  // namespace ferolin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/alignment/joint_check.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace ferolin {
+
+class Dialogs;
+struct Windows;
+
+// The check of the main window's element table, joint by joint: the gap and the kink between the computed
+// end of each element and the typed start of the next, the chainage step and the radii on both sides.
+// Rows past a tolerance are coloured; the tolerances are fields.
+class JointCheckWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    JointCheckWindow(Dialogs& dialogs, Windows& windows);
+    ~JointCheckWindow() override;
+
+    // Checks the main window's element table as it stands and shows the report. Returns whether every
+    // joint holds (false too when the table cannot be checked; a message says why).
+    bool checkNow();
+    [[nodiscard]] const std::vector<JointCheck>& Joints() const { return joints_; }
+
+    QLineEdit* gapEdit = nullptr;     // millimetres
+    QLineEdit* kinkEdit = nullptr;    // arc seconds
+    QLineEdit* radiusEdit = nullptr;  // metres
+    QPushButton* checkButton = nullptr;
+    QTableWidget* jointTable = nullptr;
+    QLabel* summaryLabel = nullptr;
+
+private:
+    void createControls();
+    void showJoints(const std::vector<JointCheck>& joints);
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    std::vector<JointCheck> joints_;
+};
+
+}  // namespace ferolin
