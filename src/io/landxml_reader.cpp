@@ -419,6 +419,8 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
             Tinput probe = t;
             probe.StartChainage = 0;
             probe.EndChainage = out.elements.back().length;
+            // The limits bound the integration's work; an element beyond them is refused here already.
+            if (const auto limit = ElementLimitViolation(probe)) throw Refusal(r.where() + "：" + *limit);
             previousEnd = PointOnElement(probe, probe.EndChainage).Azimuth;
         } catch (const Error&) {
             previousEnd.reset();
@@ -603,6 +605,7 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         }
         const double g1 = (p.elevation - a.elevation) / (p.station - a.station);
         const double g2 = (b.elevation - p.elevation) / (b.station - p.station);
+        if (!std::isfinite(g1) || !std::isfinite(g2)) throw Refusal(p.where + "的坡度不是有限的数");
         const double change = std::fabs(g2 - g1);
         double radius = 0;
         if (p.kind == ProfilePoint::Para && p.size > 0 && change > 1e-12) {
@@ -616,8 +619,8 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
             }
         }
         if (radius == 0) ++noCurve;
-        if (!std::isfinite(radius) || !std::isfinite(g1) || !std::isfinite(g2)) {
-            throw Refusal(p.where + "的坡度或半径不是有限的数");
+        if (!std::isfinite(radius)) {
+            throw Refusal(p.where + "的竖曲线半径不是有限的数");
         }
         const int row = static_cast<int>(i);
         table.setCell(row, 0, "变坡点" + std::to_string(row));
