@@ -16,6 +16,7 @@
 #include "cli/arguments.h"
 #include "cli/csv_output.h"
 #include "cli/input_error.h"
+#include "cli/landxml_commands.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
@@ -56,6 +57,9 @@ const char* const kMainHelp =
     "  elevation  里程处的设计高程（与全线路高程计算窗口相同）\n"
     "  inverse    由坐标反算里程、边距、中桩坐标和高程\n"
     "  tunnel     一键计算隧道超欠挖\n"
+    "\n"
+    "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
+    "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -723,6 +727,11 @@ const std::map<std::string, CommandSpec>& commands() {
         {"elevation", {{"--profile"}, runElevation, kElevationHelp}},
         {"inverse", {{"--alignment", "--profile", "--method"}, runInverse, kInverseHelp}},
         {"tunnel", {{"--alignment", "--profile", "--section", "--method"}, runTunnel, kTunnelHelp}},
+        // The LandXML exchange lives in landxml_commands.cpp.
+        {"from-landxml",
+         {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp}},
+        {"to-landxml",
+         {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
     };
     return table;
 }
@@ -743,7 +752,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     const auto found = commands().find(name);
     if (found == commands().end()) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel；说明见 ferolin-calc --help）\n";
+                    << "tunnel, from-landxml, to-landxml；说明见 ferolin-calc --help）\n";
         return 2;
     }
     try {

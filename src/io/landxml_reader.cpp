@@ -512,6 +512,7 @@ struct ProfilePoint {
     enum Kind { Pvi, Para, Circ } kind = Pvi;
     double size = 0;  // Para: length; Circ: radius (metres)
     std::string where;
+    std::string note;  // desc or name, for the row's note
 };
 
 // The largest elevation difference between a circular vertical curve of radius R at a PVI and the
@@ -578,6 +579,8 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         p.station = v[0] * units.metres;
         p.elevation = v[1] * units.metres;
         p.where = where;
+        p.note = attribute(n, "desc").value();
+        if (p.note.empty()) p.note = attribute(n, "name").value();
         if (p.kind != ProfilePoint::Pvi) {
             const char* key = p.kind == ProfilePoint::Para ? "length" : "radius";
             const pugi::xml_attribute a = attribute(n, key);
@@ -623,7 +626,7 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
             throw Refusal(p.where + "的竖曲线半径不是有限的数");
         }
         const int row = static_cast<int>(i);
-        table.setCell(row, 0, "变坡点" + std::to_string(row));
+        table.setCell(row, 0, p.note.empty() ? "变坡点" + std::to_string(row) : p.note);
         table.setCell(row, 1, NumberToText(g1 * 100));
         table.setCell(row, 2, NumberToText(g2 * 100));
         table.setCell(row, 3, NumberToText(radius));

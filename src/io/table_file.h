@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "core/text_table.h"
 
@@ -24,5 +25,9 @@ void LoadTableFile(TextTable& table, const std::filesystem::path& file);
 // a NUL; the message names the row and column counted from 1, the header row being row 1) or when the
 // file cannot be created or written; nothing is written then.
 void SaveTableFile(const TextTable& table, const std::filesystem::path& file);
+
+// The bytes SaveTableFile writes for the table (for standard output and other streams). `name` is the
+// destination, quoted, for the messages. Throws FileError for a cell that cannot be stored.
+[[nodiscard]] std::string TableFileBytes(const TextTable& table, const std::string& name);
 
 }  // namespace ferolin

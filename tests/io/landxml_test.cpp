@@ -457,6 +457,7 @@ TEST(LandXmlWriter, RoundTripGivesTheSameTables) {
         SCOPED_TRACE(row);
         const Tnewinput x = ReadPvi(profile, row);
         const Tnewinput y = ReadPvi(*back.profile, row);
+        EXPECT_EQ(y.Note, x.Note);
         EXPECT_NEAR(y.GradeBefore, x.GradeBefore, 1e-12);
         EXPECT_NEAR(y.GradeAfter, x.GradeAfter, 1e-12);
         EXPECT_NEAR(y.Radius, x.Radius, 1e-6);
