@@ -263,6 +263,7 @@ struct ReadElement {
     double length = 0;
     std::optional<Point2> fileEnd;
     std::optional<double> fileStation;
+    std::optional<double> geometryAzimuth;  // the start azimuth from the geometry, when the file also gives dir
     std::string where;
 };
 
@@ -279,6 +280,7 @@ ReadElement readLine(const ElementReader& r, pugi::xml_node node, int index) {
     if (e.length <= 0) e.length = distance(start, end);
     const auto dir = r.direction("dir");
     e.input.StartAzimuth = dir ? fold(*dir) : azimuthBetween(start, end);
+    if (dir && distance(start, end) > 1e-6) e.geometryAzimuth = azimuthBetween(start, end);
     e.input.StartX = start.n;
     e.input.StartY = start.e;
     e.input.TurnSide = "无";
@@ -300,13 +302,13 @@ ReadElement readCurve(const ElementReader& r, pugi::xml_node node, int index) {
     if (radius == 0) radius = distance(start, center);
     if (!(radius > 0)) r.fail("的半径为0");
     // Start azimuth: the file's direction, else the tangent at Start (towards the PI when given).
-    double azimuth;
+    const double fromGeometry = pi && distance(start, *pi) > 1e-9
+                                    ? azimuthBetween(start, *pi)
+                                    : fold(azimuthBetween(center, start) + (right ? 90 : -90));
+    double azimuth = fromGeometry;
     if (const auto dir = r.direction("dirStart")) {
         azimuth = fold(*dir);
-    } else if (pi && distance(start, *pi) > 1e-9) {
-        azimuth = azimuthBetween(start, *pi);
-    } else {
-        azimuth = fold(azimuthBetween(center, start) + (right ? 90 : -90));
+        e.geometryAzimuth = fromGeometry;
     }
     double length;
     if (const auto l = r.length("length")) {
@@ -342,9 +344,10 @@ ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, c
     if (*rs == *re) r.fail("的起点半径与终点半径相同，不是缓和曲线");
     const std::optional<std::string> rot = r.rot();
     if (!rot) r.fail("缺少转向rot（cw或ccw）");
-    double azimuth;
+    double azimuth = 0;
     if (const auto dir = r.direction("dirStart")) {
         azimuth = fold(*dir);
+        if (pi && distance(start, *pi) > 1e-9) e.geometryAzimuth = azimuthBetween(start, *pi);
     } else if (pi && distance(start, *pi) > 1e-9) {
         azimuth = azimuthBetween(start, *pi);
     } else if (previousEnd) {
@@ -497,6 +500,21 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
                                      NumberToText(t.StartX), NumberToText(t.StartY), NumberToText(t.StartAzimuth),
                                      t.TurnSide, NumberToText(t.StartRadius), NumberToText(t.EndRadius)};
         for (int c = 0; c < kElementColumns; ++c) table.setCell(row, c, cells[c]);
+    }
+    // A dir that disagrees with the element's own points hints at directions measured another way.
+    double turned = 0;
+    std::string turnedWhere;
+    for (const ReadElement& e : read.elements) {
+        if (!e.geometryAzimuth) continue;
+        const double d = std::fabs(std::remainder(e.input.StartAzimuth - *e.geometryAzimuth, 360.0));
+        if (d > turned) {
+            turned = d;
+            turnedWhere = e.where;
+        }
+    }
+    if (turned > 1e-3) {
+        notes.push_back("文件给出的起点方向（dir、dirStart）与线元的坐标算出的方向最多相差" + fmt(turned, 4) + "度（" +
+                        turnedWhere + "），已按文件给出的方向导入；请核对文件的方向单位和方向的量法");
     }
     if (largest >= 0) {
         notes.push_back("按导入的线元算出的终点与文件中各线元终点（End）的最大差为" + fmt(largest * 1000, 3) + " mm（" +

@@ -151,6 +151,13 @@ Built DesignAlignment(Directions directions, const std::string& rootAttributes, 
     return b;
 }
 
+bool HasNote(const LandXmlImport& imported, const std::string& part) {
+    for (const auto& note : imported.notes) {
+        if (note.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
 struct Layout {
     const char* what;
     Directions directions;
@@ -190,6 +197,7 @@ TEST(LandXmlReader, ElementEndsMeetTheFilesEndsInEveryLayout) {
         bool gapNoted = false;
         for (const auto& note : imported.notes) gapNoted = gapNoted || note.find("最大差") != std::string::npos;
         EXPECT_TRUE(gapNoted);
+        EXPECT_FALSE(HasNote(imported, "方向的量法")) << "the file's directions agree with its points";
     }
 }
 
@@ -208,13 +216,6 @@ std::string LineAlignment(const std::string& name, const std::string& extra = ""
     return "<Alignment name=\"" + name + "\" staStart=\"0\"><CoordGeom><Line length=\"100\"><Start>0 0</Start>"
            "<End>100 0</End></Line><Line length=\"50\"><Start>100 0</Start><End>100 50</End></Line></CoordGeom>" +
            extra + "</Alignment>";
-}
-
-bool HasNote(const LandXmlImport& imported, const std::string& part) {
-    for (const auto& note : imported.notes) {
-        if (note.find(part) != std::string::npos) return true;
-    }
-    return false;
 }
 
 TEST(LandXmlReader, FeetBecomeMetresWithANote) {
@@ -484,6 +485,14 @@ TEST(LandXmlWriter, MalformedTableWritesNothing) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "old");
+}
+
+TEST(LandXmlReader, DirectionsThatDisagreeWithThePointsAreNoted) {
+    // Directions measured counter-clockwise from east: 0 for a line that runs east (azimuth 90).
+    const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
+                                                 "<End>0 100</End></Line></CoordGeom></Alignment>");
+    const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "d.xml");
+    EXPECT_TRUE(HasNote(imported, "相差90度"));
 }
 
 }  // namespace
