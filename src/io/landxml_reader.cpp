@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <pugixml.hpp>
 
@@ -327,7 +328,8 @@ ReadElement readCurve(const ElementReader& r, pugi::xml_node node, int index) {
     return e;
 }
 
-ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, const std::optional<double>& previousEnd) {
+// previousEnd: the end azimuth of the element before, NaN when there is none.
+ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, double previousEnd) {
     ReadElement e;
     const std::string type = lower(trim(r.text("spiType")));
     if (!type.empty() && type != "clothoid") {
@@ -350,8 +352,8 @@ ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, c
         if (pi && distance(start, *pi) > 1e-9) e.geometryAzimuth = azimuthBetween(start, *pi);
     } else if (pi && distance(start, *pi) > 1e-9) {
         azimuth = azimuthBetween(start, *pi);
-    } else if (previousEnd) {
-        azimuth = *previousEnd;
+    } else if (std::isfinite(previousEnd)) {
+        azimuth = previousEnd;
     } else {
         r.fail("缺少起点方向（dirStart或PI）");
     }
@@ -401,7 +403,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
     const pugi::xml_node geometry = child(alignment, "CoordGeom");
     if (!geometry) throw Refusal("线路没有平面线形（CoordGeom）");
     int index = 0;
-    std::optional<double> previousEnd;
+    double previousEnd = std::numeric_limits<double>::quiet_NaN();
     for (pugi::xml_node n = geometry.first_child(); n; n = n.next_sibling()) {
         if (!isGeometry(n)) continue;
         if (++index > kMaxLandXmlElements) {
@@ -426,7 +428,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
             if (const auto limit = ElementLimitViolation(probe)) throw Refusal(r.where() + "：" + *limit);
             previousEnd = PointOnElement(probe, probe.EndChainage).Azimuth;
         } catch (const Error&) {
-            previousEnd.reset();
+            previousEnd = std::numeric_limits<double>::quiet_NaN();
         }
     }
     if (out.elements.empty()) throw Refusal("线路的CoordGeom中没有线元（Line、Curve、Spiral）");
@@ -483,9 +485,10 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
         ++row;
         if (const auto limit = ElementLimitViolation(e.input)) throw Refusal(e.where + "：" + *limit);
         if (e.fileEnd) {
-            StationPoint p;
+            StationPoint p{e.input.StartX, e.input.StartY, e.input.EndChainage, e.input.StartAzimuth};
             try {
-                p = PointOnElement(e.input, e.input.EndChainage);
+                // A zero-length element (some programs write them at joints) ends where it starts.
+                if (e.input.EndChainage > e.input.StartChainage) p = PointOnElement(e.input, e.input.EndChainage);
             } catch (const Error& error) {
                 throw Refusal(e.where + "无法计算：" + error.what());
             }
@@ -665,8 +668,13 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
 
 // The document's LandXML root, after refusing declarations that could reach outside the file.
 pugi::xml_node parseDocument(pugi::xml_document& document, std::string_view bytes) {
-    const std::string head = lower(bytes);
-    if (head.find("<!doctype") != std::string::npos || head.find("<!entity") != std::string::npos) {
+    const auto contains = [&](std::string_view word) {
+        const auto same = [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        };
+        return std::search(bytes.begin(), bytes.end(), word.begin(), word.end(), same) != bytes.end();
+    };
+    if (contains("<!doctype") || contains("<!entity")) {
         throw Refusal("文件含有文档类型声明（DOCTYPE）或实体声明（ENTITY），为安全起见不读取");
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);

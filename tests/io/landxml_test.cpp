@@ -487,6 +487,18 @@ TEST(LandXmlWriter, MalformedTableWritesNothing) {
     EXPECT_EQ(text, "old");
 }
 
+TEST(LandXmlReader, ZeroLengthElementAtAJointIsKept) {
+    const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>"
+                                                 "<Line><Start>0 0</Start><End>100 0</End></Line>"
+                                                 "<Line length=\"0\" dir=\"0\"><Start>100 0</Start><End>100 0</End></Line>"
+                                                 "<Line><Start>100 0</Start><End>200 0</End></Line></CoordGeom></Alignment>");
+    const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "z.xml");
+    const ElementList e = ReadElements(imported.elements);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[1].StartChainage, e[1].EndChainage);
+    EXPECT_DOUBLE_EQ(e[2].EndChainage, 200);
+}
+
 TEST(LandXmlReader, DirectionsThatDisagreeWithThePointsAreNoted) {
     // Directions measured counter-clockwise from east: 0 for a line that runs east (azimuth 90).
     const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
