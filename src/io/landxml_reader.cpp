@@ -418,18 +418,13 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
         e.where = r.where();
         if (const auto s = r.length("staStart")) e.fileStation = *s;
         out.elements.push_back(std::move(e));
-        // The end azimuth, for a following spiral that gives no direction of its own.
+        // The end azimuth, for a following spiral that gives no direction of its own: the curvature runs
+        // linearly, so the element turns by its length times the mean curvature.
         const Tinput& t = out.elements.back().input;
-        try {
-            Tinput probe = t;
-            probe.StartChainage = 0;
-            probe.EndChainage = out.elements.back().length;
-            // The limits bound the integration's work; an element beyond them is refused here already.
-            if (const auto limit = ElementLimitViolation(probe)) throw Refusal(r.where() + "：" + *limit);
-            previousEnd = PointOnElement(probe, probe.EndChainage).Azimuth;
-        } catch (const Error&) {
-            previousEnd = std::numeric_limits<double>::quiet_NaN();
-        }
+        const double k0 = t.StartRadius == 0 ? 0 : 1 / t.StartRadius;
+        const double k1 = t.EndRadius == 0 ? 0 : 1 / t.EndRadius;
+        const double turn = (k0 + k1) / 2 * out.elements.back().length * 180 / kPi;
+        previousEnd = fold(t.StartAzimuth + (t.TurnSide == "左" ? -turn : turn));
     }
     if (out.elements.empty()) throw Refusal("线路的CoordGeom中没有线元（Line、Curve、Spiral）");
     return out;
