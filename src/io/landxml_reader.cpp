@@ -11,6 +11,7 @@
 #include "core/alignment/element_table.h"
 #include "core/alignment/point.h"
 #include "core/errors.h"
+#include "core/fast/compiled_alignment.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "io/file_error.h"
@@ -475,15 +476,20 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
     for (int c = 0; c < kElementColumns; ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
     double largest = -1;
     std::string largestWhere;
+    ElementList list;
+    for (const ReadElement& e : read.elements) {
+        if (const auto limit = ElementLimitViolation(e.input)) throw Refusal(e.where + "：" + *limit);
+        list.push_back(e.input);
+    }
+    // The exact element evaluation: thousands of elements are checked in moments.
+    const CompiledAlignment compiled(std::move(list));
     int row = 0;
     for (const ReadElement& e : read.elements) {
         ++row;
-        if (const auto limit = ElementLimitViolation(e.input)) throw Refusal(e.where + "：" + *limit);
         if (e.fileEnd) {
-            StationPoint p{e.input.StartX, e.input.StartY, e.input.EndChainage, e.input.StartAzimuth};
+            StationPoint p;
             try {
-                // A zero-length element (some programs write them at joints) ends where it starts.
-                if (e.input.EndChainage > e.input.StartChainage) p = PointOnElement(e.input, e.input.EndChainage);
+                p = compiled.pointOnElement(row, e.input.EndChainage);
             } catch (const Error& error) {
                 throw Refusal(e.where + "无法计算：" + error.what());
             }

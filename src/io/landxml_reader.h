@@ -40,7 +40,7 @@ namespace ferolin {
 // Largest LandXML file read, bytes.
 inline constexpr std::size_t kMaxLandXmlBytes = 64u * 1024u * 1024u;
 // At most this many alignments, elements in one alignment and points in one profile are read (each
-// element's end is integrated once, so this bounds an import's time too).
+// element's end is evaluated once, exactly, so this bounds an import's time too).
 inline constexpr int kMaxLandXmlAlignments = 10000;
 inline constexpr int kMaxLandXmlElements = 10000;
 inline constexpr int kMaxLandXmlPvis = 100000;
