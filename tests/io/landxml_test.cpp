@@ -499,6 +499,28 @@ TEST(LandXmlReader, ZeroLengthElementAtAJointIsKept) {
     EXPECT_DOUBLE_EQ(e[2].EndChainage, 200);
 }
 
+TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
+    struct Case {
+        const char* unit;
+        const char* dir;
+        double degrees;
+    };
+    const Case cases[] = {
+        {"radians", "0.7853981633974483", 45},
+        {"grads", "50", 45},
+        {"decimal degrees", "45", 45},
+        {"decimal dd.mm.ss", "45.3015", 45.50416666666667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string xml = Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
+                                     std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
+                                         "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");
+        const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "u.xml");
+        EXPECT_NEAR(ReadElement(imported.elements, 1).StartAzimuth, c.degrees, 1e-9);
+    }
+}
+
 TEST(LandXmlReader, DirectionsThatDisagreeWithThePointsAreNoted) {
     // Directions measured counter-clockwise from east: 0 for a line that runs east (azimuth 90).
     const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
