@@ -17,6 +17,7 @@
 #include "cli/csv_output.h"
 #include "cli/design_commands.h"
 #include "cli/input_error.h"
+#include "cli/landxml_commands.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
@@ -59,6 +60,9 @@ const char* const kMainHelp =
     "  tunnel     一键计算隧道超欠挖\n"
     "  jd         由交点表（交点法）计算直曲表，或生成线元表\n"
     "  check      检查线元表各接头的点位差、方位角差、桩号和半径\n"
+    "\n"
+    "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
+    "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -742,6 +746,11 @@ const std::map<std::string, CommandSpec>& commands() {
         // Design data: the JD table and the element-table check (design_commands.h).
         {"jd", {kJdOptions, [](const Arguments& a, Run& r) { return RunJd(a, r.s); }, kJdHelp, kJdFlags}},
         {"check", {kCheckOptions, [](const Arguments& a, Run& r) { return RunCheck(a, r.s); }, kCheckHelp}},
+        // The LandXML exchange lives in landxml_commands.cpp.
+        {"from-landxml",
+         {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp}},
+        {"to-landxml",
+         {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
     };
     return table;
 }
@@ -762,7 +771,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     const auto found = commands().find(name);
     if (found == commands().end()) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check；说明见 ferolin-calc --help）\n";
+                    << "tunnel, jd, check, from-landxml, to-landxml；说明见 ferolin-calc --help）\n";
         return 2;
     }
     try {

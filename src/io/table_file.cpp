@@ -260,11 +260,7 @@ void ReadTableFileRows(const std::filesystem::path& file, int columns,
     });
 }
 
-void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
-    const std::string name = QuotedFileName(file.string());
-    if (file.empty()) throw FileError("无法保存文件：没有给出文件名");
-
-    // Every cell is converted before anything touches the disk, so a bad cell writes nothing.
+std::string TableFileBytes(const TextTable& table, const std::string& name) {
     std::string out = tableText(table, name, true);
     // GBK bytes that happen to form valid UTF-8 with a three-byte character (鐩寸嚎 is the UTF-8 of 直线)
     // would read back as that UTF-8 text. Such a table is written in UTF-8 behind a byte-order mark
@@ -272,6 +268,15 @@ void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
     if (const auto read = DecodeFileText(out); !read || read->encoding == TextEncoding::Utf8) {
         out = "\xEF\xBB\xBF" + tableText(table, name, false);
     }
+    return out;
+}
+
+void SaveTableFile(const TextTable& table, const std::filesystem::path& file) {
+    const std::string name = QuotedFileName(file.string());
+    if (file.empty()) throw FileError("无法保存文件：没有给出文件名");
+
+    // Every cell is converted before anything touches the disk, so a bad cell writes nothing.
+    const std::string out = TableFileBytes(table, name);
 
     ReplacementFile replacement(file);
     replacement.write(out);

@@ -36,4 +36,8 @@ void ReadTableFileRows(const std::filesystem::path& file, int columns,
 // file cannot be created or written; nothing is written then.
 void SaveTableFile(const TextTable& table, const std::filesystem::path& file);
 
+// The bytes SaveTableFile writes for the table (for standard output and other streams). `name` is the
+// destination, quoted, for the messages. Throws FileError for a cell that cannot be stored.
+[[nodiscard]] std::string TableFileBytes(const TextTable& table, const std::string& name);
+
 }  // namespace ferolin

@@ -1,0 +1,111 @@
+// ferolin-calc from-landxml and to-landxml, run as the built program.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/profile/example_profile.h"
+#include "core/profile/profile.h"
+#include "io/table_file.h"
+#include "support/exec_ferolin_calc.h"
+#include "support/temp_folder.h"
+
+namespace ferolin {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    TempFolder io;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::close(0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        test::ExecFerolinCalc(args);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"), ReadBytes(io / "err")};
+}
+
+TEST(FerolinCalcLandXml, TablesGoOutAndComeBackThroughTheCommands) {
+    TempFolder folder;
+    const auto alignment = folder / "al.txt";
+    const auto profile = folder / "pr.ini";
+    SaveTableFile(ExampleElementTable(), alignment);
+    SaveTableFile(ExampleProfileTable(), profile);
+    const auto xml = folder / "线路.xml";
+    const Outcome written = run({"to-landxml", "--alignment", alignment.string(), "--profile", profile.string(),
+                                 "-o", xml.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(ReadBytes(xml).find("<Alignment name=\"al\""), std::string::npos);
+
+    const auto back = folder / "back.txt";
+    const auto backProfile = folder / "back.ini";
+    const Outcome read = run({"from-landxml", xml.string(), "--name", "al", "-o", back.string(), "--profile-out",
+                              backProfile.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.err.find("ferolin-calc from-landxml: "), std::string::npos);  // the notes
+    TextTable elements(1, kElementColumns);
+    LoadTableFile(elements, back);
+    EXPECT_EQ(CountElements(elements), CountElements(ExampleElementTable()));
+    TextTable pvis(1, kProfileColumns);
+    LoadTableFile(pvis, backProfile);
+    EXPECT_EQ(CountPvis(pvis), CountPvis(ExampleProfileTable()));
+
+    // Without -o the table goes to standard output, in the table-file format.
+    const Outcome toStdout = run({"from-landxml", xml.string()});
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, ReadBytes(back));
+}
+
+TEST(FerolinCalcLandXml, FailuresWriteNothing) {
+    TempFolder folder;
+    const auto xml = folder / "a.xml";
+    const auto table = folder / "t.txt";
+    WriteBytes(table, "old");
+    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>1 0</End>"
+                    "</Line></CoordGeom></Alignment></Alignments></LandXML>");
+    // No profile in the file: nothing is written, not even the element table.
+    Outcome r = run({"from-landxml", xml.string(), "-o", table.string(), "--profile-out", (folder / "p").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("没有纵断面"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(table), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder / "p"));
+
+    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Chain>1 2</Chain></CoordGeom>"
+                    "</Alignment></Alignments></LandXML>");
+    r = run({"from-landxml", xml.string(), "-o", table.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Chain"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(table), "old");
+
+    r = run({"from-landxml", xml.string(), "-o", xml.string()});
+    EXPECT_EQ(r.status, 2);
+    r = run({"to-landxml"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("-o"), std::string::npos) << r.err;
+    r = run({"from-landxml"});
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+}  // namespace ferolin
