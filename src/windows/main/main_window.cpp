@@ -33,7 +33,11 @@
 #include "core/spreadsheet.h"
 #include "core/table_problems.h"
 #include "drawing/drawing_application.h"
+#include "io/file_error.h"
+#include "io/landxml_reader.h"
+#include "io/landxml_writer.h"
 #include "io/table_file.h"
+#include "io/whole_file.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -42,10 +46,13 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/off_thread.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 #include "windows/alignment/joint_check_window.h"
+#include "windows/main/alignment_choice_dialog.h"
+#include "windows/profile/profile_window.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -237,6 +244,9 @@ void MainWindow::createMenus() {
     openTableAction->setToolTip(kFileHint);
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
     saveTableAction->setToolTip(kFileHint);
+    importLandXmlAction = item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
+    exportLandXmlAction = item(file, "exportLandXmlAction", QStringLiteral("导出LandXML..."), [this] { exportLandXml(); });
+    LongAction::Gate({importLandXmlAction, exportLandXmlAction});
     elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
     LongAction::Gate({batchButton, elementsToWorkbookAction});
     fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
@@ -302,6 +312,134 @@ void MainWindow::checkElementTable() {
     check->show();
     check->raise();
     check->activateWindow();
+}
+
+namespace {
+
+FileDialogOptions landXmlOptions(const QString& title) {
+    FileDialogOptions o;
+    o.title = title;
+    o.filters = {{QStringLiteral("LandXML (*.xml)"), QStringLiteral("*.xml")}};
+    o.defaultExtension = QStringLiteral("xml");
+    o.defaultName = QStringLiteral("平曲线");
+    return o;
+}
+
+}  // namespace
+
+void MainWindow::importLandXml() {
+    if (LongAction::Running()) return;
+    const auto file = dialogs_.openFile(this, landXmlOptions(QStringLiteral("导入LandXML")));
+    if (!file) return;
+
+    std::vector<QObject*> held = TableChangingControls();
+    const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
+    held.insert(held.end(), profileControls.begin(), profileControls.end());
+    held.insert(held.end(), {importLandXmlAction, exportLandXmlAction});
+    std::optional<LongAction> busy(std::in_place, QStringLiteral("导入LandXML"), held,
+                                   std::vector<TextTableModel*>{&ElementTableModel(), windows_.profileTableModel()});
+    // The file is read once, off the window's thread (a design file may carry megabytes of surfaces).
+    const std::string name = QuotedFileName(file->string());
+    // The gauge runs without a measure while the file is read; it is put back on every way out.
+    const auto gaugeOn = [this] {
+        progressBar->setRange(0, 0);
+        progressBar->show();
+    };
+    const auto gaugeOff = [this] {
+        progressBar->hide();
+        progressBar->setRange(0, 100);
+    };
+    gaugeOn();
+    struct Read {
+        std::string bytes;
+        std::vector<LandXmlAlignmentInfo> alignments;
+    };
+    std::optional<Read> read;
+    try {
+        read = RunOffThread([&] {
+            Read r;
+            r.bytes = ReadWholeFile(*file, kMaxLandXmlBytes, "文件太大（超过64 MB），不是可以导入的LandXML文件");
+            r.alignments = ListLandXmlAlignmentsIn(r.bytes, name);
+            return r;
+        });
+    } catch (const FileError& e) {
+        gaugeOff();
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return;
+    }
+    gaugeOff();
+
+    std::string alignment;
+    if (read->alignments.size() > 1) {
+        AlignmentChoiceDialog choice(read->alignments, this);
+        dialogs_.showModal(choice);
+        if (choice.result() != QDialog::Accepted || choice.chosen() < 0) return;
+        alignment = read->alignments[static_cast<std::size_t>(choice.chosen())].name;
+    } else {
+        alignment = read->alignments.front().name;
+    }
+    std::optional<LandXmlImport> result;
+    try {
+        gaugeOn();
+        result = RunOffThread([&] { return ImportLandXmlFrom(read->bytes, alignment, name); });
+        gaugeOff();
+    } catch (const FileError& e) {
+        gaugeOff();
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return;
+    }
+    busy.reset();
+    LandXmlImport& imported = *result;
+
+    const int elementCount = imported.elements.rowCount() - 1;
+    ElementTableModel().replace(std::move(imported.elements));
+    tableGrid->fitColumnsToContents();
+    fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(*file) +
+                       (imported.name.empty() ? QString() : QStringLiteral("（") + ToQString(imported.name) + QStringLiteral("）")));
+    fileLabel->setToolTip(ToQString(file->string()));
+    QString report = QStringLiteral("已从LandXML导入%1个线元").arg(elementCount);
+    for (const std::string& note : imported.notes) report += QStringLiteral("\n") + ToQString(note);
+    message(report);
+    if (imported.profile && windows_.profileWindow != nullptr) {
+        const int pvis = CountPvis(*imported.profile);
+        if (dialogs_.askYesNo(this, QStringLiteral("导入LandXML"),
+                              QStringLiteral("文件中这条线路有竖曲线（%1个变坡点），是否填入竖曲线要素表？").arg(pvis))) {
+            windows_.profileWindow->ProfileTableModel().replace(std::move(*imported.profile));
+            windows_.profileWindow->fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(*file));
+            windows_.profileWindow->fileLabel->setToolTip(ToQString(file->string()));
+        }
+    }
+}
+
+void MainWindow::exportLandXml() {
+    if (LongAction::Running()) return;
+    if (auto problem = ElementTableProblem(ElementTable())) {
+        message(WithReason(QStringLiteral("平曲线参数有误，无法导出"), problem));
+        return;
+    }
+    const TextTable elements = ElementTable();
+    std::optional<TextTable> profile;
+    if (windows_.profileWindow != nullptr &&
+        dialogs_.askYesNo(this, QStringLiteral("导出LandXML"), QStringLiteral("是否同时导出竖曲线要素表？"))) {
+        if (auto problem = ProfileTableProblem(windows_.profileTable())) {
+            message(WithReason(QStringLiteral("竖曲线参数有误，无法导出"), problem));
+            return;
+        }
+        profile = windows_.profileTable();
+    }
+    const auto file = dialogs_.saveFile(this, landXmlOptions(QStringLiteral("导出LandXML")));
+    if (!file) return;
+    LongAction busy(QStringLiteral("导出LandXML"), {importLandXmlAction, exportLandXmlAction}, {});
+    try {
+        RunOffThread([&] {
+            WriteLandXml(*file, elements, profile ? &*profile : nullptr, file->stem().string());
+            return true;
+        });
+    } catch (const Error& e) {
+        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        return;
+    }
+    message(QStringLiteral("已导出到") + FileNameOf(*file));
 }
 
 void MainWindow::showWindow(std::string_view className) {

@@ -66,6 +66,8 @@ public:
     void showDmsToDegrees();        // the DMS converter as a free tool
     void fillInNextElement();       // next-element fill-in
     void checkElementTable();       // the joints of the element table, in their window
+    void importLandXml();           // an alignment (and its profile) from a LandXML file
+    void exportLandXml();           // the element table (and the profile) as LandXML
     // Enter in the chainage field computes the station. Returns whether the key was used.
     bool chainageKeyPressed(QKeyEvent* event);
     // The exit question; true lets the window close.
@@ -102,6 +104,8 @@ public:
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
     QAction* checkElementTableAction = nullptr;
+    QAction* importLandXmlAction = nullptr;
+    QAction* exportLandXmlAction = nullptr;
     QAction* exitAction = nullptr;
     QAction* dmsToDegreesAction = nullptr;
     QAction* degreesToDmsAction = nullptr;
