@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cells.h"
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
@@ -21,19 +22,9 @@
 
 namespace {
 
-// Splits the input into cells at '\n' and '|': the first cells fill element rows 1..2 (9 cells each),
+// The input's cells (split at '\n' and '|'): the first fill element rows 1..2 (9 cells each),
 // then profile rows 1..2 (6 cells each), then the query chainage and point.
-std::vector<std::string> cellsOf(std::string_view input) {
-    std::vector<std::string> cells(1);
-    for (char c : input) {
-        if (c == '\n' || c == '|') {
-            cells.emplace_back();
-        } else {
-            cells.back().push_back(c);
-        }
-    }
-    return cells;
-}
+using ferolin::fuzz::CellsOf;
 
 // Counts steps and gives up when a search would run past any sensible length: a hang becomes a finding
 // through the fuzzer's timeout, not through this report.
@@ -54,7 +45,7 @@ double numberOr(const std::string& text, double fallback) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 2048) return -1;
-    const std::vector<std::string> cells = cellsOf({reinterpret_cast<const char*>(data), size});
+    const std::vector<std::string> cells = CellsOf({reinterpret_cast<const char*>(data), size});
     std::size_t next = 0;
     const auto take = [&](const std::string& fallback) { return next < cells.size() ? cells[next++] : fallback; };
 

@@ -46,6 +46,7 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/menu_item.h"
 #include "windows/kit/off_thread.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
@@ -221,10 +222,7 @@ void MainWindow::createControls() {
 
 void MainWindow::createMenus() {
     const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
-        return a;
+        return AddMenuItem(dialogs_, this, menu, name, caption, std::move(handler));
     };
     // An item that shows a window: disabled until that window exists (WindowsCreated).
     const auto windowItem = [this, &item](QMenu* menu, const char* name, const QString& caption,

@@ -28,6 +28,7 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/menu_item.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
@@ -167,10 +168,7 @@ void ProfileWindow::createControls() {
 
 void ProfileWindow::createMenus() {
     const auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, Guarded(dialogs_, this, handler));
-        return a;
+        return AddMenuItem(dialogs_, this, menu, name, caption, std::move(handler));
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
