@@ -73,36 +73,55 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
     const int count = wanted < 1 ? 1 : static_cast<int>(wanted);
     panelLength_ = length_ / count;
     inversePanelLength_ = 1 / panelLength_;
-    panels_.resize(static_cast<std::size_t>(count));
-    boundaries_.resize(static_cast<std::size_t>(count) + 1);
-
     const double a0 = startAzimuth_ * std::numbers::pi / 180;
     const double h = panelLength_;
+    // exp(i (A tau + B tau^2)) = sum e[n] tau^n on each panel, from E' = i (A + 2 B tau) E. Terms whose
+    // coefficients are below 1e-19 on every panel are left out (a panel of small turn needs few), so a
+    // short arc costs a fraction of a long spiral's panel.
+    std::vector<std::array<std::complex<double>, kTerms>> exponentials(static_cast<std::size_t>(count));
+    std::size_t terms = 2;
+    for (int p = 0; p < count; ++p) {
+        const double s = p * h;
+        const std::complex<double> iA(0, (startCurvature_ + rate_ * s) * h);
+        const std::complex<double> iB2(0, rate_ * h * h);  // 2 * i * B with B = rate h^2 / 2
+        auto& e = exponentials[static_cast<std::size_t>(p)];
+        e[0] = 1;
+        e[1] = iA;
+        for (std::size_t n = 1; n + 1 < kTerms; ++n) {
+            e[n + 1] = (iA * e[n] + iB2 * e[n - 1]) / static_cast<double>(n + 1);
+        }
+        for (std::size_t n = kTerms; n > terms; --n) {
+            if (std::abs(e[n - 1]) > 1e-19) {
+                terms = n;
+                break;
+            }
+        }
+    }
+    terms_ = static_cast<int>(terms);
+    const std::size_t stride = 4 * terms + 2;
+    panelCount_ = count;
+    series_.resize(static_cast<std::size_t>(count) * stride);
+    boundaries_.resize(static_cast<std::size_t>(count) + 1);
+
     std::complex<double> offset = 0;  // from the element's start point: its coordinates may be in millions
     for (int p = 0; p < count; ++p) {
         const double s = p * h;
         const double heading = a0 + s * startCurvature_ + rate_ / 2 * s * s;
         const std::complex<double> turnToHeading = std::polar(1.0, heading);
-        // exp(i (A tau + B tau^2)) = sum e[n] tau^n, from E' = i (A + 2 B tau) E.
-        const std::complex<double> iA(0, (startCurvature_ + rate_ * s) * h);
-        const std::complex<double> iB2(0, rate_ * h * h);  // 2 * i * B with B = rate h^2 / 2
-        std::array<std::complex<double>, kTerms> e{};
-        e[0] = 1;
-        if (kTerms > 1) e[1] = iA;
-        for (int n = 1; n + 1 < kTerms; ++n) e[n + 1] = (iA * e[n] + iB2 * e[n - 1]) / static_cast<double>(n + 1);
-        Panel& panel = panels_[static_cast<std::size_t>(p)];
+        const auto& e = exponentials[static_cast<std::size_t>(p)];
+        double* panel = series_.data() + static_cast<std::size_t>(p) * stride;
         std::complex<double> whole = 0;
-        for (int n = 0; n < kTerms; ++n) {
+        for (std::size_t n = 0; n < terms; ++n) {
             const std::complex<double> tangent = turnToHeading * e[n];
-            const std::complex<double> integral = tangent * (h / (n + 1));
-            panel.tangentRe[n] = tangent.real();
-            panel.tangentIm[n] = tangent.imag();
-            panel.integralRe[n] = integral.real();
-            panel.integralIm[n] = integral.imag();
+            const std::complex<double> integral = tangent * (h / static_cast<double>(n + 1));
+            panel[n] = integral.real();
+            panel[terms + n] = integral.imag();
+            panel[2 * terms + n] = tangent.real();
+            panel[3 * terms + n] = tangent.imag();
             whole += integral;
         }
-        panel.offsetX = offset.real();
-        panel.offsetY = offset.imag();
+        panel[4 * terms] = offset.real();
+        panel[4 * terms + 1] = offset.imag();
         boundaries_[static_cast<std::size_t>(p)] = {offset.real(), offset.imag(), turnToHeading.real(),
                                                     turnToHeading.imag()};
         offset += whole;
@@ -127,27 +146,32 @@ void ElementEvaluator::requireUsable() const {
 ElementPose ElementEvaluator::poseAt(double distance) const {
     requireUsable();
     if (straight_) return {startX_ + cosine_ * distance, startY_ + sine_ * distance, cosine_, sine_};
-    if (panels_.empty()) return {startX_, startY_, 1, 0};
+    if (panelCount_ == 0) return {startX_, startY_, 1, 0};
     double position = distance * inversePanelLength_;
     long long index = static_cast<long long>(std::floor(position));
-    const long long last = static_cast<long long>(panels_.size()) - 1;
+    const long long last = static_cast<long long>(panelCount_) - 1;
     if (!(index >= 0)) index = 0;  // also NaN
     if (index > last) index = last;
     const double tau = position - static_cast<double>(index);
-    const Panel& panel = panels_[static_cast<std::size_t>(index)];
-    double ix = panel.integralRe[kTerms - 1];
-    double iy = panel.integralIm[kTerms - 1];
-    double tx = panel.tangentRe[kTerms - 1];
-    double ty = panel.tangentIm[kTerms - 1];
-    for (int n = kTerms - 2; n >= 0; --n) {
-        ix = ix * tau + panel.integralRe[n];
-        iy = iy * tau + panel.integralIm[n];
-        tx = tx * tau + panel.tangentRe[n];
-        ty = ty * tau + panel.tangentIm[n];
+    const auto terms = static_cast<std::size_t>(terms_);
+    const double* panel = series_.data() + static_cast<std::size_t>(index) * (4 * terms + 2);
+    const double* integralRe = panel;
+    const double* integralIm = panel + terms;
+    const double* tangentRe = panel + 2 * terms;
+    const double* tangentIm = panel + 3 * terms;
+    double ix = integralRe[terms - 1];
+    double iy = integralIm[terms - 1];
+    double tx = tangentRe[terms - 1];
+    double ty = tangentIm[terms - 1];
+    for (std::size_t n = terms - 1; n-- > 0;) {
+        ix = ix * tau + integralRe[n];
+        iy = iy * tau + integralIm[n];
+        tx = tx * tau + tangentRe[n];
+        ty = ty * tau + tangentIm[n];
     }
     // The panel's offset from the element start, plus the series; the start point added last.
-    const double dx = panel.offsetX + ix * tau;
-    const double dy = panel.offsetY + iy * tau;
+    const double dx = panel[4 * terms] + ix * tau;
+    const double dy = panel[4 * terms + 1] + iy * tau;
     return {startX_ + dx, startY_ + dy, tx, ty};
 }
 

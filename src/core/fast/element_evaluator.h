@@ -32,7 +32,7 @@ public:
     explicit ElementEvaluator(const Tinput& element);
 
     [[nodiscard]] double length() const { return length_; }
-    [[nodiscard]] int panelCount() const { return straight_ ? 1 : static_cast<int>(panels_.size()); }
+    [[nodiscard]] int panelCount() const { return straight_ ? 1 : panelCount_; }
     [[nodiscard]] double panelLength() const { return panelLength_; }
     [[nodiscard]] bool failed() const { return failure_ != nullptr; }
 
@@ -61,17 +61,6 @@ public:
     void requireUsable() const;
 
 private:
-    struct Panel {
-        // The integral from the panel start, as a series in tau = t / panelLength: sum of
-        // (re + i im)[n] * tau^(n + 1); and the derivative, the unit tangent relative to the panel start.
-        std::array<double, kTerms> integralRe{};
-        std::array<double, kTerms> integralIm{};
-        std::array<double, kTerms> tangentRe{};
-        std::array<double, kTerms> tangentIm{};
-        double offsetX = 0;  // the panel's start from the element's start point, metres
-        double offsetY = 0;
-    };
-
     const char* failure_ = nullptr;  // the refusal's text; always a string literal
     // A straight (both radii infinite) needs no panels: its points lie along (cos, sin) of its azimuth.
     // A long line of straights then costs a few dozen bytes an element instead of a panel's series.
@@ -88,7 +77,14 @@ private:
     double panelLength_ = 0;
     double inversePanelLength_ = 0;
     double deviation_ = 0;
-    std::vector<Panel> panels_;
+    // Per panel: the integral from the panel start as a series in tau = t / panelLength, the sum of
+    // (re + i im)[n] * tau^(n + 1), and its derivative, the unit tangent (terms_ coefficients each, lowest
+    // power first: integral re, integral im, tangent re, tangent im), then the panel's start offset X and Y
+    // from the element's start point. A panel of small turn needs few terms: a short arc of a long line
+    // then costs a fraction of a long spiral's panel.
+    int terms_ = kTerms;
+    int panelCount_ = 0;
+    std::vector<double> series_;
     std::vector<ElementPose> boundaries_;
 };
 
