@@ -3,7 +3,6 @@
 #include "cli/input_error.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
-#include "core/numbers.h"
 #include "core/profile/example_profile.h"
 #include "core/table_problems.h"
 #include "io/file_error.h"
@@ -45,16 +44,7 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
             }
             if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows
             try {
-                Tinput e;
-                e.Note = cells[0];
-                e.StartChainage = TextToNumber(cells[1]);
-                e.EndChainage = TextToNumber(cells[2]);
-                e.StartX = TextToNumber(cells[3]);
-                e.StartY = TextToNumber(cells[4]);
-                e.StartAzimuth = TextToNumber(cells[5]);
-                e.TurnSide = cells[6];
-                e.StartRadius = TextToNumber(cells[7]);
-                e.EndRadius = TextToNumber(cells[8]);
+                Tinput e = ElementFromCells(cells);
                 if (ElementLimitViolation(e)) {
                     sound = false;
                     return false;

@@ -65,17 +65,32 @@ int CountElements(const TextTable& table) {
     return count;
 }
 
-Tinput ReadElement(const TextTable& table, int row) {
+namespace {
+
+// One element from its nine cells, cell(column) giving each; the number cells in column order.
+template <typename Cell>
+Tinput parseElement(Cell&& cell) {
     Tinput e;
-    e.Note = table.cell(row, 0);
-    e.StartChainage = TextToNumber(table.cell(row, 1));
-    e.EndChainage = TextToNumber(table.cell(row, 2));
-    e.StartX = TextToNumber(table.cell(row, 3));
-    e.StartY = TextToNumber(table.cell(row, 4));
-    e.StartAzimuth = TextToNumber(table.cell(row, 5));
-    e.TurnSide = table.cell(row, 6);
-    e.StartRadius = TextToNumber(table.cell(row, 7));
-    e.EndRadius = TextToNumber(table.cell(row, 8));
+    e.Note = cell(0);
+    e.StartChainage = TextToNumber(cell(1));
+    e.EndChainage = TextToNumber(cell(2));
+    e.StartX = TextToNumber(cell(3));
+    e.StartY = TextToNumber(cell(4));
+    e.StartAzimuth = TextToNumber(cell(5));
+    e.TurnSide = cell(6);
+    e.StartRadius = TextToNumber(cell(7));
+    e.EndRadius = TextToNumber(cell(8));
+    return e;
+}
+
+}  // namespace
+
+Tinput ElementFromCells(const std::vector<std::string>& cells) {
+    return parseElement([&cells](int column) -> const std::string& { return cells.at(static_cast<std::size_t>(column)); });
+}
+
+Tinput ReadElement(const TextTable& table, int row) {
+    Tinput e = parseElement([&table, row](int column) -> const std::string& { return table.cell(row, column); });
     if (auto violation = ElementLimitViolation(e)) {
         throw ElementLimitError(row, *violation);
     }

@@ -74,6 +74,11 @@ private:
 // std::out_of_range for a row outside the table.
 [[nodiscard]] Tinput ReadElement(const TextTable& table, int row);
 
+// Parses the nine cells of one element row as ReadElement does, without checking the limits (see
+// ElementLimitViolation). Throws ConversionError for a number cell that is not a number and
+// std::out_of_range for fewer than nine cells.
+[[nodiscard]] Tinput ElementFromCells(const std::vector<std::string>& cells);
+
 // Parses every counted row once (the snapshot an action works on). Throws ConversionError or
 // ElementLimitError.
 [[nodiscard]] ElementList ReadElements(const TextTable& table);

@@ -164,15 +164,24 @@ void IntersectionWindow::saveTable() { table_->save(); }
 
 void IntersectionWindow::hideWindow() { hide(); }
 
-std::optional<CurveTable> IntersectionWindow::computed() {
-    double start = 0;
+std::optional<IntersectionWindow::Input> IntersectionWindow::readInput() {
     if (auto problem = NumberFieldProblem({{"起点里程", startChainageEdit}})) {
         message(WithReason(QStringLiteral("输入数据错误"), problem));
         return std::nullopt;
     }
-    start = TextToNumber(TextOf(startChainageEdit));
     try {
-        return ComputeCurveTable(ReadIntersectionTable(PointTable()), start);
+        return Input{ReadIntersectionTable(PointTable()), TextToNumber(TextOf(startChainageEdit))};
+    } catch (const Error& e) {
+        message(WithReason(QStringLiteral("交点表无法计算"), std::string(e.what())));
+        return std::nullopt;
+    }
+}
+
+std::optional<CurveTable> IntersectionWindow::computed() {
+    const std::optional<Input> input = readInput();
+    if (!input) return std::nullopt;
+    try {
+        return ComputeCurveTable(input->points, input->start);
     } catch (const Error& e) {
         message(WithReason(QStringLiteral("交点表无法计算"), std::string(e.what())));
         return std::nullopt;
@@ -195,12 +204,11 @@ void IntersectionWindow::computeCurveTable() {
 
 void IntersectionWindow::generateElementTable() {
     if (LongAction::Running() || windows_.mainWindow == nullptr) return;
-    const std::optional<CurveTable> curves = computed();
-    if (!curves) return;
+    const std::optional<Input> input = readInput();
+    if (!input) return;
     TextTable elements(1, 1);
     try {
-        elements = ElementTableFromIntersections(ReadIntersectionTable(PointTable()),
-                                                 TextToNumber(TextOf(startChainageEdit)));
+        elements = ElementTableFromIntersections(input->points, input->start);
     } catch (const Error& e) {
         message(WithReason(QStringLiteral("交点表无法计算"), std::string(e.what())));
         return;
@@ -212,7 +220,6 @@ void IntersectionWindow::generateElementTable() {
     main.ElementTableModel().replace(std::move(elements));
     main.fileLabel->setText(QStringLiteral("当前打开文件：交点法生成（未保存）"));
     main.fileLabel->setToolTip(QString());
-    curves_ = curves;
     message(QStringLiteral("已生成%1个线元，填入主界面的线元表").arg(count));
 }
 

@@ -68,8 +68,14 @@ private:
     void createControls();
     void createMenus();
     void message(const QString& text);
+    struct Input {
+        IntersectionTable points;
+        double start = 0;  // chainage of the start point
+    };
     // The points and the start chainage as they stand; a message and nothing when a cell or the field
-    // is not a number or the points give no alignment.
+    // is not a number.
+    [[nodiscard]] std::optional<Input> readInput();
+    // Their curve table; a message and nothing when they cannot be read or give no alignment.
     [[nodiscard]] std::optional<CurveTable> computed();
 
     Dialogs& dialogs_;

@@ -77,30 +77,33 @@ void JointCheckWindow::createControls() {
     connect(checkButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { (void)checkNow(); }));
 }
 
-bool JointCheckWindow::checkNow() {
-    if (windows_.mainWindow == nullptr) return false;
+std::optional<bool> JointCheckWindow::checkNow() {
+    if (windows_.mainWindow == nullptr) return std::nullopt;
+    joints_.clear();
+    jointTable->setRowCount(0);
+    summaryLabel->clear();
     JointTolerances tolerances;
     if (auto problem = NumberFieldProblem({{"间隙限差", gapEdit}, {"折角限差", kinkEdit}, {"半径限差", radiusEdit}})) {
         dialogs_.message(this, WithReason(QStringLiteral("输入数据错误"), problem));
-        return false;
+        return std::nullopt;
     }
     tolerances.GapMillimetres = TextToNumber(TextOf(gapEdit));
     tolerances.KinkSeconds = TextToNumber(TextOf(kinkEdit));
     tolerances.RadiusMetres = TextToNumber(TextOf(radiusEdit));
     if (!(tolerances.GapMillimetres >= 0 && tolerances.KinkSeconds >= 0 && tolerances.RadiusMetres >= 0)) {
         dialogs_.message(this, WithReason(QStringLiteral("输入数据错误"), std::string("限差不能为负数")));
-        return false;
+        return std::nullopt;
     }
     const TextTable& table = windows_.mainWindow->ElementTable();
     if (auto problem = ElementTableProblem(table)) {
         dialogs_.message(this, WithReason(QStringLiteral("线元表无法检查"), problem));
-        return false;
+        return std::nullopt;
     }
     try {
         joints_ = CheckJoints(ReadElements(table), tolerances);
     } catch (const Error& e) {
         dialogs_.message(this, WithReason(QStringLiteral("线元表无法检查"), std::string(e.what())));
-        return false;
+        return std::nullopt;
     }
     showJoints(joints_);
     return AllJointsHold(joints_);

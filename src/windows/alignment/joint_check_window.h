@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -26,8 +27,9 @@ public:
     ~JointCheckWindow() override;
 
     // Checks the main window's element table as it stands and shows the report. Returns whether every
-    // joint holds (false too when the table cannot be checked; a message says why).
-    bool checkNow();
+    // joint holds, or nothing when the table or a tolerance cannot be read (a message says why; the last
+    // report is cleared, so no old report stands for the table).
+    std::optional<bool> checkNow();
     [[nodiscard]] const std::vector<JointCheck>& Joints() const { return joints_; }
 
     QLineEdit* gapEdit = nullptr;     // millimetres

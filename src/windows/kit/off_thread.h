@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include <QEventLoop>
@@ -12,15 +13,22 @@ namespace ferolin {
 
 // Runs work() on a worker thread while the window's event loop goes on, so that the windows keep
 // painting; what the user types or clicks waits until it is done. Returns work()'s result or rethrows its
-// exception. For reading and writing files, whose time the window cannot bound.
+// exception (work() may return nothing). For reading and writing files, whose time the window cannot bound.
 template <typename Work>
 auto RunOffThread(Work&& work) -> decltype(work()) {
-    std::optional<decltype(work())> result;
+    using Result = decltype(work());
+    constexpr bool kVoid = std::is_void_v<Result>;
+    std::optional<std::conditional_t<kVoid, bool, Result>> result;
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&] {
         try {
-            result.emplace(work());
+            if constexpr (kVoid) {
+                work();
+                result.emplace(true);
+            } else {
+                result.emplace(work());
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -29,7 +37,7 @@ auto RunOffThread(Work&& work) -> decltype(work()) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure) std::rethrow_exception(failure);
-    return std::move(*result);
+    if constexpr (!kVoid) return std::move(*result);
 }
 
 }  // namespace ferolin

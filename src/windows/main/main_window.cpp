@@ -300,9 +300,9 @@ void MainWindow::prepareAtStart() {
 void MainWindow::checkElementTable() {
     JointCheckWindow* check = windows_.jointCheckWindow;
     if (check == nullptr) return;
-    const bool holds = check->checkNow();
-    if (check->Joints().empty() && !holds) return;  // the table could not be checked: its message was shown
-    if (holds) {
+    const std::optional<bool> holds = check->checkNow();
+    if (!holds) return;  // the table could not be checked: its message was shown
+    if (*holds) {
         statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(check->Joints().size()));
     } else {
         statusBar()->clearMessage();
@@ -429,10 +429,7 @@ void MainWindow::exportLandXml() {
     if (!file) return;
     LongAction busy(QStringLiteral("导出LandXML"), {importLandXmlAction, exportLandXmlAction}, {});
     try {
-        RunOffThread([&] {
-            WriteLandXml(*file, elements, profile ? &*profile : nullptr, file->stem().string());
-            return true;
-        });
+        RunOffThread([&] { WriteLandXml(*file, elements, profile ? &*profile : nullptr, file->stem().string()); });
     } catch (const Error& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
         return;
