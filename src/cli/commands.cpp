@@ -758,30 +758,57 @@ const std::map<std::string, CommandSpec>& commands() {
 }  // namespace
 
 int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
+    return RunFerolinCalc(args, streams, {});
+}
+
+int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const std::vector<ExtraCommand>& extra) {
     Run run(streams);
+    const auto mainHelp = [&] {
+        std::string text = kMainHelp;
+        if (extra.empty()) return text;
+        std::string lines = "\n";
+        for (const ExtraCommand& c : extra) {
+            std::string name = "  " + c.name;
+            name.resize(std::max<std::size_t>(name.size() + 2, 15), ' ');
+            lines += name + c.summary + "\n";
+        }
+        const std::string anchor = "\n计算方法";
+        const std::size_t at = text.find(anchor);
+        text.insert(at == std::string::npos ? text.size() : at, lines);
+        return text;
+    };
     if (args.empty()) {
-        streams.err << kMainHelp;
+        streams.err << mainHelp();
         return 2;
     }
     const std::string& name = args.front();
     if (name == "--help" || name == "-h" || name == "help") {
-        streams.out << kMainHelp;
+        streams.out << mainHelp();
         return 0;
     }
-    const auto found = commands().find(name);
-    if (found == commands().end()) {
+    std::map<std::string, CommandSpec> added;
+    for (const ExtraCommand& c : extra) {
+        added.emplace(c.name, CommandSpec{c.options, [&c](const Arguments& a, Run& r) { return c.run(a, r.s); },
+                                          c.help, c.flags});
+    }
+    const CommandSpec* spec = nullptr;
+    if (const auto own = commands().find(name); own != commands().end()) spec = &own->second;
+    if (const auto more = added.find(name); spec == nullptr && more != added.end()) spec = &more->second;
+    if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, from-landxml, to-landxml；说明见 ferolin-calc --help）\n";
+                    << "tunnel, jd, check, from-landxml, to-landxml";
+        for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
+        streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;
     }
     try {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
-        const Arguments parsed(rest, found->second.options, found->second.flags);
+        const Arguments parsed(rest, spec->options, spec->flags);
         if (parsed.help()) {
-            streams.out << found->second.help;
+            streams.out << spec->help;
             return 0;
         }
-        return found->second.run(parsed, run);
+        return spec->run(parsed, run);
     } catch (const UsageError& e) {
         streams.err << kProgram << " " << name << ": " << Printable(e.what()) << "（说明见 ferolin-calc " << name
                     << " --help）\n";
