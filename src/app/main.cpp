@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
             ++buttonArg;
         }
         if (argc > buttonArg) {
-            auto* button = pictured->findChild<QPushButton*>(QString::fromLatin1(argv[buttonArg]));
+            auto* button = pictured->findChild<QAbstractButton*>(QString::fromLatin1(argv[buttonArg]));
             if (button == nullptr) {
                 std::fprintf(stderr, "no button %s in %s\n", argv[buttonArg], argv[3]);
                 return 2;
             }
             // The click may end in a message, whose loop the picture is then taken from.
-            QTimer::singleShot(300, button, &QPushButton::click);
+            QTimer::singleShot(300, button, &QAbstractButton::click);
         }
     }
     if (startupTime || screenshot) {

@@ -135,7 +135,7 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
     // Title.
     painter.setPen(PenOf(paper, Qt::black, 0.25));
     painter.setFont(FontOf(paper, 3.5));
-    const std::string scales = "横向 1:" + NumberToText(hs) + "  竖向 1:" + NumberToText(verticalScale) +
+    const std::string scales = "横向 1:" + NumberToText(std::round(hs)) + "  竖向 1:" + NumberToText(std::round(verticalScale)) +
                                "  " + DrawingStationLabel(sheet.from) + " ~ " + DrawingStationLabel(sheet.to);
     painter.drawText(paper.at(areaLeft, kTitle - 4), Q(title + "    " + scales));
 

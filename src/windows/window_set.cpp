@@ -9,6 +9,7 @@
 #include "drawing/drawing_application.h"
 #include "windows/alignment/intersection_window.h"
 #include "windows/alignment/joint_check_window.h"
+#include "windows/profile/profile_plot_window.h"
 #include "windows/cad_tools/azimuth_window.h"
 #include "windows/cad_tools/drawing_assistant_window.h"
 #include "windows/cad_tools/point_picking_window.h"
@@ -105,7 +106,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // created, so the main window has its table before any other window exists:
     //   MainWindow, DmsToDegreesWindow, DrawingAssistantWindow, DegreesToDmsWindow, AzimuthWindow, BearingDistanceWindow, VerticalCurveWindow, PointPickingWindow,
     //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow,
-    //   IntersectionWindow, JointCheckWindow.
+    //   IntersectionWindow, JointCheckWindow, ProfilePlotWindow.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
@@ -131,6 +132,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs, w));
     w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, w));
     w.jointCheckWindow = w.own(std::make_unique<JointCheckWindow>(dialogs, w));
+    w.profilePlotWindow = w.own(std::make_unique<ProfilePlotWindow>(dialogs, w));
 
     w.mainWindow->WindowsCreated();
 }

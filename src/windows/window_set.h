@@ -35,6 +35,7 @@ class SectionTransformWindow;
 class SectionPictureWindow;
 class IntersectionWindow;
 class JointCheckWindow;
+class ProfilePlotWindow;
 
 // The single instances of the application's windows, made once at start, through which windows reach
 // each other (no global singletons). A pointer is null while its window does not exist (a test that
@@ -67,6 +68,7 @@ struct Windows {
     TriangleWindow* triangleWindow = nullptr;                  // triangle by the law of cosines
     IntersectionWindow* intersectionWindow = nullptr;          // intersection points to curve and element tables
     JointCheckWindow* jointCheckWindow = nullptr;              // the joints of the main window's element table
+    ProfilePlotWindow* profilePlotWindow = nullptr;            // the profile table drawn as a profile
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.

@@ -277,6 +277,7 @@ void MainWindow::createMenus() {
     profile->setObjectName("profileMenu");
     verticalCurveAction = windowItem(profile, "verticalCurveAction", QStringLiteral("单竖曲线计算"), "VerticalCurveWindow");
     profileAction = windowItem(profile, "profileAction", QStringLiteral("全线纵坡高程计算"), "ProfileWindow");
+    profilePlotAction = windowItem(profile, "profilePlotAction", QStringLiteral("纵断面图"), "ProfilePlotWindow");
 
     QMenu* inverse = menuBar()->addMenu(QStringLiteral("反算里程"));
     inverse->setObjectName("inverseMenu");

@@ -118,6 +118,7 @@ public:
     QAction* intersectionAction = nullptr;
     QAction* verticalCurveAction = nullptr;
     QAction* profileAction = nullptr;
+    QAction* profilePlotAction = nullptr;  // 纵断面图
     QAction* inverseAction = nullptr;
     QAction* sectionTransformAction = nullptr;
     QAction* overUnderBreakAction = nullptr;
