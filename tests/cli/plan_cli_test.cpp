@@ -133,6 +133,8 @@ struct Case {
     std::vector<std::string> mainLabels;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PlanDxf : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
