@@ -103,7 +103,8 @@ void drawArc(PlanDrawing& plan, const CompiledAlignment& line, int index, const 
     for (int k = 0; k < pieces; ++k) {
         const double a = startAngle + sweep * k / pieces;
         const double b = startAngle + sweep * (k + 1) / pieces;
-        plan.arcs.push_back({centre, radius, std::min(a, b) / kDegree, std::max(a, b) / kDegree, kPlanArcLayer});
+        plan.arcs.push_back(
+            {centre, std::abs(radius), std::min(a, b) / kDegree, std::max(a, b) / kDegree, kPlanArcLayer});
     }
 }
 
