@@ -79,14 +79,15 @@ TEST(PlanDrawing, ArcsTurnToTheirSideAndLongOnesComeInPieces) {
         std::size_t pieces;
     };
     for (const Case& c : {Case{"右", 300, 100, 1}, Case{"左", 200, 100, 1}, Case{"左", 50, 300, 2},
-                          Case{"右", 40, 251, 2}}) {
+                          Case{"右", 40, 251, 2}, Case{"右", -300, 100, 1}}) {
         const ElementList elements{{"", 0, c.length, 3000, 5000, 355, c.side, c.radius, c.radius}};
         const PlanDrawing plan = DrawPlan(elements, {});
         ASSERT_EQ(plan.arcs.size(), c.pieces) << c.side << c.length;
-        const bool left = std::string(c.side) == "左";
+        // A negative radius turns the other way, as the point computation has it.
+        const bool left = (std::string(c.side) == "左") != (c.radius < 0);
         for (std::size_t k = 0; k < plan.arcs.size(); ++k) {
             const PlanArc& a = plan.arcs[k];
-            EXPECT_EQ(a.radius, c.radius);
+            EXPECT_EQ(a.radius, std::abs(c.radius));
             EXPECT_LE(a.endDegrees - a.startDegrees, 180 + 1e-9);
             // Each piece's ends lie on the line at the chainages that split the arc evenly (to the point
             // integration's own few micrometres).
