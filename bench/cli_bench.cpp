@@ -23,6 +23,7 @@
 #include "core/report.h"
 #include "core/numbers.h"
 #include "generated_alignment.h"
+#include "io/dxf_reader.h"
 #include "io/table_file.h"
 
 namespace {
@@ -217,6 +218,30 @@ void BM_MillionElementFile(benchmark::State& state) {
     state.SetLabel(withArcs ? "straights and arcs" : "straights");
 }
 BENCHMARK(BM_MillionElementFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ferolin-calc plan of a 1,000-element, 225 km line (straights and spiral, arc, spiral bends) into a DXF
+// file, in process, as a user runs it; then the built-in drawing's reader opening that file.
+void BM_Plan225kmToDxf(benchmark::State& state) {
+    const auto table = benchFolder() / "plan_line.txt";
+    SaveTableFile(bench::GeneratedAlignment(0, 1000), table);
+    const auto dxf = benchFolder() / "plan.dxf";
+    for (auto _ : state) runCalc({"plan", "--alignment", table.string(), "-o", dxf.string()});
+    const DxfReadResult read = ReadDxf(dxf);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(dxf)) / 1e6;
+    state.counters["entities"] = static_cast<double>(read.drawing.lines.size() + read.drawing.circles.size() +
+                                                     read.drawing.polylines.size() + read.drawing.texts.size());
+    state.counters["skipped"] = static_cast<double>(read.skipped);
+}
+BENCHMARK(BM_Plan225kmToDxf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ReadPlan225kmDxf(benchmark::State& state) {
+    const auto table = benchFolder() / "plan_line.txt";
+    SaveTableFile(bench::GeneratedAlignment(0, 1000), table);
+    const auto dxf = benchFolder() / "plan_read.dxf";
+    runCalc({"plan", "--alignment", table.string(), "-o", dxf.string()});
+    for (auto _ : state) benchmark::DoNotOptimize(ReadDxf(dxf));
+}
+BENCHMARK(BM_ReadPlan225kmDxf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Loading a table file of 10,000 element rows (GBK).
 void BM_LoadTableFile10000Rows(benchmark::State& state) {

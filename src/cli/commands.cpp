@@ -18,6 +18,7 @@
 #include "cli/design_commands.h"
 #include "cli/input_error.h"
 #include "cli/landxml_commands.h"
+#include "cli/plan_commands.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
@@ -63,6 +64,7 @@ const char* const kMainHelp =
     "\n"
     "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
     "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
+    "  plan          把线路平面图写成DXF图形（北向上，图形x = Y，y = X）\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -751,6 +753,8 @@ const std::map<std::string, CommandSpec>& commands() {
          {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp}},
         {"to-landxml",
          {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
+        // The plan drawing lives in plan_commands.cpp.
+        {"plan", {kPlanOptions, [](const Arguments& a, Run& run) { return RunPlan(a, run.s); }, kPlanHelp}},
     };
     return table;
 }
@@ -796,7 +800,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     if (const auto more = added.find(name); spec == nullptr && more != added.end()) spec = &more->second;
     if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, from-landxml, to-landxml";
+                    << "tunnel, jd, check, from-landxml, to-landxml, plan";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;
