@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     //                                        its button of that name; then end
     //   --drawing-screenshot FILE   draw a chain of stakes with their labels into the drawing window,
     //                               as the drawing assistant does, save a picture of it, then end
+    //   --plan-screenshot FILE      draw the plan of the example table (工具 → 绘制平面图, its dialog
+    //                               accepted as it comes) and save a picture of the drawing window, then end
     //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
     //   --batch-screenshot FILE     run the main window's batch into the workbook, close its closing message
     //                               as the user does and save a picture of both windows side by side, then end
@@ -111,6 +113,27 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &app, [&] {
             const int code = windows.drawingApplication->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
             QApplication::exit(code);
+        });
+        return QApplication::exec();
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--plan-screenshot") == 0) {
+        auto* answer = new QTimer(&app);
+        QObject::connect(answer, &QTimer::timeout, &app, [answer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            answer->stop();
+            dialog->accept();
+        });
+        answer->start(100);
+        QTimer::singleShot(200, &app, [&] {
+            windows.mainWindow->drawPlanAction->trigger();
+            ferolin::DrawingWindow& drawing = windows.drawingApplication->window();
+            drawing.resize(1100, 760);
+            QTimer::singleShot(300, &app, [&] { drawing.zoomExtents(); });
+            QTimer::singleShot(700, &app, [&] {
+                const int code = drawing.grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+                QApplication::exit(code);
+            });
         });
         return QApplication::exec();
     }

@@ -340,6 +340,13 @@ void DrawingWindow::addLine(const CadPoint& start, const CadPoint& end) {
     setModified(true);
 }
 
+void DrawingWindow::addEntities(const std::function<void(DxfDrawing&)>& add) {
+    add(drawing_);
+    scene_->load(drawing_);
+    View->zoomExtents();
+    setModified(true);
+}
+
 void DrawingWindow::addText(std::string_view text, const CadPoint& insertion, double height) {
     DxfText t;
     t.text = std::string(text);

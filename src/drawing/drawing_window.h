@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,8 @@ public:
     // Adds entities to model space (world coordinates) and shows them.
     void addLine(const CadPoint& start, const CadPoint& end);
     void addText(std::string_view text, const CadPoint& insertion, double height);
+    // Lets `add` put entities (and layers) into the drawing, then shows them all and marks it changed.
+    void addEntities(const std::function<void(DxfDrawing&)>& add);
 
     // The user coordinate system and the conversions through it.
     [[nodiscard]] const Ucs& ucs() const { return ucs_; }

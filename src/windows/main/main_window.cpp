@@ -263,6 +263,7 @@ void MainWindow::createMenus() {
     spiralRadiusAction = windowItem(tools, "spiralRadiusAction", QStringLiteral("非完缓求半径R"), "SpiralRadiusWindow");
     triangleAction = windowItem(tools, "triangleAction", QStringLiteral("余弦定理求边角"), "TriangleWindow");
     intersectionAction = windowItem(tools, "intersectionAction", QStringLiteral("交点法"), "IntersectionWindow");
+    drawPlanAction = item(tools, "drawPlanAction", QStringLiteral("绘制平面图"), [this] { drawPlan(); });
     item(tools, "drawingAction", QStringLiteral("CAD图形"), [this] {
         if (windows_.drawingApplication != nullptr) windows_.drawingApplication->StartOrShow();
     });

@@ -68,6 +68,7 @@ public:
     void checkElementTable();       // the joints of the element table, in their window
     void importLandXml();           // an alignment (and its profile) from a LandXML file
     void exportLandXml();           // the element table (and the profile) as LandXML
+    void drawPlan();                // the plan of the element table into the drawing
     // Enter in the chainage field computes the station. Returns whether the key was used.
     bool chainageKeyPressed(QKeyEvent* event);
     // The exit question; true lets the window close.
@@ -116,6 +117,7 @@ public:
     QAction* spiralRadiusAction = nullptr;
     QAction* triangleAction = nullptr;
     QAction* intersectionAction = nullptr;
+    QAction* drawPlanAction = nullptr;  // 绘制平面图
     QAction* verticalCurveAction = nullptr;
     QAction* profileAction = nullptr;
     QAction* profilePlotAction = nullptr;  // 纵断面图
