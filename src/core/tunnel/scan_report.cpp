@@ -298,6 +298,8 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
 
     ScanReport report;
     report.pointsRead = inputs.size();
+    report.options = options;
+    report.options.width = width;
     const CompiledInverse method;
     const std::shared_ptr<const CompiledAlignment> compiledRoute = method.Compiled(route);
     const std::shared_ptr<const CompiledAlignment> compiledOutline = method.Compiled(outline);

@@ -108,6 +108,7 @@ struct ScanReport {
     std::size_t outsideRoute = 0;     // no foot on the route: in no section
     std::size_t outsideSections = 0;  // between the windows of a narrow width: in no section
     double outlineLength = 0;
+    ScanOptions options;  // as used: the width filled in
     bool cancelled = false;
 };
 
