@@ -18,6 +18,7 @@
 #include "cli/design_commands.h"
 #include "cli/input_error.h"
 #include "cli/landxml_commands.h"
+#include "cli/scan_commands.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
@@ -63,6 +64,7 @@ const char* const kMainHelp =
     "\n"
     "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
     "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
+    "  tunnel-scan   隧道断面扫描报告：点文件按断面计算超欠挖、面积，写成工作簿\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -751,6 +753,10 @@ const std::map<std::string, CommandSpec>& commands() {
          {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp}},
         {"to-landxml",
          {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
+        // The section-by-section scan report lives in scan_commands.cpp.
+        {"tunnel-scan",
+         {kTunnelScanOptions, [](const Arguments& a, Run& run) { return RunTunnelScan(a, run.s); }, kTunnelScanHelp,
+          kTunnelScanFlags}},
     };
     return table;
 }
@@ -771,7 +777,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
     const auto found = commands().find(name);
     if (found == commands().end()) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, from-landxml, to-landxml；说明见 ferolin-calc --help）\n";
+                    << "tunnel, jd, check, from-landxml, to-landxml, tunnel-scan；说明见 ferolin-calc --help）\n";
         return 2;
     }
     try {
