@@ -58,7 +58,9 @@ Outcome runChain(const ScanPointInput& in, const ElementList& route, const Eleme
             out.message = place(in) + "：竖曲线要素表数据错误，无法计算基准点高程";
             return out;
         }
-        if (run.Chainage == outside) {
+        // The chain writes "点不在线路范围内" into all three results when either run finds no foot; only a
+        // point with section coordinates had one on the route.
+        if (!run.Section) {
             out.outsideRoute = true;
             return out;
         }
@@ -68,14 +70,20 @@ Outcome runChain(const ScanPointInput& in, const ElementList& route, const Eleme
         p.x = in.x;
         p.y = in.y;
         p.z = in.z;
-        p.chainage = TextToNumber(run.Chainage);
-        p.offset = afterEquals(run.Position) * (run.Position.starts_with("左") ? -1 : 1);
         p.height = TextToNumber(run.Section->Xn);
         p.across = TextToNumber(run.Section->Yn);
         p.breakText = run.Break;
         if (run.Break == outside) {
+            // Its place on the route, which the chain's results no longer show, as the route run gave it.
+            CollectingReport quiet;
+            const InverseResult foot =
+                method.Inverse(route, TextToNumber(NumberToText(in.x)), TextToNumber(NumberToText(in.y)), quiet);
+            p.chainage = Round3(foot.Chainage);
+            p.offset = Round3(foot.Offset) * (foot.Side == Side::Left ? -1 : 1);
             p.status = ScanPointStatus::OutsideOutline;
         } else {
+            p.chainage = TextToNumber(run.Chainage);
+            p.offset = afterEquals(run.Position) * (run.Position.starts_with("左") ? -1 : 1);
             const InverseTexts& foot = run.Inverse->Results;
             p.distance = afterEquals(run.Break) * (run.Break.starts_with("欠挖") ? -1 : 1);
             p.along = TextToNumber(foot.Chainage);
