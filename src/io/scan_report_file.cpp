@@ -55,13 +55,13 @@ std::vector<XlsxCell> ScanSummaryRow(const ScanSection& s) {
 }
 
 std::vector<std::string> ScanPointHeaders() {
-    return {"点名", "输入行", "X", "Y", "Z", "里程", "边距", "Xn", "Yn", "超欠挖", "距轮廓", "轮廓位置"};
+    return {"点名", "X", "Y", "Z", "里程", "边距", "Xn", "Yn", "超欠挖", "轮廓位置"};
 }
 
 std::vector<XlsxCell> ScanPointRow(const ScanPoint& p) {
+    // 超欠挖 is the signed distance (超挖 positive, 欠挖 negative), or the chain's text where it has none.
     const bool computed = p.status == ScanPointStatus::Computed;
     return {XlsxCell::Plain(p.name),
-            XlsxCell::Numeric(p.line),
             XlsxCell::Numeric(p.x),
             XlsxCell::Numeric(p.y),
             XlsxCell::Numeric(p.z),
@@ -69,8 +69,7 @@ std::vector<XlsxCell> ScanPointRow(const ScanPoint& p) {
             XlsxCell::Numeric(p.offset),
             XlsxCell::Numeric(p.height),
             XlsxCell::Numeric(p.across),
-            XlsxCell::Plain(p.breakText),
-            computed ? XlsxCell::Numeric(p.distance) : XlsxCell{},
+            computed ? XlsxCell::Numeric(p.distance) : XlsxCell::Plain(p.breakText),
             computed ? XlsxCell::Numeric(p.along) : XlsxCell{}};
 }
 
@@ -79,7 +78,7 @@ std::string ScanAreaRule(double maxGap) {
     return "面积只在点沿设计轮廓足够密时计算：至少3个点，按垂足在轮廓上的位置排序后相邻两点相隔不超过" + g +
            "米，第一个和最后一个点距轮廓两端都不超过" + g +
            "米；相邻两点与其垂足围成的四边形计入超挖或欠挖面积（轮廓被穿过时在距离为零处分开），两端按最近点的距离延伸。"
-           "否则面积留空并写明原因。距轮廓：超挖为正，欠挖为负。";
+           "否则面积留空并写明原因。断面表的超欠挖：超挖为正，欠挖为负（即到设计轮廓的距离）；边距左负右正。";
 }
 
 void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& report,

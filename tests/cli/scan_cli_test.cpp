@@ -130,7 +130,9 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
     ASSERT_EQ(tunnel.status, 0) << tunnel.err;
     const auto tunnelRow = lines(tunnel.out).at(1);
     const std::string result = tunnelRow.substr(tunnelRow.find("欠挖="), tunnelRow.find(',', tunnelRow.find("欠挖=")) - tunnelRow.find("欠挖="));
-    EXPECT_NE(got[8].find("'" + result + "'"), std::string::npos) << got[8] << " vs " << tunnelRow;
+    // 欠挖 is written as a negative distance.
+    EXPECT_NE(got[8].find(", -" + result.substr(result.find('=') + 1) + ", "), std::string::npos)
+        << got[8] << " vs " << tunnelRow;
 }
 
 TEST(FerolinCalcTunnelScan, RefusesBadOptionsAndKeepsTheOldReport) {
