@@ -1,7 +1,9 @@
 #include "cli/scan_commands.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <ostream>
@@ -131,6 +133,18 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         throw InputError(e.what());
     }
     std::vector<ScanPointInput>().swap(points);
+    // The workbook keeps a temporary file open for every sheet until it is written: room for one per
+    // section is made now, or the run says why it cannot write them.
+    const rlim_t needed = static_cast<rlim_t>(report.sections.size()) + 64;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        files.rlim_cur = std::min(needed, files.rlim_max);
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_cur < needed) {
+            throw InputError("断面数" + std::to_string(report.sections.size()) + "太多：每个断面一张表，系统只允许同时打开" +
+                             std::to_string(files.rlim_max) + "个文件；请加大--spacing");
+        }
+    }
     for (const std::string& message : report.messages) error("点文件" + QuotedFileName(pointFile) + message);
 
     std::vector<std::pair<std::string, std::string>> settings = {
