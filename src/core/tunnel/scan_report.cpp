@@ -35,36 +35,27 @@ double afterEquals(const std::string& text) {
     return TextToNumber(equals == std::string::npos ? text : std::string_view(text).substr(equals + 1));
 }
 
-// What the chain gave for one point: the point, or its message, or nothing (outside the route).
-struct Outcome {
-    std::optional<ScanPoint> point;
-    std::string message;
-    bool outsideRoute = false;
-};
+// What the chain gave for one point: the point (filled in), a failure (its message), or no foot on the route.
+enum class Outcome : unsigned char { Point, Failed, OutsideRoute };
 
 Outcome runChain(const ScanPointInput& in, const ElementList& route, const ElementList& outline,
-                 const Profile& profile, const InverseMethod& method) {
-    Outcome out;
+                 const Profile& profile, const InverseMethod& method, ScanPoint& p, std::string& message) {
     const std::string outside(kPointOutsideAlignment);
     try {
         CollectingReport report;
         const OverUnderBreakRun run = OverUnderBreak(NumberToText(in.x), NumberToText(in.y), NumberToText(in.z), route,
                                                      outline, profile, report, method);
         if (run.Outcome != OverUnderBreakOutcome::Completed) {
-            out.message = place(in) + "：数据输入错误（无法换算到断面坐标）";
-            return out;
+            message = place(in) + "：数据输入错误（无法换算到断面坐标）";
+            return Outcome::Failed;
         }
         if (!report.messages.empty()) {
-            out.message = place(in) + "：竖曲线要素表数据错误，无法计算基准点高程";
-            return out;
+            message = place(in) + "：竖曲线要素表数据错误，无法计算基准点高程";
+            return Outcome::Failed;
         }
         // The chain writes "点不在线路范围内" into all three results when either run finds no foot; only a
         // point with section coordinates had one on the route.
-        if (!run.Section) {
-            out.outsideRoute = true;
-            return out;
-        }
-        ScanPoint p;
+        if (!run.Section) return Outcome::OutsideRoute;
         p.name = in.name;
         p.line = in.line;
         p.x = in.x;
@@ -90,11 +81,11 @@ Outcome runChain(const ScanPointInput& in, const ElementList& route, const Eleme
             p.footHeight = TextToNumber(foot.CentreX);
             p.footAcross = TextToNumber(foot.CentreY);
         }
-        out.point = std::move(p);
+        return Outcome::Point;
     } catch (const Error& e) {
-        out.message = place(in) + "：" + e.what();
+        message = place(in) + "：" + e.what();
+        return Outcome::Failed;
     }
-    return out;
 }
 
 // Calls work(i) for i in [0, count) on every processor, a chunk at a time; progress and the cancel flag
@@ -317,26 +308,34 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
     const double outlineEnd = outlineList.back().EndChainage;
     report.outlineLength = outlineEnd - outlineStart;
 
+    // Every point is computed in place; those that give none are dropped afterwards, so the points are
+    // held once.
+    std::vector<ScanPoint> points(inputs.size());
     std::vector<Outcome> outcomes(inputs.size());
+    std::vector<std::string> failures(inputs.size());
     const bool finished = parallelChunks(
         inputs.size(),
-        [&](std::size_t i) { outcomes[i] = runChain(inputs[i], routeList, outlineList, profile, method); },
+        [&](std::size_t i) {
+            outcomes[i] = runChain(inputs[i], routeList, outlineList, profile, method, points[i], failures[i]);
+        },
         progress, cancel);
     if (!finished) {
         report.cancelled = true;
         return report;
     }
 
-    std::vector<ScanPoint> points;
-    points.reserve(inputs.size());
     std::string firstOutside;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        Outcome& o = outcomes[i];
-        if (!o.message.empty()) report.messages.push_back(std::move(o.message));
-        if (o.outsideRoute && report.outsideRoute++ == 0) firstOutside = place(inputs[i]);
-        if (o.point) points.push_back(std::move(*o.point));
+        if (outcomes[i] == Outcome::Failed) report.messages.push_back(std::move(failures[i]));
+        if (outcomes[i] == Outcome::OutsideRoute && report.outsideRoute++ == 0) firstOutside = place(inputs[i]);
+        if (outcomes[i] != Outcome::Point) continue;
+        if (kept != i) points[kept] = std::move(points[i]);
+        ++kept;
     }
+    points.resize(kept);
     std::vector<Outcome>().swap(outcomes);
+    std::vector<std::string>().swap(failures);
 
     const auto outlineShape = sampleOutline(*compiledOutline);
     std::vector<ScanSection> sections;
