@@ -194,21 +194,21 @@ TEST_F(ScanReportTest, GroupsByNamePrefixAndStopsWhenCancelled) {
 // A straight stretch of outline along Yn (its feet at height 0), the contour falling from 0.1 m outside to
 // 0.1 m inside: trapezoids and the two triangles either side of the crossing, exactly.
 TEST(ScanSectionAreas, SplitWhereTheContourCrossesTheOutline) {
-    ScanSection s;
+    std::vector<ScanPoint> points;
     for (const auto& [along, d] : std::vector<std::pair<double, double>>{{0, 0.1}, {4, 0.02}, {10, -0.1}}) {
         ScanPoint p;
         p.along = p.across = p.footAcross = along;
         p.height = p.distance = d;
-        s.points.push_back(p);
+        points.push_back(p);
     }
-    ComputeSectionAreas(s, 0, 10, 6);
-    ASSERT_TRUE(s.overArea && s.underArea) << s.areaReason;
-    EXPECT_NEAR(*s.overArea, (0.1 + 0.02) / 2 * 4 + 0.02 * 1 / 2, 1e-12);  // the crossing lies at 5
-    EXPECT_NEAR(*s.underArea, 0.1 * 5 / 2, 1e-12);
+    const ScanAreas s = SectionAreas(points, 0, 10, 6);
+    ASSERT_TRUE(s.over && s.under) << s.reason;
+    EXPECT_NEAR(*s.over, (0.1 + 0.02) / 2 * 4 + 0.02 * 1 / 2, 1e-12);  // the crossing lies at 5
+    EXPECT_NEAR(*s.under, 0.1 * 5 / 2, 1e-12);
     // The same points against a longer outline: its end is too far from the last point.
-    ComputeSectionAreas(s, 0, 17, 6);
-    EXPECT_FALSE(s.overArea || s.underArea);
-    EXPECT_NE(s.areaReason.find("最后一个点距轮廓终点7米"), std::string::npos) << s.areaReason;
+    const ScanAreas longer = SectionAreas(points, 0, 17, 6);
+    EXPECT_FALSE(longer.over || longer.under);
+    EXPECT_NE(longer.reason.find("最后一个点距轮廓终点7米"), std::string::npos) << longer.reason;
 }
 
 }  // namespace

@@ -198,33 +198,32 @@ double shoelace(std::initializer_list<OutlinePoint> corners) {
 
 }  // namespace
 
-void ComputeSectionAreas(ScanSection& s, double outlineStart, double outlineEnd, double maxGap) {
-    s.overArea.reset();
-    s.underArea.reset();
-    s.areaReason.clear();
+ScanAreas SectionAreas(const std::vector<ScanPoint>& sectionPoints, double outlineStart, double outlineEnd,
+                       double maxGap) {
+    ScanAreas s;
     std::vector<const ScanPoint*> points;
-    for (const ScanPoint& p : s.points) {
+    for (const ScanPoint& p : sectionPoints) {
         if (p.status == ScanPointStatus::Computed) points.push_back(&p);
     }
     if (points.size() < 3) {
-        s.areaReason = points.empty() ? "断面没有算出超欠挖的点" : "断面只有" + std::to_string(points.size()) + "个点，不足以围出轮廓";
-        return;
+        s.reason = points.empty() ? "断面没有算出超欠挖的点" : "断面只有" + std::to_string(points.size()) + "个点，不足以围出轮廓";
+        return s;
     }
     const auto metres = [](double v) { return NumberToText(Round3(v)); };
     if (points.front()->along - outlineStart > maxGap) {
-        s.areaReason = "第一个点距轮廓起点" + metres(points.front()->along - outlineStart) + "米，超过" + metres(maxGap) + "米";
-        return;
+        s.reason = "第一个点距轮廓起点" + metres(points.front()->along - outlineStart) + "米，超过" + metres(maxGap) + "米";
+        return s;
     }
     if (outlineEnd - points.back()->along > maxGap) {
-        s.areaReason = "最后一个点距轮廓终点" + metres(outlineEnd - points.back()->along) + "米，超过" + metres(maxGap) + "米";
-        return;
+        s.reason = "最后一个点距轮廓终点" + metres(outlineEnd - points.back()->along) + "米，超过" + metres(maxGap) + "米";
+        return s;
     }
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double gap = points[i]->along - points[i - 1]->along;
         if (gap > maxGap) {
-            s.areaReason = "轮廓位置" + metres(points[i - 1]->along) + "至" + metres(points[i]->along) + "米之间没有点（相隔" +
+            s.reason = "轮廓位置" + metres(points[i - 1]->along) + "至" + metres(points[i]->along) + "米之间没有点（相隔" +
                            metres(gap) + "米，超过" + metres(maxGap) + "米）";
-            return;
+            return s;
         }
     }
     double over = 0;
@@ -248,8 +247,9 @@ void ComputeSectionAreas(ScanSection& s, double outlineStart, double outlineEnd,
         add(a.distance, shoelace({fa, c, pa}));
         add(b.distance, shoelace({c, fb, pb}));
     }
-    s.overArea = over;
-    s.underArea = under;
+    s.over = over;
+    s.under = under;
+    return s;
 }
 
 ScanVolume ScanVolumes(const std::vector<ScanSection>& sections, double from, double to) {
@@ -426,7 +426,10 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
         }
         if (profile.Reaches(s.chainage)) s.plane.elevation = profile.TryElevationAt(s.chainage);
         computeStatistics(s, options.tolerance);
-        ComputeSectionAreas(s, outlineStart, outlineEnd, options.maxGap);
+        ScanAreas areas = SectionAreas(s.points, outlineStart, outlineEnd, options.maxGap);
+        s.overArea = areas.over;
+        s.underArea = areas.under;
+        s.areaReason = std::move(areas.reason);
     }
     report.sections = std::move(sections);
     if (report.outsideRoute > 0) {

@@ -127,9 +127,17 @@ inline constexpr std::size_t kMaxScanSections = 20000;
                                            const ScanOptions& options, const ScanProgress& progress = nullptr,
                                            const std::atomic<bool>* cancel = nullptr);
 
-// The areas of one section from its points (in order along the outline): fills overArea, underArea and
-// areaReason. `outlineStart` and `outlineEnd` are the outline's first and last chainage.
-void ComputeSectionAreas(ScanSection& section, double outlineStart, double outlineEnd, double maxGap);
+// The over- and under-break areas (m²) of a section's points, or why there are none.
+struct ScanAreas {
+    std::optional<double> over, under;
+    std::string reason;
+};
+
+// The areas between the contour of `points` (in order along the outline; points off it are skipped) and
+// the outline running from chainage `outlineStart` to `outlineEnd`, when they cover it as `maxGap` (metres)
+// asks (see ScanOptions::maxGap). Never throws.
+[[nodiscard]] ScanAreas SectionAreas(const std::vector<ScanPoint>& points, double outlineStart, double outlineEnd,
+                                     double maxGap);
 
 // Volumes between two chainages by average end areas, over the sections whose chainage lies within them.
 struct ScanVolume {
