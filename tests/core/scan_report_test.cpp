@@ -179,6 +179,18 @@ TEST_F(ScanReportTest, GroupsByNamePrefixAndStopsWhenCancelled) {
     EXPECT_NEAR(r.sections[0].chainage, 100, 0.002);
     EXPECT_TRUE(r.sections[1].overArea);
 
+    std::size_t done = 0, total = 0, calls = 0;
+    const ScanReport watched = ComputeScanReport(points, gen.route.elements(), gen.outline.elements(), gen.profile, {},
+                                                 [&](std::size_t d, std::size_t t) {
+                                                     EXPECT_GE(d, done);
+                                                     done = d;
+                                                     total = t;
+                                                     ++calls;
+                                                 });
+    EXPECT_EQ(done, points.size());
+    EXPECT_EQ(total, points.size());
+    EXPECT_GE(calls, 2u);
+
     std::atomic<bool> cancel{true};
     const ScanReport stopped =
         ComputeScanReport(points, gen.route.elements(), gen.outline.elements(), gen.profile, {}, nullptr, &cancel);
