@@ -19,6 +19,7 @@
 #include "cli/input_error.h"
 #include "cli/landxml_commands.h"
 #include "cli/plan_commands.h"
+#include "cli/scan_commands.h"
 #include "cli/parallel.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
@@ -65,6 +66,7 @@ const char* const kMainHelp =
     "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
     "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
     "  plan          把线路平面图写成DXF图形（北向上，图形x = Y，y = X）\n"
+    "  tunnel-scan   隧道断面扫描报告：点文件按断面计算超欠挖、面积，写成工作簿\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -755,6 +757,10 @@ const std::map<std::string, CommandSpec>& commands() {
          {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
         // The plan drawing lives in plan_commands.cpp.
         {"plan", {kPlanOptions, [](const Arguments& a, Run& run) { return RunPlan(a, run.s); }, kPlanHelp}},
+        // The section-by-section scan report lives in scan_commands.cpp.
+        {"tunnel-scan",
+         {kTunnelScanOptions, [](const Arguments& a, Run& run) { return RunTunnelScan(a, run.s); }, kTunnelScanHelp,
+          kTunnelScanFlags}},
     };
     return table;
 }
@@ -800,7 +806,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     if (const auto more = added.find(name); spec == nullptr && more != added.end()) spec = &more->second;
     if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, from-landxml, to-landxml, plan";
+                    << "tunnel, jd, check, from-landxml, to-landxml, plan, tunnel-scan";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;

@@ -34,6 +34,12 @@ std::vector<std::string> splitTokens(std::string line) {
 }
 
 std::optional<double> number(const std::string& token) {
+    // A token that cannot begin a number (a point name such as "P18") is answered without the
+    // conversion's exception: a scanner's file names every one of its million lines.
+    std::size_t i = 0;
+    while (i < token.size() && token[i] == ' ') ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (i >= token.size() || !((token[i] >= '0' && token[i] <= '9') || token[i] == '.')) return std::nullopt;
     try {
         return TextToNumber(token);
     } catch (const ConversionError&) {

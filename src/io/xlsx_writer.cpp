@@ -269,6 +269,38 @@ void XlsxStreamWriter::addRow(const std::vector<XlsxCell>& cells) {
     ++state_->rows;
 }
 
+void XlsxStreamWriter::addSheet(std::string_view sheetName) {
+    const UseLocale use(state_->numbers.get());
+    const QuietStandardError quiet;
+    const std::string name(sheetName);
+    if (workbook_validate_sheet_name(state_->workbook.get(), name.c_str()) != LXW_NO_ERROR) {
+        throw FileError("无法保存文件" + state_->name + "：工作表名“" + name + "”不能使用（重复、太长或含有不允许的字符）");
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(state_->workbook.get(), name.c_str());
+    if (sheet == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作表“" + name + "”");
+    state_->sheet = sheet;
+    state_->rows = 0;
+}
+
+std::string XlsxSheetName(std::string_view text) {
+    std::string name;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size() && characters < 31;) {
+        std::size_t length = 1;
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+        const std::string_view character = text.substr(i, length);
+        const bool bad = character.size() == 1 && (std::string_view("[]:*?/\\").find(character[0]) != std::string_view::npos ||
+                                                   static_cast<unsigned char>(character[0]) < 0x20);
+        name += bad ? std::string("_") : std::string(character);
+        i += length;
+        ++characters;
+    }
+    // A name may not begin or end with an apostrophe.
+    if (!name.empty() && name.front() == '\'') name.front() = '_';
+    if (!name.empty() && name.back() == '\'') name.back() = '_';
+    return name.empty() ? "Sheet" : name;
+}
+
 void XlsxStreamWriter::commit() {
     const UseLocale use(state_->numbers.get());
     const QuietStandardError quiet;

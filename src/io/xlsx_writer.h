@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,10 @@ void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlac
 // stays flat however many rows there are (texts are stored in their cells, not in a shared table).
 // The file is replaced only by commit(); until then, and on any failure, an existing file stays as it
 // was. Throws FileError (naming the file and the reason).
+// A valid worksheet name from any text: the characters a sheet name cannot hold become "_", and it is
+// cut to 31 characters (whole UTF-8 characters); an empty text gives "Sheet".
+[[nodiscard]] std::string XlsxSheetName(std::string_view text);
+
 class XlsxStreamWriter {
 public:
     explicit XlsxStreamWriter(const std::filesystem::path& file, std::string_view sheetName = "Sheet1");
@@ -35,8 +40,13 @@ public:
     XlsxStreamWriter(const XlsxStreamWriter&) = delete;
     XlsxStreamWriter& operator=(const XlsxStreamWriter&) = delete;
 
-    // Appends the next row, from column A. Throws FileError beyond the worksheet's 1,048,576 rows.
+    // Appends the next row, from column A, to the current worksheet. Throws FileError beyond the
+    // worksheet's 1,048,576 rows.
     void addRow(const std::vector<XlsxCell>& cells);
+    // Starts another worksheet after the others; the rows that follow go to it. The name must be unique
+    // in the workbook, at most 31 characters and without []:*?/\ (XlsxSheetName makes one). Throws
+    // FileError when the sheet cannot be added.
+    void addSheet(std::string_view sheetName);
     // Writes the workbook and puts it in place of the file.
     void commit();
 

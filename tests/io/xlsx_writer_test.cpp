@@ -99,3 +99,44 @@ TEST(XlsxWriter, AFailedSaveLeavesTheFolderAsItWas) {
 
 }  // namespace
 }  // namespace ferolin
+
+namespace ferolin {
+namespace {
+
+TEST(XlsxWriter, StreamsRowsIntoSeveralSheetsInOrder) {
+    test::TempFolder folder;
+    const auto file = folder / "sheets.xlsx";
+    XlsxStreamWriter writer(file, "汇总");
+    writer.addRow({XlsxCell::Plain("a"), XlsxCell::Numeric(1)});
+    writer.addSheet("K0+110");
+    writer.addRow({XlsxCell::Numeric(2)});
+    writer.addRow({XlsxCell::Numeric(3)});
+    EXPECT_THROW(writer.addSheet("汇总"), FileError);  // a name is used once
+    writer.addSheet(XlsxSheetName("a/b:c[d]"));
+    writer.addRow({XlsxCell::Plain("x")});
+    writer.commit();
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+    const auto dump = test::RunPythonChecker(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "for ws in wb.worksheets:\n"
+        "    print(ws.title, [[c.value for c in r] for r in ws.iter_rows()])\n",
+        file, "openpyxl could not read the file:");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(*dump, "汇总 [['a', 1]]\nK0+110 [[2], [3]]\na_b_c_d_ [['x']]\n");
+}
+
+TEST(XlsxWriter, SheetNamesAreMadeValid) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Sheet"},
+        {"K12+345.5", "K12+345.5"},
+        {"a?b*c\\d", "a_b_c_d"},
+        {"'quoted'", "_quoted_"},
+        {std::string(40, 'x'), std::string(31, 'x')},
+        {"断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面", "断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断"},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(XlsxSheetName(text), name) << text;
+}
+
+}  // namespace
+}  // namespace ferolin

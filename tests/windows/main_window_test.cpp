@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     QStringList items;
     for (QAction* a : form->menuBar()->actions()[1]->menu()->actions()) items << a->text();
     EXPECT_EQ(items, QStringList({"度分秒转度", "度转度分秒", "坐标正算", "坐标反算", "拾取CAD坐标", "绘图助理3.4",
-                                  "非完缓求半径R", "余弦定理求边角", "交点法", "CAD图形", "工作簿"}));
+                                  "非完缓求半径R", "余弦定理求边角", "交点法", "绘制平面图", "CAD图形", "工作簿"}));
     QStringList fileItems;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
     EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "导入LandXML...",

@@ -1,0 +1,193 @@
+#include "cli/scan_commands.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "cli/csv_output.h"
+#include "cli/input_error.h"
+#include "cli/point_input.h"
+#include "cli/printable.h"
+#include "cli/tables.h"
+#include "cli/usage_error.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/tunnel/example_section.h"
+#include "core/tunnel/scan_report.h"
+#include "io/file_error.h"
+#include "io/replacement_file.h"
+#include "io/scan_report_file.h"
+
+namespace ferolin::cli {
+
+const char* const kTunnelScanHelp =
+    "用法: ferolin-calc tunnel-scan 点文件 [--alignment 文件] [--profile 文件] [--section 文件]\n"
+    "                               [--spacing 米] [--width 米] [--tolerance 米] [--max-gap 米] [--by-name]\n"
+    "                               -o 报告.xlsx [--summary 汇总.csv]\n"
+    "\n"
+    "隧道断面扫描报告：对点文件的每个点做一键超欠挖计算（与tunnel命令相同），按里程分成断面，\n"
+    "写出每个断面的点数、最大超挖和最大欠挖（值和点名）、平均、超限比例、超挖和欠挖面积。\n"
+    "点文件每行：点名,X,Y,Z（逗号、空格或制表符分隔，GBK或UTF-8，第一行可为列名；点名可省略）。\n"
+    "\n"
+    "  --alignment 文件   线路平曲线参数文件，默认为示例线路\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
+    "  --spacing 米       断面间距，默认5：断面在间距的整数倍处\n"
+    "  --width 米         断面宽度：里程在断面里程前后此距离内（含前不含后）的点属于该断面，默认为间距的一半\n"
+    "  --tolerance 米     超限值，默认0.05：超挖或欠挖大于它的点计入超限比例\n"
+    "  --max-gap 米       面积规则的最大间隔，默认0.5（见报告的“选项”表）\n"
+    "  --by-name          按点名分断面：点名最后一个“-”之前相同的点为一个断面（不用--spacing和--width）\n"
+    "  -o 文件            报告工作簿（.xlsx）：汇总表、每个断面一张表、所用选项\n"
+    "  --summary 文件     汇总表另写成CSV（UTF-8带BOM）\n"
+    "超挖、欠挖和面积为正数；断面没有的值留空。面积只在点沿设计轮廓足够密时计算，否则留空并说明原因。\n"
+    "错误的行和算不出的点各在标准错误写一行，其余照常计算。\n";
+
+namespace {
+
+constexpr const char* kProgram = "ferolin-calc tunnel-scan";
+
+std::string cellText(const XlsxCell& cell) {
+    switch (cell.kind) {
+        case XlsxCell::Kind::Number: return NumberToText(cell.number);
+        case XlsxCell::Kind::Text: return CsvText(cell.text);
+        default: return {};
+    }
+}
+
+bool sameExistingFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+int RunTunnelScan(const Arguments& args, Streams streams) {
+    if (args.positionals().size() != 1) throw UsageError("应给出一个点文件");
+    const std::string pointFile = args.positionals().front();
+    const auto output = args.value("-o") ? args.value("-o") : args.value("--output");
+    if (!output) throw UsageError("应以-o给出报告文件（.xlsx）");
+    if (std::filesystem::path(*output).extension() != ".xlsx") throw UsageError("报告文件应为.xlsx");
+    const auto summary = args.value("--summary");
+    for (const auto& option : {"--alignment", "--profile", "--section"}) {
+        const auto input = args.value(option);
+        for (const auto& target : {output, summary}) {
+            if (target && (sameExistingFile(*target, pointFile) || (input && sameExistingFile(*target, *input)))) {
+                throw UsageError("输出文件“" + *target + "”是输入文件，不能覆盖它");
+            }
+        }
+    }
+    if (summary && (*summary == *output || sameExistingFile(*summary, *output))) {
+        throw UsageError("报告和汇总不能写到同一个文件");
+    }
+    ScanOptions options;
+    options.spacing = NumericOption("--spacing", args.value("--spacing").value_or("5"));
+    if (const auto w = args.value("--width")) options.width = NumericOption("--width", *w);
+    options.tolerance = NumericOption("--tolerance", args.value("--tolerance").value_or("0.05"));
+    options.maxGap = NumericOption("--max-gap", args.value("--max-gap").value_or("0.5"));
+    options.byNamePrefix = args.flag("--by-name");
+    if (!options.byNamePrefix && !(options.spacing > 0)) throw UsageError("--spacing应大于0");
+    if (options.width && !(*options.width > 0 && *options.width <= options.spacing * 10)) {
+        throw UsageError("--width应大于0且不超过间距的10倍");
+    }
+    if (!(options.tolerance >= 0)) throw UsageError("--tolerance应不小于0");
+    if (!(options.maxGap > 0)) throw UsageError("--max-gap应大于0");
+
+    const ElementList route = LoadAlignmentElements(args.value("--alignment"));
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const ElementList outline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    const Profile profile(profileTable.table);
+
+    bool bad = false;
+    const auto error = [&](const std::string& message) {
+        streams.err << kProgram << ": " << Printable(message) << '\n';
+        bad = true;
+    };
+    std::vector<ScanPointInput> points;
+    {
+        std::ifstream in(pointFile, std::ios::binary);
+        if (!in) throw FileError("无法打开点文件" + QuotedFileName(pointFile) + "：" + SystemErrorText(errno));
+        const std::string quoted = QuotedFileName(pointFile);
+        PointReader reader(in, 3, [&](int line, const std::string& reason) {
+            error("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
+        });
+        std::vector<InputPoint> block;
+        while (reader.next(block, 4096)) {
+            for (InputPoint& p : block) {
+                points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
+            }
+        }
+    }
+    if (points.empty()) error("点文件" + QuotedFileName(pointFile) + "中没有点");
+
+    ScanReport report;
+    try {
+        report = ComputeScanReport(points, route, outline, profile, options);
+    } catch (const Error& e) {
+        throw InputError(e.what());
+    }
+    std::vector<ScanPointInput>().swap(points);
+    // The workbook keeps a temporary file open for every sheet until it is written: room for one per
+    // section is made now, or the run says why it cannot write them.
+    const rlim_t needed = static_cast<rlim_t>(report.sections.size()) + 64;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        files.rlim_cur = std::min(needed, files.rlim_max);
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_cur < needed) {
+            throw InputError("断面数" + std::to_string(report.sections.size()) + "太多：每个断面一张表，系统只允许同时打开" +
+                             std::to_string(files.rlim_max) + "个文件；请加大--spacing");
+        }
+    }
+    for (const std::string& message : report.messages) error("点文件" + QuotedFileName(pointFile) + message);
+
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"点文件", pointFile},
+        {"线路平曲线", args.value("--alignment").value_or("示例线路")},
+        {"竖曲线", args.value("--profile").value_or("示例竖曲线")},
+        {"断面", args.value("--section").value_or("示例断面")},
+        {"分断面", options.byNamePrefix ? "按点名前缀" : "按里程"},
+    };
+    if (!options.byNamePrefix) {
+        settings.emplace_back("断面间距（米）", NumberToText(options.spacing));
+        settings.emplace_back("断面宽度（米，前后各）", NumberToText(*report.options.width));
+    }
+    settings.emplace_back("超限值（米）", NumberToText(options.tolerance));
+    settings.emplace_back("面积最大间隔（米）", NumberToText(options.maxGap));
+    settings.emplace_back("读入点数", std::to_string(report.pointsRead));
+    settings.emplace_back("不在线路范围内的点", std::to_string(report.outsideRoute));
+    settings.emplace_back("不在断面宽度内的点", std::to_string(report.outsideSections));
+    settings.emplace_back("断面数", std::to_string(report.sections.size()));
+    if (report.sections.size() >= 2) {
+        const ScanVolume v = ScanVolumes(report.sections, report.sections.front().chainage,
+                                         report.sections.back().chainage);
+        settings.emplace_back("超挖方量（立方米，平均断面法）", v.over ? NumberToText(Round3(*v.over)) : v.reason);
+        settings.emplace_back("欠挖方量（立方米，平均断面法）", v.under ? NumberToText(Round3(*v.under)) : v.reason);
+    }
+
+    // The summary first: when the report cannot be written, neither is kept.
+    std::optional<ReplacementFile> csvFile;
+    if (summary) {
+        csvFile.emplace(*summary);
+        std::ostringstream csv;
+        csv << "\xEF\xBB\xBF";
+        WriteCsvLine(csv, ScanSummaryHeaders());
+        for (const ScanSection& s : report.sections) {
+            std::vector<std::string> fields;
+            for (const XlsxCell& cell : ScanSummaryRow(s)) fields.push_back(cellText(cell));
+            WriteCsvLine(csv, fields);
+        }
+        csvFile->write(csv.str());
+    }
+    WriteScanReportXlsx(*output, report, settings);
+    if (csvFile) csvFile->commit();
+    return bad ? 1 : 0;
+}
+
+}  // namespace ferolin::cli
