@@ -13,6 +13,7 @@
 #include "cli/input_error.h"
 #include "cli/point_input.h"
 #include "cli/printable.h"
+#include "cli/scan_points.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/errors.h"
@@ -109,21 +110,7 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         streams.err << kProgram << ": " << Printable(message) << '\n';
         bad = true;
     };
-    std::vector<ScanPointInput> points;
-    {
-        std::ifstream in(pointFile, std::ios::binary);
-        if (!in) throw FileError("无法打开点文件" + QuotedFileName(pointFile) + "：" + SystemErrorText(errno));
-        const std::string quoted = QuotedFileName(pointFile);
-        PointReader reader(in, 3, [&](int line, const std::string& reason) {
-            error("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
-        });
-        std::vector<InputPoint> block;
-        while (reader.next(block, 4096)) {
-            for (InputPoint& p : block) {
-                points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
-            }
-        }
-    }
+    std::vector<ScanPointInput> points = ReadScanPointFile(pointFile, error);
     if (points.empty()) error("点文件" + QuotedFileName(pointFile) + "中没有点");
 
     ScanReport report;
@@ -133,18 +120,7 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         throw InputError(e.what());
     }
     std::vector<ScanPointInput>().swap(points);
-    // The workbook keeps a temporary file open for every sheet until it is written: room for one per
-    // section is made now, or the run says why it cannot write them.
-    const rlim_t needed = static_cast<rlim_t>(report.sections.size()) + 64;
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
-        files.rlim_cur = std::min(needed, files.rlim_max);
-        (void)::setrlimit(RLIMIT_NOFILE, &files);
-        if (files.rlim_cur < needed) {
-            throw InputError("断面数" + std::to_string(report.sections.size()) + "太多：每个断面一张表，系统只允许同时打开" +
-                             std::to_string(files.rlim_max) + "个文件；请加大--spacing");
-        }
-    }
+    MakeRoomForSheets(report.sections.size());
     for (const std::string& message : report.messages) error("点文件" + QuotedFileName(pointFile) + message);
 
     std::vector<std::pair<std::string, std::string>> settings = {

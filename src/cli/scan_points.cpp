@@ -1,0 +1,47 @@
+#include "cli/scan_points.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "cli/input_error.h"
+#include "cli/point_input.h"
+#include "io/file_error.h"
+
+namespace ferolin::cli {
+
+std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
+                                              const std::function<void(const std::string&)>& bad,
+                                              const std::atomic<bool>* cancel) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string quoted = QuotedFileName(file.string());
+    if (!in) throw FileError("无法打开点文件" + quoted + "：" + SystemErrorText(errno));
+    PointReader reader(in, 3, [&](int line, const std::string& reason) {
+        bad("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
+    });
+    std::vector<ScanPointInput> points;
+    std::vector<InputPoint> block;
+    while (reader.next(block, 4096)) {
+        for (InputPoint& p : block) {
+            points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
+        }
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
+    }
+    return points;
+}
+
+void MakeRoomForSheets(std::size_t sections) {
+    const rlim_t needed = static_cast<rlim_t>(sections) + 64;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return;
+    files.rlim_cur = std::min(needed, files.rlim_max);
+    (void)::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < needed) {
+        throw InputError("断面数" + std::to_string(sections) + "太多：每个断面一张表，系统只允许同时打开" +
+                         std::to_string(files.rlim_max) + "个文件；请加大断面间距");
+    }
+}
+
+}  // namespace ferolin::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/tunnel/scan_report.h"
+
+namespace ferolin::cli {
+
+// Reads a scan's point file: lines of a name and X, Y, Z (comma, blank or tab separated, GBK or UTF-8,
+// a header line allowed), as every command reads points. Each bad line goes to `bad` as a full message
+// ("点文件“f”第7行：…"); the others are returned in order. Stops early (returning what it has) when
+// `cancel` becomes true. Throws FileError when the file cannot be opened, InputError when it cannot be
+// read.
+[[nodiscard]] std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
+                                                            const std::function<void(const std::string&)>& bad,
+                                                            const std::atomic<bool>* cancel = nullptr);
+
+// The workbook writer keeps a temporary file open for every sheet until the workbook is written: makes
+// room for one per section under the process's limit of open files. Throws InputError when the system
+// does not allow that many.
+void MakeRoomForSheets(std::size_t sections);
+
+}  // namespace ferolin::cli
