@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -26,6 +27,8 @@
 #include "drawing/drawing_window.h"
 #include "ui/qt_dialogs.h"
 #include "windows/main/main_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/tunnel/scan_report_dialog.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
     //                               as the drawing assistant does, save a picture of it, then end
     //   --plan-screenshot FILE      draw the plan of the example table (工具 → 绘制平面图, its dialog
     //                               accepted as it comes) and save a picture of the drawing window, then end
+    //   --scan-screenshot FILE POINTS  run the one-click tunnel window's scan report on the point file POINTS
+    //                               (the report into a temporary folder) and save a picture of the dialog
+    //                               with its sections, then end
     //   --workbook-screenshot FILE  the same of the workbook window holding the example batch
     //   --batch-screenshot FILE     run the main window's batch into the workbook, close its closing message
     //                               as the user does and save a picture of both windows side by side, then end
@@ -113,6 +119,23 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &app, [&] {
             const int code = windows.drawingApplication->window().grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
             QApplication::exit(code);
+        });
+        return QApplication::exec();
+    }
+    if (argc > 3 && std::strcmp(argv[1], "--scan-screenshot") == 0) {
+        QTemporaryDir folder;
+        windows.overUnderBreakWindow->show();
+        windows.overUnderBreakWindow->scanReportButton->click();
+        ferolin::ScanReportDialog& dialog = *windows.overUnderBreakWindow->scanReportDialog;
+        dialog.resize(1150, 560);
+        dialog.pointFileEdit->setText(QString::fromLocal8Bit(argv[3]));
+        dialog.reportFileEdit->setText(folder.filePath(QStringLiteral("断面扫描报告.xlsx")));
+        QTimer::singleShot(200, &app, [&] {
+            const bool done = dialog.runReport();
+            QTimer::singleShot(400, &app, [&, done] {
+                const int code = done && dialog.grab().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+                QApplication::exit(code);
+            });
         });
         return QApplication::exec();
     }

@@ -31,6 +31,7 @@
 #include "windows/tunnel/section_picture_window.h"
 #include "windows/tunnel/section_transform_window.h"
 #include "windows/window_set.h"
+#include "windows/tunnel/scan_report_dialog.h"
 
 namespace ferolin {
 
@@ -137,6 +138,10 @@ void OverUnderBreakWindow::createControls() {
     g->addWidget(chainageEdit, 2, 3);
     pictureLink = MakeLinkLabel(pointGroup, "pictureLink", QStringLiteral("隧道断面自定义坐标系示意图"));
     g->addWidget(pictureLink, 3, 2, 1, 2);
+    scanReportButton = new QPushButton(QStringLiteral("断面扫描报告..."), pointGroup);
+    scanReportButton->setObjectName("scanReportButton");
+    scanReportButton->setToolTip(QStringLiteral("点文件（全站仪断面或扫描点云）逐断面计算超欠挖、面积，写成工作簿和PDF报告"));
+    g->addWidget(scanReportButton, 4, 0, 1, 4);
     lower->addWidget(pointGroup, 1);
     helpText = MakeHelpMemo(central, "helpText", helpLines());
     helpText->setToolTip(QStringLiteral("点击此内容，按向下箭头可看隐藏部分内容"));
@@ -149,6 +154,7 @@ void OverUnderBreakWindow::createControls() {
     connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
     connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBreak(); }));
+    connect(scanReportButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { showScanReport(); }));
     LongAction::Gate({computeButton});
     connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
 }
@@ -165,6 +171,13 @@ void OverUnderBreakWindow::createMenus() {
     openTableAction = item("openTableAction", QStringLiteral("打开断面平曲线"), [this] { openTable(); });
     saveTableAction = item("saveTableAction", QStringLiteral("保存断面平曲线"), [this] { saveTable(); });
     hideAction = item("hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
+}
+
+void OverUnderBreakWindow::showScanReport() {
+    if (scanReportDialog == nullptr) scanReportDialog = new ScanReportDialog(dialogs_, windows_, *this);
+    scanReportDialog->show();
+    scanReportDialog->raise();
+    scanReportDialog->activateWindow();
 }
 
 void OverUnderBreakWindow::prepareAtStart() {

@@ -30,6 +30,8 @@ struct Windows;
 // The one-click tunnel window: the section table (the design outline of the tunnel's standard section,
 // written as an alignment in section coordinates) and the over/under-break of a measured point in one
 // action, which also shows its steps in the manual tunnel window and the inverse window.
+class ScanReportDialog;
+
 class OverUnderBreakWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,6 +57,7 @@ public:
     void hideWindow();  // close (hide) the window
     void showPicture();  // the picture of the section coordinate system
     void captionTick();
+    void showScanReport();  // the section-by-section report of a point file
 
     TableGrid* tableGrid = nullptr;
     QPushButton* addRowButton = nullptr;
@@ -70,6 +73,8 @@ public:
     QLineEdit* sideOffsetEdit = nullptr;  // side and offset from the route's centre line
     QLineEdit* chainageEdit = nullptr;  // route chainage
     ClickableLabel* pictureLink = nullptr;
+    QPushButton* scanReportButton = nullptr;  // 断面扫描报告...
+    ScanReportDialog* scanReportDialog = nullptr;  // made at the first click
     QPlainTextEdit* helpText = nullptr;
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;

@@ -1,0 +1,422 @@
+#include "windows/tunnel/scan_report_dialog.h"
+
+#include <exception>
+#include <functional>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "cli/scan_points.h"
+#include "core/alignment/element_table.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/profile/profile.h"
+#include "core/table_problems.h"
+#include "io/scan_report_file.h"
+#include "plot/scan_sheets.h"
+#include "ui/dialogs.h"
+#include "ui/guarded.h"
+#include "windows/kit/controls.h"
+#include "windows/kit/long_action.h"
+#include "windows/kit/text_table_model.h"
+#include "windows/main/main_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/window_set.h"
+#include "workbook/workbook_window.h"
+
+namespace ferolin {
+
+namespace {
+
+constexpr const char* kAction = "断面扫描报告";
+
+// The first bad lines shown after a run; the rest are counted.
+constexpr std::size_t kShownMessages = 10;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString CellText(const XlsxCell& cell) {
+    switch (cell.kind) {
+        case XlsxCell::Kind::Number: return Q(NumberToText(cell.number));
+        case XlsxCell::Kind::Text: return Q(cell.text);
+        default: return QString();
+    }
+}
+
+}  // namespace
+
+ScanReportDialog::ScanReportDialog(Dialogs& dialogs, Windows& windows, OverUnderBreakWindow& tunnel)
+    : QDialog(&tunnel, Qt::Window), dialogs_(dialogs), windows_(windows), tunnel_(tunnel) {
+    setObjectName("ScanReportDialog");
+    setWindowTitle(QStringLiteral("断面扫描报告"));
+    createControls();
+    setIdle(true);
+}
+
+ScanReportDialog::~ScanReportDialog() {
+    cancel_ = true;
+}
+
+void ScanReportDialog::createControls() {
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    pointFileEdit = MakeEdit(this, "pointFileEdit", QString());
+    pointFileEdit->setPlaceholderText(QStringLiteral("点名,X,Y,Z（逗号、空格或制表符分隔）"));
+    pointFileButton = new QPushButton(QStringLiteral("浏览..."), this);
+    pointFileButton->setObjectName("pointFileButton");
+    spacingEdit = MakeEdit(this, "spacingEdit", QStringLiteral("5"));
+    toleranceEdit = MakeEdit(this, "toleranceEdit", QStringLiteral("0.05"));
+    reportFileEdit = MakeEdit(this, "reportFileEdit", QString());
+    reportFileEdit->setPlaceholderText(QStringLiteral("报告.xlsx"));
+    reportFileButton = new QPushButton(QStringLiteral("浏览..."), this);
+    reportFileButton->setObjectName("reportFileButton");
+    fields->addWidget(MakeLabel(this, "pointFileLabel", QStringLiteral("点文件(&P)"), pointFileEdit), 0, 0);
+    fields->addWidget(pointFileEdit, 0, 1, 1, 3);
+    fields->addWidget(pointFileButton, 0, 4);
+    fields->addWidget(MakeLabel(this, "spacingLabel", QStringLiteral("断面间距(米)(&S)"), spacingEdit), 1, 0);
+    fields->addWidget(spacingEdit, 1, 1);
+    fields->addWidget(MakeLabel(this, "toleranceLabel", QStringLiteral("超限值(米)(&T)"), toleranceEdit), 1, 2);
+    fields->addWidget(toleranceEdit, 1, 3);
+    fields->addWidget(MakeLabel(this, "reportFileLabel", QStringLiteral("报告工作簿(&R)"), reportFileEdit), 2, 0);
+    fields->addWidget(reportFileEdit, 2, 1, 1, 3);
+    fields->addWidget(reportFileButton, 2, 4);
+    layout->addLayout(fields);
+
+    auto* runRow = new QHBoxLayout;
+    runButton = new QPushButton(QStringLiteral("计算"), this);
+    runButton->setObjectName("runButton");
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName("cancelButton");
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("progressBar");
+    progressBar->setTextVisible(true);
+    runRow->addWidget(runButton);
+    runRow->addWidget(cancelButton);
+    runRow->addWidget(progressBar, 1);
+    layout->addLayout(runRow);
+
+    const std::vector<std::string> headers = ScanSummaryHeaders();
+    sectionTable = new QTableWidget(0, static_cast<int>(headers.size()), this);
+    sectionTable->setObjectName("sectionTable");
+    QStringList labels;
+    for (const std::string& h : headers) labels << Q(h);
+    sectionTable->setHorizontalHeaderLabels(labels);
+    sectionTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sectionTable->verticalHeader()->hide();
+    sectionTable->setMinimumSize(900, 280);
+    layout->addWidget(sectionTable, 1);
+
+    auto* bottom = new QHBoxLayout;
+    summaryLabel = new QLabel(this);
+    summaryLabel->setObjectName("summaryLabel");
+    summaryLabel->setWordWrap(true);
+    bottom->addWidget(summaryLabel, 1);
+    openWorkbookButton = new QPushButton(QStringLiteral("在工作簿中打开"), this);
+    openWorkbookButton->setObjectName("openWorkbookButton");
+    savePdfButton = new QPushButton(QStringLiteral("保存PDF..."), this);
+    savePdfButton->setObjectName("savePdfButton");
+    bottom->addWidget(openWorkbookButton);
+    bottom->addWidget(savePdfButton);
+    layout->addLayout(bottom);
+
+    connect(pointFileButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { choosePointFile(); }));
+    connect(reportFileButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { chooseReportFile(); }));
+    connect(runButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { (void)runReport(); }));
+    connect(cancelButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { cancelRun(); }));
+    connect(openWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { openInWorkbook(); }));
+    connect(savePdfButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { choosePdf(); }));
+    LongAction::Gate({runButton});
+}
+
+void ScanReportDialog::setIdle(bool idle) {
+    cancelButton->setEnabled(!idle);
+    cancelButton->setToolTip(idle ? QStringLiteral("没有正在进行的计算") : QString());
+    const bool haveReport = idle && report_.has_value();
+    for (QPushButton* b : {openWorkbookButton, savePdfButton}) {
+        b->setEnabled(haveReport);
+        b->setToolTip(haveReport ? QString()
+                                 : (idle ? QStringLiteral("先计算出报告") : LongAction::Reason(QString::fromUtf8(kAction))));
+    }
+}
+
+void ScanReportDialog::choosePointFile() {
+    FileDialogOptions o;
+    o.title = QStringLiteral("打开点文件");
+    o.filters = {{QStringLiteral("点文件 (*.csv *.txt)"), QStringLiteral("*.csv *.txt")},
+                 {QStringLiteral("所有文件 (*)"), QStringLiteral("*")}};
+    if (const auto file = dialogs_.openFile(this, o)) pointFileEdit->setText(Q(file->string()));
+}
+
+void ScanReportDialog::chooseReportFile() {
+    FileDialogOptions o;
+    o.title = QStringLiteral("报告工作簿");
+    o.filters = {{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("*.xlsx")}};
+    o.defaultExtension = QStringLiteral("xlsx");
+    o.defaultName = QStringLiteral("断面扫描报告");
+    if (const auto file = dialogs_.saveFile(this, o)) reportFileEdit->setText(Q(file->string()));
+}
+
+void ScanReportDialog::cancelRun() {
+    if (running_) {
+        cancel_ = true;
+        progressBar->setFormat(QStringLiteral("正在取消..."));
+    }
+}
+
+std::exception_ptr ScanReportDialog::inBackground(const std::function<void()>& work, const std::function<void()>& tick) {
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer gauge;
+    connect(&gauge, &QTimer::timeout, this, [&] {
+        if (!cancel_) tick();
+    });
+    gauge.start(100);
+    loop.exec();  // the user may click 取消 (the rest is held); the window keeps painting
+    worker.join();
+    gauge.stop();
+    return failure;
+}
+
+void ScanReportDialog::showStage(const QString& format, std::size_t done, std::size_t total) {
+    if (total == 0) {
+        progressBar->setRange(0, 0);
+    } else {
+        progressBar->setRange(0, 1000);
+        progressBar->setValue(static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
+    }
+    progressBar->setFormat(format);
+}
+
+void ScanReportDialog::reject() {
+    if (running_) {
+        cancelRun();  // closing waits for the run to stop
+        return;
+    }
+    QDialog::reject();
+}
+
+bool ScanReportDialog::runReport() {
+    if (running_ || LongAction::Running()) return false;
+    const auto refuse = [this](const QString& why) {
+        dialogs_.message(this, why);
+        return false;
+    };
+    ScanOptions options;
+    try {
+        options.spacing = TextToNumber(spacingEdit->text().toStdString());
+        options.tolerance = TextToNumber(toleranceEdit->text().toStdString());
+    } catch (const Error&) {
+        return refuse(QStringLiteral("断面间距和超限值必须是数字"));
+    }
+    if (!(options.spacing > 0) || !(options.tolerance >= 0))
+        return refuse(QStringLiteral("断面间距应大于0，超限值应不小于0"));
+    const std::filesystem::path pointFile = pointFileEdit->text().trimmed().toStdString();
+    if (pointFile.empty()) return refuse(QStringLiteral("请选择点文件"));
+    std::filesystem::path reportFile = reportFileEdit->text().trimmed().toStdString();
+    if (reportFile.empty()) return refuse(QStringLiteral("请给出报告工作簿的文件名（.xlsx）"));
+    if (reportFile.extension() != ".xlsx") reportFile += ".xlsx";
+
+    ElementList route;
+    ElementList outline;
+    try {
+        route = ReadElements(windows_.mainWindow->ElementTable());
+    } catch (const Error& e) {
+        return refuse(QStringLiteral("线路平曲线参数有误：") +
+                      Q(ElementTableProblem(windows_.mainWindow->ElementTable()).value_or(e.what())));
+    }
+    try {
+        outline = ReadElements(tunnel_.SectionTable());
+    } catch (const Error& e) {
+        return refuse(QStringLiteral("隧道断面平曲线参数有误：") +
+                      Q(ElementTableProblem(tunnel_.SectionTable()).value_or(e.what())));
+    }
+    const Profile profile(windows_.profileTable());
+
+    std::vector<TextTableModel*> tables = {&windows_.mainWindow->ElementTableModel(), &tunnel_.SectionTableModel()};
+    if (windows_.profileTableModel() != nullptr) tables.push_back(windows_.profileTableModel());
+    const LongAction hold(QString::fromUtf8(kAction),
+                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
+                                                toleranceEdit, reportFileEdit},
+                          tables);
+    running_ = true;
+    cancel_ = false;
+    report_.reset();
+    sectionTable->setRowCount(0);
+    summaryLabel->clear();
+    setIdle(false);
+
+    // The worker reads, computes and writes; the window shows its progress and keeps painting.
+    std::atomic<int> stage{0};  // 0 reading, 1 computing, 2 writing
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    std::vector<std::string> messages;
+    ScanReport report;
+    std::exception_ptr failure = inBackground(
+        [&] {
+            std::vector<ScanPointInput> points =
+                cli::ReadScanPointFile(pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
+            if (cancel_) return;
+            if (points.empty()) throw Error("点文件中没有点");
+            stage = 1;
+            report = ComputeScanReport(points, route, outline, profile, options,
+                                       [&](std::size_t d, std::size_t t) {
+                                           done = d;
+                                           total = t;
+                                       },
+                                       &cancel_);
+            std::vector<ScanPointInput>().swap(points);
+            if (report.cancelled || cancel_) return;
+            stage = 2;
+            cli::MakeRoomForSheets(report.sections.size());
+            const std::vector<std::pair<std::string, std::string>> settings = {
+                {"点文件", pointFile.string()},
+                {"分断面", "按里程"},
+                {"断面间距（米）", NumberToText(options.spacing)},
+                {"断面宽度（米，前后各）", NumberToText(report.options.width.value_or(options.spacing / 2))},
+                {"超限值（米）", NumberToText(options.tolerance)},
+                {"面积最大间隔（米）", NumberToText(options.maxGap)},
+                {"读入点数", std::to_string(report.pointsRead)},
+                {"断面数", std::to_string(report.sections.size())},
+            };
+            WriteScanReportXlsx(reportFile, report, settings);
+        },
+        [&] {
+            switch (stage.load()) {
+                case 0: showStage(QStringLiteral("正在读入点文件"), 0, 0); break;
+                case 1: showStage(QStringLiteral("正在计算 %p%"), done.load(), total.load()); break;
+                default: showStage(QStringLiteral("正在写入报告工作簿"), 0, 0);
+            }
+        });
+    running_ = false;
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressBar->setFormat(QString());
+
+    const bool cancelled = cancel_.load() || report.cancelled;
+    if (failure) {
+        setIdle(true);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            return refuse(QStringLiteral("断面扫描报告未能完成：") + Q(e.what()));
+        }
+    }
+    if (cancelled) {
+        setIdle(true);
+        summaryLabel->setText(QStringLiteral("已取消：报告没有写出"));
+        return false;
+    }
+    for (const std::string& m : report.messages) messages.push_back(m);
+    report_ = std::move(report);
+    writtenReport_ = reportFile;
+    setIdle(true);
+    showReport();
+    if (!messages.empty()) {
+        QString text = QStringLiteral("%1行没有计算：").arg(messages.size());
+        for (std::size_t i = 0; i < std::min(messages.size(), kShownMessages); ++i) text += "\n" + Q(messages[i]);
+        if (messages.size() > kShownMessages) text += QStringLiteral("\n……");
+        dialogs_.messageBox(this, QStringLiteral("断面扫描报告"), text);
+    }
+    return true;
+}
+
+void ScanReportDialog::showReport() {
+    const ScanReport& report = *report_;
+    sectionTable->setRowCount(static_cast<int>(report.sections.size()));
+    for (std::size_t r = 0; r < report.sections.size(); ++r) {
+        const ScanSection& section = report.sections[r];
+        const std::vector<XlsxCell> row = ScanSummaryRow(section);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            auto* item = new QTableWidgetItem(CellText(row[c]));
+            if (section.count == 0) item->setForeground(Qt::gray);
+            sectionTable->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+    }
+    sectionTable->resizeColumnsToContents();
+    summaryLabel->setText(QStringLiteral("%1个断面，读入%2个点；报告已写入%3")
+                              .arg(report.sections.size())
+                              .arg(report.pointsRead)
+                              .arg(Q(writtenReport_.filename().string())));
+}
+
+void ScanReportDialog::openInWorkbook() {
+    if (!report_ || windows_.workbookWindow == nullptr) return;
+    windows_.workbookWindow->ShowWorkbook();
+    (void)windows_.workbookWindow->openFile(writtenReport_);
+}
+
+void ScanReportDialog::choosePdf() {
+    if (!report_) return;
+    FileDialogOptions o;
+    o.title = QStringLiteral("保存PDF报告");
+    o.filters = {{QStringLiteral("PDF (*.pdf)"), QStringLiteral("*.pdf")}};
+    o.defaultExtension = QStringLiteral("pdf");
+    o.defaultName = QStringLiteral("断面扫描报告");
+    const auto file = dialogs_.saveFile(this, o);
+    if (file && savePdf(*file)) dialogs_.message(this, QStringLiteral("PDF报告已保存"));
+}
+
+bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
+    if (!report_ || running_ || LongAction::Running()) return false;
+    const LongAction hold(QStringLiteral("保存PDF报告"),
+                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton},
+                          {});
+    running_ = true;
+    cancel_ = false;
+    setIdle(false);
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    plot::ScanPdfOptions options;
+    options.tolerance = report_->options.tolerance;
+    const std::exception_ptr failure = inBackground(
+        [&] {
+            (void)plot::WriteScanReportPdf(file, *report_, options, [&](std::size_t d, std::size_t t) {
+                done = d;
+                total = t;
+                return !cancel_.load();
+            });
+        },
+        [&] { showStage(QStringLiteral("正在写入PDF %p%"), done.load(), total.load()); });
+    running_ = false;
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressBar->setFormat(QString());
+    setIdle(true);
+    if (cancel_) {
+        summaryLabel->setText(QStringLiteral("已取消：PDF没有写出"));
+        return false;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            dialogs_.message(this, QStringLiteral("PDF报告未能保存：") + Q(e.what()));
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ferolin

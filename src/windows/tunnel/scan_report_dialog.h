@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "core/tunnel/scan_report.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace ferolin {
+
+class Dialogs;
+struct Windows;
+class OverUnderBreakWindow;
+
+// 断面扫描报告: a file of measured points (a total station's sections or a scanner's cloud) checked against
+// the design outline section by section. The points are read, computed and the workbook report written off
+// the window's thread, with a progress bar and 取消; the sections then fill the results table, and the
+// report opens in the workbook or goes out as a PDF, one page per section.
+class ScanReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ScanReportDialog(Dialogs& dialogs, Windows& windows, OverUnderBreakWindow& tunnel);
+    ~ScanReportDialog() override;
+
+    // Reads, computes and writes the report as the fields say. False (after a message) when the input is
+    // refused, the run fails or is cancelled; the results table then shows no stale sections.
+    bool runReport();
+    // Stops a run in progress (the 取消 button).
+    void cancelRun();
+    [[nodiscard]] const std::optional<ScanReport>& Report() const { return report_; }
+    // Writes the last report as a PDF, one page per section. False after a message when that fails.
+    bool savePdf(const std::filesystem::path& file);
+
+protected:
+    // While a run goes on, closing the dialog (Esc, the close button) cancels the run instead.
+    void reject() override;
+
+public:
+
+    QLineEdit* pointFileEdit = nullptr;
+    QPushButton* pointFileButton = nullptr;
+    QLineEdit* spacingEdit = nullptr;    // metres between sections
+    QLineEdit* toleranceEdit = nullptr;  // metres
+    QLineEdit* reportFileEdit = nullptr;  // the .xlsx report
+    QPushButton* reportFileButton = nullptr;
+    QPushButton* runButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QTableWidget* sectionTable = nullptr;
+    QLabel* summaryLabel = nullptr;
+    QPushButton* openWorkbookButton = nullptr;
+    QPushButton* savePdfButton = nullptr;
+
+private:
+    void createControls();
+    void choosePointFile();
+    void chooseReportFile();
+    void openInWorkbook();
+    void choosePdf();
+    void showReport();
+    void setIdle(bool idle);
+    // Runs work() on a worker thread while the dialog's events go on (only 取消 is left to click), calling
+    // tick() every tenth of a second; returns what work() threw.
+    std::exception_ptr inBackground(const std::function<void()>& work, const std::function<void()>& tick);
+    void showStage(const QString& format, std::size_t done, std::size_t total);
+
+    Dialogs& dialogs_;
+    Windows& windows_;
+    OverUnderBreakWindow& tunnel_;
+    std::optional<ScanReport> report_;
+    std::filesystem::path writtenReport_;
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+};
+
+}  // namespace ferolin

@@ -1,0 +1,142 @@
+// 断面扫描报告 in the one-click tunnel window: a point file to a workbook report, its sections, its PDF.
+#include "windows/tunnel/scan_report_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/numbers.h"
+#include "support/generated_scan.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/window_set.h"
+
+namespace ferolin {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+std::string PointLine(const ScanPointInput& p) {
+    return p.name + "," + NumberToText(p.x) + "," + NumberToText(p.y) + "," + NumberToText(p.z) + "\n";
+}
+
+class ScanReportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateWindows(windows, dialogs);
+        windows.overUnderBreakWindow->scanReportButton->click();
+        dialog = windows.overUnderBreakWindow->scanReportDialog;
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override { dialogs.expectAllUsed(); }
+
+    test::ScanGenerator gen;
+    test::ScriptedDialogs dialogs;
+    Windows windows;
+    ScanReportDialog* dialog = nullptr;
+    TempFolder folder;
+};
+
+TEST_F(ScanReportDialogTest, APointFileBecomesAReportSectionBySection) {
+    // Section K0+110: points every 0.1 m around the outline, 0.2 m outside; K0+120: two points inside;
+    // one bad line between them.
+    std::string text = "点名,X,Y,Z\n";
+    int count = 0;
+    for (double s = 0.05; s < 42.35; s += 0.1) text += PointLine(gen.at(110, s, 0.2, "A-" + std::to_string(count++)));
+    text += "bad,abc,1,2\n";
+    text += PointLine(gen.at(120, 20, -0.3, "B-1")) + PointLine(gen.at(120, 21, -0.1, "B-2"));
+    const auto points = folder / "scan.csv";
+    WriteBytes(points, text);
+    dialog->pointFileEdit->setText(QString::fromStdString(points.string()));
+    dialog->reportFileEdit->setText(QString::fromStdString((folder / "报告").string()));  // .xlsx is added
+
+    ASSERT_TRUE(dialog->runReport());
+    EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"断面扫描报告"});
+    const std::vector<QString> shown = dialogs.takeTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("1行没有计算")) << shown[0].toStdString();
+    EXPECT_EQ(ReadBytes(folder / "报告.xlsx").substr(0, 2), "PK");
+
+    ASSERT_TRUE(dialog->Report().has_value());
+    const auto& sections = dialog->Report()->sections;
+    ASSERT_EQ(sections.size(), 3u);  // K0+115 between them has no point and is listed
+    ASSERT_EQ(dialog->sectionTable->rowCount(), 3);
+    EXPECT_EQ(dialog->sectionTable->item(0, 0)->text(), "K0+110");
+    EXPECT_EQ(dialog->sectionTable->item(0, 2)->text(), QString::number(count));
+    EXPECT_NEAR(dialog->sectionTable->item(0, 3)->text().toDouble(), 0.2, 0.002);
+    EXPECT_EQ(dialog->sectionTable->item(1, 2)->text(), "0");
+    EXPECT_TRUE(dialog->openWorkbookButton->isEnabled());
+    EXPECT_FALSE(dialog->cancelButton->isEnabled());
+
+    // The PDF: one page per section.
+    const auto pdf = folder / "报告.pdf";
+    ASSERT_TRUE(dialog->savePdf(pdf));
+    EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST_F(ScanReportDialogTest, BadFieldsAreRefusedWithAReason) {
+    const struct {
+        const char* points;
+        const char* spacing;
+        const char* report;
+        const char* message;
+    } cases[] = {
+        {"", "5", "r.xlsx", "请选择点文件"},
+        {"p.csv", "abc", "r.xlsx", "断面间距和超限值必须是数字"},
+        {"p.csv", "0", "r.xlsx", "断面间距应大于0，超限值应不小于0"},
+        {"p.csv", "5", "", "请给出报告工作簿的文件名（.xlsx）"},
+    };
+    for (const auto& c : cases) {
+        dialog->pointFileEdit->setText(c.points);
+        dialog->spacingEdit->setText(c.spacing);
+        dialog->reportFileEdit->setText(c.report);
+        EXPECT_FALSE(dialog->runReport());
+        EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{c.message});
+    }
+    // A file that is not there: the run says so and no section stands.
+    dialog->pointFileEdit->setText(QString::fromStdString((folder / "none.csv").string()));
+    dialog->reportFileEdit->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    EXPECT_FALSE(dialog->runReport());
+    const std::vector<QString> shown = dialogs.takeTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("断面扫描报告未能完成：无法打开点文件")) << shown[0].toStdString();
+    EXPECT_FALSE(dialog->Report().has_value());
+    EXPECT_FALSE(dialog->savePdfButton->isEnabled());
+}
+
+TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
+    // A large file: the run is still reading when the first event comes round.
+    std::string text;
+    const std::string line = PointLine(gen.at(110, 3, 0.1, "P"));
+    for (int i = 0; i < 300000; ++i) text += line;
+    const auto points = folder / "big.csv";
+    WriteBytes(points, text);
+    const auto report = folder / "r.xlsx";
+    WriteBytes(report, "old");
+    dialog->pointFileEdit->setText(QString::fromStdString(points.string()));
+    dialog->reportFileEdit->setText(QString::fromStdString(report.string()));
+    bool runHeld = false;
+    bool cancelOffered = false;
+    QTimer::singleShot(0, dialog, [&] {
+        runHeld = !dialog->runButton->isEnabled() && !dialog->runButton->toolTip().isEmpty();
+        cancelOffered = dialog->cancelButton->isEnabled();
+        dialog->cancelButton->click();
+    });
+    EXPECT_FALSE(dialog->runReport());
+    EXPECT_TRUE(runHeld);
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_EQ(dialog->summaryLabel->text(), "已取消：报告没有写出");
+    EXPECT_EQ(ReadBytes(report), "old");
+    EXPECT_TRUE(dialog->runButton->isEnabled());
+    EXPECT_FALSE(dialog->cancelButton->isEnabled());
+}
+
+}  // namespace
+}  // namespace ferolin
