@@ -1,5 +1,7 @@
 #include "windows/profile/profile_plot_window.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -9,6 +11,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include "drawing/drawing_application.h"
+#include "drawing/drawing_window.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "windows/kit/text_table_model.h"
@@ -91,6 +95,38 @@ TEST_F(ProfilePlotWindowTest, ExportsTheDrawingAndPaintsIt) {
         }
     }
     EXPECT_GT(blue, 200);
+}
+
+TEST_F(ProfilePlotWindowTest, DrawsTheProfileIntoTheDrawingExaggerated) {
+    form->drawingButton->click();
+    const DxfDrawing& d = windows.drawingApplication->window().drawing();
+    ASSERT_FALSE(d.polylines.empty());
+    // The design line at the sag's PVI: 395.68 + E (1.1025 m), ten times as high as a metre of chainage.
+    const DxfPolyline& design = d.polylines.front();
+    EXPECT_EQ(design.layer, "纵断面设计线");
+    double nearest = 1e9;
+    double elevation = 0;
+    for (const DxfVertex& v : design.vertices) {
+        if (std::abs(v.x - 3830) < nearest) {
+            nearest = std::abs(v.x - 3830);
+            elevation = v.y / 10;
+        }
+    }
+    EXPECT_LT(nearest, 4.0);
+    EXPECT_NEAR(elevation, 395.68 + 1.1025, 0.002);
+    bool label = false;
+    for (const DxfText& t : d.texts) label = label || (t.text == "T=63" && t.layer == "变坡点");
+    EXPECT_TRUE(label);
+
+    // Again: the question; 否 starts a new drawing (the drawing asks about its changes first, and they
+    // are given up), which holds the profile once.
+    const std::size_t lines = d.lines.size();
+    dialogs.answerYesNo(false);
+    dialogs.answerSaveChanges(SaveChoice::Discard);
+    form->drawingButton->click();
+    EXPECT_EQ(dialogs.takeTitles(), (std::vector<QString>{"纵断面图", "CAD图形"}));
+    (void)dialogs.takeTexts();
+    EXPECT_EQ(windows.drawingApplication->window().drawing().lines.size(), lines);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "drawing/drawing_application.h"
+#include "drawing/drawing_window.h"
 #include "io/file_error.h"
+#include "io/profile_dxf.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
@@ -137,6 +140,7 @@ void ProfilePlotWindow::createControls() {
     pdfButton = button("pdfButton", QStringLiteral("导出PDF..."));
     svgButton = button("svgButton", QStringLiteral("导出SVG..."));
     pngButton = button("pngButton", QStringLiteral("导出PNG..."));
+    drawingButton = button("drawingButton", QStringLiteral("画入CAD图形"));
     layout->addLayout(bottom);
 
     const auto redrawn = Guarded(dialogs_, this, [this] { redraw(); });
@@ -151,6 +155,7 @@ void ProfilePlotWindow::createControls() {
             Guarded(dialogs_, this, [this] { exportAs(QStringLiteral("SVG图形"), QStringLiteral("svg")); }));
     connect(pngButton, &QPushButton::clicked, this,
             Guarded(dialogs_, this, [this] { exportAs(QStringLiteral("PNG图片"), QStringLiteral("png")); }));
+    connect(drawingButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { drawIntoDrawing(); }));
 }
 
 plot::ProfileSheetOptions ProfilePlotWindow::sheetOptions() const {
@@ -165,7 +170,7 @@ bool ProfilePlotWindow::redraw() {
         plot_.reset();
         plotView->setPlot(plot_, sheetOptions());
         statusLabel->setText(why);
-        for (QPushButton* b : {pdfButton, svgButton, pngButton}) {
+        for (QPushButton* b : {pdfButton, svgButton, pngButton, drawingButton}) {
             b->setEnabled(false);
             b->setToolTip(QStringLiteral("竖曲线参数表不能画出：") + why);
         }
@@ -204,7 +209,7 @@ bool ProfilePlotWindow::redraw() {
                              .arg(plot_->pvis.size())
                              .arg(QString::fromStdString(DrawingStationLabel(plot_->start)),
                                   QString::fromStdString(DrawingStationLabel(plot_->end)), pages));
-    for (QPushButton* b : {pdfButton, svgButton, pngButton}) {
+    for (QPushButton* b : {pdfButton, svgButton, pngButton, drawingButton}) {
         b->setEnabled(true);
         b->setToolTip(QString());
     }
@@ -223,6 +228,21 @@ void ProfilePlotWindow::exportAs(const QString& description, const QString& exte
     if (exportTo(*file)) {
         dialogs_.message(this, QStringLiteral("纵断面图已保存"));
     }
+}
+
+void ProfilePlotWindow::drawIntoDrawing() {
+    if (!redraw() || windows_.drawingApplication == nullptr) return;
+    DrawingApplication& cad = *windows_.drawingApplication;
+    cad.StartOrShow();
+    DrawingWindow& drawing = cad.window();
+    if (!drawing.drawing().empty() &&
+        !dialogs_.askYesNo(this, QStringLiteral("纵断面图"),
+                           QStringLiteral("CAD图形中已有图元。把纵断面图画入当前图形吗？\n选“否”则新建一个图形。"))) {
+        if (!drawing.newDocument()) return;
+    }
+    const double exaggeration = exaggerationSpin->value();
+    drawing.addEntities([&](DxfDrawing& d) { AddProfilePlot(d, *plot_, exaggeration); });
+    statusLabel->setText(QStringLiteral("纵断面图已画入CAD图形（x为里程，y为高程×%1）").arg(exaggeration));
 }
 
 bool ProfilePlotWindow::exportTo(const std::filesystem::path& file) {

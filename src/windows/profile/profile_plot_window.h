@@ -51,6 +51,8 @@ public:
     bool redraw();
     // Writes the drawing to `file` (.pdf, .svg or .png); false after a message when that fails.
     bool exportTo(const std::filesystem::path& file);
+    // Draws the profile into the built-in drawing (the current drawing after a question, or a new one).
+    void drawIntoDrawing();
     [[nodiscard]] const std::optional<ProfilePlot>& Plot() const { return plot_; }
 
     QSpinBox* horizontalScaleSpin = nullptr;    // 1:N
@@ -63,6 +65,7 @@ public:
     QPushButton* pdfButton = nullptr;
     QPushButton* svgButton = nullptr;
     QPushButton* pngButton = nullptr;
+    QPushButton* drawingButton = nullptr;  // into the built-in drawing
 
 private:
     void createControls();
