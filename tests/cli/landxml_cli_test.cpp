@@ -24,26 +24,10 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CalcRun;
 
 Outcome run(const std::vector<std::string>& args) {
-    TempFolder io;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::close(0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        test::ExecFerolinCalc(args);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"), ReadBytes(io / "err")};
+    return test::RunFerolinCalcProgram(args);
 }
 
 TEST(FerolinCalcLandXml, TablesGoOutAndComeBackThroughTheCommands) {

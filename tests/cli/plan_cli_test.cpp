@@ -38,26 +38,10 @@ const std::filesystem::path kFixtures = FEROLIN_FIXTURES;
 constexpr double kMillimetre = 0.001;
 constexpr double kTextHeight = 2.5;  // the plan's default: ticks reach this far to each side
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CalcRun;
 
 Outcome run(const std::vector<std::string>& args) {
-    TempFolder io;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::close(0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        test::ExecFerolinCalc(args);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"), ReadBytes(io / "err")};
+    return test::RunFerolinCalcProgram(args);
 }
 
 // Model space as ezdxf reads it, one entity a line, coordinates with repr.

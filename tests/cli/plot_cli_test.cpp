@@ -22,24 +22,10 @@ namespace {
 using test::ReadBytes;
 using test::TempFolder;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
+using Outcome = test::CalcRun;
 
 Outcome run(const std::vector<std::string>& args) {
-    TempFolder io;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::close(0);
-        ::dup2(err, 1);
-        ::dup2(err, 2);
-        test::ExecFerolinCalc(args);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "err")};
+    return test::RunFerolinCalcProgram(args);
 }
 
 // pdfinfo's page count, or -1 when pdfinfo is not installed.
