@@ -96,6 +96,15 @@ Kind KindOf(const ScanPoint& p, double tolerance) {
     return kWithin;
 }
 
+// The smallest usual drawing scale 1:n with n at least `minimum`.
+double ScaleAtLeast(double minimum) {
+    const double decade = std::pow(10.0, std::floor(std::log10(minimum)));
+    for (const double m : {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
+        if (m * decade >= minimum * (1 - 1e-9)) return m * decade;
+    }
+    return 10 * decade;
+}
+
 void Validate(const ScanPdfOptions& options) {
     if (!(options.tolerance >= 0) || !std::isfinite(options.tolerance)) throw Error("超限值应为不小于0的数");
 }
@@ -128,7 +137,7 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
     const double areaHeight = kAreaBottom - kAreaTop;
     const double needed = std::max({(box.maxX - box.minX) / (areaWidth - 2 * kInset),
                                     (box.maxY - box.minY) / (areaHeight - 2 * kInset), 1e-3});  // m per mm
-    const double scale = NiceStep(needed * 1000);  // 1:scale
+    const double scale = ScaleAtLeast(needed * 1000);  // 1:scale
     const double perMm = scale / 1000;
     const double midX = (box.minX + box.maxX) / 2;
     const double midY = (box.minY + box.maxY) / 2;
@@ -180,18 +189,6 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
         painter.drawLine(paper.at(xOf(0), kAreaTop), paper.at(xOf(0), kAreaBottom));
     }
 
-    // The design outline.
-    if (!outline.empty()) {
-        QPainterPath path;
-        path.moveTo(paper.at(xOf(outline.front().across), yOf(outline.front().height)));
-        for (std::size_t i = 1; i < outline.size(); ++i) {
-            path.lineTo(paper.at(xOf(outline[i].across), yOf(outline[i].height)));
-        }
-        painter.setPen(PenOf(paper, Qt::black, 0.4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
-
     // The points, as small squares; of the points falling into one small cell of the paper, one of each
     // colour is drawn (a scan has many more points than the paper has room for).
     const int columns = static_cast<int>(std::ceil(areaWidth / kThinCell)) + 1;
@@ -225,6 +222,18 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
         if (squares[kind].isEmpty()) continue;
         painter.setBrush(colours[kind]);
         painter.drawRects(squares[kind].constData(), static_cast<int>(squares[kind].size()));
+    }
+
+    // The design outline over the points, thin enough to show them on both sides of it.
+    if (!outline.empty()) {
+        QPainterPath path;
+        path.moveTo(paper.at(xOf(outline.front().across), yOf(outline.front().height)));
+        for (std::size_t i = 1; i < outline.size(); ++i) {
+            path.lineTo(paper.at(xOf(outline[i].across), yOf(outline[i].height)));
+        }
+        painter.setPen(PenOf(paper, Qt::black, 0.25));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
     }
     painter.restore();
 
