@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef FEROLIN_WITH_PLOTS
+    ferolin::cli::InstallPlotWriters();
     const std::vector<ferolin::cli::ExtraCommand> extra = ferolin::cli::PlotCommands();
 #else
     const std::vector<ferolin::cli::ExtraCommand> extra;

@@ -10,6 +10,7 @@
 #include "cli/arguments.h"
 #include "cli/input_error.h"
 #include "cli/printable.h"
+#include "cli/scan_commands.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/errors.h"
@@ -17,6 +18,7 @@
 #include "core/profile/profile_plot.h"
 #include "io/file_error.h"
 #include "plot/profile_sheets.h"
+#include "plot/scan_sheets.h"
 
 namespace ferolin::cli {
 namespace {
@@ -99,6 +101,17 @@ int RunProfilePlot(const Arguments& args, Streams streams) {
 }
 
 }  // namespace
+
+void InstallPlotWriters() {
+    SetScanPdfWriter([](const std::filesystem::path& file, const ScanReport& report, double tolerance) {
+        EnsureGuiApplication();
+        return plot::WriteScanReportPdf(file, report, plot::ScanPdfOptions{tolerance});
+    });
+    SetScanPngWriter([](const std::filesystem::path& file, const ScanSection& section, double tolerance) {
+        EnsureGuiApplication();
+        plot::WriteScanSectionPng(file, section, plot::ScanPdfOptions{tolerance});
+    });
+}
 
 std::vector<ExtraCommand> PlotCommands() {
     return {{"profile-plot",

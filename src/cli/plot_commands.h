@@ -10,4 +10,7 @@ namespace ferolin::cli {
 // apart from the computing commands and ferolin-calc has them only where Qt is built.
 [[nodiscard]] std::vector<ExtraCommand> PlotCommands();
 
+// Gives the computing commands the painting they lack (tunnel-scan's --pdf and --png).
+void InstallPlotWriters();
+
 }  // namespace ferolin::cli

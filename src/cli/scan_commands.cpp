@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -29,7 +31,8 @@ namespace ferolin::cli {
 const char* const kTunnelScanHelp =
     "用法: ferolin-calc tunnel-scan 点文件 [--alignment 文件] [--profile 文件] [--section 文件]\n"
     "                               [--spacing 米] [--width 米] [--tolerance 米] [--max-gap 米] [--by-name]\n"
-    "                               -o 报告.xlsx [--summary 汇总.csv]\n"
+    "                               -o 报告.xlsx [--summary 汇总.csv] [--pdf 报告.pdf]\n"
+    "                               [--png-section 里程 --png 断面.png]\n"
     "\n"
     "隧道断面扫描报告：对点文件的每个点做一键超欠挖计算（与tunnel命令相同），按里程分成断面，\n"
     "写出每个断面的点数、最大超挖和最大欠挖（值和点名）、平均、超限比例、超挖和欠挖面积。\n"
@@ -45,12 +48,45 @@ const char* const kTunnelScanHelp =
     "  --by-name          按点名分断面：点名最后一个“-”之前相同的点为一个断面（不用--spacing和--width）\n"
     "  -o 文件            报告工作簿（.xlsx）：汇总表、每个断面一张表、所用选项\n"
     "  --summary 文件     汇总表另写成CSV（UTF-8带BOM）\n"
+    "  --pdf 文件         断面图PDF：A4，每个断面一页（设计轮廓、按超挖/欠挖/限内着色的测点、最大值、图签）\n"
+    "  --png-section 里程 与--png一起：把离此里程（米）最近的断面的图写成PNG\n"
+    "  --png 文件         该断面图的PNG文件\n"
     "超挖、欠挖和面积为正数；断面没有的值留空。面积只在点沿设计轮廓足够密时计算，否则留空并说明原因。\n"
-    "错误的行和算不出的点各在标准错误写一行，其余照常计算。\n";
+    "错误的行和算不出的点各在标准错误写一行，其余照常计算。\n"
+    "依次写出汇总、报告、PDF和PNG；后面的文件写不成时，前面已写出的保留，未写成的文件保持原样。\n";
 
 namespace {
 
 constexpr const char* kProgram = "ferolin-calc tunnel-scan";
+
+ScanPdfWriter& PdfWriter() {
+    static ScanPdfWriter writer;
+    return writer;
+}
+
+ScanPngWriter& PngWriter() {
+    static ScanPngWriter writer;
+    return writer;
+}
+
+bool HasExtension(const std::string& file, const std::string& extension) {
+    std::string e = std::filesystem::path(file).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e == extension;
+}
+
+// A later file that cannot be written leaves those written before it: the message says which they are.
+[[noreturn]] void RethrowNaming(const std::vector<std::string>& written) {
+    std::string done;
+    for (const std::string& f : written) done += (done.empty() ? "" : "、") + QuotedFileName(f);
+    try {
+        throw;
+    } catch (const FileError& e) {
+        throw FileError(std::string(e.what()) + "（已写出" + done + "）");
+    } catch (const Error& e) {
+        throw InputError(std::string(e.what()) + "（已写出" + done + "）");
+    }
+}
 
 std::string cellText(const XlsxCell& cell) {
     switch (cell.kind) {
@@ -69,6 +105,14 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void SetScanPdfWriter(ScanPdfWriter writer) {
+    PdfWriter() = std::move(writer);
+}
+
+void SetScanPngWriter(ScanPngWriter writer) {
+    PngWriter() = std::move(writer);
+}
+
 int RunTunnelScan(const Arguments& args, Streams streams) {
     if (args.positionals().size() != 1) throw UsageError("应给出一个点文件");
     const std::string pointFile = args.positionals().front();
@@ -76,9 +120,37 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     if (!output) throw UsageError("应以-o给出报告文件（.xlsx）");
     if (std::filesystem::path(*output).extension() != ".xlsx") throw UsageError("报告文件应为.xlsx");
     const auto summary = args.value("--summary");
+    const auto pdf = args.value("--pdf");
+    const auto png = args.value("--png");
+    const auto pngSection = args.value("--png-section");
+    if (pdf) {
+        if (!HasExtension(*pdf, ".pdf")) throw UsageError("--pdf的文件应为.pdf");
+        if (!PdfWriter()) throw UsageError("此版本不能写PDF");
+    }
+    if (png.has_value() != pngSection.has_value()) throw UsageError("--png-section和--png要一起给出");
+    std::optional<double> pngChainage;
+    if (png) {
+        if (!HasExtension(*png, ".png")) throw UsageError("--png的文件应为.png");
+        if (!PngWriter()) throw UsageError("此版本不能写PNG");
+        pngChainage = NumericOption("--png-section", *pngSection);
+        if (!std::isfinite(*pngChainage)) throw UsageError("--png-section应为里程（米）");
+    }
+    {
+        std::vector<std::string> targets = {*output};
+        if (summary) targets.push_back(*summary);
+        for (const auto& t : {pdf, png}) {
+            if (!t) continue;
+            std::error_code ec;
+            if (std::filesystem::is_directory(*t, ec)) throw UsageError("输出文件“" + *t + "”是文件夹");
+            for (const std::string& other : targets) {
+                if (*t == other || sameExistingFile(*t, other)) throw UsageError("两个输出不能写到同一个文件“" + *t + "”");
+            }
+            targets.push_back(*t);
+        }
+    }
     for (const auto& option : {"--alignment", "--profile", "--section"}) {
         const auto input = args.value(option);
-        for (const auto& target : {output, summary}) {
+        for (const auto& target : {output, summary, pdf, png}) {
             if (target && (sameExistingFile(*target, pointFile) || (input && sameExistingFile(*target, *input)))) {
                 throw UsageError("输出文件“" + *target + "”是输入文件，不能覆盖它");
             }
@@ -163,6 +235,30 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     }
     WriteScanReportXlsx(*output, report, settings);
     if (csvFile) csvFile->commit();
+    std::vector<std::string> written = {*output};
+    if (summary) written.push_back(*summary);
+    if (pdf) {
+        try {
+            (void)PdfWriter()(*pdf, report, options.tolerance);
+        } catch (const Error&) {
+            RethrowNaming(written);
+        }
+        written.push_back(*pdf);
+    }
+    if (png) {
+        const ScanSection* nearest = nullptr;
+        for (const ScanSection& s : report.sections) {
+            if (nearest == nullptr || std::abs(s.chainage - *pngChainage) < std::abs(nearest->chainage - *pngChainage)) {
+                nearest = &s;
+            }
+        }
+        try {
+            if (nearest == nullptr) throw Error("没有断面，不能写PNG");
+            PngWriter()(*png, *nearest, options.tolerance);
+        } catch (const Error&) {
+            RethrowNaming(written);
+        }
+    }
     return bad ? 1 : 0;
 }
 

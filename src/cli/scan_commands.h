@@ -1,10 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "core/tunnel/scan_report.h"
 
 namespace ferolin::cli {
 
@@ -14,8 +17,16 @@ namespace ferolin::cli {
 extern const char* const kTunnelScanHelp;
 inline const std::vector<std::string> kTunnelScanOptions = {
     "--alignment", "--profile", "--section", "--spacing", "--width", "--tolerance", "--max-gap",
-    "-o",          "--output",  "--summary"};
+    "-o",          "--output",  "--summary", "--pdf",       "--png-section", "--png"};
 inline const std::vector<std::string> kTunnelScanFlags = {"--by-name"};
+
+// The pages of the report are painted with Qt, which this library does not use: the program that has the
+// painting installs writers here (the PDF of the report, returning its pages; the PNG of one section).
+// Without them --pdf and --png are refused.
+using ScanPdfWriter = std::function<int(const std::filesystem::path&, const ScanReport&, double tolerance)>;
+using ScanPngWriter = std::function<void(const std::filesystem::path&, const ScanSection&, double tolerance)>;
+void SetScanPdfWriter(ScanPdfWriter writer);
+void SetScanPngWriter(ScanPngWriter writer);
 
 // Reads the point file, computes the report and writes it. Each bad line and each point the chain fails
 // for gets one line on standard error (then the status is 1); the rest are computed and written.
