@@ -28,19 +28,10 @@ struct Outcome {
     std::string err;
 };
 
+// Runs the built program; what it prints on both streams, together.
 Outcome run(const std::vector<std::string>& args) {
-    TempFolder io;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::close(0);
-        ::dup2(err, 1);
-        ::dup2(err, 2);
-        test::ExecFerolinCalc(args);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "err")};
+    const test::CalcRun r = test::RunFerolinCalcProgram(args);
+    return {r.status, r.out + r.err};
 }
 
 // What a program prints, or nullopt when it is not installed.
