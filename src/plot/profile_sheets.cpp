@@ -15,7 +15,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
-#include "io/replacement_file.h"
+#include "plot/paper.h"
 
 namespace ferolin::plot {
 namespace {
@@ -31,32 +31,6 @@ constexpr int kMostSheets = 1000;
 
 constexpr double kText = 2.5;       // mm, labels
 constexpr double kSmallText = 2.0;  // mm, PVI figures and station elevations
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// Millimetres on the sheet to device coordinates.
-struct Paper {
-    QRectF target;
-    double k = 1;  // device units per millimetre
-    [[nodiscard]] QPointF at(double x, double y) const { return {target.left() + x * k, target.top() + y * k}; }
-    [[nodiscard]] double len(double mm) const { return mm * k; }
-};
-
-QFont FontOf(const Paper& paper, double mm) {
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(paper.len(mm)))));
-    return font;
-}
-
-QPen PenOf(const Paper& paper, const QColor& colour, double mm, Qt::PenStyle style = Qt::SolidLine) {
-    QPen pen(colour);
-    pen.setWidthF(std::max(0.5, paper.len(mm)));
-    pen.setStyle(style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
 
 void Validate(const ProfileSheetOptions& o) {
     for (const double v : {o.horizontalScale, o.exaggeration, o.sheetWidth, o.sheetHeight}) {
@@ -320,9 +294,7 @@ int WriteProfilePlot(const std::filesystem::path& file, const ProfilePlot& plot,
     } else {
         throw Error("纵断面图只能保存为.pdf、.svg或.png文件");
     }
-    ReplacementFile out(file);
-    out.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    out.commit();
+    SaveBytes(file, bytes);
     return pages;
 }
 

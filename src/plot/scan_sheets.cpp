@@ -18,7 +18,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/profile/profile_plot.h"
-#include "io/replacement_file.h"
+#include "plot/paper.h"
 
 namespace ferolin::plot {
 namespace {
@@ -42,31 +42,6 @@ const QColor kOverColour(210, 30, 30);
 const QColor kUnderColour(30, 80, 220);
 const QColor kWithinColour(20, 150, 50);
 const QColor kOffColour(150, 150, 150);
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-struct Paper {
-    QRectF target;
-    double k = 1;  // device units per millimetre
-    [[nodiscard]] QPointF at(double x, double y) const { return {target.left() + x * k, target.top() + y * k}; }
-    [[nodiscard]] double len(double mm) const { return mm * k; }
-};
-
-QFont FontOf(const Paper& paper, double mm, bool bold = false) {
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(paper.len(mm)))));
-    font.setBold(bold);
-    return font;
-}
-
-QPen PenOf(const Paper& paper, const QColor& colour, double mm, Qt::PenStyle style = Qt::SolidLine) {
-    QPen pen(colour);
-    pen.setWidthF(std::max(0.5, paper.len(mm)));
-    pen.setStyle(style);
-    return pen;
-}
 
 std::string Metres(double v) {
     return NumberToText(Round3(v)) + " m";
@@ -366,12 +341,6 @@ std::string PageTitle(const ScanPdfOptions& options, const ScanSection& section,
     return title;
 }
 
-void Save(const std::filesystem::path& file, const QByteArray& bytes) {
-    ReplacementFile out(file);
-    out.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    out.commit();
-}
-
 }  // namespace
 
 int WriteScanReportPdf(const std::filesystem::path& file, const ScanReport& report, const ScanPdfOptions& options,
@@ -410,7 +379,7 @@ int WriteScanReportPdf(const std::filesystem::path& file, const ScanReport& repo
         painter.end();
     }
     if (progress && !progress(total, total)) throw Error("已取消");
-    Save(file, bytes);
+    SaveBytes(file, bytes);
     return static_cast<int>(std::max<std::size_t>(total, 1));
 }
 
@@ -429,7 +398,7 @@ void WriteScanSectionPng(const std::filesystem::path& file, const ScanSection& s
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw Error("无法生成PNG图片");
-    Save(file, bytes);
+    SaveBytes(file, bytes);
 }
 
 }  // namespace ferolin::plot
