@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "windows/inverse/inverse_window.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/drawing_target.h"
 #include "windows/main/main_window.h"
 #include "windows/window_set.h"
 
@@ -111,15 +112,10 @@ void MainWindow::drawPlan() {
         return;
     }
 
-    DrawingApplication& cad = *windows_.drawingApplication;
-    cad.StartOrShow();
-    DrawingWindow& drawing = cad.window();
-    if (!drawing.drawing().empty() &&
-        !dialogs_.askYesNo(this, QStringLiteral("绘制平面图"),
-                           QStringLiteral("CAD图形中已有图元。把平面图画入当前图形吗？\n选“否”则新建一个图形。"))) {
-        if (!drawing.newDocument()) return;  // the user kept the open drawing after all
-    }
-    drawing.addEntities([&](DxfDrawing& d) { AddPlan(d, plan); });
+    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, windows_.drawingApplication,
+                                               QStringLiteral("绘制平面图"), QStringLiteral("平面图"));
+    if (drawing == nullptr) return;  // the user kept the open drawing after all
+    drawing->addEntities([&](DxfDrawing& d) { AddPlan(d, plan); });
     QString done = QStringLiteral("平面图已画入CAD图形：%1个图元")
                        .arg(plan.lines.size() + plan.arcs.size() + plan.polylines.size() + plan.texts.size());
     for (const std::string& note : plan.notes) done += QStringLiteral("；") + QString::fromStdString(note);

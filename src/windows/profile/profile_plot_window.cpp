@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/drawing_target.h"
 #include "windows/kit/text_table_model.h"
 #include "windows/window_set.h"
 
@@ -231,17 +232,12 @@ void ProfilePlotWindow::exportAs(const QString& description, const QString& exte
 }
 
 void ProfilePlotWindow::drawIntoDrawing() {
-    if (!redraw() || windows_.drawingApplication == nullptr) return;
-    DrawingApplication& cad = *windows_.drawingApplication;
-    cad.StartOrShow();
-    DrawingWindow& drawing = cad.window();
-    if (!drawing.drawing().empty() &&
-        !dialogs_.askYesNo(this, QStringLiteral("纵断面图"),
-                           QStringLiteral("CAD图形中已有图元。把纵断面图画入当前图形吗？\n选“否”则新建一个图形。"))) {
-        if (!drawing.newDocument()) return;
-    }
+    if (!redraw()) return;
+    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, windows_.drawingApplication, QStringLiteral("纵断面图"),
+                                               QStringLiteral("纵断面图"));
+    if (drawing == nullptr) return;
     const double exaggeration = exaggerationSpin->value();
-    drawing.addEntities([&](DxfDrawing& d) { AddProfilePlot(d, *plot_, exaggeration); });
+    drawing->addEntities([&](DxfDrawing& d) { AddProfilePlot(d, *plot_, exaggeration); });
     statusLabel->setText(QStringLiteral("纵断面图已画入CAD图形（x为里程，y为高程×%1）").arg(exaggeration));
 }
 
