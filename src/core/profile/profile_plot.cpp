@@ -13,7 +13,10 @@ namespace {
 // Vertices of a vertical curve: chords short enough that the parabola stays within a millimetre of
 // them (a chord c of a curve of radius R strays c^2 / 8R from it), at most this many per curve.
 constexpr double kCurveTolerance = 0.001;
+// at most this many on the whole line (a table of thousands of tiny curves is drawn coarser, not
+// without end).
 constexpr int kMostCurveVertices = 20000;
+constexpr double kMostVertices = 2'000'000;
 
 std::string Fixed(double x, int decimals) {
     return NumberToText(RoundTo(decimals, x));
@@ -94,6 +97,9 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
     };
 
     // The design line: straight between the ends of its stretches, the curves sampled.
+    double curves = 0;
+    for (const ProfileSegment& segment : profile.segments()) curves += segment.Kind == 2 ? 1 : 0;
+    const double perCurve = std::clamp(kMostVertices / std::max(1.0, curves), 2.0, double{kMostCurveVertices});
     add(plot.start);
     for (const ProfileSegment& segment : profile.segments()) {
         const double a = std::max(segment.Start, plot.start);
@@ -102,8 +108,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         if (segment.Kind == 2) {
             const double radius = std::abs(pvis.at(static_cast<std::size_t>(segment.Row - 1)).Radius);
             const double chord = std::sqrt(8 * radius * kCurveTolerance);
-            const int n = static_cast<int>(std::clamp(std::ceil((b - a) / std::max(chord, 1e-3)), 2.0,
-                                                      static_cast<double>(kMostCurveVertices)));
+            const int n = static_cast<int>(std::clamp(std::ceil((b - a) / std::max(chord, 1e-3)), 2.0, perCurve));
             for (int i = 0; i <= n; ++i) add(i == n ? b : a + (b - a) * i / n);
         } else {
             add(a);
