@@ -1,6 +1,8 @@
 // ferolin-calc and the table files on large inputs. Run: build/bench/cli_bench
 #include <benchmark/benchmark.h>
 
+#include "calc_process.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -130,29 +132,8 @@ void BM_Inverse10000Points(benchmark::State& state) {
 }
 BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The peak memory (MB) and wall seconds of the built ferolin-calc run as a separate process.
 std::pair<double, double> runProcess(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        std::vector<char*> argv;
-        std::string program = FEROLIN_CALC;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("ferolin-calc failed");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {static_cast<double>(usage.ru_maxrss) / 1024, seconds};
+    return bench::RunCalcProcess(args);
 }
 
 // ferolin-calc stations: 100,000 stations (20 km every 0.2 m) into a workbook, as a process of its own,

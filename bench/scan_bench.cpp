@@ -2,6 +2,8 @@
 // Run: build/bench/cli_bench --benchmark_filter=TunnelScan
 #include <benchmark/benchmark.h>
 
+#include "calc_process.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,26 +22,8 @@ namespace {
 
 using namespace ferolin;
 
-// Runs the built program as a process of its own: peak memory (MB) and wall seconds. Status 0 expected.
 std::pair<double, double> runScanProcess(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        std::string program = FEROLIN_CALC;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("ferolin-calc tunnel-scan failed");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {static_cast<double>(usage.ru_maxrss) / 1024, seconds};
+    return bench::RunCalcProcess(args);
 }
 
 // 1,000,000 points over the example route (sections every 5 m), each a scanner point within ±0.15 m of

@@ -49,16 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t next = 0;
     const auto take = [&](const std::string& fallback) { return next < cells.size() ? cells[next++] : fallback; };
 
-    ferolin::TextTable elements = ferolin::ExampleElementTable();
-    elements.setRowCount(3);
-    for (int r = 1; r <= 2; ++r) {
-        for (int c = 0; c < 9; ++c) elements.setCell(r, c, take(elements.cell(r, c)));
-    }
-    ferolin::TextTable profile = ferolin::ExampleProfileTable();
-    profile.setRowCount(std::min(profile.rowCount(), 3));
-    for (int r = 1; r < profile.rowCount(); ++r) {
-        for (int c = 0; c < profile.columnCount(); ++c) profile.setCell(r, c, take(profile.cell(r, c)));
-    }
+    const auto [elements, profile] = ferolin::fuzz::ExampleTablesFrom(take);
     const double chainage = numberOr(take("50"), 50);
     const double x = numberOr(take("404450"), 404450);
     const double y = numberOr(take("598000"), 598000);

@@ -43,16 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Cells: element rows 1..2 (9 each), profile rows 1..2 (6 each), tick interval, label interval,
     // chord tolerance (mm), plot start and end.
-    ferolin::TextTable elements = ferolin::ExampleElementTable();
-    elements.setRowCount(3);
-    for (int r = 1; r <= 2; ++r) {
-        for (int c = 0; c < 9; ++c) elements.setCell(r, c, take(elements.cell(r, c)));
-    }
-    ferolin::TextTable profile = ferolin::ExampleProfileTable();
-    profile.setRowCount(std::min(profile.rowCount(), 3));
-    for (int r = 1; r < profile.rowCount(); ++r) {
-        for (int c = 0; c < profile.columnCount(); ++c) profile.setCell(r, c, take(profile.cell(r, c)));
-    }
+    const auto [elements, profile] = ferolin::fuzz::ExampleTablesFrom(take);
     ferolin::PlanOptions plan;
     plan.tickInterval = numberOr(take("20"), 20);
     plan.labelInterval = numberOr(take("100"), 100);
