@@ -62,7 +62,7 @@ TextTable ExampleIntersectionTable() {
 }
 
 IntersectionWindow::IntersectionWindow(Dialogs& dialogs, Windows& windows)
-    : QMainWindow(nullptr), dialogs_(dialogs), windows_(windows) {
+    : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
     setObjectName("IntersectionWindow");
     setWindowTitle(QStringLiteral("交点法"));
     createControls();
@@ -86,12 +86,7 @@ void IntersectionWindow::createControls() {
     setup.columnWidths = {90, 120, 120, 90, 110, 110};
     setup.editHint = QStringLiteral("选中可以修改交点表");
     setup.files = pointFileOptions();
-    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
-    tableGrid = table_->grid;
-    addRowButton = table_->addRowButton;
-    clearButton = table_->clearButton;
-    editToggle = table_->editToggle;
-    fileLabel = table_->fileLabel;
+    createTableEditor(std::move(setup), central);
     tableGrid->setMinimumSize(680, 180);
     layout->addWidget(tableGrid, 2);
     layout->addLayout(table_->makeEditRow());
@@ -125,9 +120,6 @@ void IntersectionWindow::createControls() {
     resultLabel->setObjectName("resultLabel");
     layout->addWidget(resultLabel);
 
-    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
-    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
-    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeCurveTable(); }));
     connect(generateButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { generateElementTable(); }));
     connect(curveTableToWorkbookButton, &QPushButton::clicked, this,
@@ -151,16 +143,6 @@ void IntersectionWindow::createMenus() {
 }
 
 void IntersectionWindow::message(const QString& text) { dialogs_.message(this, text); }
-
-void IntersectionWindow::toggleEditing() { table_->editToggled(); }
-
-void IntersectionWindow::addRow() { table_->addRow(); }
-
-void IntersectionWindow::clearTable() { table_->clear(); }
-
-void IntersectionWindow::openTable() { table_->open(); }
-
-void IntersectionWindow::saveTable() { table_->save(); }
 
 void IntersectionWindow::hideWindow() { hide(); }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include <QMainWindow>
+#include "windows/kit/table_window.h"
 
 #include "core/alignment/intersection_points.h"
 #include "core/text_table.h"
@@ -25,7 +25,7 @@ struct Windows;
 // The alignment as a design drawing gives it: the intersection-point table (start point, JDs with radius
 // and spiral lengths, end point) on the shared table editor, the start chainage, the curve table computed
 // from them, the element table generated for the main window and the curve table written into a workbook.
-class IntersectionWindow : public QMainWindow {
+class IntersectionWindow : public TableWindow {
     Q_OBJECT
 public:
     // Creates the controls and fills the table with a small example. Both must outlive the window.
@@ -38,21 +38,11 @@ public:
     // The curve table last computed, if the table has not been computed or failed since.
     [[nodiscard]] const std::optional<CurveTable>& LastCurveTable() const { return curves_; }
 
-    void toggleEditing();
-    void addRow();
-    void clearTable();
-    void openTable();
-    void saveTable();
     void computeCurveTable();      // "计算": the curve table into the lower grid
     void generateElementTable();   // "生成线元表": the main window's element table
     void writeCurveTable();        // "输出直曲表到Excel"
     void hideWindow();
 
-    TableGrid* tableGrid = nullptr;        // the intersection points
-    QPushButton* addRowButton = nullptr;
-    QPushButton* clearButton = nullptr;
-    QCheckBox* editToggle = nullptr;
-    QLabel* fileLabel = nullptr;
     QLineEdit* startChainageEdit = nullptr;  // chainage of the start point, metres
     QPushButton* computeButton = nullptr;
     QPushButton* generateButton = nullptr;
@@ -80,7 +70,6 @@ private:
 
     Dialogs& dialogs_;
     Windows& windows_;
-    TableEditor* table_ = nullptr;
     std::optional<CurveTable> curves_;
 };
 

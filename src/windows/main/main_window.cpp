@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -81,7 +80,7 @@ FileDialogOptions elementTableFileOptions() {
 
 }  // namespace
 
-MainWindow::MainWindow(Dialogs& dialogs, Windows& windows) : dialogs_(dialogs), windows_(windows) {
+MainWindow::MainWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
     setObjectName("MainWindow");
     setWindowTitle("Ferolin");
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -123,12 +122,7 @@ void MainWindow::createControls() {
     setup.columnWidths = {75, 75, 75, 88, 85, 84, 56, 66, 65};
     setup.editHint = QStringLiteral("选中则可以修改表中数据");
     setup.files = elementTableFileOptions();
-    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
-    tableGrid = table_->grid;
-    addRowButton = table_->addRowButton;
-    clearButton = table_->clearButton;
-    editToggle = table_->editToggle;
-    fileLabel = table_->fileLabel;
+    createTableEditor(std::move(setup), central);
     QFont gridFont(QStringLiteral("Tahoma"));
     gridFont.setPixelSize(12);
     tableGrid->setFont(gridFont);
@@ -161,7 +155,8 @@ void MainWindow::createControls() {
     auto* g2 = new QGridLayout(singleStationGroup);
     chainageEdit = MakeEdit(singleStationGroup, "chainageEdit", QStringLiteral("120"));
     chainageEdit->setToolTip(QStringLiteral("回车键直接计算"));
-    chainageEdit->installEventFilter(this);
+    // Enter in the chainage field does what the button does.
+    connect(chainageEdit, &QLineEdit::returnPressed, this, Guarded(dialogs_, this, [this] { computeStation(); }));
     computeButton = new QPushButton(QStringLiteral("计算"), singleStationGroup);
     computeButton->setObjectName("computeButton");
     const QColor blue(Qt::blue);
@@ -212,9 +207,6 @@ void MainWindow::createControls() {
     progressBar->hide();
     layout->addWidget(progressBar);
 
-    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
-    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
-    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeStation(); }));
     connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeBatch(); }));
     connect(skewLabel, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { enterSkewInDms(); }));
@@ -451,18 +443,6 @@ void MainWindow::message(const QString& text) {
     dialogs_.message(this, text);
 }
 
-void MainWindow::toggleEditing() {
-    table_->editToggled();
-}
-
-void MainWindow::addRow() {
-    table_->addRow();
-}
-
-void MainWindow::clearTable() {
-    table_->clear();
-}
-
 void MainWindow::computeStation() {
     DialogReport report(dialogs_, this);
     try {
@@ -584,21 +564,6 @@ void MainWindow::writeElementTable() {
     message(QStringLiteral("线元要素表输出完毕！"));
 }
 
-bool MainWindow::chainageKeyPressed(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    computeStation();
-    return true;
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == chainageEdit && event->type() == QEvent::KeyPress) {
-        bool used = false;
-        RunGuarded(dialogs_, this, [&] { used = chainageKeyPressed(static_cast<QKeyEvent*>(event)); });
-        if (used) return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void MainWindow::enterSkewInDms() {
     if (windows_.dmsToDegreesWindow == nullptr) return;
     dialogs_.showModal(*windows_.dmsToDegreesWindow);
@@ -635,14 +600,6 @@ void MainWindow::fillInNextElement() {
     model.setCell(n + 1, 3, start->StartX);
     model.setCell(n + 1, 4, start->StartY);
     model.setCell(n + 1, 5, start->StartAzimuth);
-}
-
-void MainWindow::openTable() {
-    table_->open();
-}
-
-void MainWindow::saveTable() {
-    table_->save();
 }
 
 void MainWindow::exitProgram() {

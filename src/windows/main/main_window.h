@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include <QMainWindow>
+#include "windows/kit/table_window.h"
 
 #include "core/text_table.h"
 
 class QAction;
 class QCheckBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,7 +31,7 @@ struct Windows;
 // The main window: the alignment's element table with its editing controls, the single station with
 // side stakes, the batch controls, and the menus that show every other window. Closing it (after the
 // exit question) ends the application.
-class MainWindow : public QMainWindow {
+class MainWindow : public TableWindow {
     Q_OBJECT
 public:
     // Creates the controls and fills the table with the example alignment. `windows` gives the other
@@ -53,15 +52,10 @@ public:
 
     // Handlers, named as the user knows the actions.
     void prepareAtStart();
-    void toggleEditing();
-    void addRow();   // adds a row
-    void clearTable();   // empties the table
     void computeStation();   // single station
     void writeBatch();   // batch of stations into a workbook
     void writeElementTable();    // the element table into a workbook
     void enterSkewInDms();    // skew angle from degrees, minutes and seconds
-    void openTable();        // open the element table
-    void saveTable();        // save the element table
     void exitProgram();        // exit
     void showDmsToDegrees();        // the DMS converter as a free tool
     void fillInNextElement();       // next-element fill-in
@@ -70,16 +64,10 @@ public:
     void exportLandXml();           // the element table (and the profile) as LandXML
     void drawPlan();                // the plan of the element table into the drawing
     // Enter in the chainage field computes the station. Returns whether the key was used.
-    bool chainageKeyPressed(QKeyEvent* event);
     // The exit question; true lets the window close.
     bool confirmExit();
 
     // Controls, named as in the rest of the program (other windows and tests reach them by these names).
-    TableGrid* tableGrid = nullptr;
-    QPushButton* addRowButton = nullptr;
-    QPushButton* clearButton = nullptr;
-    QCheckBox* editToggle = nullptr;
-    QLabel* fileLabel = nullptr;
     QGroupBox* sideStakeGroup = nullptr;  // 边桩参数
     QGroupBox* singleStationGroup = nullptr;  // 单点计算
     QGroupBox* batchGroup = nullptr;  // 批量计算
@@ -131,7 +119,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -147,7 +134,6 @@ private:
 
     Dialogs& dialogs_;
     Windows& windows_;
-    TableEditor* table_ = nullptr;  // the grid, its editing controls and files
     // Menu items that show a window, with the class name of that window.
     std::vector<std::pair<QAction*, std::string_view>> windowItems_;
 };

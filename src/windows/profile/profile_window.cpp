@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -60,7 +59,7 @@ const char* const kHelp[] = {
 
 }  // namespace
 
-ProfileWindow::ProfileWindow(Dialogs& dialogs, Windows& windows) : QMainWindow(nullptr), dialogs_(dialogs), windows_(windows) {
+ProfileWindow::ProfileWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
     setObjectName("ProfileWindow");
     setWindowTitle(QStringLiteral("全线路高程计算"));
     createControls();
@@ -94,12 +93,7 @@ void ProfileWindow::createControls() {
     setup.columnWidths = {120, 100, 100, 90, 100, 100};
     setup.editHint = QStringLiteral("选中可以修改表格数据");
     setup.files = profileFileOptions();
-    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
-    tableGrid = table_->grid;
-    addRowButton = table_->addRowButton;
-    clearButton = table_->clearButton;
-    editToggle = table_->editToggle;
-    fileLabel = table_->fileLabel;
+    createTableEditor(std::move(setup), central);
     // The header row in sky blue.
     QPalette header = tableGrid->horizontalHeader()->palette();
     header.setColor(QPalette::Button, QColor(0xA6, 0xCA, 0xF0));
@@ -112,7 +106,8 @@ void ProfileWindow::createControls() {
     auto* single = new QGridLayout;
     chainageEdit = MakeEdit(central, "chainageEdit", QStringLiteral("3100"));
     chainageEdit->setStyleSheet(QStringLiteral("color: blue;"));
-    chainageEdit->installEventFilter(this);
+    // Enter in the chainage field does what the button does.
+    connect(chainageEdit, &QLineEdit::returnPressed, this, Guarded(dialogs_, this, [this] { computeElevation(); }));
     computeButton = new QPushButton(QStringLiteral("单点计算"), central);
     computeButton->setObjectName("computeButton");
     elevationEdit = MakeResultField(central, "elevationEdit", QString(), QColor(255, 0, 255));
@@ -159,9 +154,6 @@ void ProfileWindow::createControls() {
     progressBar->hide();
     layout->addWidget(progressBar);
 
-    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
-    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
-    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeElevation(); }));
     connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeBatch(); }));
 }
@@ -187,26 +179,6 @@ void ProfileWindow::message(const QString& text) {
     dialogs_.message(this, text);
 }
 
-void ProfileWindow::toggleEditing() {
-    table_->editToggled();
-}
-
-void ProfileWindow::addRow() {
-    table_->addRow();
-}
-
-void ProfileWindow::clearTable() {
-    table_->clear();
-}
-
-void ProfileWindow::openTable() {
-    table_->open();
-}
-
-void ProfileWindow::saveTable() {
-    table_->save();
-}
-
 void ProfileWindow::hideWindow() {
     hide();
 }
@@ -224,21 +196,6 @@ void ProfileWindow::computeElevation() {
     const double elevation = Profile(ProfileTable()).ElevationAt(chainage, report);
     elevationEdit->setText(ToQString(NumberToText(elevation)));
     message(QStringLiteral("单点高程计算完成"));
-}
-
-bool ProfileWindow::chainageKeyPressed(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    computeElevation();
-    return true;
-}
-
-bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == chainageEdit && event->type() == QEvent::KeyPress) {
-        bool used = false;
-        RunGuarded(dialogs_, this, [&] { used = chainageKeyPressed(static_cast<QKeyEvent*>(event)); });
-        if (used) return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void ProfileWindow::writeBatch() {

@@ -2,14 +2,13 @@
 
 #include <vector>
 
-#include <QMainWindow>
+#include "windows/kit/table_window.h"
 
 #include "core/text_table.h"
 
 class QAction;
 class QCheckBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,7 +26,7 @@ struct Windows;
 // The whole-line profile: the profile table (the PVIs every elevation of the program comes from) with its
 // editing controls and files, the elevation at one chainage, a batch of elevations into a workbook and the
 // export of the PVI table.
-class ProfileWindow : public QMainWindow {
+class ProfileWindow : public TableWindow {
     Q_OBJECT
 public:
     // Creates the controls and fills the table with the example profile. Both must outlive the window.
@@ -42,22 +41,11 @@ public:
     [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
 
     void prepareAtStart();
-    void addRow();  // adds a row
-    void clearTable();  // empties the table
-    void toggleEditing();
     void computeElevation();  // elevation at one chainage
-    bool chainageKeyPressed(QKeyEvent* event);  // Enter computes; returns whether the key was used
     void writeBatch();  // batch of elevations into a workbook
-    void openTable();       // open
-    void saveTable();       // save
     void writePviTable();       // the PVI table into a workbook
     void hideWindow();       // hide
 
-    TableGrid* tableGrid = nullptr;
-    QPushButton* addRowButton = nullptr;
-    QPushButton* clearButton = nullptr;
-    QCheckBox* editToggle = nullptr;
-    QLabel* fileLabel = nullptr;  // current file
     QLineEdit* chainageEdit = nullptr;  // chainage of the single point, metres
     QPushButton* computeButton = nullptr;
     QLineEdit* elevationEdit = nullptr;  // its elevation
@@ -73,9 +61,6 @@ public:
     QAction* pviTableToWorkbookAction = nullptr;
     QAction* hideAction = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createControls();
     void createMenus();
@@ -83,7 +68,6 @@ private:
 
     Dialogs& dialogs_;
     Windows& windows_;
-    TableEditor* table_ = nullptr;
 };
 
 }  // namespace ferolin

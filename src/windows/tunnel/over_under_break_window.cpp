@@ -61,7 +61,7 @@ QStringList helpLines() {
 
 }  // namespace
 
-OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, Windows& windows) : dialogs_(dialogs), windows_(windows) {
+OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
     setObjectName("OverUnderBreakWindow");
     setWindowTitle(QStringLiteral("一键计算隧道超欠挖------表格中数据为隧道标准断面平曲线参数"));
     createControls();
@@ -91,12 +91,7 @@ void OverUnderBreakWindow::createControls() {
     setup.columnWidths = {86, 80, 71, 89, 83, 82, 60, 66, 67};
     setup.editHint = QStringLiteral("选中则可修改表格中数据");
     setup.files = sectionFileOptions();
-    table_ = new TableEditor(std::move(setup), dialogs_, this, central);
-    tableGrid = table_->grid;
-    addRowButton = table_->addRowButton;
-    clearButton = table_->clearButton;
-    editToggle = table_->editToggle;
-    fileLabel = table_->fileLabel;
+    createTableEditor(std::move(setup), central);
     tableGrid->setMinimumHeight(180);  // the header and six rows
     tableGrid->setMinimumWidth(720);
     layout->addWidget(fileLabel);
@@ -150,9 +145,6 @@ void OverUnderBreakWindow::createControls() {
 
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
-    connect(editToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { toggleEditing(); }));
-    connect(addRowButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { addRow(); }));
-    connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearTable(); }));
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBreak(); }));
     connect(scanReportButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { showScanReport(); }));
     LongAction::Gate({computeButton});
@@ -182,18 +174,6 @@ void OverUnderBreakWindow::showScanReport() {
 
 void OverUnderBreakWindow::prepareAtStart() {
     // The table holds the example section from construction on; editing stays off until "修改" is ticked.
-}
-
-void OverUnderBreakWindow::toggleEditing() {
-    table_->editToggled();
-}
-
-void OverUnderBreakWindow::addRow() {
-    table_->addRow();
-}
-
-void OverUnderBreakWindow::clearTable() {
-    table_->clear();
 }
 
 void OverUnderBreakWindow::computeBreak() {
@@ -270,14 +250,6 @@ std::optional<std::string> OverUnderBreakWindow::inputProblem(const std::string&
     if (auto p = ElementTableProblem(SectionTable())) return "隧道断面平曲线" + *p;
     if (!failure.empty()) return failure;
     return std::nullopt;
-}
-
-void OverUnderBreakWindow::openTable() {
-    table_->open();
-}
-
-void OverUnderBreakWindow::saveTable() {
-    table_->save();
 }
 
 void OverUnderBreakWindow::hideWindow() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <QMainWindow>
+#include "windows/kit/table_window.h"
 
 #include "core/text_table.h"
 
@@ -32,7 +32,7 @@ struct Windows;
 // action, which also shows its steps in the manual tunnel window and the inverse window.
 class ScanReportDialog;
 
-class OverUnderBreakWindow : public QMainWindow {
+class OverUnderBreakWindow : public TableWindow {
     Q_OBJECT
 public:
     // `windows` must hold the main window; the manual tunnel, inverse and picture windows are shown the
@@ -45,25 +45,15 @@ public:
     [[nodiscard]] TextTableModel& SectionTableModel();
 
     void prepareAtStart();
-    void toggleEditing();
-    void addRow();  // adds a row
-    void clearTable();  // empties the table
     // OverUnderBreak: the whole chain on the measured point, the route's table untouched (the run works on
     // a copy). Does nothing while a long action runs anywhere. A text or cell that is not a number:
     // "输入数据错误"; a completed run: "超欠挖计算完成".
     void computeBreak();
-    void openTable();  // open a section file
-    void saveTable();  // save the section table
     void hideWindow();  // close (hide) the window
     void showPicture();  // the picture of the section coordinate system
     void captionTick();
     void showScanReport();  // the section-by-section report of a point file
 
-    TableGrid* tableGrid = nullptr;
-    QPushButton* addRowButton = nullptr;
-    QPushButton* clearButton = nullptr;
-    QCheckBox* editToggle = nullptr;
-    QLabel* fileLabel = nullptr;  // current file
     QGroupBox* pointGroup = nullptr;
     QLineEdit* pointXEdit = nullptr;  // Xa
     QLineEdit* pointYEdit = nullptr;  // Ya
@@ -92,7 +82,6 @@ private:
 
     Dialogs& dialogs_;
     Windows& windows_;
-    TableEditor* table_ = nullptr;
 };
 
 }  // namespace ferolin
