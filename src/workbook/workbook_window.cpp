@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <thread>
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +23,7 @@
 #include "io/xlsx_writer.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
+#include "ui/off_thread.h"
 
 namespace ferolin::workbook {
 namespace {
@@ -592,17 +591,11 @@ void WorkbookWindow::runResponsive(const std::function<void()>& work) {
     menuBar()->setEnabled(false);
     Tabs->setTabsClosable(false);
     std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    try {
+        RunOffThread(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     busy_ = false;
     menuBar()->setEnabled(true);
     Tabs->setTabsClosable(true);

@@ -46,7 +46,7 @@
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/menu_item.h"
-#include "windows/kit/off_thread.h"
+#include "ui/off_thread.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"

@@ -2,20 +2,16 @@
 
 #include <exception>
 #include <functional>
-#include <thread>
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "cli/scan_points.h"
@@ -28,6 +24,7 @@
 #include "plot/scan_sheets.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
+#include "ui/off_thread.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/text_table_model.h"
@@ -178,25 +175,15 @@ void ScanReportDialog::cancelRun() {
 }
 
 std::exception_ptr ScanReportDialog::inBackground(const std::function<void()>& work, const std::function<void()>& tick) {
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    QTimer gauge;
-    connect(&gauge, &QTimer::timeout, this, [&] {
-        if (!cancel_) tick();
-    });
-    gauge.start(100);
-    loop.exec();  // the user may click 取消 (the rest is held); the window keeps painting
-    worker.join();
-    gauge.stop();
-    return failure;
+    // The user may click 取消 meanwhile (the rest is held); the window keeps painting.
+    try {
+        RunOffThread(work, {true, [&] {
+                                if (!cancel_) tick();
+                            }});
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 void ScanReportDialog::showStage(const QString& format, std::size_t done, std::size_t total) {
