@@ -1,6 +1,5 @@
 #include "cli/scan_commands.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -192,7 +191,6 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         throw InputError(e.what());
     }
     std::vector<ScanPointInput>().swap(points);
-    MakeRoomForSheets(report.sections.size());
     for (const std::string& message : report.messages) error("点文件" + QuotedFileName(pointFile) + message);
 
     std::vector<std::pair<std::string, std::string>> settings = {

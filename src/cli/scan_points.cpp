@@ -1,12 +1,8 @@
 #include "cli/scan_points.h"
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
-#include "cli/input_error.h"
 #include "cli/point_input.h"
 #include "io/file_error.h"
 
@@ -30,18 +26,6 @@ std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
     }
     return points;
-}
-
-void MakeRoomForSheets(std::size_t sections) {
-    const rlim_t needed = static_cast<rlim_t>(sections) + 64;
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return;
-    files.rlim_cur = std::min(needed, files.rlim_max);
-    (void)::setrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < needed) {
-        throw InputError("断面数" + std::to_string(sections) + "太多：每个断面一张表，系统只允许同时打开" +
-                         std::to_string(files.rlim_max) + "个文件；请加大断面间距");
-    }
 }
 
 }  // namespace ferolin::cli

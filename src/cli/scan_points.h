@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,10 +18,5 @@ namespace ferolin::cli {
 [[nodiscard]] std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
                                                             const std::function<void(const std::string&)>& bad,
                                                             const std::atomic<bool>* cancel = nullptr);
-
-// The workbook writer keeps a temporary file open for every sheet until the workbook is written: makes
-// room for one per section under the process's limit of open files. Throws InputError when the system
-// does not allow that many.
-void MakeRoomForSheets(std::size_t sections);
 
 }  // namespace ferolin::cli

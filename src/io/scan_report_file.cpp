@@ -1,13 +1,32 @@
 #include "io/scan_report_file.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "core/numbers.h"
+#include "io/file_error.h"
 #include "io/xlsx_writer.h"
 
 namespace ferolin {
 namespace {
+
+// The workbook writer keeps a temporary file open for every sheet until the workbook is written: room
+// for one per sheet is made under the process's limit of open files, or the report says why it cannot.
+void MakeRoomForSheets(const std::filesystem::path& file, std::size_t sheets) {
+    const rlim_t needed = static_cast<rlim_t>(sheets) + 64;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return;
+    files.rlim_cur = std::min(needed, files.rlim_max);
+    (void)::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < needed) {
+        throw FileError("无法写入" + QuotedFileName(file.string()) + "：断面数" + std::to_string(sheets) +
+                        "太多，每个断面一张表，系统只允许同时打开" + std::to_string(files.rlim_max) +
+                        "个文件；请加大断面间距");
+    }
+}
 
 XlsxCell metres(double value) { return XlsxCell::Numeric(Round3(value)); }
 
@@ -83,6 +102,7 @@ std::string ScanAreaRule(double maxGap) {
 
 void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& report,
                          const std::vector<std::pair<std::string, std::string>>& settings) {
+    MakeRoomForSheets(file, report.sections.size());
     XlsxStreamWriter writer(file, "汇总");
     writer.addRow(headerRow(ScanSummaryHeaders()));
     for (const ScanSection& s : report.sections) writer.addRow(ScanSummaryRow(s));

@@ -276,7 +276,6 @@ bool ScanReportDialog::runReport() {
             std::vector<ScanPointInput>().swap(points);
             if (report.cancelled || cancel_) return;
             stage = 2;
-            cli::MakeRoomForSheets(report.sections.size());
             const std::vector<std::pair<std::string, std::string>> settings = {
                 {"点文件", pointFile.string()},
                 {"分断面", "按里程"},
