@@ -44,7 +44,7 @@ void Validate(const ProfileSheetOptions& o) {
 
 std::vector<ProfileSheet> SplitIntoSheets(const ProfilePlot& plot, const ProfileSheetOptions& options) {
     Validate(options);
-    const double perSheet = (options.sheetWidth - kLeft - kRight) * options.horizontalScale / 1000.0;
+    const double perSheet = PlottingWidth(options) * options.horizontalScale / 1000.0;
     const double span = plot.end - plot.start;
     const double count = std::ceil(span / perSheet - 1e-9);
     if (!(count <= kMostSheets)) {
@@ -58,6 +58,10 @@ std::vector<ProfileSheet> SplitIntoSheets(const ProfilePlot& plot, const Profile
         sheets.push_back({from, std::min(plot.end, from + perSheet)});
     }
     return sheets;
+}
+
+double PlottingWidth(const ProfileSheetOptions& options) {
+    return options.sheetWidth - kLeft - kRight;
 }
 
 double WholeProfileWidth(const ProfilePlot& plot, const ProfileSheetOptions& options) {

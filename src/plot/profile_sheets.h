@@ -35,6 +35,9 @@ struct ProfileSheet {
 // PNG, which are one picture), with the margins of a sheet.
 [[nodiscard]] double WholeProfileWidth(const ProfilePlot& plot, const ProfileSheetOptions& options);
 
+// The width in millimetres of a sheet's plotting area (the sheet without its margins).
+[[nodiscard]] double PlottingWidth(const ProfileSheetOptions& options);
+
 // Paints one sheet into `target` (device coordinates), which stands for a sheet of
 // options.sheetWidth × options.sheetHeight millimetres. `title` heads it.
 void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlot& plot,

@@ -58,8 +58,7 @@ void ProfilePlotView::paintEvent(QPaintEvent*) {
     fitted.sheetHeight = 180;
     fitted.sheetWidth = fitted.sheetHeight * width() / height();
     try {
-        const double plotting = fitted.sheetWidth - (plot::WholeProfileWidth(*plot_, fitted) -
-                                                     (plot_->end - plot_->start) * 1000.0 / fitted.horizontalScale);
+        const double plotting = plot::PlottingWidth(fitted);
         if (!(plotting > 10)) return;
         fitted.horizontalScale = (plot_->end - plot_->start) * 1000.0 / plotting;
         plot::PaintProfileSheet(painter, QRectF(rect()), *plot_, fitted, {plot_->start, plot_->end}, "纵断面图");
