@@ -553,6 +553,13 @@ struct Evaluator {
         double total = 0;
         for (const auto& argument : n.children) {
             if (argument->type == Node::Type::Range || argument->type == Node::Type::Reference) {
+                if (argument->range.first.column == argument->range.last.column) {
+                    if (const auto column = cells.columnTotal(argument->range)) {
+                        if (column->firstError.isError()) return column->firstError;
+                        total += column->sum;
+                        continue;
+                    }
+                }
                 SheetValue firstError;
                 cells.forEachIn(argument->range, [&](const SheetValue& v) {
                     if (v.kind == SheetValue::Kind::Number) total += v.number;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,17 @@ public:
     [[nodiscard]] virtual SheetValue valueAt(CellAddress address) const = 0;
     // Calls `visit` once for every cell of the range that holds something, in any order.
     virtual void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const = 0;
+
+    // The numbers of a range within one column added up, with its first error value row by row, when
+    // the source keeps totals that give them without visiting every cell; nothing otherwise.
+    struct ColumnTotal {
+        double sum = 0;
+        SheetValue firstError;
+    };
+    [[nodiscard]] virtual std::optional<ColumnTotal> columnTotal(const CellRange& range) const {
+        (void)range;
+        return std::nullopt;
+    }
 };
 
 // A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),

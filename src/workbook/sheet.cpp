@@ -1,8 +1,6 @@
 #include "workbook/sheet.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_set>
 
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -13,6 +11,8 @@ struct Sheet::FormulaCell {
     std::string text;               // without "="
     std::optional<Formula> parsed;  // none: a formula from a file that does not parse
     bool keepsStoredValue = false;  // computed elsewhere: keep the value the file gave
+    std::uint64_t link = 0;         // its entries in the range index carry this
+    std::size_t rangeEntries = 0;   // and there are this many of them
     [[nodiscard]] bool evaluates() const { return parsed.has_value() && !keepsStoredValue; }
     // A formula that parses is linked to the cells it reads even when it keeps a stored value: once one
     // of them changes, the stored value no longer follows from them and the formula is computed.
@@ -65,6 +65,33 @@ std::vector<CellAddress> Sheet::type(CellAddress address, std::string_view text)
     } catch (const ConversionError&) {
         return put(address, SheetValue::Text(text), nullptr);
     }
+}
+
+std::vector<CellAddress> Sheet::typeAll(const std::vector<std::pair<CellAddress, std::string>>& cells) {
+    for (const auto& [address, text] : cells) requireOnSheet(address);
+    const bool recalculating = recalculation_;
+    recalculation_ = false;
+    std::vector<CellAddress> typed;
+    typed.reserve(cells.size());
+    try {
+        for (const auto& [address, text] : cells) {
+            try {
+                (void)type(address, text);
+            } catch (const FormulaSyntaxError&) {
+                (void)put(address, SheetValue::Text(text), nullptr);
+            }
+            typed.push_back(address);
+        }
+    } catch (...) {
+        recalculation_ = recalculating;
+        if (recalculation_) (void)recalculate(typed);
+        throw;
+    }
+    recalculation_ = recalculating;
+    if (!recalculation_) return typed;
+    std::vector<CellAddress> changed = recalculate(typed);
+    changed.insert(changed.end(), typed.begin(), typed.end());
+    return changed;
 }
 
 std::vector<CellAddress> Sheet::setValue(CellAddress address, SheetValue value) {
@@ -230,6 +257,61 @@ void Sheet::forEachCell(
     }
 }
 
+namespace {
+
+constexpr int kBlockRows = 256;
+
+}  // namespace
+
+void Sheet::valueChanged(CellAddress address) {
+    if (blockTotals_.empty()) return;
+    const auto column = blockTotals_.find(address.column);
+    if (column == blockTotals_.end()) return;
+    const auto block = static_cast<std::size_t>((address.row - 1) / kBlockRows);
+    if (block < column->second.size()) column->second[block].known = false;
+}
+
+// The head and tail of the range are visited cell by cell, the whole blocks between them (of rows
+// 256k+1 .. 256k+256) come from their totals. A block with an error value in it is visited, so that the
+// error found first is the one row by row. The sum is the same as one cell by cell up to the order
+// of the additions.
+std::optional<CellSource::ColumnTotal> Sheet::columnTotal(const CellRange& range) const {
+    const int column = range.first.column;
+    const int firstRow = std::max(1, range.first.row);
+    const int lastRow = std::min(kMaxRows, range.last.row);
+    if (lastRow - firstRow + 1 < 2 * kBlockRows || column != range.last.column) return std::nullopt;
+    ColumnTotal total;
+    const auto visit = [&](int from, int to) {
+        for (auto row = rowAt(rows_, from); row != rows_.end() && row->row <= to; ++row) {
+            const auto cell = cellAt(row->cells, column);
+            if (cell == row->cells.end() || cell->column != column) continue;
+            if (cell->kind == SheetValue::Kind::Number) total.sum += cell->number;
+            else if (cell->kind == SheetValue::Kind::Error && total.firstError.isEmpty()) total.firstError = cell->value();
+        }
+    };
+    const int firstBlock = (firstRow - 1 + kBlockRows - 1) / kBlockRows;  // the first block wholly inside
+    const int endBlock = lastRow / kBlockRows;                            // one past the last one
+    visit(firstRow, firstBlock * kBlockRows);
+    std::vector<BlockTotal>& blocks = blockTotals_[column];
+    if (blocks.size() < static_cast<std::size_t>(endBlock)) blocks.resize(static_cast<std::size_t>(endBlock));
+    for (int block = firstBlock; block < endBlock && total.firstError.isEmpty(); ++block) {
+        const int from = block * kBlockRows + 1;
+        const int to = from + kBlockRows - 1;
+        BlockTotal& known = blocks[static_cast<std::size_t>(block)];
+        if (!known.known) {
+            ColumnTotal part;
+            std::swap(part, total);
+            visit(from, to);
+            std::swap(part, total);
+            known = {part.sum, true, part.firstError.isError()};
+        }
+        if (known.hasError) visit(from, to);
+        else total.sum += known.sum;
+    }
+    if (total.firstError.isEmpty()) visit(endBlock * kBlockRows + 1, lastRow);
+    return total;
+}
+
 void Sheet::forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const {
     for (auto row = rowAt(rows_, range.first.row); row != rows_.end() && row->row <= range.last.row; ++row) {
         for (auto cell = cellAt(row->cells, range.first.column);
@@ -271,6 +353,7 @@ std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::
         Cell& cell = *findMutable(address);
         if (const FormulaCell* old = cell.formula()) unlink(address, *old);
     }
+    valueChanged(address);
     if (willBeUsed) {
         Cell& cell = cellFor(address);
         if (cell.extra) cell.extra->formula.reset();
@@ -288,105 +371,157 @@ std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::
         remove(address);
         --cellCount_;
     }
+    if (staleRangeEntries_ > 100000 && staleRangeEntries_ > rangeReaders_.entryCount() / 2) compactRangeReaders();
     if (!recalculation_) return {};
     std::vector<CellAddress> changed = recalculate({address}, inputsChanged);
     std::erase(changed, address);
     return changed;
 }
 
-void Sheet::link(CellAddress address, const FormulaCell& formula) {
+void Sheet::link(CellAddress address, FormulaCell& formula) {
     if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
+    formula.link = nextLink_++;
+    formula.rangeEntries = 0;
     for (const CellRange& range : formula.parsed->references()) {
         if (range.isSingleCell()) readers_[keyOf(range.first)].push_back(reader);
-        else rangeReaders_.emplace_back(range, reader);
+        else formula.rangeEntries += rangeReaders_.add(range, reader, formula.link);
     }
 }
 
+// Entries of a formula's ranges stay in the index when it goes (a formula typed over it gets a new link,
+// so they no longer count); they are swept out once they make up most of the index.
 void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
     if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
-    bool hasRanges = false;
     for (const CellRange& range : formula.parsed->references()) {
-        if (!range.isSingleCell()) {
-            hasRanges = true;
-            continue;
-        }
+        if (!range.isSingleCell()) continue;
         const auto it = readers_.find(keyOf(range.first));
         if (it == readers_.end()) continue;
         auto& list = it->second;
         if (const auto one = std::find(list.begin(), list.end(), reader); one != list.end()) list.erase(one);
         if (list.empty()) readers_.erase(it);
     }
-    if (hasRanges) std::erase_if(rangeReaders_, [&](const auto& entry) { return entry.second == reader; });
+    staleRangeEntries_ += formula.rangeEntries;
+}
+
+bool Sheet::isCurrent(const RangeReaders::Entry& entry) const {
+    const Cell* cell = find(addressOf(entry.reader));
+    return cell != nullptr && cell->formula() != nullptr && cell->formula()->link == entry.link;
+}
+
+void Sheet::compactRangeReaders() {
+    rangeReaders_.clear();
+    staleRangeEntries_ = 0;
+    for (Row& row : rows_) {
+        for (Cell& cell : row.cells) {
+            FormulaCell* f = cell.formula();
+            if (f == nullptr || !f->links()) continue;
+            f->rangeEntries = 0;
+            for (const CellRange& range : f->parsed->references()) {
+                if (!range.isSingleCell()) f->rangeEntries += rangeReaders_.add(range, keyOf({row.row, cell.column}), f->link);
+            }
+        }
+    }
 }
 
 // Finds every formula that depends on the changed cells (and the changed cells that are formulas), then
-// evaluates them so that each one comes after the formulas it reads. Formulas left over are on a cycle,
-// or read one: they get #REF!. Nothing here recurses, so a chain of any length cannot exhaust the stack.
+// evaluates them so that each one comes after the formulas it reads. The graph walked holds the cells and
+// the range index's nodes: a cell leads to the nodes holding it, a node to the formulas reading it, so a
+// range read by many formulas is one step, not one per pair of cell and formula. Formulas left over are
+// on a cycle, or read one: they get #REF!. Nothing here recurses, so a chain of any length cannot exhaust
+// the stack.
 std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed, bool inputsChanged) {
-    std::unordered_set<std::uint64_t> seen;
-    std::unordered_set<std::uint64_t> toEvaluate;
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> edges;
-    std::deque<std::uint64_t> queue;
+    // The vertices met, numbered in the order met; the edges as pairs of numbers.
+    std::vector<std::uint64_t> vertices;
+    std::vector<char> pending;  // a formula to evaluate or a node to pass
+    std::unordered_map<std::uint64_t, std::uint32_t> number;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+    std::vector<std::uint32_t> queue;
+    const auto meet = [&](std::uint64_t key, bool isPending) {
+        const auto [it, isNew] = number.try_emplace(key, static_cast<std::uint32_t>(vertices.size()));
+        if (isNew) {
+            vertices.push_back(key);
+            pending.push_back(isPending ? 1 : 0);
+            queue.push_back(it->second);
+        } else if (isPending) {
+            pending[it->second] = 1;
+        }
+        return it->second;
+    };
+    number.reserve(changed.size() * 2);
     for (const CellAddress a : changed) {
-        const std::uint64_t k = keyOf(a);
-        if (!seen.insert(k).second) continue;
-        queue.push_back(k);
         const Cell* cell = find(a);
-        if (cell != nullptr && cell->formula() != nullptr && cell->formula()->evaluates()) toEvaluate.insert(k);
+        (void)meet(keyOf(a), cell != nullptr && cell->formula() != nullptr && cell->formula()->evaluates());
     }
+    const auto reachReader = [&](std::uint32_t from, std::uint64_t reader) {
+        // Computing the sheet after an open changes no input: formulas keeping the file's value stay.
+        if (!inputsChanged && !find(addressOf(reader))->formula()->evaluates()) return;
+        edges.emplace_back(from, meet(reader, true));
+    };
     while (!queue.empty()) {
-        const std::uint64_t x = queue.front();
-        queue.pop_front();
-        std::vector<std::uint64_t> readers;
-        if (const auto it = readers_.find(x); it != readers_.end()) readers = it->second;
-        if (!rangeReaders_.empty()) {
-            const CellAddress a = addressOf(x);
-            for (const auto& [range, reader] : rangeReaders_) {
-                if (range.contains(a)) readers.push_back(reader);
+        const std::uint32_t x = queue.back();
+        queue.pop_back();
+        const std::uint64_t key = vertices[x];
+        if ((key & RangeReaders::kNodeTag) != 0) {
+            for (const RangeReaders::Entry& entry : rangeReaders_.readersOf(key)) {
+                if (isCurrent(entry)) reachReader(x, entry.reader);
             }
+            continue;
         }
-        for (const std::uint64_t d : readers) {
-            // Computing the sheet after an open changes no input: formulas keeping the file's value stay.
-            if (!inputsChanged && !findMutable(addressOf(d))->formula()->evaluates()) continue;
-            edges[x].push_back(d);
-            toEvaluate.insert(d);
-            if (seen.insert(d).second) queue.push_back(d);
+        if (const auto it = readers_.find(key); it != readers_.end()) {
+            for (const std::uint64_t reader : it->second) reachReader(x, reader);
         }
+        rangeReaders_.forEachNodeContaining(addressOf(key), [&](std::uint64_t node) {
+            edges.emplace_back(x, meet(node, true));
+        });
     }
-    if (toEvaluate.empty()) return {};
+    number = {};
+    const std::size_t count = vertices.size();
+    if (std::find(pending.begin(), pending.end(), 1) == pending.end()) return {};
 
-    std::unordered_map<std::uint64_t, int> waiting;
-    for (const std::uint64_t k : toEvaluate) waiting[k] = 0;
-    for (const auto& [from, targets] : edges) {
-        if (!toEvaluate.contains(from)) continue;
-        for (const std::uint64_t t : targets) ++waiting[t];
+    // The edges by their start (counting sort), and how many pending vertices each vertex waits for.
+    std::vector<std::uint32_t> firstEdge(count + 1, 0);
+    std::vector<std::uint32_t> waiting(count, 0);
+    for (const auto& [from, to] : edges) {
+        ++firstEdge[from + 1];
+        if (pending[from] != 0) ++waiting[to];
     }
-    std::vector<std::uint64_t> ready;
-    for (const auto& [k, count] : waiting) {
-        if (count == 0) ready.push_back(k);
+    for (std::size_t v = 0; v < count; ++v) firstEdge[v + 1] += firstEdge[v];
+    std::vector<std::uint32_t> targets(edges.size());
+    {
+        std::vector<std::uint32_t> next(firstEdge.begin(), firstEdge.end() - 1);
+        for (const auto& [from, to] : edges) targets[next[from]++] = to;
+    }
+    edges = {};
+
+    std::vector<std::uint32_t> ready;
+    for (std::uint32_t v = 0; v < count; ++v) {
+        if (pending[v] != 0 && waiting[v] == 0) ready.push_back(v);
     }
     std::vector<CellAddress> evaluated;
-    evaluated.reserve(toEvaluate.size());
     while (!ready.empty()) {
-        const std::uint64_t k = ready.back();
+        const std::uint32_t v = ready.back();
         ready.pop_back();
-        const CellAddress a = addressOf(k);
-        Cell& cell = *findMutable(a);
-        cell.formula()->keepsStoredValue = false;
-        cell.setValue(cell.formula()->parsed->evaluate(*this));
-        evaluated.push_back(a);
-        waiting.erase(k);
-        if (const auto it = edges.find(k); it != edges.end()) {
-            for (const std::uint64_t t : it->second) {
-                if (--waiting[t] == 0) ready.push_back(t);
-            }
+        pending[v] = 0;
+        if ((vertices[v] & RangeReaders::kNodeTag) == 0) {
+            const CellAddress a = addressOf(vertices[v]);
+            Cell& cell = *findMutable(a);
+            cell.formula()->keepsStoredValue = false;
+            cell.setValue(cell.formula()->parsed->evaluate(*this));
+            valueChanged(a);
+            evaluated.push_back(a);
+        }
+        for (std::uint32_t e = firstEdge[v]; e < firstEdge[v + 1]; ++e) {
+            if (--waiting[targets[e]] == 0) ready.push_back(targets[e]);
         }
     }
-    for (const auto& [k, count] : waiting) {
-        const CellAddress a = addressOf(k);
+    // What is still pending waits for itself: a cycle, or a formula reading one.
+    for (std::uint32_t v = 0; v < count; ++v) {
+        if (pending[v] == 0 || (vertices[v] & RangeReaders::kNodeTag) != 0) continue;
+        const CellAddress a = addressOf(vertices[v]);
         findMutable(a)->setValue(SheetValue::Error(kRefError));
+        valueChanged(a);
         evaluated.push_back(a);
     }
     return evaluated;

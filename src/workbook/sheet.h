@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "workbook/cell_address.h"
 #include "workbook/formula.h"
+#include "workbook/range_readers.h"
 #include "workbook/sheet_value.h"
 
 namespace ferolin::workbook {
@@ -18,8 +20,9 @@ namespace ferolin::workbook {
 // The cells of one worksheet: numbers, texts, booleans, errors and formulas. Only the cells that hold
 // something are stored (rows in order, each with its used cells in column order), so a cell costs the
 // same wherever it lies: a number about 24 bytes, a text that plus its text. A formula is evaluated when it is
-// entered and again whenever a cell it reads changes; a cycle of formulas gives #REF! in every cell
-// of it instead of looping.
+// entered and again whenever a cell it reads changes, and only then: an edit recomputes the formulas that
+// depend on it, each once, in dependency order, however they reach it (a cell, a range, a chain). A cycle
+// of formulas gives #REF! in every cell of it instead of looping.
 class Sheet : private CellSource {
 public:
     Sheet();
@@ -42,6 +45,12 @@ public:
     // sheet) keeps that stored value until a cell it reads changes (it is computed then, giving its
     // error); the others are computed. Throws Error off the sheet.
     std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
+
+    // Types many cells as one edit (a paste): each as type() would, except that a formula that cannot be
+    // read is kept as its text. The formulas reading them are computed once, after all are in. Returns
+    // the cells typed and the formulas recomputed. Throws Error for a cell off the sheet, before any is
+    // typed.
+    std::vector<CellAddress> typeAll(const std::vector<std::pair<CellAddress, std::string>>& cells);
 
     // Empties every cell of a range as one edit: the formulas reading them are computed once, after all
     // are gone. Costs what the range holds, not its size. Returns the cells emptied and the formulas
@@ -99,6 +108,8 @@ private:
 
     SheetValue valueAt(CellAddress address) const override { return value(address); }
     void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const override;
+    // Long ranges of one column (running totals) are added up from totals kept for blocks of rows.
+    std::optional<ColumnTotal> columnTotal(const CellRange& range) const override;
 
     [[nodiscard]] const Cell* find(CellAddress address) const;
     Cell* findMutable(CellAddress address);
@@ -106,8 +117,14 @@ private:
     std::vector<CellAddress> put(CellAddress address, SheetValue value, std::unique_ptr<FormulaCell> formula,
                                  bool inputsChanged = true);
     void remove(CellAddress address);
-    void link(CellAddress address, const FormulaCell& formula);
+    void link(CellAddress address, FormulaCell& formula);
     void unlink(CellAddress address, const FormulaCell& formula);
+    // Builds the range index again from the formulas once most of its entries belong to formulas
+    // that have since changed.
+    void compactRangeReaders();
+    [[nodiscard]] bool isCurrent(const RangeReaders::Entry& entry) const;
+    // A cell's value changed: the block total holding it no longer holds.
+    void valueChanged(CellAddress address);
     // `inputsChanged` false: only the formulas are computed (after an open), nothing a user changed.
     std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed, bool inputsChanged = true);
 
@@ -116,9 +133,19 @@ private:
     mutable int columnCount_ = 0;
     mutable bool columnCountStale_ = false;
     bool recalculation_ = true;
-    // Which formulas read a cell: single cells by key, larger ranges in a list.
+    // Which formulas read a cell: single cells by key, larger ranges in the range index.
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> readers_;
-    std::vector<std::pair<CellRange, std::uint64_t>> rangeReaders_;
+    RangeReaders rangeReaders_;
+    std::uint64_t nextLink_ = 1;
+    std::size_t staleRangeEntries_ = 0;
+    // Totals of blocks of rows within a column, made when a long range of one column is added up and
+    // dropped when a cell of the block changes.
+    struct BlockTotal {
+        double sum = 0;
+        bool known = false;
+        bool hasError = false;
+    };
+    mutable std::unordered_map<int, std::vector<BlockTotal>> blockTotals_;  // by column, then block
 };
 
 }  // namespace ferolin::workbook

@@ -2,7 +2,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "workbook/sheet.h"
@@ -156,6 +161,175 @@ TEST(Sheet, ClearingARangeIsOneEdit) {
     EXPECT_EQ(sheet.cellCount(), 201u);
 }
 
+// The values a sheet of formulas that read only rows above their own (and column A's numbers) must hold, worked out without the
+// sheet: every formula evaluated afresh, row by row, against a plain map of the values before it.
+class Reference : public CellSource {
+public:
+    std::map<CellAddress, std::string> inputs;
+    std::map<CellAddress, SheetValue> values;
+
+    // Numbers first, then column A's formulas (which read nothing), then the rest row by row.
+    void compute() {
+        values.clear();
+        for (const auto& [a, text] : inputs) {
+            if (text.front() != '=') values[a] = SheetValue::Number(std::stod(text));
+        }
+        for (const bool columnA : {true, false}) {
+            for (const auto& [a, text] : inputs) {
+                if (text.front() == '=' && (a.column == 1) == columnA) values[a] = Formula::Parse(text.substr(1)).evaluate(*this);
+            }
+        }
+    }
+    SheetValue valueAt(CellAddress a) const override {
+        const auto it = values.find(a);
+        return it != values.end() ? it->second : SheetValue{};
+    }
+    void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const override {
+        for (const auto& [a, v] : values) {
+            if (range.contains(a)) visit(v);
+        }
+    }
+};
+
+// Random edits of a sheet whose formulas read cells, rectangles and long stretches of a column: after
+// every edit (a cell typed, a paste of many, a range emptied, a formula typed over another) each cell holds
+// what evaluating everything afresh gives.
+TEST(SheetRecalculation, EveryEditLeavesWhatAFreshEvaluationGives) {
+    std::mt19937 random(2026);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    constexpr int kColumnRows = 1500;  // a long column, so that sums of it use the block totals
+    Sheet sheet;
+    Reference reference;
+    const auto typeBoth = [&](CellAddress a, const std::string& text) {
+        sheet.type(a, text);
+        if (text.empty()) reference.inputs.erase(a);
+        else reference.inputs[a] = text;
+    };
+    const auto randomFormula = [&](int row) {
+        // Reads only rows above `row`, so that no cycle arises.
+        const int top = pick(1, row - 1);
+        const int bottom = pick(top, row - 1);
+        const int left = pick(1, 5);
+        const int right = pick(left, 6);
+        const CellRange box{{top, left}, {bottom, right}};
+        switch (pick(0, 3)) {
+            case 0: return "=SUM(" + AddressText(box.first) + ":" + AddressText(box.last) + ")";
+            case 1: return "=" + AddressText({pick(1, row - 1), pick(1, 6)}) + "*2+SUM(A1:A" + std::to_string(bottom) + ")";
+            case 2: return "=SUM($A$1:A" + std::to_string(pick(1, kColumnRows)) + ")+" + AddressText({top, right});
+            default: return "=SUM(B" + std::to_string(top) + ":B" + std::to_string(bottom) + ")-C" + std::to_string(top);
+        }
+    };
+    for (int r = 1; r <= kColumnRows; ++r) typeBoth({r, 1}, std::to_string(pick(-50, 50)));
+    for (int r = 2; r <= 60; ++r) {
+        for (int c = 2; c <= 6; ++c) typeBoth({r, c}, pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : randomFormula(r));
+    }
+    // The long column's totals sit in column H, below everything they read.
+    for (int r = 1; r <= 40; ++r) typeBoth({kColumnRows + r, 8}, randomFormula(kColumnRows + 1));
+
+    const auto check = [&](int step) {
+        reference.compute();
+        ASSERT_EQ(sheet.cellCount(), reference.values.size()) << "step " << step;
+        for (const auto& [a, v] : reference.values) {
+            ASSERT_EQ(sheet.value(a), v) << AddressText(a) << " after step " << step;
+        }
+    };
+    check(0);
+    for (int step = 1; step <= 60; ++step) {
+        switch (step % 4) {
+            case 0: {  // a paste
+                std::vector<std::pair<CellAddress, std::string>> block;
+                const int top = pick(1, kColumnRows - 20);
+                for (int r = top; r < top + 20; ++r) block.push_back({{r, 1}, std::to_string(pick(-9, 9))});
+                sheet.typeAll(block);
+                for (const auto& [a, text] : block) reference.inputs[a] = text;
+                break;
+            }
+            case 1: {  // a range emptied
+                const int top = pick(1, 50);
+                const CellRange range{{top, pick(1, 3)}, {top + pick(0, 300), pick(3, 6)}};
+                sheet.clear(range);
+                std::erase_if(reference.inputs, [&](const auto& entry) { return range.contains(entry.first); });
+                break;
+            }
+            case 2: {  // a formula typed over another, or over a number
+                const int r = pick(2, 60);
+                typeBoth({r, pick(2, 6)}, randomFormula(r));
+                break;
+            }
+            default: typeBoth({pick(1, kColumnRows), 1}, std::to_string(pick(-50, 50)));
+        }
+        check(step);
+    }
+    // An error value in the long column is what its sums give.
+    typeBoth({700, 1}, "=1/0");
+    sheet.type({kColumnRows + 50, 8}, "=SUM(A1:A1500)");
+    EXPECT_EQ(sheet.value({kColumnRows + 50, 8}), SheetValue::Error(kDivZeroError));
+    sheet.type({kColumnRows + 50, 8}, "");
+    check(61);
+}
+
+TEST(SheetRecalculation, CyclesThroughRangesGiveAnErrorUntilBroken) {
+    Sheet sheet;
+    for (int r = 1; r <= 600; ++r) sheet.type({r, 1}, "1");
+    sheet.type({300, 1}, "=SUM(A1:A600)");  // reads itself through the range
+    sheet.type({1, 2}, "=A300+1");
+    EXPECT_EQ(sheet.value({300, 1}), SheetValue::Error(kRefError));
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Error(kRefError));
+    sheet.type({300, 1}, "=SUM(A1:A299)");
+    EXPECT_EQ(sheet.value({300, 1}), SheetValue::Number(299));
+    EXPECT_EQ(sheet.value({1, 2}), SheetValue::Number(300));
+}
+
+// Running totals read by running totals: an edit of the first cell recomputes every total once, and
+// the index over the ranges stays right after formulas are typed over again and again (its stale
+// entries are swept out on the way).
+TEST(SheetRecalculation, RunningTotalsOfRunningTotals) {
+    constexpr int kRows = 3000;
+    Sheet sheet;
+    sheet.setRecalculation(false);
+    for (int r = 1; r <= kRows; ++r) {
+        sheet.type({r, 1}, "1");
+        sheet.type({r, 2}, "=SUM($A$1:A" + std::to_string(r) + ")");
+        sheet.type({r, 3}, "=SUM($B$1:B" + std::to_string(r) + ")");
+    }
+    sheet.setRecalculation(true);
+    const auto triangle = [](double n) { return n * (n + 1) / 2; };
+    EXPECT_EQ(sheet.value({kRows, 3}), SheetValue::Number(triangle(kRows)));
+    const auto changed = sheet.type({1, 1}, "2");
+    EXPECT_EQ(changed.size(), 2u * kRows);
+    EXPECT_EQ(sheet.value({kRows, 2}), SheetValue::Number(kRows + 1));
+    EXPECT_EQ(sheet.value({kRows, 3}), SheetValue::Number(triangle(kRows) + kRows));
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::pair<CellAddress, std::string>> downwards;
+        std::vector<std::pair<CellAddress, std::string>> upwards;
+        for (int r = 1; r <= kRows; ++r) {
+            downwards.push_back({{r, 2}, "=SUM(A" + std::to_string(r) + ":$A$" + std::to_string(kRows) + ")"});
+            upwards.push_back({{r, 2}, "=SUM($A$1:A" + std::to_string(r) + ")"});
+        }
+        sheet.typeAll(downwards);
+        EXPECT_EQ(sheet.value({kRows, 2}), SheetValue::Number(1));
+        sheet.typeAll(upwards);
+    }
+    sheet.type({kRows, 1}, "5");
+    EXPECT_EQ(sheet.value({kRows, 2}), SheetValue::Number(kRows + 5));
+    EXPECT_EQ(sheet.value({kRows, 3}), SheetValue::Number(triangle(kRows) + kRows + 4));
+}
+
+TEST(SheetRecalculation, APasteIsOneEditAndKeepsUnreadableFormulasAsText) {
+    Sheet sheet;
+    sheet.type({1, 3}, "=SUM(A1:B3)");
+    std::vector<std::pair<CellAddress, std::string>> block;
+    for (int r = 1; r <= 3; ++r) block.push_back({{r, 1}, std::to_string(r)});
+    block.push_back({{1, 2}, "=A1+A2"});
+    block.push_back({{2, 2}, "=(1+"});
+    const auto changed = sheet.typeAll(block);
+    EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(9));
+    EXPECT_EQ(sheet.value({2, 2}), SheetValue::Text("=(1+"));
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), CellAddress{1, 3}), 1);
+    EXPECT_THROW(sheet.typeAll({{{1, 1}, "7"}, {{0, 1}, "8"}}), Error);
+    EXPECT_EQ(sheet.value({1, 1}), SheetValue::Number(1));  // nothing typed
+}
+
 TEST(CellAddress, LettersAndParsing) {
     EXPECT_EQ(ColumnName(1), "A");
     EXPECT_EQ(ColumnName(26), "Z");
@@ -200,7 +374,9 @@ TEST(SheetStorage, CellsCostTheSameWhereverTheyLie) {
         }
         const std::size_t after = HeapInUse();
         EXPECT_EQ(sheet.cellCount(), static_cast<std::size_t>(c.cells)) << c.name;
-        if (after > before) EXPECT_LE((after - before) / static_cast<std::size_t>(c.cells), c.maxBytesPerCell) << c.name;
+        if (after > before) {
+            EXPECT_LE((after - before) / static_cast<std::size_t>(c.cells), c.maxBytesPerCell) << c.name;
+        }
     }
 }
 
