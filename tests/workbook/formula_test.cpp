@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormulaCase{"=A1/A2", "1", "", SheetValue::Error(kDivZeroError)},
         FormulaCase{"=A1&\"x\"", "=1/0", "", SheetValue::Error(kDivZeroError)},
         FormulaCase{"=10^400", "", "", SheetValue::Error(kNumError)},
-        FormulaCase{"=VLOOKUP(1,A1:A2,1)", "", "", SheetValue::Error(kNameError)},
+        FormulaCase{"=HLOOKUP(1,A1:A2,1)", "", "", SheetValue::Error(kNameError)},
         FormulaCase{"=Sheet2!A1", "", "", SheetValue::Error(kRefError)},
         FormulaCase{"='其他 表'!A1+1", "", "", SheetValue::Error(kRefError)},
         FormulaCase{"=#N/A", "", "", SheetValue::Error("#N/A")},
