@@ -494,8 +494,13 @@ struct Evaluator {
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     }
 
+    // A number given to a function; one that is not finite (only a cell set from outside can hold
+    // one) is #NUM!, so that no function has to convert infinities to positions or digits.
     bool numberArgument(const Node& n, double& out, SheetValue& error) const {
-        return toNumber(value(n), out, error);
+        if (!toNumber(value(n), out, error)) return false;
+        if (std::isfinite(out)) return true;
+        error = SheetValue::Error(kNumError);
+        return false;
     }
 
     SheetValue function(const Node& n) const {
@@ -705,7 +710,7 @@ struct Evaluator {
         if (counting) return SheetValue::Number(count);
         if (name == "AVERAGE") return count == 0 ? SheetValue::Error(kDivZeroError) : finite(total / count);
         if (count == 0) return SheetValue::Number(0);
-        return SheetValue::Number(name == "MIN" ? least : most);
+        return finite(name == "MIN" ? least : most);
     }
 
     static SheetValue mathFunction(const std::string& name, double x) {

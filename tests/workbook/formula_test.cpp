@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,20 @@ TEST(Formula, ReferencesNameTheCellsRead) {
     EXPECT_EQ(f.references()[1], (CellRange{{2, 2}, {3, 3}}));
     EXPECT_EQ(f.references()[2], (CellRange{{4, 4}, {4, 4}}));
     EXPECT_FALSE(f.isFullySupported());
+}
+
+// A cell set from outside may hold an infinity or NaN; a function taking it as a position, a count or
+// digits gives #NUM! instead of converting it.
+TEST(Formula, NonFiniteArgumentsGiveNumError) {
+    for (const double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        Sheet sheet;
+        sheet.setValue({1, 1}, SheetValue::Number(bad));
+        for (const char* formula : {"=MID(\"abc\",A1,1)", "=LEFT(\"abc\",A1)", "=INDEX(B1:B3,A1)", "=ROUNDUP(1.5,A1)",
+                                    "=VLOOKUP(1,B1:C3,A1)", "=TRUNC(A1)", "=MAX(A1)"}) {
+            sheet.type({1, 5}, formula);
+            EXPECT_EQ(sheet.value({1, 5}), SheetValue::Error(kNumError)) << formula << " with " << bad;
+        }
+    }
 }
 
 // Known functions leave a formula supported; one unknown function anywhere in it does not.
