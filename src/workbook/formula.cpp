@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,12 +343,43 @@ private:
             n->range = {*first, *first};
             return n;
         }
+        if (const auto column = parseColumn(name)) {
+            // A whole column or columns (A:B, $C:$C).
+            const std::size_t afterName = pos_;
+            if (accept(":")) {
+                skipBlanks();
+                if (const auto other = parseColumn(nameRun())) {
+                    CellRange range{{1, std::min(*column, *other)}, {kMaxRows, std::max(*column, *other)}};
+                    references_.push_back(range);
+                    auto n = std::make_unique<Node>();
+                    n->type = Node::Type::Range;
+                    n->range = range;
+                    return n;
+                }
+                fail("区域“" + std::string(name) + ":”不完整");
+            }
+            pos_ = afterName;
+        }
         const std::string u = upper(name);
         if (u == "TRUE") return constantNode(SheetValue::Boolean(true));
         if (u == "FALSE") return constantNode(SheetValue::Boolean(false));
         // A defined name or anything else this workbook does not know.
         supported_ = false;
         return constantNode(SheetValue::Error(kNameError));
+    }
+
+    // The column of "C", "c" or "$C" (at most "XFD"), or none.
+    static std::optional<int> parseColumn(std::string_view text) {
+        if (!text.empty() && text[0] == '$') text.remove_prefix(1);
+        if (text.empty() || text.size() > 3) return std::nullopt;
+        int column = 0;
+        for (const char c : text) {
+            if (c >= 'a' && c <= 'z') column = column * 26 + (c - 'a' + 1);
+            else if (c >= 'A' && c <= 'Z') column = column * 26 + (c - 'A' + 1);
+            else return std::nullopt;
+        }
+        if (column > kMaxColumns) return std::nullopt;
+        return column;
     }
 
     std::unique_ptr<Node> functionCall(std::string name) {

@@ -29,7 +29,7 @@ public:
 };
 
 // A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),
-// ranges (A1:B5) as function arguments, the operators + - * / ^ & % and comparisons (= <> < <= > >=),
+// ranges (A1:B5, whole columns A:B) as function arguments, the operators + - * / ^ & % and comparisons (= <> < <= > >=),
 // unary minus and plus, parentheses, and the functions
 //   logical:     IF (only the branch taken is evaluated), IFERROR, AND, OR, NOT
 //   statistical: SUM, MIN, MAX, AVERAGE, COUNT, COUNTA (ranges visit only the cells holding something)

@@ -303,7 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"=MATCH(99,A1:A1048576)", SheetValue::Number(5)},
         TableCase{"=MATCH(\"x\",A1:XFD1,0)", kNotFound},
         TableCase{"=INDEX(A1:G1048576,1048576,7)", SheetValue::Number(0)},
-        TableCase{"=INDEX(A1:G1048576,1048577,1)", kRef}));
+        TableCase{"=INDEX(A1:G1048576,1048577,1)", kRef},
+        // Whole columns.
+        TableCase{"=SUM(A:A)+COUNT($E:$F)", SheetValue::Number(156)},
+        TableCase{"=VLOOKUP(\"cherry\",d:E,2,FALSE)", SheetValue::Number(30)},
+        TableCase{"=MATCH(\"fifty\",B:B,0)", SheetValue::Number(5)},
+        TableCase{"=INDEX(B:A,1048576,2)+INDEX(A:A,2)", SheetValue::Number(20)}));
 
 // The workbook and the core agree on the label for chainages the batch writes.
 TEST(Formula, StationLabelFormulaAgreesWithTheCore) {
@@ -318,7 +323,8 @@ TEST(Formula, StationLabelFormulaAgreesWithTheCore) {
 TEST(Formula, SyntaxErrorsAreRefusedAndLeaveTheCell) {
     for (const char* bad : {"=", "=1+", "=(1", "=1)", "=\"abc", "=SUM()", "=INT(1,2)", "=ROUND(1)", "=1 2",
                             "=A1:", "=#FOO", "=@", "=1..2", "=PI(1)", "=IF(1)", "=MID(\"a\",1)",
-                            "=VLOOKUP(1,A1:B2)", "=ATAN2(1)", "=NOT(1,2)"}) {
+                            "=VLOOKUP(1,A1:B2)", "=ATAN2(1)", "=NOT(1,2)", "=SUM(A:)", "=SUM(A:1)",
+                            "=SUM(A:XFE)"}) {
         Sheet sheet;
         sheet.type({1, 1}, "5");
         EXPECT_THROW(sheet.type({1, 1}, bad), FormulaSyntaxError) << bad;
@@ -344,6 +350,10 @@ TEST(Formula, ReferencesNameTheCellsRead) {
     EXPECT_EQ(f.references()[1], (CellRange{{2, 2}, {3, 3}}));
     EXPECT_EQ(f.references()[2], (CellRange{{4, 4}, {4, 4}}));
     EXPECT_FALSE(f.isFullySupported());
+    const Formula columns = Formula::Parse("SUM($B:A)");
+    ASSERT_EQ(columns.references().size(), 1u);
+    EXPECT_EQ(columns.references()[0], (CellRange{{1, 1}, {kMaxRows, 2}}));
+    EXPECT_TRUE(columns.isFullySupported());
 }
 
 // A cell set from outside may hold an infinity or NaN; a function taking it as a position, a count or
