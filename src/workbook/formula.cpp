@@ -41,14 +41,14 @@ struct FunctionInfo {
     std::size_t maxArguments;
 };
 constexpr FunctionInfo kFunctions[] = {
-    {"INT", 1, 1},         {"ABS", 1, 1},       {"ROUND", 2, 2},     {"TEXT", 2, 2},      {"SUM", 1, 255},
-    {"IF", 2, 3},          {"AND", 1, 255},     {"OR", 1, 255},      {"NOT", 1, 1},       {"IFERROR", 2, 2},
-    {"MIN", 1, 255},       {"MAX", 1, 255},     {"AVERAGE", 1, 255}, {"COUNT", 1, 255},   {"COUNTA", 1, 255},
-    {"SQRT", 1, 1},        {"PI", 0, 0},        {"SIN", 1, 1},       {"COS", 1, 1},       {"TAN", 1, 1},
-    {"ASIN", 1, 1},        {"ACOS", 1, 1},      {"ATAN", 1, 1},      {"ATAN2", 2, 2},     {"DEGREES", 1, 1},
-    {"RADIANS", 1, 1},     {"MOD", 2, 2},       {"POWER", 2, 2},     {"ROUNDUP", 2, 2},   {"ROUNDDOWN", 2, 2},
-    {"TRUNC", 1, 2},       {"LEFT", 1, 2},      {"RIGHT", 1, 2},     {"MID", 3, 3},       {"LEN", 1, 1},
-    {"CONCATENATE", 1, 255}, {"VALUE", 1, 1},   {"VLOOKUP", 3, 4},   {"INDEX", 2, 3},     {"MATCH", 2, 3},
+    {"INT", 1, 1},       {"ABS", 1, 1},          {"ROUND", 2, 2},    {"ROUNDUP", 2, 2},   {"ROUNDDOWN", 2, 2},
+    {"TRUNC", 1, 2},     {"MOD", 2, 2},          {"POWER", 2, 2},    {"SQRT", 1, 1},      {"PI", 0, 0},
+    {"SIN", 1, 1},       {"COS", 1, 1},          {"TAN", 1, 1},      {"ASIN", 1, 1},      {"ACOS", 1, 1},
+    {"ATAN", 1, 1},      {"ATAN2", 2, 2},        {"DEGREES", 1, 1},  {"RADIANS", 1, 1},   {"SUM", 1, 255},
+    {"MIN", 1, 255},     {"MAX", 1, 255},        {"AVERAGE", 1, 255}, {"COUNT", 1, 255},  {"COUNTA", 1, 255},
+    {"IF", 2, 3},        {"IFERROR", 2, 2},      {"AND", 1, 255},    {"OR", 1, 255},      {"NOT", 1, 1},
+    {"TEXT", 2, 2},      {"LEFT", 1, 2},         {"RIGHT", 1, 2},    {"MID", 3, 3},       {"LEN", 1, 1},
+    {"CONCATENATE", 1, 255}, {"VALUE", 1, 1},    {"VLOOKUP", 3, 4},  {"INDEX", 2, 3},     {"MATCH", 2, 3},
 };
 
 const FunctionInfo* findFunction(std::string_view name) {

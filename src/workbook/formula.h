@@ -29,8 +29,8 @@ public:
 };
 
 // A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),
-// ranges (A1:B5, whole columns A:B) as function arguments, the operators + - * / ^ & % and comparisons (= <> < <= > >=),
-// unary minus and plus, parentheses, and the functions
+// ranges (A1:B5, whole columns A:B) as function arguments, the operators + - * / ^ & % and comparisons
+// (= <> < <= > >=), unary minus and plus, parentheses, and the functions
 //   logical:     IF (only the branch taken is evaluated), IFERROR, AND, OR, NOT
 //   statistical: SUM, MIN, MAX, AVERAGE, COUNT, COUNTA (ranges visit only the cells holding something)
 //   numbers:     INT, ABS, ROUND, ROUNDUP, ROUNDDOWN, TRUNC, MOD, POWER, SQRT, PI
