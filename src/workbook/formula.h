@@ -41,8 +41,15 @@ public:
 };
 
 // A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),
-// ranges (A1:B5) as function arguments, the operators + - * / ^ & % and comparisons (= <> < <= > >=),
-// unary minus and plus, parentheses, and the functions INT, ABS, ROUND, TEXT and SUM.
+// ranges (A1:B5, whole columns A:B) as function arguments, the operators + - * / ^ & % and comparisons
+// (= <> < <= > >=), unary minus and plus, parentheses, and the functions
+//   logical:     IF (only the branch taken is evaluated), IFERROR, AND, OR, NOT
+//   statistical: SUM, MIN, MAX, AVERAGE, COUNT, COUNTA (ranges visit only the cells holding something)
+//   numbers:     INT, ABS, ROUND, ROUNDUP, ROUNDDOWN, TRUNC, MOD, POWER, SQRT, PI
+//   angles:      SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2 (x first, as in spreadsheets), DEGREES, RADIANS
+//   texts:       TEXT, LEFT, RIGHT, MID, LEN (counting characters, not bytes), CONCATENATE, VALUE
+//   lookups:     VLOOKUP, INDEX, MATCH
+// with the meaning spreadsheet programs give them.
 class Formula {
 public:
     // Parses the formula's text without its leading "=". Throws FormulaSyntaxError.
@@ -54,7 +61,7 @@ public:
     ~Formula();
 
     // The formula's value from the cells it reads. Never throws (beyond std::bad_alloc): every failure
-    // is an error value (#VALUE!, #DIV/0!, #NUM!, #NAME?, #REF!). An empty result reads as 0.
+    // is an error value (#VALUE!, #DIV/0!, #NUM!, #NAME?, #REF!, #N/A). An empty result reads as 0.
     [[nodiscard]] SheetValue evaluate(const CellSource& cells) const;
 
     // Every cell and range the formula reads (a single cell as a range of one cell).

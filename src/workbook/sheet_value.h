@@ -31,6 +31,7 @@ inline constexpr std::string_view kRefError = "#REF!";        // a cell that can
 inline constexpr std::string_view kDivZeroError = "#DIV/0!";  // division by zero
 inline constexpr std::string_view kNameError = "#NAME?";      // an unknown function or name
 inline constexpr std::string_view kNumError = "#NUM!";        // a result that is not a finite number
+inline constexpr std::string_view kNaError = "#N/A";          // a lookup that finds nothing
 
 // The text a cell shows for a value: numbers in the program's number form (NumberToText), "TRUE" /
 // "FALSE", the error code, or the text itself.

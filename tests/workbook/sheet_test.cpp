@@ -112,7 +112,7 @@ TEST(Sheet, ExtentFollowsTheUsedCells) {
 TEST(Sheet, StoredFormulasKeepTheirValueWhereTheyCannotBeComputed) {
     Sheet sheet;
     sheet.setValue({1, 1}, SheetValue::Number(2));
-    sheet.setStoredFormula({1, 2}, "VLOOKUP(A1,C1:D9,2,FALSE)", SheetValue::Text("found"));
+    sheet.setStoredFormula({1, 2}, "HLOOKUP(A1,C1:D9,2,FALSE)", SheetValue::Text("found"));
     sheet.setStoredFormula({1, 3}, "A1*3", SheetValue::Number(999));  // computed again: 6
     sheet.setStoredFormula({1, 4}, "A1:A", SheetValue::Number(4));    // does not parse: kept
     EXPECT_EQ(sheet.value({1, 2}), SheetValue::Text("found"));
@@ -128,9 +128,9 @@ TEST(Sheet, AStoredValueGoesWhenAnInputChanges) {
         Sheet sheet;
         sheet.setRecalculation(!loadedWithRecalculationOff);
         sheet.setValue({7, 2}, SheetValue::Number(42));
-        sheet.setStoredFormula({1, 3}, "VLOOKUP(B7,B2:B7,1,FALSE)", SheetValue::Number(42));
+        sheet.setStoredFormula({1, 3}, "HLOOKUP(B7,B2:B7,1,FALSE)", SheetValue::Number(42));
         sheet.setStoredFormula({1, 4}, "C1+1", SheetValue::Number(43));
-        sheet.setStoredFormula({1, 5}, "VLOOKUP(D1,B2:B7,1,FALSE)", SheetValue::Number(7));
+        sheet.setStoredFormula({1, 5}, "HLOOKUP(D1,B2:B7,1,FALSE)", SheetValue::Number(7));
         sheet.setRecalculation(true);
         EXPECT_EQ(sheet.value({1, 3}), SheetValue::Number(42));
         EXPECT_EQ(sheet.value({1, 4}), SheetValue::Number(43));
