@@ -239,71 +239,19 @@ std::optional<double> numberOf(std::string_view text) {
     }
 }
 
-}  // namespace
-
-XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
-    const Reader reader(file);
-    XlsxContent content;
-
-    // The workbook part: named by the package's relationships, usually xl/workbook.xml.
-    std::string workbookPath = "xl/workbook.xml";
-    if (const auto rels = reader.part("_rels/.rels")) {
-        pugi::xml_document document;
-        reader.parse(document, "_rels/.rels", *rels);
-        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
-            const std::string_view type = r.attribute("Type").value();
-            if (type.ends_with("/officeDocument")) workbookPath = resolveTarget("", r.attribute("Target").value());
-        }
-    }
-    const auto workbookBytes = reader.part(workbookPath);
-    if (!workbookBytes) reader.fail("文件中没有工作簿（缺少“" + workbookPath + "”），不是Excel工作簿");
-    pugi::xml_document workbook;
-    reader.parse(workbook, workbookPath, *workbookBytes);
-    std::string firstSheetId;
-    for (pugi::xml_node s = child(child(child(workbook, "workbook"), "sheets"), "sheet"); s; s = s.next_sibling()) {
-        if (localName(s.name()) != "sheet") continue;
-        if (content.sheetCount++ > 0) continue;
-        content.sheetName = s.attribute("name").value();
-        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            if (std::string_view(a.name()) != "id" && localName(a.name()) == "id") firstSheetId = a.value();
-        }
-    }
-    if (content.sheetCount == 0) reader.fail("文件中没有工作表");
-
-    const std::string workbookFolder = folderOf(workbookPath);
-    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
-    std::string sheetPath;
-    std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
-    if (const auto rels = reader.part(workbookRelsPath)) {
-        pugi::xml_document document;
-        reader.parse(document, workbookRelsPath, *rels);
-        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
-            const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
-            if (r.attribute("Id").value() == firstSheetId) sheetPath = target;
-            if (std::string_view(r.attribute("Type").value()).ends_with("/sharedStrings")) sharedStringsPath = target;
-        }
-    }
-    if (sheetPath.empty()) reader.fail("文件中找不到第一个工作表");
-    const auto sheetBytes = reader.part(sheetPath);
-    if (!sheetBytes) reader.fail("文件中没有工作表（缺少“" + sheetPath + "”）");
-
-    std::vector<std::string> sharedStrings;
-    if (const auto bytes = reader.part(sharedStringsPath)) {
-        pugi::xml_document document;
-        reader.parse(document, sharedStringsPath, *bytes);
-        for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
-            if (localName(si.name()) == "si") sharedStrings.push_back(stringItem(si));
-        }
-    }
-
-    if (const std::size_t cells = CountCellElements(*sheetBytes); cells > kMaxCellsRead) {
+// Reads one worksheet's cells into `take`, in the file's order.
+template <typename Take>
+void readSheet(const Reader& reader, const std::string& sheetPath, const std::string& sheetBytes,
+               const std::vector<std::string>& sharedStrings, const std::vector<std::string>& styleFormats,
+               const Take& take) {
+    if (const std::size_t cells = CountCellElements(sheetBytes); cells > kMaxCellsRead) {
         reader.fail("工作表有" + std::to_string(cells) + "个单元格，读入需要约" +
                     std::to_string(cells * kBytesPerCellRead / (1024 * 1024)) + " MB内存，超过了" +
                     std::to_string(kMemoryBudgetBytes / (1024 * 1024)) + " MB的上限（最多" +
                     std::to_string(kMaxCellsRead) + "个单元格）");
     }
     pugi::xml_document sheet;
-    reader.parse(sheet, sheetPath, *sheetBytes);
+    reader.parse(sheet, sheetPath, sheetBytes);
     const pugi::xml_node sheetData = child(child(sheet, "worksheet"), "sheetData");
     int row = 0;
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
@@ -354,9 +302,122 @@ XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
                     cell = XlsxCell::FormulaWithNumber("=" + formula, cell.number);
                 }
             }
-            if (cell.kind != XlsxCell::Kind::Empty) content.cells.push_back({row, column, std::move(cell)});
+            if (cell.kind == XlsxCell::Kind::Empty) continue;
+            XlsxPlacedCell placed{row, column, std::move(cell), {}};
+            if (const pugi::xml_attribute style = c.attribute("s")) {
+                const unsigned index = style.as_uint(0);
+                if (index < styleFormats.size()) placed.format = styleFormats[index];
+            }
+            take(placed);
         }
     }
+}
+
+}  // namespace
+
+void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& visitor) {
+    const Reader reader(file);
+
+    // The workbook part: named by the package's relationships, usually xl/workbook.xml.
+    std::string workbookPath = "xl/workbook.xml";
+    if (const auto rels = reader.part("_rels/.rels")) {
+        pugi::xml_document document;
+        reader.parse(document, "_rels/.rels", *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string_view type = r.attribute("Type").value();
+            if (type.ends_with("/officeDocument")) workbookPath = resolveTarget("", r.attribute("Target").value());
+        }
+    }
+    const auto workbookBytes = reader.part(workbookPath);
+    if (!workbookBytes) reader.fail("文件中没有工作簿（缺少“" + workbookPath + "”），不是Excel工作簿");
+    pugi::xml_document workbook;
+    reader.parse(workbook, workbookPath, *workbookBytes);
+    struct SheetEntry {
+        std::string name;
+        std::string id;
+        std::string path;
+    };
+    std::vector<SheetEntry> sheets;
+    for (pugi::xml_node s = child(child(child(workbook, "workbook"), "sheets"), "sheet"); s; s = s.next_sibling()) {
+        if (localName(s.name()) != "sheet") continue;
+        SheetEntry& entry = sheets.emplace_back();
+        entry.name = s.attribute("name").value();
+        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
+            if (std::string_view(a.name()) != "id" && localName(a.name()) == "id") entry.id = a.value();
+        }
+    }
+    if (sheets.empty()) reader.fail("文件中没有工作表");
+
+    const std::string workbookFolder = folderOf(workbookPath);
+    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
+    std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
+    std::string stylesPath = workbookFolder + "styles.xml";
+    if (const auto rels = reader.part(workbookRelsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, workbookRelsPath, *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
+            for (SheetEntry& entry : sheets) {
+                if (!entry.id.empty() && r.attribute("Id").value() == entry.id) entry.path = target;
+            }
+            const std::string_view type = r.attribute("Type").value();
+            if (type.ends_with("/sharedStrings")) sharedStringsPath = target;
+            if (type.ends_with("/styles")) stylesPath = target;
+        }
+    }
+
+    std::vector<std::string> sharedStrings;
+    if (const auto bytes = reader.part(sharedStringsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, sharedStringsPath, *bytes);
+        for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
+            if (localName(si.name()) == "si") sharedStrings.push_back(stringItem(si));
+        }
+    }
+
+    // Number formats: a cell's style (s="3") is an entry of cellXfs, which names a format by id; ids
+    // from 164 on are spelt out in numFmts, the others are built in.
+    std::vector<std::string> styleFormats;
+    if (const auto bytes = reader.part(stylesPath)) {
+        pugi::xml_document document;
+        reader.parse(document, stylesPath, *bytes);
+        const pugi::xml_node styleSheet = child(document, "styleSheet");
+        std::vector<std::pair<int, std::string>> custom;
+        for (pugi::xml_node f = child(child(styleSheet, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
+            if (localName(f.name()) == "numFmt") custom.emplace_back(f.attribute("numFmtId").as_int(-1), f.attribute("formatCode").value());
+        }
+        for (pugi::xml_node xf = child(child(styleSheet, "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
+            if (localName(xf.name()) != "xf") continue;
+            const int id = xf.attribute("numFmtId").as_int(0);
+            std::string code(XlsxBuiltinFormat(id));
+            for (const auto& [customId, customCode] : custom) {
+                if (customId == id) code = customCode;
+            }
+            if (code == "General") code.clear();
+            styleFormats.push_back(std::move(code));
+        }
+    }
+
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        const SheetEntry& entry = sheets[index];
+        const int sheetIndex = static_cast<int>(index);
+        if (!visitor.sheet(sheetIndex, entry.name)) continue;
+        if (entry.path.empty()) reader.fail("文件中找不到工作表“" + entry.name + "”");
+        const auto sheetBytes = reader.part(entry.path);
+        if (!sheetBytes) reader.fail("文件中没有工作表“" + entry.name + "”（缺少“" + entry.path + "”）");
+        readSheet(reader, entry.path, *sheetBytes, sharedStrings, styleFormats,
+                  [&](XlsxPlacedCell& cell) { visitor.cell(sheetIndex, cell); });
+    }
+}
+
+XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
+    XlsxContent content;
+    ReadXlsxSheets(file, {[&](int index, const std::string& name) {
+                              if (index == 0) content.sheetName = name;
+                              ++content.sheetCount;
+                              return index == 0;
+                          },
+                          [&](int, XlsxPlacedCell& cell) { content.cells.push_back(std::move(cell)); }});
     return content;
 }
 

@@ -1,12 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "io/xlsx_cell.h"
 
 namespace ferolin {
+
+// What reading a workbook sheet by sheet hands on. `sheet` is called for each worksheet in the
+// workbook's order (index from 0, with its name) before its cells, and returns whether its cells are
+// wanted; `cell` is then called for each cell that holds something, in the file's order, with its number
+// format. Nothing is kept between cells, so a large sheet costs its XML, not a list of its cells.
+struct XlsxSheetVisitor {
+    std::function<bool(int index, const std::string& name)> sheet;
+    std::function<void(int index, XlsxPlacedCell& cell)> cell;
+};
+
+// Reads every worksheet of an .xlsx workbook into the visitor; throws FileError as ReadXlsxFile (for
+// each sheet's limits), also when a callback cannot take the cell (what it throws is passed on).
+void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& visitor);
 
 // What ReadXlsxFile found in a workbook.
 struct XlsxContent {
