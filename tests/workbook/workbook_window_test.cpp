@@ -18,6 +18,7 @@
 #include "core/alignment/batch.h"
 #include "core/errors.h"
 #include "support/openpyxl_reader.h"
+#include "support/python_checker.h"
 #include "support/stored_zip.h"
 #include "support/temp_folder.h"
 #include "windows/main/main_window.h"
@@ -28,6 +29,39 @@ namespace ferolin::workbook {
 namespace {
 
 using test::TempFolder;
+
+// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
+// "A1|value|number format", a formula with its cached value ("C1|=B1*2|3|General").
+std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
+    if (!test::OpenpyxlAvailable()) return std::nullopt;
+    const std::string script =
+        "import sys, openpyxl\n"
+        "f = sys.argv[1]\n"
+        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
+        "for ws in wb.worksheets:\n"
+        "    print(f'[{ws.title}]')\n"
+        "    for row in ws.iter_rows():\n"
+        "        for c in row:\n"
+        "            if c.value is None: continue\n"
+        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
+        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
+    return test::RunPythonChecker(script, file, "openpyxl could not read the file:");
+}
+
+// A workbook of two sheets as another program writes it: dates (a custom format and Excel's built-in
+// 14), a number with three decimals and a formula.
+void WriteTwoSheetWorkbook(const std::filesystem::path& file) {
+    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys,datetime\n"
+                                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"数据\"\n"
+                                "ws[\"A1\"] = datetime.date(2024, 3, 15); ws[\"A1\"].number_format = \"yyyy-mm-dd\"\n"
+                                "ws[\"B1\"] = 1.5; ws[\"B1\"].number_format = \"0.000\"\n"
+                                "ws[\"C1\"] = \"=B1*2\"\n"
+                                "ws[\"A2\"] = 45366; ws[\"A2\"].number_format = \"mm-dd-yy\"\n"
+                                "two = wb.create_sheet(\"第二页\"); two[\"A1\"] = \"x\"; two[\"B2\"] = 7\n"
+                                "wb.save(sys.argv[1])' '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
 class WorkbookWindowTest : public ::testing::Test {
 protected:
@@ -410,8 +444,38 @@ TEST_F(WorkbookWindowTest, OpensWhatOpenpyxlWroteAndComputesItsFormulas) {
     EXPECT_EQ(text(1, 1), "K0+000");
     EXPECT_EQ(number(1, 2), 404424.426);
     EXPECT_EQ(number(1, 4), 404424.426 + 597987.49);
-    EXPECT_EQ(window.StatusNote->text(), "只打开了第一个工作表“Sheet”，其余1个工作表未打开");
+    // Every sheet is opened, the first one shown.
+    ASSERT_EQ(active().sheetModel().sheetCount(), 2);
+    EXPECT_EQ(active().sheetModel().sheetAt(1).name, "二");
+    EXPECT_EQ(active().sheetModel().activeSheet(), 0);
     EXPECT_FALSE(active().sheetModel().isModified());
+}
+
+// Opened, edited and saved, a workbook keeps every sheet under its name, and each cell's number format;
+// dates and fixed decimals show as their formats say.
+TEST_F(WorkbookWindowTest, AnEditedWorkbookKeepsItsSheetsNamesAndNumberFormats) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    const auto file = folder / "两页.xlsx";
+    WriteTwoSheetWorkbook(file);
+    ASSERT_TRUE(window.openFile(file));
+    const auto shown = [&](int row, int column) {
+        return active().sheetModel().index(row - 1, column - 1).data().toString();
+    };
+    EXPECT_EQ(shown(1, 1), "2024-03-15");
+    EXPECT_EQ(shown(2, 1), "2024-03-15");
+    EXPECT_EQ(shown(1, 2), "1.500");
+    EXPECT_EQ(number(1, 1), 45366);  // the value stays the serial number
+    EXPECT_EQ(number(1, 3), 3);
+    window.SpreadsheetPutCell("改", 1, 4);
+    ASSERT_TRUE(window.SaveClick());
+    const auto dump = DumpSheetsWithOpenpyxl(file);
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(*dump,
+              "[数据]\n"
+              "A1|2024-03-15 00:00:00|yyyy-mm-dd\nB1|1.5|0.000\nC1|=B1*2|3|General\nD1|改|General\n"
+              "A2|2024-03-15 00:00:00|mm-dd-yy\n"
+              "[第二页]\nA1|x|General\nB2|7|General\n");
 }
 
 TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
