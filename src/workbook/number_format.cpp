@@ -283,13 +283,29 @@ std::optional<std::string> formatDecimal(double value, std::string_view code) {
     }
     const bool thousands = number.substr(0, point).find(',') != std::string_view::npos;
     if (!std::isfinite(value) || std::fabs(value) >= 1e15) return std::nullopt;
-    // to_chars, unlike printf, does not follow the locale's decimal comma.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, decimals);
-    std::string digits(buffer, written.ptr);
-    const std::size_t dot = digits.find('.');
-    std::string whole = digits.substr(0, dot);
-    const std::string fraction = dot == std::string::npos ? std::string() : digits.substr(dot);
+    // The shortest text that reads back as the number (to_chars, unlike printf, ignores the locale's
+    // decimal comma), rounded half away from zero on its decimal digits as spreadsheets round.
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    const std::string shortest(buffer, written.ptr);
+    const std::size_t dot = shortest.find('.');
+    std::string whole = shortest.substr(0, dot);
+    std::string decimalsText = dot == std::string::npos ? std::string() : shortest.substr(dot + 1);
+    bool up = false;
+    if (decimalsText.size() > static_cast<std::size_t>(decimals)) {
+        up = decimalsText[static_cast<std::size_t>(decimals)] >= '5';
+        decimalsText.resize(static_cast<std::size_t>(decimals));
+    }
+    decimalsText.resize(static_cast<std::size_t>(decimals), '0');
+    std::string digits = whole + decimalsText;
+    if (up) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) digits.insert(digits.begin(), '1');
+        else ++digits[i - 1];
+    }
+    whole = digits.substr(0, digits.size() - decimalsText.size());
+    const std::string fraction = decimals > 0 ? "." + digits.substr(whole.size()) : std::string();
     if (thousands) whole = grouped(whole);
     bool negative = value < 0;
     if (negative) {
