@@ -17,6 +17,24 @@
 #include "core/tab_separated.h"
 
 namespace ferolin::workbook {
+namespace {
+
+// The horizontal scroll bar, as high as the sheet tabs beside it: the scroll area gives the row of
+// scroll bar widgets the height of its scroll bar.
+class TabHighScrollBar : public QScrollBar {
+public:
+    TabHighScrollBar(QTabBar* tabs, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), tabs_(tabs) {}
+    QSize sizeHint() const override {
+        QSize size = QScrollBar::sizeHint();
+        size.setHeight(std::max(size.height(), tabs_->sizeHint().height()));
+        return size;
+    }
+
+private:
+    QTabBar* tabs_;
+};
+
+}  // namespace
 
 SheetView::SheetView(QWidget* parent)
     : QTableView(parent), model_(new SheetModel(this)), sheetTabs_(new QTabBar(this)) {
@@ -28,9 +46,11 @@ SheetView::SheetView(QWidget* parent)
     sheetTabs_->setUsesScrollButtons(true);
     sheetTabs_->setFocusPolicy(Qt::NoFocus);
     sheetTabs_->setMaximumWidth(640);
+    setHorizontalScrollBar(new TabHighScrollBar(sheetTabs_, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     addScrollBarWidget(sheetTabs_, Qt::AlignLeft);
     showSheetTabs();
+    sheetTabs_->setFixedHeight(sheetTabs_->sizeHint().height());
     connect(model_, &SheetModel::sheetsChanged, this, [this] { showSheetTabs(); });
     connect(sheetTabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (!showingTabs_ && index >= 0) model_->setActiveSheet(index);
