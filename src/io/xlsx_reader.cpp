@@ -239,6 +239,36 @@ std::optional<double> numberOf(std::string_view text) {
     }
 }
 
+// Where the rows of a worksheet lie in its XML: between the end of the <sheetData> tag and its closing
+// tag, and how a row element is spelt there ("row", or with the prefix of sheetData, "x:row").
+struct RowsSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string rowTag;
+};
+
+std::optional<RowsSpan> SheetDataContent(std::string_view xml) {
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[end])) || xml[end] == ':' ||
+                                    xml[end] == '_' || xml[end] == '-' || xml[end] == '.')) {
+            ++end;
+        }
+        const std::string_view tag = xml.substr(at + 1, end - at - 1);
+        const std::size_t colon = tag.rfind(':');
+        if ((colon == std::string_view::npos ? tag : tag.substr(colon + 1)) != "sheetData") continue;
+        const std::size_t close = xml.find('>', end);
+        if (close == std::string_view::npos || xml[close - 1] == '/') return std::nullopt;
+        const std::size_t closing = xml.rfind("</" + std::string(tag) + ">");
+        if (closing == std::string_view::npos || closing < close) return std::nullopt;
+        const std::string prefix(colon == std::string_view::npos ? std::string_view() : tag.substr(0, colon + 1));
+        return RowsSpan{close + 1, closing, prefix + "row"};
+    }
+    return std::nullopt;
+}
+
+constexpr std::size_t kRowsPieceBytes = std::size_t{1} << 20;
+
 // Reads one worksheet's cells into `take`, in the file's order.
 template <typename Take>
 void readSheet(const Reader& reader, const std::string& sheetPath, const std::string& sheetBytes,
@@ -250,11 +280,9 @@ void readSheet(const Reader& reader, const std::string& sheetPath, const std::st
                     std::to_string(kMemoryBudgetBytes / (1024 * 1024)) + " MB的上限（最多" +
                     std::to_string(kMaxCellsRead) + "个单元格）");
     }
-    pugi::xml_document sheet;
-    reader.parse(sheet, sheetPath, sheetBytes);
-    const pugi::xml_node sheetData = child(child(sheet, "worksheet"), "sheetData");
     int row = 0;
-    for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
+    const auto readRows = [&](pugi::xml_node parent) {
+    for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
         if (localName(r.name()) != "row") continue;
         // Rows and cells may leave out their numbers; they then follow the previous one.
         row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
@@ -311,6 +339,38 @@ void readSheet(const Reader& reader, const std::string& sheetPath, const std::st
             take(placed);
         }
     }
+    };
+
+    // The rows are parsed a piece at a time (whole rows, about a megabyte of XML each), so that the
+    // parsed tree of a large sheet never exists at once; the rest of the worksheet is parsed on its own
+    // (it must be well-formed too). A worksheet whose rows cannot be found this way is parsed whole.
+    if (const auto rows = SheetDataContent(sheetBytes)) {
+        std::string rest = sheetBytes.substr(0, rows->begin);
+        rest.append(sheetBytes, rows->end, std::string::npos);
+        pugi::xml_document outline;
+        reader.parse(outline, sheetPath, rest);
+        std::size_t at = rows->begin;
+        while (at < rows->end) {
+            std::size_t next = at + kRowsPieceBytes < rows->end ? sheetBytes.find("<" + rows->rowTag, at + kRowsPieceBytes)
+                                                               : std::string::npos;
+            if (next == std::string::npos || next > rows->end) next = rows->end;
+            pugi::xml_document piece;
+            const pugi::xml_parse_result result =
+                piece.load_buffer(sheetBytes.data() + at, next - at,
+                                  pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment);
+            if (!result) {
+                reader.fail("文件已损坏，其中的“" + sheetPath + "”不是有效的XML（第" +
+                            std::to_string(static_cast<std::size_t>(result.offset) + at) + "字节：" +
+                            result.description() + "）");
+            }
+            readRows(piece);
+            at = next;
+        }
+        return;
+    }
+    pugi::xml_document sheet;
+    reader.parse(sheet, sheetPath, sheetBytes);
+    readRows(child(child(sheet, "worksheet"), "sheetData"));
 }
 
 }  // namespace

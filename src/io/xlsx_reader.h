@@ -26,10 +26,10 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
 struct XlsxContent {
     std::vector<XlsxPlacedCell> cells;  // the first worksheet's cells, in the file's order
     std::string sheetName;              // the first worksheet's name
-    int sheetCount = 0;                 // worksheets in the workbook; only the first is read
+    int sheetCount = 0;                 // worksheets in the workbook; only the first one's cells are kept
 };
 
-// Reads the first worksheet of an .xlsx workbook (a zip of XML parts): numbers, texts (shared and
+// Reads the first worksheet of an .xlsx workbook (ReadXlsxSheets reads them all) (a zip of XML parts): numbers, texts (shared and
 // inline), booleans, error values (as their text) and formulas with the values cached in the file.
 // Throws FileError naming the file and the reason when it is not a zip, holds no worksheet, has
 // broken XML, claims a part too large to read (over 256 MB unpacked), a worksheet whose cells would take more
