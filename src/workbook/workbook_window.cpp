@@ -502,10 +502,10 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
                                  QStringLiteral("“%1”").arg(qt(model.sheetAt(i).name));
             }
             CellBlock block(static_cast<std::size_t>(sheet.rowCount()));
-            sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
+            sheet.forEachCell([&](CellAddress a, const SheetValue&, const std::string*) {
                 auto& row = block[static_cast<std::size_t>(a.row - 1)];
                 row.resize(static_cast<std::size_t>(a.column));
-                row.back() = DisplayText(v);
+                row.back() = model.shownText(a);  // dates as dates, as the grid shows them
             });
             runResponsive([&] { WriteCsvFile(file, block); });
         } else {

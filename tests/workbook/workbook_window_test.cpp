@@ -615,6 +615,8 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.csv"));
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"CSV文件只能保存一个工作表：已保存当前工作表“第二页”，工作表“Sheet1”未保存到“两页.csv”中"});
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"提示"});
+    // The CSV file holds what the grid shows: the date as a date.
+    EXPECT_NE(test::ReadBytes(folder / "两页.csv").find("2026-12-13"), std::string::npos);
     if (const auto dump = DumpSheetsWithOpenpyxl(folder / "两页.xlsx")) {
         EXPECT_EQ(*dump, "[Sheet1]\nA1|first|General\n[第二页]\nA1|second|General\nA2|2026-12-13 00:00:00|yyyy-mm-dd\n");
     }
