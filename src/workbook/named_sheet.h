@@ -12,6 +12,7 @@ struct NamedSheet {
     std::string name;
     Sheet sheet;
     CellFormats formats;
+    CellAddress current{1, 1};  // the current cell when another sheet was shown; the grid returns there
 };
 
 }  // namespace ferolin::workbook

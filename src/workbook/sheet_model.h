@@ -35,6 +35,8 @@ public:
     [[nodiscard]] int activeSheet() const noexcept { return static_cast<int>(active_); }
     // Shows another sheet (not a change to be saved).
     void setActiveSheet(int index);
+    // Keeps the active sheet's current cell, to return there when it is shown again.
+    void rememberCurrent(CellAddress address) { sheets_[active_].current = address; }
     // Why a name cannot be given to the sheet at `index` (-1 for a new sheet): empty, over 31
     // characters, with one of []:*?/\, beginning or ending with an apostrophe, or the name of another
     // sheet (in any case). Empty when it can.

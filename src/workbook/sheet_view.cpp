@@ -70,8 +70,14 @@ SheetView::SheetView(QWidget* parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCurrentIndex(model_->index(0, 0));
-    // A file opened into the grid starts at A1, as a new workbook does.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex(model_->index(0, 0)); });
+    // A file opened into the grid starts at A1, as a new workbook does; a sheet shown again at the cell
+    // that was current on it.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { model_->rememberCurrent(currentAddress()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const CellAddress current = model_->sheetAt(model_->activeSheet()).current;
+        model_->ensureShown(current);
+        setCurrentIndex(model_->index(current.row - 1, current.column - 1));
+    });
 }
 
 void SheetView::showSheetTabs() {

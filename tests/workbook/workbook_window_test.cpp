@@ -603,12 +603,17 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     window.RenameSheetAction->trigger();
     EXPECT_EQ(model.sheetAt(1).name, "第二页");
 
-    // A click on a tab shows that sheet.
+    // A click on a tab shows that sheet, at the cell that was current on it.
+    active().setCurrentAddress({2, 1});
     tabs->setCurrentIndex(0);
     EXPECT_EQ(model.activeSheet(), 0);
     EXPECT_EQ(text(1, 1), "first");
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(1, 1));
+    EXPECT_EQ(window.NameBox->text(), "A1");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(text(1, 1), "second");
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(2, 1));
+    EXPECT_EQ(window.FormulaBar->text(), "2026-12-13");
 
     // Saved as .xlsx, every sheet is in the file; as .csv, the active one, and the user is told.
     ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.xlsx"));
