@@ -52,6 +52,11 @@ SheetView::SheetView(QWidget* parent)
     showSheetTabs();
     sheetTabs_->setFixedHeight(sheetTabs_->sizeHint().height());
     connect(model_, &SheetModel::sheetsChanged, this, [this] { showSheetTabs(); });
+    connect(sheetTabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index < 0) return;
+        model_->setActiveSheet(index);
+        emit sheetRenameRequested();
+    });
     connect(sheetTabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (!showingTabs_ && index >= 0) model_->setActiveSheet(index);
         emit currentCellChanged();

@@ -50,6 +50,8 @@ public:
 
 signals:
     void currentCellChanged();
+    // A sheet tab was double-clicked, after that sheet became the active one (the window renames it).
+    void sheetRenameRequested();
     // A key's action failed; `reason` says why (the window shows it).
     void actionFailed(const QString& reason);
 

@@ -323,6 +323,9 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
     connect(model, &SheetModel::sheetsChanged, this, Guarded(dialogs_, this, [this, view] {
                 if (view == activeWorkbook()) showCurrentCell();
             }));
+    connect(view, &SheetView::sheetRenameRequested, this, Guarded(dialogs_, this, [this, view] {
+                if (view == activeWorkbook()) RenameSheetClick();
+            }));
     connect(view, &SheetView::actionFailed, this,
             Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
     connect(view, &SheetView::currentCellChanged, this, Guarded(dialogs_, this, [this, view] {

@@ -602,6 +602,15 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     dialogs.answerInput(std::nullopt);  // cancelled: nothing changes
     window.RenameSheetAction->trigger();
     EXPECT_EQ(model.sheetAt(1).name, "第二页");
+    // A double click on a tab renames that sheet (here it keeps its name after a refused one).
+    tabs->setCurrentIndex(0);
+    dialogs.answerInput(QStringLiteral("Sheet1"));
+    dialogs.answerInput(QStringLiteral("第二页"));
+    emit tabs->tabBarDoubleClicked(1);
+    EXPECT_EQ(model.activeSheet(), 1);
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"已经有名为“Sheet1”的工作表"});
+    dialogs.takeTitles();
+    EXPECT_EQ(model.sheetAt(1).name, "第二页");
 
     // A click on a tab shows that sheet, at the cell that was current on it.
     active().setCurrentAddress({2, 1});
