@@ -100,7 +100,10 @@ public:
         if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
         // The size in the archive's directory is only a claim: the buffer grows with what really unpacks, so a
         // damaged file claiming 200 MB costs what it holds, not 200 MB of zeroed memory.
+        // Reserved, not filled: the pages of a large reservation are only paid for as the bytes arrive, and
+        // the buffer is never copied to grow (which would hold the part twice for a moment).
         std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(stat.size));
         zip_uint64_t have = 0;
         constexpr zip_uint64_t kChunk = 1u << 20;
         while (have < stat.size) {
