@@ -1,5 +1,5 @@
-// The .xlsx reader on arbitrary bytes (written to a file, as a workbook comes): cells or a FileError, never a
-// crash, and no cell off the sheet.
+// The .xlsx reader on arbitrary bytes (written to a file, as a workbook comes): every sheet's cells or a
+// FileError, never a crash, and no cell off the sheet.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        const ferolin::XlsxContent content = ferolin::ReadXlsxFile(file);
-        for (const auto& c : content.cells) {
-            if (c.row < 1 || c.column < 1 || c.row > 1048576 || c.column > 16384) std::abort();
-        }
+        int sheets = 0;
+        ferolin::ReadXlsxSheets(file, {[&](int index, const std::string&) {
+                                           if (index != sheets++) std::abort();
+                                           return true;
+                                       },
+                                       [&](int index, ferolin::XlsxPlacedCell& c) {
+                                           if (index != sheets - 1) std::abort();
+                                           if (c.row < 1 || c.column < 1 || c.row > 1048576 || c.column > 16384) std::abort();
+                                       }});
     } catch (const ferolin::FileError&) {
     }
     return 0;

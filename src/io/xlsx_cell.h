@@ -38,6 +38,15 @@ struct XlsxPlacedCell {
     int row = 1;
     int column = 1;
     XlsxCell cell;
+    // The cell's number format code ("yyyy-mm-dd", "0.000", "mm-dd-yy" for Excel's built-in date); empty
+    // for General.
+    std::string format = {};
 };
+
+// The code of one of Excel's built-in number formats (numFmtId below 164), empty for General or an id
+// that has none.
+[[nodiscard]] std::string_view XlsxBuiltinFormat(int id);
+// The built-in id of a format code, or -1 when the code is not one of them (General is 0).
+[[nodiscard]] int XlsxBuiltinFormatId(std::string_view code);
 
 }  // namespace ferolin

@@ -100,7 +100,10 @@ public:
         if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
         // The size in the archive's directory is only a claim: the buffer grows with what really unpacks, so a
         // damaged file claiming 200 MB costs what it holds, not 200 MB of zeroed memory.
+        // Reserved, not filled: the pages of a large reservation are only paid for as the bytes arrive, and
+        // the buffer is never copied to grow (which would hold the part twice for a moment).
         std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(stat.size));
         zip_uint64_t have = 0;
         constexpr zip_uint64_t kChunk = 1u << 20;
         while (have < stat.size) {
@@ -239,74 +242,50 @@ std::optional<double> numberOf(std::string_view text) {
     }
 }
 
-}  // namespace
+// Where the rows of a worksheet lie in its XML: between the end of the <sheetData> tag and its closing
+// tag, and how a row element is spelt there ("row", or with the prefix of sheetData, "x:row").
+struct RowsSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string rowTag;
+};
 
-XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
-    const Reader reader(file);
-    XlsxContent content;
-
-    // The workbook part: named by the package's relationships, usually xl/workbook.xml.
-    std::string workbookPath = "xl/workbook.xml";
-    if (const auto rels = reader.part("_rels/.rels")) {
-        pugi::xml_document document;
-        reader.parse(document, "_rels/.rels", *rels);
-        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
-            const std::string_view type = r.attribute("Type").value();
-            if (type.ends_with("/officeDocument")) workbookPath = resolveTarget("", r.attribute("Target").value());
+std::optional<RowsSpan> SheetDataContent(std::string_view xml) {
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[end])) || xml[end] == ':' ||
+                                    xml[end] == '_' || xml[end] == '-' || xml[end] == '.')) {
+            ++end;
         }
+        const std::string_view tag = xml.substr(at + 1, end - at - 1);
+        const std::size_t colon = tag.rfind(':');
+        if ((colon == std::string_view::npos ? tag : tag.substr(colon + 1)) != "sheetData") continue;
+        const std::size_t close = xml.find('>', end);
+        if (close == std::string_view::npos || xml[close - 1] == '/') return std::nullopt;
+        const std::size_t closing = xml.rfind("</" + std::string(tag) + ">");
+        if (closing == std::string_view::npos || closing < close) return std::nullopt;
+        const std::string prefix(colon == std::string_view::npos ? std::string_view() : tag.substr(0, colon + 1));
+        return RowsSpan{close + 1, closing, prefix + "row"};
     }
-    const auto workbookBytes = reader.part(workbookPath);
-    if (!workbookBytes) reader.fail("文件中没有工作簿（缺少“" + workbookPath + "”），不是Excel工作簿");
-    pugi::xml_document workbook;
-    reader.parse(workbook, workbookPath, *workbookBytes);
-    std::string firstSheetId;
-    for (pugi::xml_node s = child(child(child(workbook, "workbook"), "sheets"), "sheet"); s; s = s.next_sibling()) {
-        if (localName(s.name()) != "sheet") continue;
-        if (content.sheetCount++ > 0) continue;
-        content.sheetName = s.attribute("name").value();
-        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            if (std::string_view(a.name()) != "id" && localName(a.name()) == "id") firstSheetId = a.value();
-        }
-    }
-    if (content.sheetCount == 0) reader.fail("文件中没有工作表");
+    return std::nullopt;
+}
 
-    const std::string workbookFolder = folderOf(workbookPath);
-    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
-    std::string sheetPath;
-    std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
-    if (const auto rels = reader.part(workbookRelsPath)) {
-        pugi::xml_document document;
-        reader.parse(document, workbookRelsPath, *rels);
-        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
-            const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
-            if (r.attribute("Id").value() == firstSheetId) sheetPath = target;
-            if (std::string_view(r.attribute("Type").value()).ends_with("/sharedStrings")) sharedStringsPath = target;
-        }
-    }
-    if (sheetPath.empty()) reader.fail("文件中找不到第一个工作表");
-    const auto sheetBytes = reader.part(sheetPath);
-    if (!sheetBytes) reader.fail("文件中没有工作表（缺少“" + sheetPath + "”）");
+constexpr std::size_t kRowsPieceBytes = std::size_t{1} << 20;
 
-    std::vector<std::string> sharedStrings;
-    if (const auto bytes = reader.part(sharedStringsPath)) {
-        pugi::xml_document document;
-        reader.parse(document, sharedStringsPath, *bytes);
-        for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
-            if (localName(si.name()) == "si") sharedStrings.push_back(stringItem(si));
-        }
-    }
-
-    if (const std::size_t cells = CountCellElements(*sheetBytes); cells > kMaxCellsRead) {
+// Reads one worksheet's cells into `take`, in the file's order.
+template <typename Take>
+void readSheet(const Reader& reader, const std::string& sheetPath, const std::string& sheetBytes,
+               const std::vector<std::string>& sharedStrings, const std::vector<std::string>& styleFormats,
+               const Take& take) {
+    if (const std::size_t cells = CountCellElements(sheetBytes); cells > kMaxCellsRead) {
         reader.fail("工作表有" + std::to_string(cells) + "个单元格，读入需要约" +
                     std::to_string(cells * kBytesPerCellRead / (1024 * 1024)) + " MB内存，超过了" +
                     std::to_string(kMemoryBudgetBytes / (1024 * 1024)) + " MB的上限（最多" +
                     std::to_string(kMaxCellsRead) + "个单元格）");
     }
-    pugi::xml_document sheet;
-    reader.parse(sheet, sheetPath, *sheetBytes);
-    const pugi::xml_node sheetData = child(child(sheet, "worksheet"), "sheetData");
     int row = 0;
-    for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
+    const auto readRows = [&](pugi::xml_node parent) {
+    for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
         if (localName(r.name()) != "row") continue;
         // Rows and cells may leave out their numbers; they then follow the previous one.
         row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
@@ -354,9 +333,154 @@ XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
                     cell = XlsxCell::FormulaWithNumber("=" + formula, cell.number);
                 }
             }
-            if (cell.kind != XlsxCell::Kind::Empty) content.cells.push_back({row, column, std::move(cell)});
+            if (cell.kind == XlsxCell::Kind::Empty) continue;
+            XlsxPlacedCell placed{row, column, std::move(cell), {}};
+            if (const pugi::xml_attribute style = c.attribute("s")) {
+                const unsigned index = style.as_uint(0);
+                if (index < styleFormats.size()) placed.format = styleFormats[index];
+            }
+            take(placed);
         }
     }
+    };
+
+    // The rows are parsed a piece at a time (whole rows, about a megabyte of XML each), so that the
+    // parsed tree of a large sheet never exists at once; the rest of the worksheet is parsed on its own
+    // (it must be well-formed too). A worksheet whose rows cannot be found this way is parsed whole.
+    if (const auto rows = SheetDataContent(sheetBytes)) {
+        std::string rest = sheetBytes.substr(0, rows->begin);
+        rest.append(sheetBytes, rows->end, std::string::npos);
+        pugi::xml_document outline;
+        reader.parse(outline, sheetPath, rest);
+        std::size_t at = rows->begin;
+        while (at < rows->end) {
+            std::size_t next = at + kRowsPieceBytes < rows->end ? sheetBytes.find("<" + rows->rowTag, at + kRowsPieceBytes)
+                                                               : std::string::npos;
+            if (next == std::string::npos || next > rows->end) next = rows->end;
+            pugi::xml_document piece;
+            const pugi::xml_parse_result result =
+                piece.load_buffer(sheetBytes.data() + at, next - at,
+                                  pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment);
+            if (!result) {
+                reader.fail("文件已损坏，其中的“" + sheetPath + "”不是有效的XML（第" +
+                            std::to_string(static_cast<std::size_t>(result.offset) + at) + "字节：" +
+                            result.description() + "）");
+            }
+            readRows(piece);
+            at = next;
+        }
+        return;
+    }
+    pugi::xml_document sheet;
+    reader.parse(sheet, sheetPath, sheetBytes);
+    readRows(child(child(sheet, "worksheet"), "sheetData"));
+}
+
+}  // namespace
+
+void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& visitor) {
+    const Reader reader(file);
+
+    // The workbook part: named by the package's relationships, usually xl/workbook.xml.
+    std::string workbookPath = "xl/workbook.xml";
+    if (const auto rels = reader.part("_rels/.rels")) {
+        pugi::xml_document document;
+        reader.parse(document, "_rels/.rels", *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string_view type = r.attribute("Type").value();
+            if (type.ends_with("/officeDocument")) workbookPath = resolveTarget("", r.attribute("Target").value());
+        }
+    }
+    const auto workbookBytes = reader.part(workbookPath);
+    if (!workbookBytes) reader.fail("文件中没有工作簿（缺少“" + workbookPath + "”），不是Excel工作簿");
+    pugi::xml_document workbook;
+    reader.parse(workbook, workbookPath, *workbookBytes);
+    struct SheetEntry {
+        std::string name;
+        std::string id;
+        std::string path;
+    };
+    std::vector<SheetEntry> sheets;
+    for (pugi::xml_node s = child(child(child(workbook, "workbook"), "sheets"), "sheet"); s; s = s.next_sibling()) {
+        if (localName(s.name()) != "sheet") continue;
+        SheetEntry& entry = sheets.emplace_back();
+        entry.name = s.attribute("name").value();
+        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
+            if (std::string_view(a.name()) != "id" && localName(a.name()) == "id") entry.id = a.value();
+        }
+    }
+    if (sheets.empty()) reader.fail("文件中没有工作表");
+
+    const std::string workbookFolder = folderOf(workbookPath);
+    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
+    std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
+    std::string stylesPath = workbookFolder + "styles.xml";
+    if (const auto rels = reader.part(workbookRelsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, workbookRelsPath, *rels);
+        for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
+            const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
+            for (SheetEntry& entry : sheets) {
+                if (!entry.id.empty() && r.attribute("Id").value() == entry.id) entry.path = target;
+            }
+            const std::string_view type = r.attribute("Type").value();
+            if (type.ends_with("/sharedStrings")) sharedStringsPath = target;
+            if (type.ends_with("/styles")) stylesPath = target;
+        }
+    }
+
+    std::vector<std::string> sharedStrings;
+    if (const auto bytes = reader.part(sharedStringsPath)) {
+        pugi::xml_document document;
+        reader.parse(document, sharedStringsPath, *bytes);
+        for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
+            if (localName(si.name()) == "si") sharedStrings.push_back(stringItem(si));
+        }
+    }
+
+    // Number formats: a cell's style (s="3") is an entry of cellXfs, which names a format by id; ids
+    // from 164 on are spelt out in numFmts, the others are built in.
+    std::vector<std::string> styleFormats;
+    if (const auto bytes = reader.part(stylesPath)) {
+        pugi::xml_document document;
+        reader.parse(document, stylesPath, *bytes);
+        const pugi::xml_node styleSheet = child(document, "styleSheet");
+        std::vector<std::pair<int, std::string>> custom;
+        for (pugi::xml_node f = child(child(styleSheet, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
+            if (localName(f.name()) == "numFmt") custom.emplace_back(f.attribute("numFmtId").as_int(-1), f.attribute("formatCode").value());
+        }
+        for (pugi::xml_node xf = child(child(styleSheet, "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
+            if (localName(xf.name()) != "xf") continue;
+            const int id = xf.attribute("numFmtId").as_int(0);
+            std::string code(XlsxBuiltinFormat(id));
+            for (const auto& [customId, customCode] : custom) {
+                if (customId == id) code = customCode;
+            }
+            if (code == "General") code.clear();
+            styleFormats.push_back(std::move(code));
+        }
+    }
+
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        const SheetEntry& entry = sheets[index];
+        const int sheetIndex = static_cast<int>(index);
+        if (!visitor.sheet(sheetIndex, entry.name)) continue;
+        if (entry.path.empty()) reader.fail("文件中找不到工作表“" + entry.name + "”");
+        const auto sheetBytes = reader.part(entry.path);
+        if (!sheetBytes) reader.fail("文件中没有工作表“" + entry.name + "”（缺少“" + entry.path + "”）");
+        readSheet(reader, entry.path, *sheetBytes, sharedStrings, styleFormats,
+                  [&](XlsxPlacedCell& cell) { visitor.cell(sheetIndex, cell); });
+    }
+}
+
+XlsxContent ReadXlsxFile(const std::filesystem::path& file) {
+    XlsxContent content;
+    ReadXlsxSheets(file, {[&](int index, const std::string& name) {
+                              if (index == 0) content.sheetName = name;
+                              ++content.sheetCount;
+                              return index == 0;
+                          },
+                          [&](int, XlsxPlacedCell& cell) { content.cells.push_back(std::move(cell)); }});
     return content;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -134,7 +135,8 @@ std::string closeFailure(lxw_error error, int systemError) {
 }
 
 // Writes one cell (rows and columns from 0); the message of a failed write names the cell.
-void writeCell(lxw_worksheet* sheet, std::size_t r, std::size_t c, const XlsxCell& cell, const std::string& name) {
+void writeCell(lxw_worksheet* sheet, std::size_t r, std::size_t c, const XlsxCell& cell, const std::string& name,
+               lxw_format* format = nullptr) {
     auto check = [&](lxw_error error) {
         if (error != LXW_NO_ERROR) {
             throw FileError("无法保存文件" + name + "：第" + std::to_string(r + 1) + "行第" +
@@ -145,17 +147,17 @@ void writeCell(lxw_worksheet* sheet, std::size_t r, std::size_t c, const XlsxCel
     const auto column = static_cast<lxw_col_t>(c);
     switch (cell.kind) {
         case XlsxCell::Kind::Empty: break;
-        case XlsxCell::Kind::Number: check(worksheet_write_number(sheet, row, column, cell.number, nullptr)); break;
-        case XlsxCell::Kind::Text: check(worksheet_write_string(sheet, row, column, cell.text.c_str(), nullptr)); break;
+        case XlsxCell::Kind::Number: check(worksheet_write_number(sheet, row, column, cell.number, format)); break;
+        case XlsxCell::Kind::Text: check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format)); break;
         case XlsxCell::Kind::Boolean:
-            check(worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr));
+            check(worksheet_write_boolean(sheet, row, column, cell.number != 0, format));
             break;
         case XlsxCell::Kind::Formula:
             if (!cell.cachedText.empty()) {
-                check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), nullptr,
+                check(worksheet_write_formula_str(sheet, row, column, cell.text.c_str(), format,
                                                   cell.cachedText.c_str()));
             } else {
-                check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), nullptr, cell.number));
+                check(worksheet_write_formula_num(sheet, row, column, cell.text.c_str(), format, cell.number));
             }
             break;
     }
@@ -207,9 +209,9 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
     });
 }
 
-void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
-                   std::string_view sheetName) {
-    const std::string name = QuotedFileName(file.string());
+namespace {
+
+void checkPlaces(const std::vector<XlsxPlacedCell>& cells, const std::string& name) {
     constexpr std::size_t kWorksheetColumns = 16384;
     for (const XlsxPlacedCell& c : cells) {
         if (c.row < 1 || static_cast<std::size_t>(c.row) > kWorksheetRows || c.column < 1 ||
@@ -218,12 +220,53 @@ void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlac
                             "列不在工作表范围内");
         }
     }
-    writeWorkbook(file, name, sheetName, [&](lxw_worksheet* sheet) {
-        for (const XlsxPlacedCell& c : cells) {
-            writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell,
-                      name);
+}
+
+}  // namespace
+
+void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
+                   std::string_view sheetName) {
+    WriteXlsxFile(file, std::vector<XlsxSheetCells>{{std::string(sheetName), cells}});
+}
+
+void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxSheetCells>& sheets) {
+    const std::string name = QuotedFileName(file.string());
+    if (sheets.empty()) throw FileError("无法保存文件" + name + "：工作簿中没有工作表");
+    for (const XlsxSheetCells& sheet : sheets) checkPlaces(sheet.cells, name);
+    ReplacementFile replacement(file);
+    const CNumericLocale numbers;
+    const UseLocale use(numbers.get());
+    const QuietStandardError quiet;
+    Workbook workbook(replacement.temporaryPath().c_str());
+    if (workbook.get() == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作簿");
+    // One format object per number format code, shared by every cell that has it.
+    std::map<std::string, lxw_format*, std::less<>> formats;
+    const auto formatFor = [&](const std::string& code) -> lxw_format* {
+        if (code.empty()) return nullptr;
+        if (const auto found = formats.find(code); found != formats.end()) return found->second;
+        lxw_format* format = workbook_add_format(workbook.get());
+        if (format == nullptr) throw FileError("无法保存文件" + name + "：无法创建数字格式");
+        if (const int id = XlsxBuiltinFormatId(code); id > 0) {
+            format_set_num_format_index(format, static_cast<uint8_t>(id));
+        } else {
+            format_set_num_format(format, code.c_str());
         }
-    });
+        formats.emplace(code, format);
+        return format;
+    };
+    for (const XlsxSheetCells& sheetCells : sheets) {
+        if (workbook_validate_sheet_name(workbook.get(), sheetCells.name.c_str()) != LXW_NO_ERROR) {
+            throw FileError("无法保存文件" + name + "：工作表名“" + sheetCells.name +
+                            "”不能使用（重复、太长或含有不允许的字符）");
+        }
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetCells.name.c_str());
+        if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表“" + sheetCells.name + "”");
+        for (const XlsxPlacedCell& c : sheetCells.cells) {
+            writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell,
+                      name, formatFor(c.format));
+        }
+    }
+    closeAndCommit(workbook, replacement, name);
 }
 
 struct XlsxStreamWriter::State {

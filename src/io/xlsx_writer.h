@@ -24,6 +24,18 @@ void WriteXlsxFile(const std::filesystem::path& file, const XlsxRows& rows, std:
 void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxPlacedCell>& cells,
                    std::string_view sheetName = "Sheet1");
 
+// One worksheet to write: its name and the cells that hold something (any order), each with its number
+// format.
+struct XlsxSheetCells {
+    std::string name;
+    std::vector<XlsxPlacedCell> cells;
+};
+
+// Writes a workbook of several worksheets, in order, with each cell's number format (the built-in ones
+// by their id, the others spelt out in the file's styles). Throws FileError as above, also for a name a
+// sheet cannot have (repeated, over 31 characters or with []:*?/\) or no sheet at all.
+void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxSheetCells>& sheets);
+
 // A workbook of one worksheet written row by row as the rows are computed, in libxlsxwriter's
 // constant-memory mode: each row goes to a temporary file as soon as the next one begins, so memory
 // stays flat however many rows there are (texts are stored in their cells, not in a shared table).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/errors.h"
+#include "workbook/number_format.h"
+
 namespace ferolin::workbook {
 namespace {
 
@@ -19,22 +22,130 @@ QString qt(const std::string& text) {
 
 SheetModel::SheetModel(QObject* parent)
     : QAbstractTableModel(parent), shownRows_(kMinRows), shownColumns_(kMinColumns) {
+    sheets_.push_back({"Sheet1", Sheet(), CellFormats()});
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, &SheetModel::flush);
 }
 
 void SheetModel::replaceSheet(Sheet sheet) {
+    std::vector<NamedSheet> sheets;
+    sheets.push_back({"Sheet1", std::move(sheet), CellFormats()});
+    replaceSheets(std::move(sheets));
+}
+
+void SheetModel::replaceSheets(std::vector<NamedSheet> sheets) {
+    if (sheets.empty()) throw Error("工作簿中至少要有一个工作表");
     beginResetModel();
-    sheet_ = std::move(sheet);
-    shownRows_ = std::clamp(sheet_.rowCount() + kRowMargin, kMinRows, kMaxRows);
-    shownColumns_ = std::clamp(sheet_.columnCount() + kColumnMargin, kMinColumns, kMaxColumns);
-    firstRow_ = 0;
+    sheets_ = std::move(sheets);
+    active_ = 0;
+    resetShown();
     endResetModel();
+    emit sheetsChanged();
+}
+
+void SheetModel::resetShown() {
+    shownRows_ = std::clamp(sheet().rowCount() + kRowMargin, kMinRows, kMaxRows);
+    shownColumns_ = std::clamp(sheet().columnCount() + kColumnMargin, kMinColumns, kMaxColumns);
+    firstRow_ = 0;
+}
+
+void SheetModel::setActiveSheet(int index) {
+    if (index < 0 || index >= sheetCount() || static_cast<std::size_t>(index) == active_) return;
+    beginResetModel();
+    active_ = static_cast<std::size_t>(index);
+    resetShown();
+    endResetModel();
+    emit sheetsChanged();
+}
+
+QString SheetModel::sheetNameProblem(const QString& name, int index) const {
+    if (name.isEmpty()) return QStringLiteral("工作表名不能为空");
+    if (name.size() > 31) return QStringLiteral("工作表名“%1”太长（最多31个字符）").arg(name);
+    for (const QChar c : name) {
+        if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20) {
+            return QStringLiteral("工作表名“%1”不能含有 [ ] : * ? / \\ 这些字符").arg(name);
+        }
+    }
+    if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) {
+        return QStringLiteral("工作表名“%1”不能以单引号开头或结尾").arg(name);
+    }
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (i != index && QString::fromStdString(sheets_[static_cast<std::size_t>(i)].name).compare(name, Qt::CaseInsensitive) == 0) {
+            return QStringLiteral("已经有名为“%1”的工作表").arg(name);
+        }
+    }
+    return {};
+}
+
+QString SheetModel::unusedSheetName() const {
+    for (int n = sheetCount() + 1;; ++n) {
+        const QString name = QStringLiteral("Sheet%1").arg(n);
+        if (sheetNameProblem(name, -1).isEmpty()) return name;
+    }
+}
+
+void SheetModel::insertSheet(const QString& name) {
+    if (const QString problem = sheetNameProblem(name, -1); !problem.isEmpty()) throw Error(problem.toStdString());
+    beginResetModel();
+    const auto at = sheets_.begin() + static_cast<std::ptrdiff_t>(active_ + 1);
+    sheets_.insert(at, NamedSheet{name.toStdString(), Sheet(), CellFormats()});
+    ++active_;
+    resetShown();
+    endResetModel();
+    setModified(true);
+    emit sheetsChanged();
+}
+
+void SheetModel::renameSheet(int index, const QString& name) {
+    if (index < 0 || index >= sheetCount()) return;
+    if (const QString problem = sheetNameProblem(name, index); !problem.isEmpty()) throw Error(problem.toStdString());
+    if (sheets_[static_cast<std::size_t>(index)].name == name.toStdString()) return;
+    sheets_[static_cast<std::size_t>(index)].name = name.toStdString();
+    setModified(true);
+    emit sheetsChanged();
+}
+
+void SheetModel::removeSheet(int index) {
+    if (index < 0 || index >= sheetCount()) return;
+    if (sheetCount() == 1) throw Error("工作簿中至少要有一个工作表，无法删除最后一个工作表");
+    beginResetModel();
+    sheets_.erase(sheets_.begin() + index);
+    if (active_ >= sheets_.size() || static_cast<std::size_t>(index) < active_) active_ = active_ == 0 ? 0 : active_ - 1;
+    resetShown();
+    endResetModel();
+    setModified(true);
+    emit sheetsChanged();
+}
+
+std::string SheetModel::inputText(CellAddress address) const {
+    const SheetValue v = sheet().value(address);
+    if (v.kind == SheetValue::Kind::Number && !sheet().formula(address)) {
+        if (const std::string* code = formats().at(address); code != nullptr && ShowsDay(*code)) {
+            if (auto date = DateEditText(v.number)) return *date;
+        }
+    }
+    return sheet().input(address);
+}
+
+std::string SheetModel::shownText(CellAddress address) const {
+    const SheetValue v = sheet().value(address);
+    if (v.kind == SheetValue::Kind::Number) {
+        if (const std::string* code = formats().at(address)) {
+            if (auto shown = FormatNumber(v.number, *code)) return *shown;
+        }
+    }
+    return DisplayText(v);
 }
 
 void SheetModel::type(CellAddress address, std::string_view text) {
-    const auto recomputed = sheet_.type(address, text);
+    std::vector<CellAddress> recomputed;
+    if (const auto date = ParseDateText(text)) {
+        recomputed = mutableSheet().setValue(address, SheetValue::Number(date->serial));
+        sheets_[active_].formats.set(address, date->hasTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd");
+    } else {
+        recomputed = mutableSheet().type(address, text);
+    }
     changed(address, recomputed);
     if (!text.empty()) {
         const auto column = static_cast<std::size_t>(address.column - 1);
@@ -45,7 +156,7 @@ void SheetModel::type(CellAddress address, std::string_view text) {
         // Bytes are a fair measure of width here; the window measures the winner properly.
         if (text.size() > widestBytes_[column]) {
             widestBytes_[column] = text.size();
-            widest_[column] = qt(DisplayText(sheet_.value(address)));
+            widest_[column] = qt(shownText(address));
         }
     }
 }
@@ -54,12 +165,12 @@ void SheetModel::typeOrKeepAsText(CellAddress address, std::string_view text) {
     try {
         type(address, text);
     } catch (const FormulaSyntaxError&) {
-        changed(address, sheet_.setValue(address, SheetValue::Text(text)));
+        changed(address, mutableSheet().setValue(address, SheetValue::Text(text)));
     }
 }
 
 void SheetModel::clear(const CellRange& range) {
-    const std::vector<CellAddress> changedCells = sheet_.clear(range);
+    const std::vector<CellAddress> changedCells = mutableSheet().clear(range);
     if (!changedCells.empty()) changed(changedCells.front(), changedCells);
 }
 
@@ -127,13 +238,12 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     const CellAddress address = addressOf(index);
     switch (role) {
         case Qt::DisplayRole: {
-            const SheetValue& v = sheet_.value(address);
-            if (v.isEmpty()) return {};
-            return qt(DisplayText(v));
+            if (!sheet().holds(address)) return {};
+            return qt(shownText(address));
         }
-        case Qt::EditRole: return qt(sheet_.input(address));
+        case Qt::EditRole: return qt(inputText(address));
         case Qt::TextAlignmentRole: {
-            const SheetValue& v = sheet_.value(address);
+            const SheetValue v = sheet().value(address);
             // Numbers to the right and texts to the left, as spreadsheets show them; the rest centred.
             if (v.kind == SheetValue::Kind::Number) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             if (v.kind == SheetValue::Kind::Boolean || v.kind == SheetValue::Kind::Error) {
@@ -160,7 +270,7 @@ Qt::ItemFlags SheetModel::flags(const QModelIndex& index) const {
 bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     const std::string text = value.toString().toStdString();
-    if (text == sheet_.input(addressOf(index))) return true;  // left unchanged: nothing to save
+    if (text == inputText(addressOf(index))) return true;  // left unchanged: nothing to save
     try {
         type(addressOf(index), text);
         return true;

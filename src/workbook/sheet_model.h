@@ -7,12 +7,12 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
-#include "workbook/sheet.h"
+#include "workbook/named_sheet.h"
 
 namespace ferolin::workbook {
 
-// The grid of one workbook: a table model over its Sheet, with column letters and row numbers as
-// headers. It shows the used cells and some empty space beyond them, and grows as cells are written
+// The grid of one workbook: a table model over its sheets (each a Sheet with a name and its cells'
+// number formats), showing the active one, with column letters and row numbers as headers. It shows the used cells and some empty space beyond them, and grows as cells are written
 // further out or the user moves there. Repaints after writes are gathered and done once the event
 // loop runs, so that a batch of many writes costs little more than the writes themselves.
 class SheetModel : public QAbstractTableModel {
@@ -20,11 +20,44 @@ class SheetModel : public QAbstractTableModel {
 public:
     explicit SheetModel(QObject* parent = nullptr);
 
-    [[nodiscard]] const Sheet& sheet() const noexcept { return sheet_; }
-    // Replaces every cell (a file was opened); not a change to be saved.
+    // The active sheet's cells and number formats.
+    [[nodiscard]] const Sheet& sheet() const noexcept { return sheets_[active_].sheet; }
+    [[nodiscard]] const CellFormats& formats() const noexcept { return sheets_[active_].formats; }
+    // Replaces every sheet by one with these cells, named "Sheet1" (a file was opened); not a change to be
+    // saved.
     void replaceSheet(Sheet sheet);
+    // Replaces every sheet (at least one); the first becomes active. Not a change to be saved.
+    void replaceSheets(std::vector<NamedSheet> sheets);
 
-    // Types a text into a cell as the user does. Throws FormulaSyntaxError and Error as Sheet::type.
+    // The sheets in the order of their tabs.
+    [[nodiscard]] int sheetCount() const noexcept { return static_cast<int>(sheets_.size()); }
+    [[nodiscard]] const NamedSheet& sheetAt(int index) const { return sheets_.at(static_cast<std::size_t>(index)); }
+    [[nodiscard]] int activeSheet() const noexcept { return static_cast<int>(active_); }
+    // Shows another sheet (not a change to be saved).
+    void setActiveSheet(int index);
+    // Keeps the active sheet's current cell, to return there when it is shown again.
+    void rememberCurrent(CellAddress address) { sheets_[active_].current = address; }
+    // Why a name cannot be given to the sheet at `index` (-1 for a new sheet): empty, over 31
+    // characters, with one of []:*?/\, beginning or ending with an apostrophe, or the name of another
+    // sheet (in any case). Empty when it can.
+    [[nodiscard]] QString sheetNameProblem(const QString& name, int index) const;
+    // A name no sheet has yet: Sheet2, Sheet3 ...
+    [[nodiscard]] QString unusedSheetName() const;
+    // Adds an empty sheet after the active one and makes it active. Throws Error for a bad name.
+    void insertSheet(const QString& name);
+    // Throws Error for a bad name.
+    void renameSheet(int index, const QString& name);
+    // Removes a sheet; the last one cannot be removed (Error).
+    void removeSheet(int index);
+
+    // What a cell is edited as: its input (Sheet::input), or for a number shown as a date, the date
+    // (2026-12-13, with its time of day when it has one).
+    [[nodiscard]] std::string inputText(CellAddress address) const;
+    // The text a cell shows: its value, a number in its number format.
+    [[nodiscard]] std::string shownText(CellAddress address) const;
+
+    // Types a text into a cell as the user does; a date (2026-12-13, 2026/12/13, also with a time
+    // 08:30) becomes its serial number shown as a date. Throws FormulaSyntaxError and Error as Sheet::type.
     void type(CellAddress address, std::string_view text);
     // Types a text; a formula that cannot be read is kept as text instead (for pasted blocks).
     void typeOrKeepAsText(CellAddress address, std::string_view text);
@@ -59,6 +92,8 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    // Sheets were added, renamed, removed or replaced, or another one became active.
+    void sheetsChanged();
     // A typed formula could not be read; `reason` says why.
     void inputRefused(const QString& reason);
     // Cells were written (coalesced; emitted once the event loop runs).
@@ -68,7 +103,11 @@ private:
     void changed(CellAddress address, const std::vector<CellAddress>& recomputed);
     void flush();
 
-    Sheet sheet_;
+    void resetShown();
+    Sheet& mutableSheet() noexcept { return sheets_[active_].sheet; }
+
+    std::vector<NamedSheet> sheets_;  // never empty
+    std::size_t active_ = 0;
     int shownRows_;
     int shownColumns_;
     bool modified_ = false;

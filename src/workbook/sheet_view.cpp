@@ -9,14 +9,58 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabBar>
 
 #include "core/errors.h"
 #include "core/tab_separated.h"
 
 namespace ferolin::workbook {
+namespace {
 
-SheetView::SheetView(QWidget* parent) : QTableView(parent), model_(new SheetModel(this)) {
+// The horizontal scroll bar, as high as the sheet tabs beside it: the scroll area gives the row of
+// scroll bar widgets the height of its scroll bar.
+class TabHighScrollBar : public QScrollBar {
+public:
+    TabHighScrollBar(QTabBar* tabs, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), tabs_(tabs) {}
+    QSize sizeHint() const override {
+        QSize size = QScrollBar::sizeHint();
+        size.setHeight(std::max(size.height(), tabs_->sizeHint().height()));
+        return size;
+    }
+
+private:
+    QTabBar* tabs_;
+};
+
+}  // namespace
+
+SheetView::SheetView(QWidget* parent)
+    : QTableView(parent), model_(new SheetModel(this)), sheetTabs_(new QTabBar(this)) {
     setModel(model_);
+    sheetTabs_->setObjectName(QStringLiteral("SheetTabs"));
+    sheetTabs_->setShape(QTabBar::RoundedSouth);
+    sheetTabs_->setDrawBase(false);
+    sheetTabs_->setExpanding(false);
+    sheetTabs_->setUsesScrollButtons(true);
+    sheetTabs_->setFocusPolicy(Qt::NoFocus);
+    sheetTabs_->setMaximumWidth(640);
+    setHorizontalScrollBar(new TabHighScrollBar(sheetTabs_, this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addScrollBarWidget(sheetTabs_, Qt::AlignLeft);
+    showSheetTabs();
+    sheetTabs_->setFixedHeight(sheetTabs_->sizeHint().height());
+    connect(model_, &SheetModel::sheetsChanged, this, [this] { showSheetTabs(); });
+    connect(sheetTabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index < 0) return;
+        model_->setActiveSheet(index);
+        emit sheetRenameRequested();
+    });
+    connect(sheetTabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!showingTabs_ && index >= 0) model_->setActiveSheet(index);
+        emit currentCellChanged();
+    });
     // Fixed row heights let the view place a million rows without measuring them.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -31,8 +75,27 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent), model_(new SheetMode
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCurrentIndex(model_->index(0, 0));
-    // A file opened into the grid starts at A1, as a new workbook does.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { setCurrentIndex(model_->index(0, 0)); });
+    // A file opened into the grid starts at A1, as a new workbook does; a sheet shown again at the cell
+    // that was current on it.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { model_->rememberCurrent(currentAddress()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const CellAddress current = model_->sheetAt(model_->activeSheet()).current;
+        model_->ensureShown(current);
+        setCurrentIndex(model_->index(current.row - 1, current.column - 1));
+    });
+}
+
+void SheetView::showSheetTabs() {
+    showingTabs_ = true;
+    while (sheetTabs_->count() > model_->sheetCount()) sheetTabs_->removeTab(sheetTabs_->count() - 1);
+    for (int i = 0; i < model_->sheetCount(); ++i) {
+        const std::string& name = model_->sheetAt(i).name;
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        if (i < sheetTabs_->count()) sheetTabs_->setTabText(i, text);
+        else sheetTabs_->addTab(text);
+    }
+    sheetTabs_->setCurrentIndex(model_->activeSheet());
+    showingTabs_ = false;
 }
 
 CellAddress SheetView::currentAddress() const {
@@ -69,7 +132,7 @@ QString SheetView::selectionText() const {
     CellBlock block;
     for (int r = top; r <= bottom; ++r) {
         auto& row = block.emplace_back();
-        for (int c = left; c <= right; ++c) row.push_back(DisplayText(model_->sheet().value({r + 1, c + 1})));
+        for (int c = left; c <= right; ++c) row.push_back(model_->shownText({r + 1, c + 1}));
     }
     return QString::fromStdString(TabSeparatedText(block));
 }

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QTableView>
 
+class QTabBar;
+
 #include "workbook/sheet_model.h"
 
 namespace ferolin::workbook {
 
-// The grid of one workbook (one tab of the workbook window): the cells with column letters and row
-// numbers. Typing replaces a cell, F2 or a double click edits it; Enter moves down and Tab right;
+// The grid of one workbook (one tab of the workbook window): the cells of its active sheet with column
+// letters and row numbers, and a tab for each sheet beside the horizontal scroll bar (a click shows
+// that sheet). Typing replaces a cell, F2 or a double click edits it; Enter moves down and Tab right;
 // Delete empties the selected cells; Ctrl+C copies them as tab-separated text (what other programs
 // paste), Ctrl+V pastes such a block from the current cell on.
 class SheetView : public QTableView {
@@ -19,6 +22,7 @@ public:
     explicit SheetView(QWidget* parent = nullptr);
 
     [[nodiscard]] SheetModel& sheetModel() const noexcept { return *model_; }
+    [[nodiscard]] QTabBar* sheetTabs() const noexcept { return sheetTabs_; }
 
     // The current cell (A1 when none).
     [[nodiscard]] CellAddress currentAddress() const;
@@ -46,6 +50,8 @@ public:
 
 signals:
     void currentCellChanged();
+    // A sheet tab was double-clicked, after that sheet became the active one (the window renames it).
+    void sheetRenameRequested();
     // A key's action failed; `reason` says why (the window shows it).
     void actionFailed(const QString& reason);
 
@@ -57,8 +63,11 @@ protected:
 private:
     void handleKey(QKeyEvent* event);
     void moveBy(int rows, int columns);
+    void showSheetTabs();
 
     SheetModel* model_;
+    QTabBar* sheetTabs_;
+    bool showingTabs_ = false;
 };
 
 }  // namespace ferolin::workbook

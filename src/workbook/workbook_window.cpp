@@ -21,6 +21,7 @@
 #include "io/csv_file.h"
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
+#include "workbook/named_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -56,21 +57,29 @@ SheetValue storedValue(const XlsxCell& cell) {
     return {};
 }
 
-Sheet sheetFromXlsx(const XlsxContent& content) {
-    Sheet sheet;
-    sheet.setRecalculation(false);
-    for (const XlsxPlacedCell& c : content.cells) {
-        const CellAddress a{c.row, c.column};
-        if (c.cell.kind == XlsxCell::Kind::Formula) {
-            std::string_view formula = c.cell.text;
-            if (formula.starts_with('=')) formula.remove_prefix(1);
-            sheet.setStoredFormula(a, formula, storedValue(c.cell));
-        } else {
-            sheet.setValue(a, storedValue(c.cell));
-        }
-    }
-    sheet.setRecalculation(true);
-    return sheet;
+// Every sheet of an .xlsx workbook, its cells put without recomputing and then computed once.
+std::vector<NamedSheet> sheetsFromXlsx(const std::filesystem::path& file) {
+    std::vector<NamedSheet> sheets;
+    ReadXlsxSheets(file, {[&](int, const std::string& name) {
+                              if (!sheets.empty()) sheets.back().sheet.setRecalculation(true);
+                              sheets.push_back({name, Sheet(), CellFormats()});
+                              sheets.back().sheet.setRecalculation(false);
+                              return true;
+                          },
+                          [&](int, XlsxPlacedCell& c) {
+                              NamedSheet& named = sheets.back();
+                              const CellAddress a{c.row, c.column};
+                              if (c.cell.kind == XlsxCell::Kind::Formula) {
+                                  std::string_view formula = c.cell.text;
+                                  if (formula.starts_with('=')) formula.remove_prefix(1);
+                                  named.sheet.setStoredFormula(a, formula, storedValue(c.cell));
+                              } else {
+                                  named.sheet.setValue(a, storedValue(c.cell));
+                              }
+                              if (!c.format.empty()) named.formats.set(a, c.format);
+                          }});
+    if (!sheets.empty()) sheets.back().sheet.setRecalculation(true);
+    return sheets;
 }
 
 // A CSV file holds values only: numbers become numbers, everything else text.
@@ -210,6 +219,10 @@ void WorkbookWindow::createMenus() {
     item(edit, "DeleteAction", QStringLiteral("删除\tDel"), [this] {
         if (SheetView* w = activeWorkbook()) w->deleteSelection();
     });
+    QMenu* sheets = menuBar()->addMenu(QStringLiteral("工作表"));
+    InsertSheetAction = item(sheets, "InsertSheetAction", QStringLiteral("插入工作表"), [this] { InsertSheetClick(); });
+    RenameSheetAction = item(sheets, "RenameSheetAction", QStringLiteral("重命名工作表..."), [this] { RenameSheetClick(); });
+    RemoveSheetAction = item(sheets, "RemoveSheetAction", QStringLiteral("删除工作表"), [this] { RemoveSheetClick(); });
     QMenu* format = menuBar()->addMenu(QStringLiteral("格式"));
     item(format, "FitColumnsAction", QStringLiteral("自动调整列宽"), [this] { FitColumnsClick(); });
 }
@@ -307,6 +320,12 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
                 view->widenColumnsToWrittenTexts();
                 if (view == activeWorkbook()) showCurrentContent();
             }));
+    connect(model, &SheetModel::sheetsChanged, this, Guarded(dialogs_, this, [this, view] {
+                if (view == activeWorkbook()) showCurrentCell();
+            }));
+    connect(view, &SheetView::sheetRenameRequested, this, Guarded(dialogs_, this, [this, view] {
+                if (view == activeWorkbook()) RenameSheetClick();
+            }));
     connect(view, &SheetView::actionFailed, this,
             Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
     connect(view, &SheetView::currentCellChanged, this, Guarded(dialogs_, this, [this, view] {
@@ -338,14 +357,14 @@ void WorkbookWindow::showCurrentCell() {
     }
     const CellAddress a = active->currentAddress();
     NameBox->setText(QString::fromStdString(AddressText(a)));
-    if (!FormulaBar->hasFocus()) FormulaBar->setText(qt(active->sheetModel().sheet().input(a)));
+    if (!FormulaBar->hasFocus()) FormulaBar->setText(qt(active->sheetModel().inputText(a)));
     showTabTitle(*active);
 }
 
 void WorkbookWindow::showCurrentContent() {
     SheetView* active = activeWorkbook();
     if (active == nullptr || FormulaBar->hasFocus()) return;
-    const QString content = qt(active->sheetModel().sheet().input(active->currentAddress()));
+    const QString content = qt(active->sheetModel().inputText(active->currentAddress()));
     if (FormulaBar->text() != content) FormulaBar->setText(content);
 }
 
@@ -394,26 +413,20 @@ void WorkbookWindow::OpenClick() {
 
 bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     if (busy_) return false;
-    Sheet sheet;
+    std::vector<NamedSheet> sheets;
     QString note;
     LeftOut leftOut;
     try {
-        XlsxContent content;
         runResponsive([&] {
             if (isCsv(file)) {
                 const CellBlock block = ReadCsvFile(file);
                 leftOut = leftOutOf(block);
-                sheet = sheetFromCsv(block);
+                // A CSV file is one sheet, named after the file as spreadsheet programs name it.
+                sheets.push_back({XlsxSheetName(file.stem().string()), sheetFromCsv(block), CellFormats()});
             } else {
-                content = ReadXlsxFile(file);
-                sheet = sheetFromXlsx(content);
+                sheets = sheetsFromXlsx(file);
             }
         });
-        if (content.sheetCount > 1) {
-            note = QStringLiteral("只打开了第一个工作表“%1”，其余%2个工作表未打开")
-                       .arg(qt(content.sheetName))
-                       .arg(content.sheetCount - 1);
-        }
     } catch (const std::exception& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
         return false;
@@ -426,7 +439,8 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
         Tabs->removeTab(Tabs->indexOf(active));
         active->deleteLater();
     }
-    SheetView& view = addWorkbook(std::move(sheet), fileNameOf(file), file);
+    SheetView& view = addWorkbook({}, fileNameOf(file), file);
+    view.sheetModel().replaceSheets(std::move(sheets));
     // Only used columns are measured, and only so many of them: measuring costs a pass over the shown
     // rows per column, and a sheet may use any of 16,384 columns.
     for (const int column : view.sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
@@ -479,24 +493,37 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
                                .arg(workbook.name))) {
         return false;
     }
-    const Sheet& sheet = workbook.sheetModel().sheet();
+    const SheetModel& model = workbook.sheetModel();
+    const Sheet& sheet = model.sheet();
+    QString leftOutSheets;
     try {
         // The cells are copied here, so that writes arriving while the file is written do not race it.
         if (isCsv(file)) {
+            for (int i = 0; i < model.sheetCount(); ++i) {
+                if (i == model.activeSheet()) continue;
+                leftOutSheets += (leftOutSheets.isEmpty() ? QString() : QStringLiteral("、")) +
+                                 QStringLiteral("“%1”").arg(qt(model.sheetAt(i).name));
+            }
             CellBlock block(static_cast<std::size_t>(sheet.rowCount()));
-            sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
+            sheet.forEachCell([&](CellAddress a, const SheetValue&, const std::string*) {
                 auto& row = block[static_cast<std::size_t>(a.row - 1)];
                 row.resize(static_cast<std::size_t>(a.column));
-                row.back() = DisplayText(v);
+                row.back() = model.shownText(a);  // dates as dates, as the grid shows them
             });
             runResponsive([&] { WriteCsvFile(file, block); });
         } else {
-            std::vector<XlsxPlacedCell> cells;
-            cells.reserve(sheet.cellCount());
-            sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string* formula) {
-                cells.push_back({a.row, a.column, xlsxCellOf(v, formula)});
-            });
-            runResponsive([&] { WriteXlsxFile(file, cells); });
+            std::vector<XlsxSheetCells> sheets;
+            for (int i = 0; i < model.sheetCount(); ++i) {
+                const NamedSheet& named = model.sheetAt(i);
+                XlsxSheetCells& out = sheets.emplace_back();
+                out.name = named.name;
+                out.cells.reserve(named.sheet.cellCount());
+                named.sheet.forEachCell([&](CellAddress a, const SheetValue& v, const std::string* formula) {
+                    const std::string* format = named.formats.at(a);
+                    out.cells.push_back({a.row, a.column, xlsxCellOf(v, formula), format ? *format : std::string()});
+                });
+            }
+            runResponsive([&] { WriteXlsxFile(file, sheets); });
         }
     } catch (const std::exception& e) {
         dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
@@ -508,11 +535,65 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
     workbook.sheetModel().setModified(false);
     showTabTitle(workbook);
     StatusNote->setText(QStringLiteral("已保存到“%1”").arg(QFile::decodeName(QByteArray::fromStdString(file.string()))));
+    if (!leftOutSheets.isEmpty()) {
+        // A CSV file holds one sheet: the user learns which ones it does not hold.
+        const QString note = QStringLiteral("CSV文件只能保存一个工作表：已保存当前工作表“%1”，工作表%2未保存到“%3”中")
+                                 .arg(qt(model.sheetAt(model.activeSheet()).name), leftOutSheets, fileNameOf(file));
+        StatusNote->setText(note);
+        dialogs_.messageBox(this, QStringLiteral("提示"), note);
+    }
     return true;
 }
 
 void WorkbookWindow::CloseWorkbookClick() {
     if (Tabs->currentIndex() >= 0) (void)closeWorkbookAt(Tabs->currentIndex());
+}
+
+// ---- sheets
+
+void WorkbookWindow::InsertSheetClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    active->sheetModel().insertSheet(active->sheetModel().unusedSheetName());
+    active->setFocus();
+}
+
+void WorkbookWindow::RenameSheetClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    SheetModel& model = active->sheetModel();
+    const int index = model.activeSheet();
+    QString current = qt(model.sheetAt(index).name);
+    // A name that cannot be used is said why, and asked for again.
+    for (;;) {
+        const std::optional<QString> name = dialogs_.inputText(this, QStringLiteral("重命名工作表"),
+                                                               QStringLiteral("工作表名（最多31个字符）："), current);
+        if (!name) return;
+        const QString problem = model.sheetNameProblem(name->trimmed(), index);
+        if (problem.isEmpty()) {
+            model.renameSheet(index, name->trimmed());
+            return;
+        }
+        dialogs_.messageBox(this, QStringLiteral("错误"), problem);
+        current = *name;
+    }
+}
+
+void WorkbookWindow::RemoveSheetClick() {
+    SheetView* active = activeWorkbook();
+    if (active == nullptr) return;
+    SheetModel& model = active->sheetModel();
+    const int index = model.activeSheet();
+    const QString name = qt(model.sheetAt(index).name);
+    if (model.sheetCount() == 1) {
+        dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("工作簿中至少要有一个工作表，无法删除“%1”").arg(name));
+        return;
+    }
+    if (model.sheetAt(index).sheet.cellCount() > 0 &&
+        !dialogs_.askYesNo(this, kTitle, QStringLiteral("工作表“%1”中有数据，删除后无法恢复。是否删除？").arg(name))) {
+        return;
+    }
+    model.removeSheet(index);
 }
 
 void WorkbookWindow::FitColumnsClick() {

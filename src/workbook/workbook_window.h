@@ -25,7 +25,8 @@ class Dialogs;
 
 namespace workbook {
 
-// The built-in workbook application: one window, its workbooks as tabs (a workbook has one sheet),
+// The built-in workbook application: one window, its workbooks as tabs (each with its sheets as tabs
+// under its grid; the operations below act on the active sheet of the active workbook),
 // a name box with the current cell's address and a formula bar with its content. It is "running"
 // while its window is open; closing the window asks about every workbook with unsaved changes and
 // ends it, with its workbooks. Workbooks are saved as .xlsx or .csv and opened from them.
@@ -80,11 +81,19 @@ public:
     bool SaveAsClick();  // true when it was saved
     void CloseWorkbookClick();
     void FitColumnsClick();
+    // The active workbook's sheets: a new empty sheet after the active one; a new name for the active
+    // one (asked for; a name that cannot be used is refused with the reason and asked again); removing
+    // the active one (asked first when it holds cells; the last sheet stays).
+    void InsertSheetClick();
+    void RenameSheetClick();
+    void RemoveSheetClick();
 
     // Opens a file (.csv as CSV, anything else as .xlsx) into a new workbook, which becomes active. A
     // failure is shown in a message box naming the file and leaves the open workbooks as they are.
     bool openFile(const std::filesystem::path& file);
-    // Saves a workbook (.csv as CSV, anything else as .xlsx) atomically; a failure is shown in a
+    // Saves a workbook (.csv as CSV, anything else as .xlsx) atomically: an .xlsx file holds every sheet
+    // under its name with its cells' number formats; a CSV file the active sheet, and a message names
+    // the sheets left out; a failure is shown in a
     // message box and leaves an existing file as it was. True when saved.
     bool saveWorkbook(SheetView& workbook, const std::filesystem::path& file);
 
@@ -98,6 +107,9 @@ public:
     QAction* SaveAction = nullptr;
     QAction* SaveAsAction = nullptr;
     QAction* CloseWorkbookAction = nullptr;
+    QAction* InsertSheetAction = nullptr;
+    QAction* RenameSheetAction = nullptr;
+    QAction* RemoveSheetAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -122,6 +122,61 @@ TEST(XlsxReader, ReadsWhatOpenpyxlWrote) {
     EXPECT_EQ(*CellAt(content, 2, 5), XlsxCell::Truth(true));
 }
 
+// Rows are read a piece of XML at a time: a sheet of several megabytes comes whole, rows without
+// numbers counting on across the pieces, prefixed elements too; a fault deep in it is still found.
+// Every sheet comes, in order, with its name.
+TEST(XlsxReader, ReadsLargeSheetsPieceByPieceAndEverySheet) {
+    TempFolder folder;
+    constexpr int kRows = 60000;  // about 4 MB of rows
+    const auto rowsXml = [](const std::string& prefix, int brokenRow) {
+        std::string xml;
+        for (int r = 1; r <= kRows; ++r) {
+            xml += "<" + prefix + "row><" + prefix + "c><" + prefix + "v>" + std::to_string(r) + "</" + prefix + "v></" +
+                   prefix + "c><" + prefix + "c t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>行&amp;" +
+                   std::to_string(r) + "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+            if (r != brokenRow) xml += "</" + prefix + "row>";
+        }
+        return xml;
+    };
+    for (const std::string prefix : {"", "x:"}) {
+        SCOPED_TRACE(prefix);
+        auto parts = MinimalWorkbook("");
+        parts[2].data = R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                        "<" + prefix + "sheetData>" + rowsXml(prefix, 0) + "</" + prefix + "sheetData></x:worksheet>";
+        if (prefix.empty()) {
+            parts[2].data.replace(parts[2].data.find("<x:worksheet"), 12, "<worksheet");
+            parts[2].data.replace(parts[2].data.rfind("</x:worksheet>"), 14, "</worksheet>");
+        }
+        WriteBytes(folder / "large.xlsx", StoredZip(parts));
+        std::vector<std::string> names;
+        std::vector<std::size_t> counts;
+        std::vector<XlsxPlacedCell> last;
+        ReadXlsxSheets(folder / "large.xlsx", {[&](int, const std::string& name) {
+                                                   names.push_back(name);
+                                                   counts.push_back(0);
+                                                   last.emplace_back();
+                                                   return true;
+                                               },
+                                               [&](int index, XlsxPlacedCell& cell) {
+                                                   ++counts[static_cast<std::size_t>(index)];
+                                                   last[static_cast<std::size_t>(index)] = cell;
+                                               }});
+        EXPECT_EQ(names, (std::vector<std::string>{"数据", "Other"}));
+        EXPECT_EQ(counts, (std::vector<std::size_t>{2 * kRows, 1}));
+        EXPECT_EQ(last[0].row, kRows);
+        EXPECT_EQ(last[0].column, 2);
+        EXPECT_EQ(last[0].cell, XlsxCell::Plain("行&" + std::to_string(kRows)));
+        EXPECT_EQ(last[1].cell, XlsxCell::Numeric(99));
+    }
+    WriteBytes(folder / "broken.xlsx", StoredZip(MinimalWorkbook(rowsXml("", 50000))));
+    try {
+        (void)ReadXlsxFile(folder / "broken.xlsx");
+        ADD_FAILURE() << "a row left open was not found";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("不是有效的XML"), std::string::npos) << e.what();
+    }
+}
+
 TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     TempFolder folder;
     std::string sheetOk = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";

@@ -9,10 +9,90 @@
 #include "io/file_error.h"
 #include "io/xlsx_reader.h"
 #include "support/openpyxl_reader.h"
+#include "support/python_checker.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
 namespace {
+
+// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
+// "A1|value|number format", a formula with its cached value ("B1|=A1*2|4.0|0.000").
+std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
+    if (!test::OpenpyxlAvailable()) return std::nullopt;
+    const std::string script =
+        "import sys, openpyxl\n"
+        "f = sys.argv[1]\n"
+        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
+        "for ws in wb.worksheets:\n"
+        "    print(f'[{ws.title}]')\n"
+        "    for row in ws.iter_rows():\n"
+        "        for c in row:\n"
+        "            if c.value is None: continue\n"
+        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
+        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
+    return test::RunPythonChecker(script, file, "openpyxl could not read the file:");
+}
+
+// Several named sheets in order, each cell with its number format: built-in ones by id (openpyxl
+// names them by their code), the others spelt out; read back the same by this program's reader.
+TEST(XlsxWriter, WritesNamedSheetsWithNumberFormats) {
+    test::TempFolder folder;
+    const auto file = folder / "two.xlsx";
+    const std::vector<XlsxSheetCells> sheets = {
+        {"数据",
+         {{1, 1, XlsxCell::Numeric(45366), "yyyy-mm-dd"},
+          {1, 2, XlsxCell::Numeric(1.5), "0.000"},
+          {2, 1, XlsxCell::Numeric(45366.25), "m/d/yy h:mm"},
+          {2, 2, XlsxCell::FormulaWithNumber("=B1*2", 3), "0.000"},
+          {3, 1, XlsxCell::Numeric(45366), "mm-dd-yy"},
+          {3, 2, XlsxCell::Plain("文字"), ""}}},
+        {"第二页", {{1, 1, XlsxCell::Numeric(0.25), "0.00%"}}},
+        {"空", {}},
+    };
+    WriteXlsxFile(file, sheets);
+
+    std::vector<XlsxSheetCells> read;
+    ReadXlsxSheets(file, {[&](int index, const std::string& name) {
+                              EXPECT_EQ(index, static_cast<int>(read.size()));
+                              read.push_back({name, {}});
+                              return true;
+                          },
+                          [&](int index, XlsxPlacedCell& cell) { read[static_cast<std::size_t>(index)].cells.push_back(cell); }});
+    ASSERT_EQ(read.size(), sheets.size());
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        EXPECT_EQ(read[s].name, sheets[s].name);
+        ASSERT_EQ(read[s].cells.size(), sheets[s].cells.size()) << sheets[s].name;
+        for (std::size_t c = 0; c < sheets[s].cells.size(); ++c) {
+            const XlsxPlacedCell& want = sheets[s].cells[c];
+            const XlsxPlacedCell& got = read[s].cells[c];
+            EXPECT_EQ(got.row, want.row);
+            EXPECT_EQ(got.column, want.column);
+            EXPECT_EQ(got.cell, want.cell) << sheets[s].name << " " << c;
+            EXPECT_EQ(got.format, want.format) << sheets[s].name << " " << c;
+        }
+    }
+
+    const auto dump = DumpSheetsWithOpenpyxl(file);
+    if (!dump) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the file was not checked";
+    EXPECT_EQ(*dump,
+              "[数据]\n"
+              "A1|2024-03-15 00:00:00|yyyy-mm-dd\nB1|1.5|0.000\n"
+              "A2|2024-03-15 06:00:00|m/d/yy h:mm\nB2|=B1*2|3|0.000\n"
+              "A3|2024-03-15 00:00:00|mm-dd-yy\nB3|文字|General\n"
+              "[第二页]\nA1|0.25|0.00%\n"
+              "[空]\n");
+}
+
+TEST(XlsxWriter, RefusesSheetNamesAWorkbookCannotHold) {
+    test::TempFolder folder;
+    const auto file = folder / "bad.xlsx";
+    for (const std::vector<XlsxSheetCells>& sheets :
+         {std::vector<XlsxSheetCells>{}, std::vector<XlsxSheetCells>{{"a", {}}, {"a", {}}},
+          std::vector<XlsxSheetCells>{{"a/b", {}}}, std::vector<XlsxSheetCells>{{std::string(32, 'x'), {}}}}) {
+        EXPECT_THROW(WriteXlsxFile(file, sheets), FileError);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
 
 TEST(XlsxWriter, WritesNumbersTextsAndFormulasWithTheirCachedValue) {
     test::TempFolder folder;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,16 +19,51 @@
 #include "core/alignment/batch.h"
 #include "core/errors.h"
 #include "support/openpyxl_reader.h"
+#include "support/python_checker.h"
 #include "support/stored_zip.h"
 #include "support/temp_folder.h"
 #include "windows/main/main_window.h"
 #include "windows/support/scripted_dialogs.h"
 #include "windows/window_set.h"
+#include "workbook/number_format.h"
 
 namespace ferolin::workbook {
 namespace {
 
 using test::TempFolder;
+
+// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
+// "A1|value|number format", a formula with its cached value ("C1|=B1*2|3|General").
+std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
+    if (!test::OpenpyxlAvailable()) return std::nullopt;
+    const std::string script =
+        "import sys, openpyxl\n"
+        "f = sys.argv[1]\n"
+        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
+        "for ws in wb.worksheets:\n"
+        "    print(f'[{ws.title}]')\n"
+        "    for row in ws.iter_rows():\n"
+        "        for c in row:\n"
+        "            if c.value is None: continue\n"
+        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
+        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
+    return test::RunPythonChecker(script, file, "openpyxl could not read the file:");
+}
+
+// A workbook of two sheets as another program writes it: dates (a custom format and Excel's built-in
+// 14), a number with three decimals and a formula.
+void WriteTwoSheetWorkbook(const std::filesystem::path& file) {
+    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys,datetime\n"
+                                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"数据\"\n"
+                                "ws[\"A1\"] = datetime.date(2024, 3, 15); ws[\"A1\"].number_format = \"yyyy-mm-dd\"\n"
+                                "ws[\"B1\"] = 1.5; ws[\"B1\"].number_format = \"0.000\"\n"
+                                "ws[\"C1\"] = \"=B1*2\"\n"
+                                "ws[\"A2\"] = 45366; ws[\"A2\"].number_format = \"mm-dd-yy\"\n"
+                                "two = wb.create_sheet(\"第二页\"); two[\"A1\"] = \"x\"; two[\"B2\"] = 7\n"
+                                "wb.save(sys.argv[1])' '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
 class WorkbookWindowTest : public ::testing::Test {
 protected:
@@ -410,8 +446,223 @@ TEST_F(WorkbookWindowTest, OpensWhatOpenpyxlWroteAndComputesItsFormulas) {
     EXPECT_EQ(text(1, 1), "K0+000");
     EXPECT_EQ(number(1, 2), 404424.426);
     EXPECT_EQ(number(1, 4), 404424.426 + 597987.49);
-    EXPECT_EQ(window.StatusNote->text(), "只打开了第一个工作表“Sheet”，其余1个工作表未打开");
+    // Every sheet is opened, the first one shown.
+    ASSERT_EQ(active().sheetModel().sheetCount(), 2);
+    EXPECT_EQ(active().sheetModel().sheetAt(1).name, "二");
+    EXPECT_EQ(active().sheetModel().activeSheet(), 0);
     EXPECT_FALSE(active().sheetModel().isModified());
+}
+
+// Opened, edited and saved, a workbook keeps every sheet under its name, and each cell's number format;
+// dates and fixed decimals show as their formats say.
+TEST_F(WorkbookWindowTest, AnEditedWorkbookKeepsItsSheetsNamesAndNumberFormats) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    const auto file = folder / "两页.xlsx";
+    WriteTwoSheetWorkbook(file);
+    ASSERT_TRUE(window.openFile(file));
+    const auto shown = [&](int row, int column) {
+        return active().sheetModel().index(row - 1, column - 1).data().toString();
+    };
+    EXPECT_EQ(shown(1, 1), "2024-03-15");
+    EXPECT_EQ(shown(2, 1), "2024-03-15");
+    EXPECT_EQ(shown(1, 2), "1.500");
+    EXPECT_EQ(number(1, 1), 45366);  // the value stays the serial number
+    EXPECT_EQ(number(1, 3), 3);
+    window.SpreadsheetPutCell("改", 1, 4);
+    ASSERT_TRUE(window.SaveClick());
+    const auto dump = DumpSheetsWithOpenpyxl(file);
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(*dump,
+              "[数据]\n"
+              "A1|2024-03-15 00:00:00|yyyy-mm-dd\nB1|1.5|0.000\nC1|=B1*2|3|General\nD1|改|General\n"
+              "A2|2024-03-15 00:00:00|mm-dd-yy\n"
+              "[第二页]\nA1|x|General\nB2|7|General\n");
+}
+
+// A date typed into a cell is its serial number shown as a date, and edited as the date; a text that
+// only looks like one stays text.
+TEST_F(WorkbookWindowTest, TypedDatesBecomeDates) {
+    window.SpreadsheetOpen();
+    struct Case {
+        const char* typed;
+        double serial;      // 0: not a date
+        const char* shown;  // in the grid and in the formula bar
+    };
+    // Serials checked with Python: (date - date(1899, 12, 30)).days, one less before 1900-03-01.
+    const Case cases[] = {
+        {"2026-12-13", 46369, "2026-12-13"},
+        {"2026/12/13", 46369, "2026-12-13"},
+        {"2026-12-13 08:30", 46369 + 8.5 / 24, "2026-12-13 08:30"},
+        {"2024-03-15", 45366, "2024-03-15"},
+        {"2024-02-29", 45351, "2024-02-29"},
+        {"1900-03-01", 61, "1900-03-01"},
+        {"1900-02-28", 59, "1900-02-28"},
+        {"2026-02-29", 0, "2026-02-29"},
+        {"2026-13-01", 0, "2026-13-01"},
+        {"2026-12-13 25:00", 0, "2026-12-13 25:00"},
+        {"12-13", 0, "12-13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.SpreadsheetPutCell(c.typed, 1, 1);
+        if (c.serial != 0) {
+            EXPECT_NEAR(number(1, 1), c.serial, 1e-9);
+        } else {
+            EXPECT_EQ(get(1, 1).kind, CellValue::Kind::Text);
+        }
+        EXPECT_EQ(active().sheetModel().index(0, 0).data().toString(), c.shown);
+        window.SpreadsheetPutCell("", 1, 1);
+    }
+    // The formula bar edits a date cell as its date; a formula reading it sees the number.
+    window.SpreadsheetPutCell("2026-12-13", 2, 1);
+    window.SpreadsheetPutCell("=A2+1", 2, 2);
+    EXPECT_EQ(number(2, 2), 46370);
+    active().setCurrentAddress({2, 1});
+    EXPECT_EQ(window.FormulaBar->text(), "2026-12-13");
+    EXPECT_EQ(active().sheetModel().index(1, 0).data(Qt::EditRole).toString(), "2026-12-13");
+    active().sheetModel().setModified(false);
+}
+
+TEST(NumberFormats, ShowNumbersAsTheirFormatsSay) {
+    struct Case {
+        double value;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {45366, "yyyy-mm-dd", "2024-03-15"},
+        {45366, "mm-dd-yy", "2024-03-15"},  // Excel's built-in date 14
+        {45366.5, "m/d/yy h:mm", "2024-03-15 12:00"},
+        {45366, "yyyy/m/d", "2024/3/15"},
+        {45366, "d-mmm-yy", "15-Mar-24"},
+        {45366, "[$-409]dddd, mmmm d, yyyy", "Friday, March 15, 2024"},
+        {45366, "yyyy\"年\"m\"月\"d\"日\"", "2024年3月15日"},
+        {60, "yyyy-mm-dd", "1900-02-29"},
+        {61, "yyyy-mm-dd", "1900-03-01"},
+        {59, "yyyy-mm-dd", "1900-02-28"},
+        {1, "yyyy-mm-dd", "1900-01-01"},
+        {45366.75, "h:mm AM/PM", "6:00 PM"},
+        {0.999999, "hh:mm:ss", "00:00:00"},  // rounds to the next day
+        {45366.3541666667, "h:mm:ss", "8:30:00"},
+        {1.5, "0.000", "1.500"},
+        {-1.5, "0.000", "-1.500"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {0.25, "0.00%", "25.00%"},
+        {2.5, "0", "3"},  // half away from zero, as spreadsheets round
+        {1.005, "0.00", "1.01"},
+        {9.995, "0.00", "10.00"},
+        {999999.5, "#,##0", "1,000,000"},
+        {12.3, "0.0\" m\"", "12.3 m"},
+        {-1, "yyyy-mm-dd", nullptr},   // no date: shown as the number
+        {3e6, "yyyy-mm-dd", nullptr},  // past 9999-12-31
+        {1.5, "General", nullptr},
+        {1.5, "@", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto text = FormatNumber(c.value, c.code);
+        if (c.text == nullptr) {
+            EXPECT_FALSE(text) << c.code << " " << *text;
+        } else {
+            EXPECT_EQ(text.value_or("(none)"), c.text) << c.value << " " << c.code;
+        }
+    }
+}
+
+// Sheets are added after the active one, renamed (a name a sheet cannot have is refused with the reason
+// and asked again) and removed (asked first when it holds cells; the last one stays); the operations of
+// the rest of the program act on the active sheet.
+TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    SheetModel& model = active().sheetModel();
+    QTabBar* tabs = active().sheetTabs();
+    window.SpreadsheetPutCell("first", 1, 1);
+    window.InsertSheetAction->trigger();
+    ASSERT_EQ(model.sheetCount(), 2);
+    EXPECT_EQ(model.activeSheet(), 1);
+    EXPECT_EQ(model.sheetAt(1).name, "Sheet2");
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(get(1, 1).kind, CellValue::Kind::Empty);
+    window.SpreadsheetPutCell("second", 1, 1);
+    window.SpreadsheetPutCell("2026-12-13", 2, 1);
+
+    dialogs.answerInput(QStringLiteral("a/b"));
+    dialogs.answerInput(QStringLiteral("sheet1"));
+    dialogs.answerInput(QString(32, QLatin1Char('x')));
+    dialogs.answerInput(QStringLiteral("第二页"));
+    window.RenameSheetAction->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"工作表名“a/b”不能含有 [ ] : * ? / \\ 这些字符",
+                                                          "已经有名为“sheet1”的工作表",
+                                                          "工作表名“" + QString(32, QLatin1Char('x')) + "”太长（最多31个字符）"}));
+    dialogs.takeTitles();
+    EXPECT_EQ(model.sheetAt(1).name, "第二页");
+    EXPECT_EQ(tabs->tabText(1), "第二页");
+    dialogs.answerInput(std::nullopt);  // cancelled: nothing changes
+    window.RenameSheetAction->trigger();
+    EXPECT_EQ(model.sheetAt(1).name, "第二页");
+    // A double click on a tab renames that sheet (here it keeps its name after a refused one).
+    tabs->setCurrentIndex(0);
+    dialogs.answerInput(QStringLiteral("Sheet1"));
+    dialogs.answerInput(QStringLiteral("第二页"));
+    emit tabs->tabBarDoubleClicked(1);
+    EXPECT_EQ(model.activeSheet(), 1);
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"已经有名为“Sheet1”的工作表"});
+    dialogs.takeTitles();
+    EXPECT_EQ(model.sheetAt(1).name, "第二页");
+
+    // A click on a tab shows that sheet, at the cell that was current on it.
+    active().setCurrentAddress({2, 1});
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(model.activeSheet(), 0);
+    EXPECT_EQ(text(1, 1), "first");
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(1, 1));
+    EXPECT_EQ(window.NameBox->text(), "A1");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(text(1, 1), "second");
+    EXPECT_EQ(window.SpreadsheetActiveCell(), std::make_pair(2, 1));
+    EXPECT_EQ(window.FormulaBar->text(), "2026-12-13");
+
+    // Saved as .xlsx, every sheet is in the file; as .csv, the active one, and the user is told.
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.xlsx"));
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.csv"));
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"CSV文件只能保存一个工作表：已保存当前工作表“第二页”，工作表“Sheet1”未保存到“两页.csv”中"});
+    EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"提示"});
+    // The CSV file holds what the grid shows: the date as a date.
+    EXPECT_NE(test::ReadBytes(folder / "两页.csv").find("2026-12-13"), std::string::npos);
+    if (const auto dump = DumpSheetsWithOpenpyxl(folder / "两页.xlsx")) {
+        EXPECT_EQ(*dump, "[Sheet1]\nA1|first|General\n[第二页]\nA1|second|General\nA2|2026-12-13 00:00:00|yyyy-mm-dd\n");
+    }
+    ASSERT_TRUE(window.openFile(folder / "两页.xlsx"));
+    ASSERT_EQ(window.activeWorkbook()->sheetModel().sheetCount(), 2);
+    EXPECT_EQ(window.activeWorkbook()->sheetModel().sheetAt(1).name, "第二页");
+    window.Tabs->setCurrentIndex(0);
+
+    // Removing a sheet that holds cells asks first.
+    dialogs.answerYesNo(false);
+    window.RemoveSheetAction->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"工作表“第二页”中有数据，删除后无法恢复。是否删除？"});
+    dialogs.takeTitles();
+    EXPECT_EQ(model.sheetCount(), 2);
+    dialogs.answerYesNo(true);
+    window.RemoveSheetAction->trigger();
+    dialogs.takeTexts();
+    dialogs.takeTitles();
+    ASSERT_EQ(model.sheetCount(), 1);
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(text(1, 1), "first");
+    // An empty sheet goes without a question; the last one stays.
+    window.InsertSheetAction->trigger();
+    EXPECT_EQ(model.sheetAt(1).name, "Sheet2");
+    window.RemoveSheetAction->trigger();
+    EXPECT_EQ(model.sheetCount(), 1);
+    window.RemoveSheetAction->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"工作簿中至少要有一个工作表，无法删除“Sheet1”"});
+    dialogs.takeTitles();
+    EXPECT_EQ(model.sheetCount(), 1);
+    EXPECT_TRUE(model.isModified());
+    for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
 }
 
 TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
