@@ -1,5 +1,7 @@
 #include "workbook/sheet_model.h"
 
+#include "core/numbers.h"
+
 #include <algorithm>
 
 #include "core/errors.h"
@@ -167,6 +169,35 @@ void SheetModel::typeOrKeepAsText(CellAddress address, std::string_view text) {
     } catch (const FormulaSyntaxError&) {
         changed(address, mutableSheet().setValue(address, SheetValue::Text(text)));
     }
+}
+
+void SheetModel::typeAll(const std::vector<std::pair<CellAddress, std::string>>& cells) {
+    if (cells.empty()) return;
+    // A date goes in as its serial number, with a date format put on the cell once it is in.
+    std::vector<std::pair<CellAddress, std::string>> typed = cells;
+    std::vector<std::pair<CellAddress, const char*>> dates;
+    for (auto& [address, text] : typed) {
+        if (const auto date = ParseDateText(text)) {
+            text = NumberToText(date->serial);
+            dates.emplace_back(address, date->hasTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd");
+        }
+    }
+    const std::vector<CellAddress> recomputed = mutableSheet().typeAll(typed);
+    for (const auto& [address, code] : dates) sheets_[active_].formats.set(address, code);
+    for (const auto& [address, text] : cells) {
+        ensureShown(address);
+        if (text.empty()) continue;
+        const auto column = static_cast<std::size_t>(address.column - 1);
+        if (widest_.size() <= column) {
+            widest_.resize(column + 1);
+            widestBytes_.resize(column + 1);
+        }
+        if (text.size() > widestBytes_[column]) {
+            widestBytes_[column] = text.size();
+            widest_[column] = qt(shownText(address));
+        }
+    }
+    changed(cells.front().first, recomputed);
 }
 
 void SheetModel::clear(const CellRange& range) {

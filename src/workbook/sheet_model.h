@@ -61,6 +61,9 @@ public:
     void type(CellAddress address, std::string_view text);
     // Types a text; a formula that cannot be read is kept as text instead (for pasted blocks).
     void typeOrKeepAsText(CellAddress address, std::string_view text);
+    // Types many cells of the active sheet as one edit (a paste), each as typeOrKeepAsText would: the
+    // formulas reading them are computed once, after all are in.
+    void typeAll(const std::vector<std::pair<CellAddress, std::string>>& cells);
 
     // Empties a range as one edit (Sheet::clear).
     void clear(const CellRange& range);

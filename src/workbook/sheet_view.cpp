@@ -146,6 +146,7 @@ void SheetView::pasteText(const QString& text) {
     if (block.empty()) return;
     const CellAddress start = currentAddress();
     std::size_t widest = 0;
+    std::vector<std::pair<CellAddress, std::string>> cells;
     for (std::size_t r = 0; r < block.size(); ++r) {
         const int row = start.row + static_cast<int>(r);
         if (row > kMaxRows) break;
@@ -153,9 +154,11 @@ void SheetView::pasteText(const QString& text) {
         for (std::size_t c = 0; c < block[r].size(); ++c) {
             const int column = start.column + static_cast<int>(c);
             if (column > kMaxColumns) break;
-            model_->typeOrKeepAsText({row, column}, block[r][c]);
+            cells.emplace_back(CellAddress{row, column}, block[r][c]);
         }
     }
+    // One edit: the formulas reading the pasted cells are computed once, after all are in.
+    model_->typeAll(cells);
     // The pasted block stays selected, as in spreadsheet programs.
     const int lastRow = std::min(kMaxRows, start.row + static_cast<int>(block.size()) - 1);
     const int lastColumn = std::min(kMaxColumns, start.column + static_cast<int>(std::max<std::size_t>(widest, 1)) - 1);

@@ -109,7 +109,9 @@ TEST(SaveTarget, AFifoGetsTheWholeContentAndStaysAFifoDirectlyAndThroughALink) {
             const std::string bytes = reader.finish();
             EXPECT_TRUE(save.received(bytes)) << bytes.size() << " bytes: " << bytes.substr(0, 40);
             EXPECT_TRUE(isFifo(fifo));
-            if (throughLink) EXPECT_TRUE(std::filesystem::is_symlink(target));
+            if (throughLink) {
+                EXPECT_TRUE(std::filesystem::is_symlink(target));
+            }
             // Nothing was left beside it.
             int entries = 0;
             for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
