@@ -42,7 +42,7 @@ std::vector<XlsxPlacedCell> placed(const Rows& rows) {
 }
 
 // The package as zip tools and openpyxl see it: "ok" from the archive test, then each sheet's title, its
-// rows and its last row's values.
+// number of rows and its values (of a longer sheet only the last row's).
 std::optional<std::string> CheckWithPython(const std::filesystem::path& file) {
     if (!test::OpenpyxlAvailable()) return std::nullopt;
     return test::RunPythonChecker(
@@ -52,7 +52,7 @@ std::optional<std::string> CheckWithPython(const std::filesystem::path& file) {
         "wb = openpyxl.load_workbook(f, read_only=True)\n"
         "for ws in wb.worksheets:\n"
         "    rows = [[c.value for c in r] for r in ws.iter_rows()]\n"
-        "    print(ws.title, len(rows), repr(rows[-1]) if rows else '')\n",
+        "    print(ws.title, len(rows), repr(rows if len(rows) <= 3 else rows[-1]))\n",
         file, "python could not read the file:");
 }
 
@@ -95,11 +95,13 @@ TEST(ParallelXlsxWriter, WritesEveryValueSoThatItReadsBackTheSame) {
     }
     const auto python = CheckWithPython(file);
     if (!python) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the file was not checked";
+    // openpyxl leaves a control character in the form the file holds it (as it does for Office's files).
     EXPECT_EQ(*python,
               "ok\n"
-              "断面<1>& 3 ['bell\\x07tab\\tline\\nreturn\\r', True, False, '=\"K\"&TEXT(INT(A2/1000),\"@\")', "
-              "'=A2*2', None]\n"
-              "second 1 ['bad \\ufffd\\ufffd bytes \\ufffd\\ufffd\\ufffd!']\n");
+              "断面<1>& 3 [['点名', 'a & b < c > d \" e \\' f', None, ' 两端空格 '], "
+              "[0.1, 404466.1170123457, 1e-07, -2.5e+300, 5e-324, 3497617.0000000005], "
+              "['bell_x0007_tab\\tline\\nreturn_x000D_', True, False, '=\"K\"&TEXT(INT(A2/1000),\"@\")', '=A2*2']]\n"
+              "second 1 [['bad \uFFFD\uFFFD bytes \uFFFD\uFFFD\uFFFD!']]\n");
 }
 
 // A sheet far longer than a piece is written in many pieces that join into one stream; the small sheets
@@ -141,11 +143,13 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
     }
     const auto python = CheckWithPython(file);
     if (!python) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the file was not checked";
-    std::string expected = "ok\nlong 200000 [19999.900000001, 'P199999']\n";
+    std::string expected = "ok\nlong 200000 [19999.900000001002, 'P199999']\n";
     for (int s = 1; s <= 20; ++s) {
-        expected += "s" + std::to_string(s) + " " + std::to_string(s) + " [" + std::to_string(s * 1000 + s - 1) + "]\n";
+        std::string rows;
+        for (int r = 0; r < s; ++r) rows += (r > 0 ? ", [" : "[") + std::to_string(s * 1000 + r) + "]";
+        expected += "s" + std::to_string(s) + " " + std::to_string(s) + " " + (s <= 3 ? "[" + rows + "]" : "[" + std::to_string(s * 1000 + s - 1) + "]") + "\n";
     }
-    expected += "empty 0 \n";
+    expected += "empty 0 []\n";
     EXPECT_EQ(*python, expected);
 }
 
@@ -172,11 +176,10 @@ TEST(ParallelXlsxWriter, WritesMoreEntriesThanAPlainZipHolds) {
         "import sys, zipfile\n"
         "z = zipfile.ZipFile(sys.argv[1])\n"
         "names = z.namelist()\n"
-        "print(len(names), z.testzip(), z.read(names[-1])[-60:].decode())\n",
+        "print(len(names), z.testzip(), z.read(names[-1]).decode().endswith('<v>66000</v></c></row></sheetData></worksheet>'))\n",
         file, "python could not read the file:");
     ASSERT_TRUE(python);
-    EXPECT_EQ(*python, std::to_string(kSheets + 5) +
-                           " None <sheetData><row r=\"1\"><c r=\"A1\"><v>66000</v></c></row></sheetData></worksheet>\n");
+    EXPECT_EQ(*python, std::to_string(kSheets + 5) + " None True\n");
 }
 
 // Runs `save` in a child process whose files may not grow past 64 KB (a full disk, as far as the writer
@@ -275,7 +278,7 @@ TEST(ParallelXlsxWriter, RefusesBadSheetNamesAndTooManyRows) {
     ParallelXlsxWriter writer(folder / "x.xlsx");
     const auto none = [](std::size_t, std::vector<XlsxCell>&) {};
     writer.addSheet("Sheet", 1, none);
-    for (const std::string name : {"sheet", "", "a/b", "'a", std::string(32, 'x')}) {
+    for (const std::string& name : std::vector<std::string>{"sheet", "", "a/b", "'a", std::string(32, 'x')}) {
         EXPECT_THROW(writer.addSheet(name, 1, none), FileError) << name;
     }
     EXPECT_THROW(writer.addSheet("big", 1048577, none), FileError);
