@@ -1,6 +1,8 @@
 #include "io/xlsx_package.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,6 +274,35 @@ TEST(ParallelXlsxWriter, AFailedSaveKeepsTheOldFile) {
         EXPECT_EQ(test::ReadBytes(file), "old") << c.what;
         EXPECT_EQ(listing(folder), std::set<std::string>{"old.xlsx"}) << c.what;
     }
+}
+
+// A FIFO is written into, not replaced: its reader gets the whole package.
+TEST(ParallelXlsxWriter, WritesIntoAFifo) {
+    test::TempFolder folder;
+    const auto fifo = folder / "pipe.xlsx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::ReadBytes(fifo); });
+    bool saved = false;
+    try {
+        ParallelXlsxWriter writer(fifo);
+        writer.addSheet("a", 20000, [](std::size_t r, std::vector<XlsxCell>& cells) {
+            cells = {XlsxCell::Numeric(static_cast<double>(r))};
+        });
+        writer.commit();
+        saved = true;
+    } catch (const FileError& e) {
+        ADD_FAILURE() << e.what();
+        const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // the reader would wait forever
+        if (release >= 0) ::close(release);
+    }
+    reader.join();
+    ASSERT_TRUE(saved);
+    const auto copy = folder / "copy.xlsx";
+    test::WriteBytes(copy, received);
+    const XlsxContent read = ReadXlsxFile(copy);
+    ASSERT_EQ(read.cells.size(), 20000u);
+    EXPECT_EQ(read.cells.back().cell.number, 19999);
 }
 
 TEST(ParallelXlsxWriter, RefusesBadSheetNamesAndTooManyRows) {
