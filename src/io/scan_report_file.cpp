@@ -1,6 +1,5 @@
 #include "io/scan_report_file.h"
 
-#include <algorithm>
 #include <cmath>
 #include <set>
 
