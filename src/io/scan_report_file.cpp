@@ -1,32 +1,15 @@
 #include "io/scan_report_file.h"
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "core/numbers.h"
 #include "io/file_error.h"
+#include "io/xlsx_package.h"
 #include "io/xlsx_writer.h"
 
 namespace ferolin {
 namespace {
-
-// The workbook writer keeps a temporary file open for every sheet until the workbook is written: room
-// for one per sheet is made under the process's limit of open files, or the report says why it cannot.
-void MakeRoomForSheets(const std::filesystem::path& file, std::size_t sheets) {
-    const rlim_t needed = static_cast<rlim_t>(sheets) + 64;
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return;
-    files.rlim_cur = std::min(needed, files.rlim_max);
-    (void)::setrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < needed) {
-        throw FileError("无法写入" + QuotedFileName(file.string()) + "：断面数" + std::to_string(sheets) +
-                        "太多，每个断面一张表，系统只允许同时打开" + std::to_string(files.rlim_max) +
-                        "个文件；请加大断面间距");
-    }
-}
 
 XlsxCell metres(double value) { return XlsxCell::Numeric(Round3(value)); }
 
@@ -102,10 +85,11 @@ std::string ScanAreaRule(double maxGap) {
 
 void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& report,
                          const std::vector<std::pair<std::string, std::string>>& settings) {
-    MakeRoomForSheets(file, report.sections.size());
-    XlsxStreamWriter writer(file, "汇总");
-    writer.addRow(headerRow(ScanSummaryHeaders()));
-    for (const ScanSection& s : report.sections) writer.addRow(ScanSummaryRow(s));
+    ParallelXlsxWriter writer(file);
+    const std::vector<XlsxCell> summaryHeader = headerRow(ScanSummaryHeaders());
+    writer.addSheet("汇总", report.sections.size() + 1, [&](std::size_t row, std::vector<XlsxCell>& cells) {
+        cells = row == 0 ? summaryHeader : ScanSummaryRow(report.sections[row - 1]);
+    });
 
     std::set<std::string> names{"汇总", "选项"};
     const std::vector<XlsxCell> pointHeader = headerRow(ScanPointHeaders());
@@ -117,15 +101,16 @@ void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& re
             name = leadingCharacters(base, 31 - suffix.size()) + suffix;
         }
         names.insert(name);
-        writer.addSheet(name);
-        writer.addRow(pointHeader);
-        for (const ScanPoint& p : s.points) writer.addRow(ScanPointRow(p));
+        writer.addSheet(name, s.points.size() + 1, [&](std::size_t row, std::vector<XlsxCell>& cells) {
+            cells = row == 0 ? pointHeader : ScanPointRow(s.points[row - 1]);
+        });
     }
 
-    writer.addSheet("选项");
-    writer.addRow({XlsxCell::Plain("选项"), XlsxCell::Plain("值")});
-    for (const auto& [name, value] : settings) writer.addRow({XlsxCell::Plain(name), XlsxCell::Typed(value)});
-    writer.addRow({XlsxCell::Plain("面积规则"), XlsxCell::Plain(ScanAreaRule(report.options.maxGap))});
+    std::vector<std::vector<XlsxCell>> options{{XlsxCell::Plain("选项"), XlsxCell::Plain("值")}};
+    for (const auto& [name, value] : settings) options.push_back({XlsxCell::Plain(name), XlsxCell::Typed(value)});
+    options.push_back({XlsxCell::Plain("面积规则"), XlsxCell::Plain(ScanAreaRule(report.options.maxGap))});
+    writer.addSheet("选项", options.size(),
+                    [&](std::size_t row, std::vector<XlsxCell>& cells) { cells = options[row]; });
     writer.commit();
 }
 
