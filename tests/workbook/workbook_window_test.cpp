@@ -480,6 +480,71 @@ TEST_F(WorkbookWindowTest, AnEditedWorkbookKeepsItsSheetsNamesAndNumberFormats) 
               "[第二页]\nA1|x|General\nB2|7|General\n");
 }
 
+// Every function a surveyor's sheet uses, typed, saved, opened again, edited and saved: openpyxl reads each
+// formula back with the value it gives for the edited inputs (worked by hand, not by the program).
+TEST_F(WorkbookWindowTest, EveryFunctionKeepsItsFormulaAndValueThroughSaveAndOpen) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    struct Case {
+        const char* formula;
+        const char* cached;  // as Python shows the value openpyxl reads
+    };
+    // Inputs: A1 = 3, A2 = 4, A3 = 测量abc, A4 = -7.5, A5 = 0.5 (typed as 0.25 and edited after the open).
+    const Case cases[] = {
+        {"=IF(A1>2,\"大\",\"小\")", "'大'"},
+        {"=IF(AND(A1>2,A2>3),1,0)", "1"},
+        {"=IF(OR(A1>5,A2>5),1,0)", "0"},
+        {"=IF(NOT(A1>5),1,0)", "1"},
+        {"=IFERROR(1/0,\"无\")", "'无'"},
+        {"=MIN(A1:A5)", "-7.5"},
+        {"=MAX(A1:A5)", "4"},
+        {"=AVERAGE(A1,A2)", "3.5"},
+        {"=COUNT(A1:A5)", "4"},
+        {"=COUNTA(A1:A5)", "5"},
+        {"=SQRT(A2)", "2"},
+        {"=ROUND(PI(),4)", "3.1416"},
+        {"=ROUND(SIN(PI()/6),6)", "0.5"},
+        {"=COS(0)", "1"},
+        {"=ROUND(TAN(PI()/4),6)", "1"},
+        {"=ROUND(DEGREES(ASIN(A5)),6)", "30"},
+        {"=ROUND(DEGREES(ACOS(A5)),6)", "60"},
+        {"=ROUND(DEGREES(ATAN(1)),6)", "45"},
+        {"=ROUND(DEGREES(ATAN2(A1,A2)),6)", "53.130102"},  // atan2(4, 3): x comes first
+        {"=ROUND(RADIANS(180),6)", "3.141593"},
+        {"=MOD(-3,2)", "1"},
+        {"=POWER(A2,0.5)", "2"},
+        {"=ROUNDUP(2.1,0)", "3"},
+        {"=ROUNDDOWN(-2.19,1)", "-2.1"},
+        {"=TRUNC(A4)", "-7"},
+        {"=LEFT(A3,2)", "'测量'"},
+        {"=RIGHT(A3,3)", "'abc'"},
+        {"=MID(A3,2,2)", "'量a'"},
+        {"=LEN(A3)", "5"},
+        {"=CONCATENATE(\"K\",A1,\"+\",A2)", "'K3+4'"},
+        {"=VALUE(\"12.5\")+1", "13.5"},
+        {"=VLOOKUP(4,A1:A5,1,FALSE)", "4"},
+        {"=INDEX(A1:A5,3)", "'测量abc'"},
+        {"=MATCH(4,A1:A5,0)", "2"},
+    };
+    const char* inputs[] = {"3", "4", "测量abc", "-7.5", "0.25"};
+    for (int r = 0; r < 5; ++r) window.SpreadsheetPutCell(inputs[r], r + 1, 1);
+    int row = 1;
+    for (const Case& c : cases) window.SpreadsheetPutCell(c.formula, row++, 2);
+    const auto file = folder / "函数.xlsx";
+    ASSERT_TRUE(window.saveWorkbook(active(), file));
+    ASSERT_TRUE(window.openFile(file));
+    window.SpreadsheetPutCell("0.5", 5, 1);
+    ASSERT_TRUE(window.saveWorkbook(active(), file));
+    const auto dump = DumpSheetsWithOpenpyxl(file);
+    ASSERT_TRUE(dump);
+    row = 1;
+    for (const Case& c : cases) {
+        const std::string line = "B" + std::to_string(row++) + "|" + c.formula + "|" + c.cached + "|General\n";
+        EXPECT_NE(dump->find(line), std::string::npos) << line << "not in:\n" << *dump;
+    }
+}
+
 // A date typed into a cell is its serial number shown as a date, and edited as the date; a text that
 // only looks like one stays text.
 TEST_F(WorkbookWindowTest, TypedDatesBecomeDates) {
