@@ -10,7 +10,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "cli/arguments.h"
@@ -40,7 +42,7 @@
 #include "core/tunnel/over_under_break.h"
 #include "io/file_error.h"
 #include "io/replacement_file.h"
-#include "io/xlsx_writer.h"
+#include "io/xlsx_package.h"
 
 namespace ferolin::cli {
 namespace {
@@ -469,76 +471,103 @@ int runStations(const Arguments& args, Run& run) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }
 
-    // Rows go out as they are computed, to the workbook, the CSV file or standard output; nothing holds
-    // the whole table. A file replaces the old one only once it is complete.
-    std::optional<XlsxStreamWriter> sheet;
-    std::optional<ReplacementFile> csvFile;
-    if (output && extension == ".xlsx") {
-        sheet.emplace(*output);
-    } else if (output) {
-        csvFile.emplace(*output);
-        csvFile->write("\xEF\xBB\xBF");  // spreadsheet programs read UTF-8 CSV correctly only with the mark
-    }
-    std::ostringstream csv;
-    const auto flushCsv = [&] {
-        if (csvFile) {
-            csvFile->write(csv.str());
-        } else if (!sheet) {
-            run.s.out << csv.str();
-        }
-        csv.str({});
-    };
-    std::vector<XlsxCell> line;
-    const auto emit = [&](const BatchCells& cells, std::int64_t row) {
-        if (!sheet) {
-            WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
-            if (csv.tellp() > 1 << 16) flushCsv();
-            return;
-        }
-        line.clear();
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (row == 0) {
-                line.push_back(XlsxCell::Plain(cells[c]));  // headers stay text whatever was typed
-            } else if (row == 1 && c == 9 && !cells[c].empty()) {
-                // The label is cached with the formula, so every program shows it at once.
-                line.push_back(XlsxCell::FormulaWithText(cells[c], StationLabel(plan.chainage(0))));
-            } else {
-                line.push_back(XlsxCell::Typed(cells[c]));
-            }
-        }
-        sheet->addRow(line);
-    };
-
-    emit(BatchHeaders(leftText, rightText), 0);
-    BeyondProfile beyond;
-    for (std::int64_t i = 0; i < plan.Count; ++i) {
+    // One station's row; what went wrong on the way is put in `messages`, and `beyondProfile` tells
+    // whether its elevation was left empty because the profile does not reach it.
+    const auto computeRow = [&](std::int64_t i, std::vector<std::string>& messages, bool& beyondProfile) {
         const double chainage = plan.chainage(i);
         CollectingReport report;
         try {
             BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report, compiled ? &*compiled : nullptr);
             if (report.messages.empty() && !profile.Reaches(chainage)) {
-                beyond.add("里程" + NumberToText(chainage));
+                beyondProfile = true;
                 cells[8].clear();
             }
             for (const auto& message : report.messages) {
                 if (message == "输入数据错误") {
                     cells[8].clear();
-                    run.error("里程" + NumberToText(chainage) + "：竖曲线要素表数据错误，无法计算高程");
+                    messages.push_back("里程" + NumberToText(chainage) + "：竖曲线要素表数据错误，无法计算高程");
                 } else {
-                    run.error("里程" + NumberToText(chainage) + "：" + message + "（该行只输出里程和高程）");
+                    messages.push_back("里程" + NumberToText(chainage) + "：" + message + "（该行只输出里程和高程）");
                 }
             }
-            emit(cells, i + 1);
+            return cells;
         } catch (const Error& e) {
-            run.error("里程" + NumberToText(chainage) + "：" + e.what());
+            messages.push_back("里程" + NumberToText(chainage) + "：" + e.what());
             BatchCells cells;
             cells[0] = cells[7] = NumberToText(chainage);
-            emit(cells, i + 1);
+            return cells;
         }
+    };
+    BeyondProfile beyond;
+
+    if (output && extension == ".xlsx") {
+        // The workbook's rows are computed, rendered and compressed on every core and written in order;
+        // the messages follow in the order of the rows once the file is in place.
+        std::mutex lock;
+        std::map<std::int64_t, std::vector<std::string>> messages;
+        std::set<std::int64_t> beyondRows;
+        const BatchCells headers = BatchHeaders(leftText, rightText);
+        ParallelXlsxWriter book(*output);
+        book.addSheet("Sheet1", static_cast<std::size_t>(plan.Count) + 1, [&](std::size_t row, std::vector<XlsxCell>& line) {
+            if (row == 0) {
+                for (const std::string& header : headers) line.push_back(XlsxCell::Plain(header));  // text whatever was typed
+                return;
+            }
+            const auto i = static_cast<std::int64_t>(row) - 1;
+            std::vector<std::string> rowMessages;
+            bool beyondProfile = false;
+            const BatchCells cells = computeRow(i, rowMessages, beyondProfile);
+            if (!rowMessages.empty() || beyondProfile) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!rowMessages.empty()) messages[i] = std::move(rowMessages);
+                if (beyondProfile) beyondRows.insert(i);
+            }
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                if (i == 0 && c == 9 && !cells[c].empty()) {
+                    // The label is cached with the formula, so every program shows it at once.
+                    line.push_back(XlsxCell::FormulaWithText(cells[c], StationLabel(plan.chainage(0))));
+                } else {
+                    line.push_back(XlsxCell::Typed(cells[c]));
+                }
+            }
+        });
+        book.commit();
+        for (const auto& [i, list] : messages) {
+            for (const std::string& message : list) run.error(message);
+        }
+        for (const std::int64_t i : beyondRows) beyond.add("里程" + NumberToText(plan.chainage(i)));
+        beyond.report(run, profileTable.source);
+        return run.status();
+    }
+
+    // CSV rows go out as they are computed, to the file or standard output; nothing holds the whole
+    // table. A file replaces the old one only once it is complete.
+    std::optional<ReplacementFile> csvFile;
+    if (output) {
+        csvFile.emplace(*output);
+        csvFile->write("\xEF\xBB\xBF");  // spreadsheet programs read UTF-8 CSV correctly only with the mark
+    }
+    std::ostringstream csv;
+    const auto flushCsv = [&] {
+        if (csvFile) csvFile->write(csv.str());
+        else run.s.out << csv.str();
+        csv.str({});
+    };
+    const auto emit = [&](const BatchCells& cells) {
+        WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
+        if (csv.tellp() > 1 << 16) flushCsv();
+    };
+    emit(BatchHeaders(leftText, rightText));
+    for (std::int64_t i = 0; i < plan.Count; ++i) {
+        std::vector<std::string> messages;
+        bool beyondProfile = false;
+        const BatchCells cells = computeRow(i, messages, beyondProfile);
+        for (const std::string& message : messages) run.error(message);
+        if (beyondProfile) beyond.add("里程" + NumberToText(plan.chainage(i)));
+        emit(cells);
     }
     beyond.report(run, profileTable.source);
     flushCsv();
-    if (sheet) sheet->commit();
     if (csvFile) csvFile->commit();
     return run.status();
 }

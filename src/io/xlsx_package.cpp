@@ -17,6 +17,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "core/numbers.h"
 #include "io/file_error.h"
@@ -421,10 +422,11 @@ struct Job {
     std::size_t last = 0;
 };
 
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+// A sheet name as spreadsheet programs compare them: ASCII letters without case.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 }  // namespace
@@ -434,6 +436,7 @@ struct ParallelXlsxWriter::State {
     std::string name;
     ReplacementFile replacement;
     std::vector<Sheet> sheets;
+    std::unordered_set<std::string> names;  // folded, for the duplicate check
 };
 
 ParallelXlsxWriter::ParallelXlsxWriter(const std::filesystem::path& file) : state_(std::make_unique<State>(file)) {}
@@ -445,15 +448,14 @@ void ParallelXlsxWriter::addSheet(std::string_view name, std::size_t rows, RowSo
     std::size_t characters = 0;
     for (const char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     const bool bad = name.empty() || characters > 31 || name.find_first_of("[]:*?/\\") != std::string_view::npos ||
-                     name.front() == '\'' || name.back() == '\'' ||
-                     std::any_of(state_->sheets.begin(), state_->sheets.end(),
-                                 [&](const Sheet& s) { return sameName(s.name, name); });
+                     name.front() == '\'' || name.back() == '\'' || state_->names.contains(foldedName(name));
     if (bad) {
         throw FileError("无法保存文件" + file + "：工作表名“" + std::string(name) +
                         "”不能使用（重复、太长或含有不允许的字符）");
     }
     if (rows > kWorksheetRows) throw FileError("无法保存文件" + file + "：行数超过工作表的上限1048576");
     state_->sheets.push_back({std::string(name), rows, std::move(source)});
+    state_->names.insert(foldedName(name));
 }
 
 void ParallelXlsxWriter::commit() {

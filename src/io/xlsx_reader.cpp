@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -418,10 +420,15 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
     if (const auto rels = reader.part(workbookRelsPath)) {
         pugi::xml_document document;
         reader.parse(document, workbookRelsPath, *rels);
+        // The sheets by relationship id, so that a workbook of many sheets costs no more than their count.
+        std::unordered_map<std::string_view, std::vector<std::size_t>> sheetsById;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (!sheets[i].id.empty()) sheetsById[sheets[i].id].push_back(i);
+        }
         for (pugi::xml_node r = child(document, "Relationships").first_child(); r; r = r.next_sibling()) {
             const std::string target = resolveTarget(workbookFolder, r.attribute("Target").value());
-            for (SheetEntry& entry : sheets) {
-                if (!entry.id.empty() && r.attribute("Id").value() == entry.id) entry.path = target;
+            if (const auto found = sheetsById.find(r.attribute("Id").value()); found != sheetsById.end()) {
+                for (const std::size_t i : found->second) sheets[i].path = target;
             }
             const std::string_view type = r.attribute("Type").value();
             if (type.ends_with("/sharedStrings")) sharedStringsPath = target;
