@@ -98,6 +98,12 @@ public:
             fail("其中的“" + path + "”解压后有" + std::to_string(stat.size / (1024 * 1024)) +
                  " MB，超过了256 MB的上限");
         }
+        // Deflate packs at most about 1032 bytes into one: a part claiming more than that of what it holds
+        // is damaged (or built to make the reader reserve memory for nothing).
+        if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0 && (stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+            stat.comp_method == ZIP_CM_DEFLATE && stat.size > stat.comp_size * 1032 + 1024) {
+            fail("文件已损坏，其中的“" + path + "”声明的大小（" + std::to_string(stat.size) + "字节）与压缩的数据不符");
+        }
         std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
         if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
         // The size in the archive's directory is only a claim: the buffer grows with what really unpacks, so a

@@ -227,6 +227,42 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     EXPECT_THROW((void)ReadXlsxFile(folder / "missing.xlsx"), FileError);
 }
 
+// A deflated part whose directory claims far more than its bytes can unpack to (deflate packs at most
+// about 1032 bytes into one): refused at once, without reserving the claim.
+TEST(XlsxReader, ADeflatedPartClaimingMoreThanItCanHoldIsRefused) {
+    TempFolder folder;
+    const auto file = folder / "claims.xlsx";
+    WriteXlsxFile(file, {{1, 1, XlsxCell::Numeric(1)}});
+    std::string bytes = test::ReadBytes(file);
+    const std::string name = "xl/workbook.xml";
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    int patched = 0;
+    for (std::size_t at = 0; at + 46 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0 &&
+            u16(at + 26) == name.size()) {
+            put32(at + 22, 170u * 1024u * 1024u);
+            ++patched;
+        } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes.compare(at + 46, name.size(), name) == 0 &&
+                   u16(at + 28) == name.size()) {
+            put32(at + 24, 170u * 1024u * 1024u);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    WriteBytes(file, bytes);
+    try {
+        (void)ReadXlsxFile(file);
+        ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("与压缩的数据不符"), std::string::npos) << e.what();
+    }
+}
+
 TEST(CsvFile, WritesUtf8WithAMarkAndReadsItBack) {
     TempFolder folder;
     const auto file = folder / "表.csv";
