@@ -208,6 +208,15 @@ private:
         if (++operators_ > kMaxOperators) fail("公式中的运算过多");
     }
 
+    // A range read by the formula.
+    std::unique_ptr<Node> rangeNode(const CellRange& range) {
+        references_.push_back(range);
+        auto n = std::make_unique<Node>();
+        n->type = Node::Type::Range;
+        n->range = range;
+        return n;
+    }
+
     std::unique_ptr<Node> primary() {
         skipBlanks();
         if (pos_ >= text_.size()) fail("公式不完整");
@@ -326,13 +335,8 @@ private:
             if (accept(":")) {
                 skipBlanks();
                 if (const auto last = ParseAddress(nameRun())) {
-                    CellRange range{{std::min(first->row, last->row), std::min(first->column, last->column)},
-                                    {std::max(first->row, last->row), std::max(first->column, last->column)}};
-                    references_.push_back(range);
-                    auto n = std::make_unique<Node>();
-                    n->type = Node::Type::Range;
-                    n->range = range;
-                    return n;
+                    return rangeNode({{std::min(first->row, last->row), std::min(first->column, last->column)},
+                                      {std::max(first->row, last->row), std::max(first->column, last->column)}});
                 }
                 fail("区域“" + std::string(name) + ":”不完整");
             }
@@ -349,12 +353,7 @@ private:
             if (accept(":")) {
                 skipBlanks();
                 if (const auto other = parseColumn(nameRun())) {
-                    CellRange range{{1, std::min(*column, *other)}, {kMaxRows, std::max(*column, *other)}};
-                    references_.push_back(range);
-                    auto n = std::make_unique<Node>();
-                    n->type = Node::Type::Range;
-                    n->range = range;
-                    return n;
+                    return rangeNode({{1, std::min(*column, *other)}, {kMaxRows, std::max(*column, *other)}});
                 }
                 fail("区域“" + std::string(name) + ":”不完整");
             }

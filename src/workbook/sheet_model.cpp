@@ -149,17 +149,20 @@ void SheetModel::type(CellAddress address, std::string_view text) {
         recomputed = mutableSheet().type(address, text);
     }
     changed(address, recomputed);
-    if (!text.empty()) {
-        const auto column = static_cast<std::size_t>(address.column - 1);
-        if (widest_.size() <= column) {
-            widest_.resize(column + 1);
-            widestBytes_.resize(column + 1);
-        }
-        // Bytes are a fair measure of width here; the window measures the winner properly.
-        if (text.size() > widestBytes_[column]) {
-            widestBytes_[column] = text.size();
-            widest_[column] = qt(shownText(address));
-        }
+    noteWidth(address, text);
+}
+
+void SheetModel::noteWidth(CellAddress address, std::string_view text) {
+    if (text.empty()) return;
+    const auto column = static_cast<std::size_t>(address.column - 1);
+    if (widest_.size() <= column) {
+        widest_.resize(column + 1);
+        widestBytes_.resize(column + 1);
+    }
+    // Bytes are a fair measure of width here; the window measures the winner properly.
+    if (text.size() > widestBytes_[column]) {
+        widestBytes_[column] = text.size();
+        widest_[column] = qt(shownText(address));
     }
 }
 
@@ -186,16 +189,7 @@ void SheetModel::typeAll(const std::vector<std::pair<CellAddress, std::string>>&
     for (const auto& [address, code] : dates) sheets_[active_].formats.set(address, code);
     for (const auto& [address, text] : cells) {
         ensureShown(address);
-        if (text.empty()) continue;
-        const auto column = static_cast<std::size_t>(address.column - 1);
-        if (widest_.size() <= column) {
-            widest_.resize(column + 1);
-            widestBytes_.resize(column + 1);
-        }
-        if (text.size() > widestBytes_[column]) {
-            widestBytes_[column] = text.size();
-            widest_[column] = qt(shownText(address));
-        }
+        noteWidth(address, text);
     }
     changed(cells.front().first, recomputed);
 }

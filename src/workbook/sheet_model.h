@@ -104,6 +104,8 @@ signals:
 
 private:
     void changed(CellAddress address, const std::vector<CellAddress>& recomputed);
+    // Remembers the text typed into a column when it is the widest yet, for sizing the column.
+    void noteWidth(CellAddress address, std::string_view text);
     void flush();
 
     void resetShown();

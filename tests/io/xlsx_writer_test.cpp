@@ -15,23 +15,6 @@
 namespace ferolin {
 namespace {
 
-// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
-// "A1|value|number format", a formula with its cached value ("B1|=A1*2|4.0|0.000").
-std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
-    if (!test::OpenpyxlAvailable()) return std::nullopt;
-    const std::string script =
-        "import sys, openpyxl\n"
-        "f = sys.argv[1]\n"
-        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
-        "for ws in wb.worksheets:\n"
-        "    print(f'[{ws.title}]')\n"
-        "    for row in ws.iter_rows():\n"
-        "        for c in row:\n"
-        "            if c.value is None: continue\n"
-        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
-        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
-    return test::RunPythonChecker(script, file, "openpyxl could not read the file:");
-}
 
 // Several named sheets in order, each cell with its number format: built-in ones by id (openpyxl
 // names them by their code), the others spelt out; read back the same by this program's reader.
@@ -72,7 +55,7 @@ TEST(XlsxWriter, WritesNamedSheetsWithNumberFormats) {
         }
     }
 
-    const auto dump = DumpSheetsWithOpenpyxl(file);
+    const auto dump = test::DumpSheetsWithOpenpyxl(file);
     if (!dump) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the file was not checked";
     EXPECT_EQ(*dump,
               "[数据]\n"

@@ -38,4 +38,22 @@ inline std::optional<std::string> DumpXlsxWithOpenpyxl(const std::filesystem::pa
     return RunPythonChecker(script, file, "openpyxl could not read the file:");
 }
 
+// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
+// "A1|value|number format", a formula with its cached value ("B1|=A1*2|4.0|0.000").
+inline std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
+    if (!OpenpyxlAvailable()) return std::nullopt;
+    const std::string script =
+        "import sys, openpyxl\n"
+        "f = sys.argv[1]\n"
+        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
+        "for ws in wb.worksheets:\n"
+        "    print(f'[{ws.title}]')\n"
+        "    for row in ws.iter_rows():\n"
+        "        for c in row:\n"
+        "            if c.value is None: continue\n"
+        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
+        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
+    return RunPythonChecker(script, file, "openpyxl could not read the file:");
+}
+
 }  // namespace ferolin::test

@@ -32,24 +32,6 @@ namespace {
 
 using test::TempFolder;
 
-// Every sheet of a workbook as openpyxl reads it: "[name]" and then each cell that holds something as
-// "A1|value|number format", a formula with its cached value ("C1|=B1*2|3|General").
-std::optional<std::string> DumpSheetsWithOpenpyxl(const std::filesystem::path& file) {
-    if (!test::OpenpyxlAvailable()) return std::nullopt;
-    const std::string script =
-        "import sys, openpyxl\n"
-        "f = sys.argv[1]\n"
-        "wb = openpyxl.load_workbook(f); cached = openpyxl.load_workbook(f, data_only=True)\n"
-        "for ws in wb.worksheets:\n"
-        "    print(f'[{ws.title}]')\n"
-        "    for row in ws.iter_rows():\n"
-        "        for c in row:\n"
-        "            if c.value is None: continue\n"
-        "            v = c.value if c.data_type != 'f' else f'{c.value}|{cached[ws.title][c.coordinate].value!r}'\n"
-        "            print(f'{c.coordinate}|{v}|{c.number_format}')\n";
-    return test::RunPythonChecker(script, file, "openpyxl could not read the file:");
-}
-
 // A workbook of two sheets as another program writes it: dates (a custom format and Excel's built-in
 // 14), a number with three decimals and a formula.
 void WriteTwoSheetWorkbook(const std::filesystem::path& file) {
@@ -471,7 +453,7 @@ TEST_F(WorkbookWindowTest, AnEditedWorkbookKeepsItsSheetsNamesAndNumberFormats) 
     EXPECT_EQ(number(1, 3), 3);
     window.SpreadsheetPutCell("改", 1, 4);
     ASSERT_TRUE(window.SaveClick());
-    const auto dump = DumpSheetsWithOpenpyxl(file);
+    const auto dump = test::DumpSheetsWithOpenpyxl(file);
     ASSERT_TRUE(dump);
     EXPECT_EQ(*dump,
               "[数据]\n"
@@ -536,7 +518,7 @@ TEST_F(WorkbookWindowTest, EveryFunctionKeepsItsFormulaAndValueThroughSaveAndOpe
     ASSERT_TRUE(window.openFile(file));
     window.SpreadsheetPutCell("0.5", 5, 1);
     ASSERT_TRUE(window.saveWorkbook(active(), file));
-    const auto dump = DumpSheetsWithOpenpyxl(file);
+    const auto dump = test::DumpSheetsWithOpenpyxl(file);
     ASSERT_TRUE(dump);
     row = 1;
     for (const Case& c : cases) {
@@ -696,7 +678,7 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"提示"});
     // The CSV file holds what the grid shows: the date as a date.
     EXPECT_NE(test::ReadBytes(folder / "两页.csv").find("2026-12-13"), std::string::npos);
-    if (const auto dump = DumpSheetsWithOpenpyxl(folder / "两页.xlsx")) {
+    if (const auto dump = test::DumpSheetsWithOpenpyxl(folder / "两页.xlsx")) {
         EXPECT_EQ(*dump, "[Sheet1]\nA1|first|General\n[第二页]\nA1|second|General\nA2|2026-12-13 00:00:00|yyyy-mm-dd\n");
     }
     ASSERT_TRUE(window.openFile(folder / "两页.xlsx"));
