@@ -26,6 +26,7 @@
 #include "windows/kit/elided_label.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/table_grid.h"
+#include "windows/kit/table_window.h"
 #include "windows/main/main_window.h"
 #include "windows/profile/profile_window.h"
 #include "windows/profile/vertical_curve_window.h"
@@ -285,6 +286,50 @@ TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
     }
     EXPECT_EQ(form->chainageEdit->accessibleName(), "所求里程Li");
     EXPECT_EQ(form->skewLabel->buddy(), form->skewEdit);
+}
+
+// The base of the table windows on its own: its controls drive the handlers, and a table saved and
+// opened again through its file dialogs comes back cell for cell.
+class SmallTableWindow final : public TableWindow {
+public:
+    explicit SmallTableWindow(Dialogs& dialogs) : TableWindow(dialogs) {
+        TextTable table(3, 2);
+        table.setCell(0, 0, "点名");
+        table.setCell(0, 1, "高程");
+        table.setCell(1, 0, "A");
+        table.setCell(1, 1, "12.5");
+        auto* central = new QWidget(this);
+        createTableEditor({table, {80, 80}, "修改表格", {}}, central);
+        setCentralWidget(central);
+    }
+};
+
+TEST(TableWindow, ControlsDriveTheHandlersAndTheFileRoundTrips) {
+    test::ScriptedDialogs dialogs;
+    test::TempFolder folder;
+    SmallTableWindow window(dialogs);
+    const auto rows = [&] { return window.tableGrid->table().rowCount(); };
+    EXPECT_FALSE(window.addRowButton->isEnabled());
+    EXPECT_FALSE(window.tableGrid->editable());
+    window.editToggle->click();
+    EXPECT_TRUE(window.addRowButton->isEnabled());
+    EXPECT_TRUE(window.clearButton->isEnabled());
+    EXPECT_TRUE(window.tableGrid->editable());
+    window.addRowButton->click();
+    EXPECT_EQ(rows(), 4);
+
+    const auto file = folder / "小表.csv";
+    dialogs.answerSaveFile(file);
+    window.saveTable();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    window.clearButton->click();
+    EXPECT_EQ(window.tableGrid->table().cell(1, 1), "");
+    EXPECT_EQ(window.tableGrid->table().cell(0, 1), "高程");  // the header stays
+    dialogs.answerOpenFile(file);
+    window.openTable();
+    EXPECT_EQ(window.tableGrid->table().cell(1, 0), "A");
+    EXPECT_EQ(window.tableGrid->table().cell(1, 1), "12.5");
+    dialogs.expectAllUsed();
 }
 
 }  // namespace
