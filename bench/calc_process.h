@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,15 +14,31 @@
 
 namespace ferolin::bench {
 
-// Runs the built ferolin-calc (FEROLIN_CALC) with `args` as a process of its own, its standard input and
-// output on /dev/null: its peak memory (MB) and wall seconds. Throws when it does not end with status 0.
-inline std::pair<double, double> RunCalcProcess(const std::vector<std::string>& args) {
+// Runs the built ferolin-calc (FEROLIN_CALC) with `args` as a process of its own, its standard input
+// from `input` (/dev/null when empty) and its output on /dev/null: its peak memory (MB) and wall
+// seconds. With `processors` above 0 it may run only on that many of the processors this process may
+// use. Throws when it does not end with status 0.
+inline std::pair<double, double> RunCalcProcess(const std::vector<std::string>& args, const std::string& input = "",
+                                                int processors = 0) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
+        const int in = input.empty() ? null : ::open(input.c_str(), O_RDONLY);
+        if (in < 0) ::_exit(126);
+        ::dup2(in, 0);
         ::dup2(null, 1);
+        if (processors > 0) {
+            cpu_set_t allowed, chosen;
+            CPU_ZERO(&chosen);
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+                int taken = 0;
+                for (int cpu = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
+                    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &chosen), ++taken;
+                }
+                ::sched_setaffinity(0, sizeof chosen, &chosen);
+            }
+        }
         std::vector<char*> argv;
         std::string program = FEROLIN_CALC;
         argv.push_back(program.data());

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,10 @@
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
+#include "core/fast/compiled_alignment.h"
+#include "core/inverse/inverse_chainage.h"
+#include "core/profile/example_profile.h"
+#include "core/profile/profile.h"
 #include "core/report.h"
 #include "core/numbers.h"
 #include "generated_alignment.h"
@@ -135,6 +140,140 @@ BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 std::pair<double, double> runProcess(const std::vector<std::string>& args) {
     return bench::RunCalcProcess(args);
 }
+
+// Writes `count` measured points near the line (within 40 m; with a height when `withHeight`, within a
+// metre of the example tunnel outline's height range) as standard input, and gives them as numbers.
+std::vector<std::array<double, 3>> writePoints(const CompiledAlignment& line, const Profile& profile, int count,
+                                               bool withHeight, const std::filesystem::path& file) {
+    std::vector<std::array<double, 3>> points;
+    points.reserve(static_cast<std::size_t>(count));
+    unsigned seed = 2024;
+    const auto uniform = [&seed](double low, double high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + (high - low) * static_cast<double>((seed >> 8) & 0xFFFFFF) / 16777216.0;
+    };
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const double first = line.elements().front().StartChainage;
+    const double last = line.elements().back().EndChainage;
+    SilentReport report;
+    for (int i = 0; i < count; ++i) {
+        const double c = uniform(first, last);
+        const StationPoint p = line.pointOnElement(line.elementIndexAt(c), c);
+        const double offset = withHeight ? uniform(-6, 6) : uniform(-40, 40);
+        const double a = (p.Azimuth + 90) * std::numbers::pi / 180;
+        const double x = Round3(p.X + offset * std::cos(a));
+        const double y = Round3(p.Y + offset * std::sin(a));
+        const double z = withHeight ? Round3(profile.ElevationAt(c, report) + uniform(-1, 7)) : 0;
+        points.push_back({x, y, z});
+        if (withHeight) {
+            std::fprintf(out, "%s,%s,%s\n", NumberToText(x).c_str(), NumberToText(y).c_str(), NumberToText(z).c_str());
+        } else {
+            std::fprintf(out, "%s,%s\n", NumberToText(x).c_str(), NumberToText(y).c_str());
+        }
+    }
+    std::fclose(out);
+    return points;
+}
+
+// The 1,000-element line (225 km) with a profile over all of it, as table files.
+struct LongLine {
+    std::filesystem::path alignment = benchFolder() / "line-1000.txt";
+    std::filesystem::path profile = benchFolder() / "profile-1000.txt";
+    TextTable profileTable = TableWithRows(ProfileHeaders(),
+                                           {{"变坡点1", "0.5", "-0.3", "30000", "60000", "800"},
+                                            {"变坡点2", "-0.3", "0.4", "30000", "150000", "530"}},
+                                           7);
+    CompiledAlignment line{ReadElements(bench::GeneratedAlignment(0, 1000))};
+    LongLine() {
+        SaveTableFile(bench::GeneratedAlignment(0, 1000), alignment);
+        SaveTableFile(profileTable, profile);
+    }
+};
+
+// ferolin-calc inverse beside its library call, measured in one run on the same 1,000,000 points: the
+// library call (the compiled inverse and the elevation, one thread) against the command on one processor
+// and on all of them (wall time per point). /0 on the example alignment, /1 on the 1,000-element line.
+void BM_InverseBesideLibrary(benchmark::State& state) {
+    const bool longLine = state.range(0) == 1;
+    static const LongLine* const lineFiles = new LongLine;
+    const CompiledAlignment line = longLine ? lineFiles->line : CompiledAlignment(ReadElements(ExampleElementTable()));
+    const Profile profile(longLine ? lineFiles->profileTable : ExampleProfileTable());
+    const auto input = benchFolder() / "inverse-points.csv";
+    const auto points = writePoints(line, profile, 1'000'000, false, input);
+    std::vector<std::string> args = {"inverse"};
+    if (longLine) args.insert(args.end(), {"--alignment", lineFiles->alignment, "--profile", lineFiles->profile});
+    double library = 0, one = 0, all = 0, peak = 0;
+    for (auto _ : state) {
+        library += wallSeconds([&] {
+            SilentReport report;
+            for (const auto& p : points) {
+                const InverseResult r = line.inverse(p[0], p[1]);
+                if (r.Found) benchmark::DoNotOptimize(profile.ElevationAt(r.Chainage, report));
+                benchmark::DoNotOptimize(r);
+            }
+        });
+        const auto [mb1, s1] = bench::RunCalcProcess(args, input, 1);
+        const auto [mb2, s2] = bench::RunCalcProcess(args, input);
+        one += s1;
+        all += s2;
+        peak = std::max({peak, mb1, mb2});
+    }
+    const double n = static_cast<double>(state.iterations());  // seconds per million points: µs per point
+    state.counters["library_us"] = library / n;
+    state.counters["one_cpu_us"] = one / n;
+    state.counters["all_cpus_us"] = all / n;
+    state.counters["one_cpu_vs_library"] = one / library;
+    state.counters["speedup"] = one / all;
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(longLine ? "1,000-element line" : "example line");
+}
+BENCHMARK(BM_InverseBesideLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ferolin-calc tunnel beside ferolin-calc inverse on the 1,000-element line, 200,000 points each, on one
+// processor: wall time per point.
+void BM_TunnelBesideInverse(benchmark::State& state) {
+    static const LongLine* const lineFiles = new LongLine;
+    const Profile profile(lineFiles->profileTable);
+    const auto plane = benchFolder() / "plane-points.csv";
+    const auto spatial = benchFolder() / "spatial-points.csv";
+    writePoints(lineFiles->line, profile, 200'000, false, plane);
+    writePoints(lineFiles->line, profile, 200'000, true, spatial);
+    const std::vector<std::string> tables = {"--alignment", lineFiles->alignment, "--profile", lineFiles->profile};
+    std::vector<std::string> inverse = {"inverse"}, tunnel = {"tunnel"};
+    inverse.insert(inverse.end(), tables.begin(), tables.end());
+    tunnel.insert(tunnel.end(), tables.begin(), tables.end());
+    double inverseSeconds = 0, tunnelSeconds = 0;
+    for (auto _ : state) {
+        inverseSeconds += bench::RunCalcProcess(inverse, plane, 1).second;
+        tunnelSeconds += bench::RunCalcProcess(tunnel, spatial, 1).second;
+    }
+    const double n = static_cast<double>(state.iterations()) * 200'000 / 1e6;
+    state.counters["inverse_us"] = inverseSeconds / n;
+    state.counters["tunnel_us"] = tunnelSeconds / n;
+    state.counters["ratio"] = tunnelSeconds / inverseSeconds;
+}
+BENCHMARK(BM_TunnelBesideInverse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// 10,000,000 points through ferolin-calc inverse and tunnel on the example line, on all processors: wall
+// time and peak memory, which stays that of one block of input whatever its length.
+void BM_TenMillionPoints(benchmark::State& state) {
+    const bool tunnel = state.range(0) == 1;
+    const CompiledAlignment line(ReadElements(ExampleElementTable()));
+    const Profile profile(ExampleProfileTable());
+    const auto input = benchFolder() / "ten-million.csv";
+    writePoints(line, profile, 10'000'000, tunnel, input);
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const auto [mb, s] = bench::RunCalcProcess({tunnel ? "tunnel" : "inverse"}, input);
+        seconds += s;
+        peak = std::max(peak, mb);
+    }
+    std::filesystem::remove(input);
+    state.counters["wall_s"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = peak;
+    state.SetLabel(tunnel ? "tunnel" : "inverse");
+}
+BENCHMARK(BM_TenMillionPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // ferolin-calc stations: 100,000 stations (20 km every 0.2 m) into a workbook, as a process of its own,
 // fast beside --method spec: wall time and peak memory of each.

@@ -36,6 +36,7 @@
 #include "core/fast/compiled_inverse.h"
 #include "core/inverse/inverse_chainage.h"
 #include "core/inverse/inverse_texts.h"
+#include "core/rounded_text.h"
 #include "core/numbers.h"
 #include "core/report.h"
 #include "core/tunnel/example_section.h"
@@ -572,90 +573,141 @@ int runStations(const Arguments& args, Run& run) {
     return run.status();
 }
 
-// A block of measured points, and whether the output has a name column.
-struct PointList {
-    std::vector<InputPoint> points;
-    bool named = false;
+// Measured points of standard input are read a block at a time; each block is cut into chunks of
+// lines that the workers parse, compute and format, and the chunks are written in input order.
+constexpr std::size_t kPointBlock = 8192;
+constexpr std::size_t kPointChunk = 128;
+
+// The CSV rows and the messages of a chunk of input lines, each in input order.
+struct ChunkOutput {
+    std::string rows;
+    std::vector<std::string> errors;
 };
 
-// Calls begin(list) once, before anything is written (with list.named set), then each(list) for every
-// block of measured points: the positional arguments (exactly `count` numbers), or standard input.
-template <typename Begin, typename Each>
-void forPointBlocks(const Arguments& args, int count, Run& run, Begin&& begin, Each&& each) {
-    PointList list;
+std::string pointPlace(const ParsedLine& p) {
+    if (p.line == 0) return "点（" + NumberToText(p.numbers[0]) + ", " + NumberToText(p.numbers[1]) + "）";
+    return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
+}
+
+void appendNumber(std::string& row, double x) {
+    row.append(NumberToText(x));
+}
+
+// Calls begin(named) once, before anything is written (named: the output has a name column), then
+// compute(point, named, output) for every measured point, on every processor: the positional arguments
+// (exactly `count` numbers), or standard input. compute appends the point's row and messages to the
+// output of its chunk; it must leave nothing of a row it did not finish.
+template <typename Begin, typename Compute>
+void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Compute&& compute) {
+    const auto write = [&run](const ChunkOutput& output) {
+        for (const auto& message : output.errors) run.error(message);
+        run.s.out.write(output.rows.data(), static_cast<std::streamsize>(output.rows.size()));
+    };
     const auto& given = args.positionals();
     if (!given.empty()) {
         if (static_cast<int>(given.size()) != count) {
             throw UsageError("应给出" + std::to_string(count) + "个坐标，或者不给而从标准输入读取点");
         }
-        InputPoint point;
-        for (const auto& text : given) {
+        ParsedLine point;
+        point.kind = ParsedLine::Kind::Point;
+        for (std::size_t i = 0; i < given.size(); ++i) {
             try {
-                point.numbers.push_back(TextToNumber(text));
+                point.numbers[i] = TextToNumber(given[i]);
             } catch (const ConversionError& e) {
                 run.error(std::string("参数") + e.what());
-                begin(list);
+                begin(false);
                 return;
             }
         }
-        list.points.push_back(std::move(point));
-        begin(list);
-        each(list);
+        begin(false);
+        ChunkOutput output;
+        compute(point, false, output);
+        write(output);
         return;
     }
     if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
         run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
     }
-    PointReader reader(run.s.in, count, [&](int line, const std::string& reason) {
-        run.error("标准输入第" + std::to_string(line) + "行：" + reason);
-    });
-    NameColumn names;
+    WorkerPool pool(ProcessorCount());
+    std::vector<LineParser> parsers(static_cast<std::size_t>(pool.size()), LineParser(count));
+    LineReader reader(run.s.in);
+    RawLines raw;
+    std::vector<ParsedLine> parsed;
+    std::vector<ChunkOutput> outputs;
+    bool firstPending = true;  // the input's first data line, perhaps a header, not yet seen
     bool begun = false;
-    while (reader.next(list.points, kInputBlock)) {
-        if (begun) {
-            for (const auto& p : list.points) names.check(p, run);
+    bool named = false;
+    while (reader.next(raw, kPointBlock)) {
+        const std::size_t lines = raw.lines.size();
+        if (parsed.size() < lines) parsed.resize(lines);
+        const std::size_t chunks = (lines + kPointChunk - 1) / kPointChunk;
+        if (outputs.size() < chunks) outputs.resize(chunks);
+        const auto parseChunk = [&](std::size_t c, int worker) {
+            for (std::size_t i = c * kPointChunk; i < std::min(lines, (c + 1) * kPointChunk); ++i) {
+                parsers[static_cast<std::size_t>(worker)].parse(raw, raw.lines[i], parsed[i]);
+            }
+        };
+        const auto computeChunk = [&](std::size_t c, int) {
+            ChunkOutput& output = outputs[c];
+            output.rows.clear();
+            output.errors.clear();
+            for (std::size_t i = c * kPointChunk; i < std::min(lines, (c + 1) * kPointChunk); ++i) {
+                const ParsedLine& p = parsed[i];
+                if (p.kind == ParsedLine::Kind::Bad) {
+                    output.errors.push_back("标准输入第" + std::to_string(p.line) + "行：" + p.reason);
+                } else if (p.kind == ParsedLine::Kind::Point) {
+                    if (!named && !p.name.empty()) {
+                        output.errors.push_back("标准输入第" + std::to_string(p.line) + "行：点名“" + p.name +
+                                                "”未写出（前面读到的点都没有点名，输出没有点名列）");
+                    }
+                    compute(p, named, output);
+                }
+            }
+        };
+        if (!firstPending && begun) {
+            pool.run(chunks, [&](std::size_t c, int worker) {
+                parseChunk(c, worker);
+                computeChunk(c, worker);
+            });
         } else {
-            names.decide(list.points);
-            list.named = names.named;
-            begin(list);
-            begun = true;
+            pool.run(chunks, parseChunk);
+            for (std::size_t i = 0; firstPending && i < lines; ++i) {
+                if (!parsed[i].data) continue;
+                if (parsed[i].headerIfFirst) parsed[i].kind = ParsedLine::Kind::Nothing;
+                firstPending = false;
+            }
+            // The name column is decided by the first block that holds points.
+            if (!begun) {
+                bool anyPoint = false;
+                for (std::size_t i = 0; i < lines; ++i) {
+                    if (parsed[i].kind != ParsedLine::Kind::Point) continue;
+                    anyPoint = true;
+                    named = named || !parsed[i].name.empty();
+                }
+                if (anyPoint) {
+                    begin(named);
+                    begun = true;
+                }
+            }
+            pool.run(chunks, computeChunk);
         }
-        each(list);
+        for (std::size_t c = 0; c < chunks; ++c) write(outputs[c]);
+        run.s.out.flush();
     }
-    if (!begun) {
-        list.points.clear();
-        begin(list);
-    }
+    if (!begun) begin(false);
 }
 
-std::string pointPlace(const InputPoint& p) {
-    if (p.line == 0) return "点（" + NumberToText(p.numbers[0]) + ", " + NumberToText(p.numbers[1]) + "）";
-    return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
+// The header line, with a leading name column when the points were named.
+void writeHeader(Run& run, bool named, std::vector<std::string> columns) {
+    if (named) columns.insert(columns.begin(), "name");
+    WriteCsvLine(run.s.out, columns);
 }
 
-// What one measured point gave: its row, or the errors that kept it from having one (or both).
-struct PointOutcome {
-    std::optional<std::vector<std::string>> row;
-    std::vector<std::string> errors;
-};
-
-void writeOutcomes(const std::vector<PointOutcome>& outcomes, Run& run) {
-    for (const auto& outcome : outcomes) {
-        for (const auto& message : outcome.errors) run.error(message);
-        if (outcome.row) WriteCsvLine(run.s.out, *outcome.row);
-    }
-}
-
-// Computes the outcome of every measured point of the block on every processor and writes them in
-// input order, flushed, as soon as they are done.
-template <typename Compute>
-void computeBlock(const PointList& list, Run& run, Compute&& compute) {
-    std::vector<PointOutcome> outcomes(list.points.size());
-    const std::size_t count = list.points.size();
-    ParallelFor(count, WorkerCount(count),
-                [&](std::size_t j, int worker) { compute(list.points[j], outcomes[j], worker); });
-    writeOutcomes(outcomes, run);
-    run.s.out.flush();
+// Starts a row: the point's name when the output has a name column.
+void startRow(std::string& row, const ParsedLine& p, bool named) {
+    if (!named) return;
+    AppendCsvText(row, p.name);
+    row.push_back(',');
 }
 
 int runInverse(const Arguments& args, Run& run) {
@@ -663,45 +715,48 @@ int runInverse(const Arguments& args, Run& run) {
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
-    const std::string outside(kPointOutsideAlignment);
     // Compiled once, before the workers start; shared by them.
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
-    const auto begin = [&](const PointList& list) {
-        WriteCsvLine(run.s.out, header(list, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
-                                              "elevation"}));
+    const auto begin = [&](bool named) {
+        writeHeader(run, named, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y", "elevation"});
     };
-    // Points are independent and the search is the slow part: they are computed on every processor.
-    forPointBlocks(args, 2, run, begin, [&](const PointList& list) {
-        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
-            const double x = p.numbers[0];
-            const double y = p.numbers[1];
-            try {
-                CollectingReport report;
-                const InverseResult result =
-                    compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
-                InverseTexts texts = InverseResultTexts(result, profile, report);
-                if (!report.messages.empty()) {
-                    outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
-                    texts.Elevation.clear();
-                }
-                std::vector<std::string> row = {NumberToText(x), NumberToText(y)};
-                if (texts.Chainage == outside) {
-                    row.insert(row.end(), 6, outside);
+    forPoints(args, 2, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
+        const double x = p.numbers[0];
+        const double y = p.numbers[1];
+        std::string& row = output.rows;
+        const std::size_t rowStart = row.size();
+        try {
+            CollectingReport report;
+            const InverseResult result = compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
+            startRow(row, p, named);
+            appendNumber(row, x);
+            row.push_back(',');
+            appendNumber(row, y);
+            if (!result.Found) {
+                for (int i = 0; i < 6; ++i) row.append(",").append(kPointOutsideAlignment);
+            } else {
+                const double elevation = profile.ElevationAt(result.Chainage, report);
+                row.push_back(',');
+                row.append(Round3Text(result.Chainage));
+                row.append(result.Side == Side::Left ? ",左," : ",右,");
+                row.append(Round3Text(result.Offset));
+                row.push_back(',');
+                row.append(Round3Text(result.CentreX));
+                row.push_back(',');
+                row.append(Round3Text(result.CentreY));
+                row.push_back(',');
+                if (report.messages.empty()) {
+                    row.append(Round3Text(elevation));
                 } else {
-                    // "左边距=7": the side is its first character, the offset what follows the "=".
-                    const std::string& sideOffset = texts.SideOffset;
-                    const std::string side = sideOffset.starts_with("左") ? "左" : "右";
-                    const auto equals = sideOffset.find('=');
-                    const std::string offset = equals == std::string::npos ? "" : sideOffset.substr(equals + 1);
-                    row.insert(row.end(),
-                               {texts.Chainage, side, offset, texts.CentreX, texts.CentreY, texts.Elevation});
+                    output.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
                 }
-                outcome.row = withName(list, p, row);
-            } catch (const Error& e) {
-                outcome.errors.push_back(pointPlace(p) + "：" + e.what());
             }
-        });
+            row.push_back('\n');
+        } catch (const Error& e) {
+            row.resize(rowStart);
+            output.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
     });
     return run.status();
 }
@@ -728,30 +783,34 @@ int runTunnel(const Arguments& args, Run& run) {
     }
     const ElementList& route = fast ? compiledRoute->elements() : loadedRoute;
     const ElementList& outline = fast ? compiledOutline->elements() : loadedOutline;
-    const auto begin = [&](const PointList& list) {
-        WriteCsvLine(run.s.out, header(list, {"xa", "ya", "za", "result", "position", "chainage"}));
+    const auto begin = [&](bool named) {
+        writeHeader(run, named, {"xa", "ya", "za", "result", "position", "chainage"});
     };
-    forPointBlocks(args, 3, run, begin, [&](const PointList& list) {
-        computeBlock(list, run, [&](const InputPoint& p, PointOutcome& outcome, int) {
-            const std::string xa = NumberToText(p.numbers[0]);
-            const std::string ya = NumberToText(p.numbers[1]);
-            const std::string za = NumberToText(p.numbers[2]);
-            try {
-                CollectingReport report;
-                const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, route, outline, profile, report, method);
-                if (result.Outcome != OverUnderBreakOutcome::Completed) {
-                    outcome.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
-                } else if (!report.messages.empty()) {
-                    // Only a profile that fails where it is evaluated can speak here: the base point then
-                    // has no valid elevation, and neither has the result.
-                    outcome.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
-                } else {
-                    outcome.row = withName(list, p, {xa, ya, za, result.Break, result.Position, result.Chainage});
+    forPoints(args, 3, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
+        const std::string xa = NumberToText(p.numbers[0]);
+        const std::string ya = NumberToText(p.numbers[1]);
+        const std::string za = NumberToText(p.numbers[2]);
+        try {
+            CollectingReport report;
+            const OverUnderBreakRun result = OverUnderBreak(xa, ya, za, route, outline, profile, report, method);
+            if (result.Outcome != OverUnderBreakOutcome::Completed) {
+                output.errors.push_back(pointPlace(p) + "：数据输入错误（无法换算到断面坐标）");
+            } else if (!report.messages.empty()) {
+                // Only a profile that fails where it is evaluated can speak here: the base point then
+                // has no valid elevation, and neither has the result.
+                output.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算基准点高程");
+            } else {
+                std::string& row = output.rows;
+                startRow(row, p, named);
+                for (const std::string* field : {&xa, &ya, &za, &result.Break, &result.Position, &result.Chainage}) {
+                    if (field != &xa) row.push_back(',');
+                    AppendCsvField(row, *field);
                 }
-            } catch (const Error& e) {
-                outcome.errors.push_back(pointPlace(p) + "：" + e.what());
+                row.push_back('\n');
             }
-        });
+        } catch (const Error& e) {
+            output.errors.push_back(pointPlace(p) + "：" + e.what());
+        }
     });
     return run.status();
 }

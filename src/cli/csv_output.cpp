@@ -1,5 +1,7 @@
 #include "cli/csv_output.h"
 
+#include <algorithm>
+
 #include "cli/printable.h"
 
 namespace ferolin::cli {
@@ -38,21 +40,38 @@ std::string CsvText(std::string_view text) {
     return field;
 }
 
+void AppendCsvField(std::string& line, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        line.append(field);
+        return;
+    }
+    line.push_back('"');
+    for (const char c : field) {
+        if (c == '"') line.push_back('"');
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
+void AppendCsvText(std::string& line, std::string_view text) {
+    // Most names hold no control character (C0, DEL, or C1, whose UTF-8 begins with C2) and do not
+    // begin like a formula: those go in as they are.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == 0xC2;
+    });
+    if (plain && (text.empty() || std::string_view("=+-@").find(text.front()) == std::string_view::npos)) {
+        AppendCsvField(line, text);
+    } else {
+        AppendCsvField(line, CsvText(text));
+    }
+}
+
 void WriteCsvLine(std::ostream& out, const std::vector<std::string>& fields) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line.push_back(',');
-        const std::string& f = fields[i];
-        if (f.find_first_of(",\"\r\n") == std::string::npos) {
-            line.append(f);
-            continue;
-        }
-        line.push_back('"');
-        for (const char c : f) {
-            if (c == '"') line.push_back('"');
-            line.push_back(c);
-        }
-        line.push_back('"');
+        AppendCsvField(line, fields[i]);
     }
     line.push_back('\n');
     out << line;

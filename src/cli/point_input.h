@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferolin::cli {
@@ -16,6 +19,79 @@ struct InputPoint {
     int line = 0;                // line number in the input, from 1
     std::string name;            // empty when the line has none
     std::vector<double> numbers; // exactly the count asked for
+};
+
+// The most numbers a line of input holds (a point's X, Y and Z).
+inline constexpr int kMostInputNumbers = 3;
+
+// Lines of input as they were read, a block at a time: their bytes one after another.
+struct RawLines {
+    struct Line {
+        std::size_t begin = 0;  // in bytes
+        std::size_t size = 0;
+        int number = 0;         // from 1
+        bool tooLong = false;   // over kMaxInputLine bytes: skipped, not kept
+    };
+    std::string bytes;
+    std::vector<Line> lines;
+
+    [[nodiscard]] std::string_view text(const Line& line) const { return {bytes.data() + line.begin, line.size}; }
+};
+
+// Cuts the input into lines (LF, CR or CRLF; the last may have no end), a block at a time, without
+// looking into them: the cheap part of reading, done by one thread.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    // Replaces `block` with the next lines: at most `most`, and fewer when the input has no more bytes
+    // waiting after a complete line (a pipe whose writer paused), so those can be answered at once;
+    // paused() then says so. False only at the end of the input with no line read. Throws InputError
+    // for a failing read (standard input closed, a folder, a device error) and for a line of many
+    // megabytes (/dev/zero).
+    bool next(RawLines& block, std::size_t most);
+    [[nodiscard]] bool paused() const { return paused_; }
+
+private:
+    bool fill();
+
+    std::istream& in_;
+    std::string buffer_;        // bytes read and not yet cut into lines
+    std::size_t at_ = 0;        // where the next line begins in buffer_
+    std::size_t skipped_ = 0;   // bytes of an overlong line dropped so far
+    bool afterCr_ = false;      // the last line ended in CR: an LF that follows belongs to it
+    bool ended_ = false;
+    bool paused_ = false;
+    int lineNumber_ = 0;
+};
+
+// One line of input understood: a point, a bad line with its reason, or nothing (blank, a comment).
+struct ParsedLine {
+    enum class Kind { Nothing, Point, Bad };
+    Kind kind = Kind::Nothing;
+    int line = 0;
+    // Not blank and not a comment: the first such line of the input may be a header.
+    bool data = false;
+    // None of its fields is written as a number: a header when it is the input's first data line.
+    bool headerIfFirst = false;
+    std::string name;                                // empty when the line has none
+    std::array<double, kMostInputNumbers> numbers{}; // the first `count` hold the line's numbers
+    std::string reason;                              // why a bad line is bad
+};
+
+// Understands lines of `count` numbers as ReadInputPoints describes, one at a time and independently of
+// the other lines, so that many threads can each use one. (Whether the first data line is a header is
+// left to the caller: ParsedLine::headerIfFirst.)
+class LineParser {
+public:
+    explicit LineParser(int count) : count_(count) {}
+    void parse(const RawLines& block, const RawLines::Line& line, ParsedLine& out);
+
+private:
+    int count_;
+    std::string decoded_;
+    std::vector<std::string_view> tokens_;
+    std::vector<std::optional<double>> parsed_;
 };
 
 // Reads lines of `count` numbers separated by commas (also "，"), blanks or tabs, each line optionally
@@ -42,16 +118,14 @@ public:
     bool next(std::vector<InputPoint>& block, std::size_t most);
 
 private:
-    [[nodiscard]] bool nothingWaiting() const;
-    std::optional<InputPoint> parse();
-
-    std::istream& in_;
+    LineReader lines_;
+    LineParser parser_;
     int count_;
     std::function<void(int, const std::string&)> bad_;
-    std::string line_;
-    int lineNumber_ = 0;
+    RawLines raw_;
+    std::size_t at_ = 0;
+    ParsedLine parsed_;
     bool firstData_ = true;
-    bool ended_ = false;
 };
 
 }  // namespace ferolin::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/errors.h"
@@ -166,16 +167,14 @@ double TextToNumber(std::string_view text) {
     return value;
 }
 
-std::string NumberToText(double x) {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-    if (x == 0) return "0";
+namespace {
 
-    const Decimal15 d = toDecimal15(std::fabs(x));
+// The text of a finite non-zero x whose magnitude is 0.d1d2...dk x 10^exponent.
+std::string decimalText(bool negative, const Decimal15& d) {
     const int k = static_cast<int>(d.digits.size());
     const int e = d.exponent;
     std::string out;
-    if (x < 0) out.push_back('-');
+    if (negative) out.push_back('-');
     if (e >= -3 && e <= 15) {
         if (e <= 0) {
             out += "0.";
@@ -199,6 +198,39 @@ std::string NumberToText(double x) {
         out += std::to_string(e - 1);
     }
     return out;
+}
+
+}  // namespace
+
+std::string NumberToText(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+    if (x == 0) return "0";
+    // Fifteen significant digits survive the trip through a double: a double whose shortest text has
+    // at most fifteen is that decimal rounded to fifteen digits, with no need of its exact expansion
+    // (typed and read values nearly always are such). Subnormal doubles hold fewer digits.
+    char buffer[40];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    if (error == std::errc() && std::fabs(x) >= std::numeric_limits<double>::min()) {
+        Decimal15 d;
+        const char* p = buffer;
+        for (; p < end && *p != 'e'; ++p) {
+            if (isDigit(*p)) d.digits.push_back(*p);
+        }
+        if (d.digits.size() <= 15 && p < end) {
+            int printedExponent = 0;
+            std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, printedExponent);
+            d.exponent = printedExponent + 1;
+            d.digits.resize(d.digits.find_last_not_of('0') + 1);
+            return decimalText(x < 0, d);
+        }
+    }
+    return decimalText(x < 0, toDecimal15(std::fabs(x)));
+}
+
+std::string NumberToTextExactly(double x) {
+    if (std::isnan(x) || std::isinf(x) || x == 0) return NumberToText(x);
+    return decimalText(x < 0, toDecimal15(std::fabs(x)));
 }
 
 double RoundTo(int decimals, double x) {

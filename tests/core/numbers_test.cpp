@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,27 @@ TEST(NumberToText, ExactHalfAtTheSixteenthDigitRoundsAwayFromZero) {
     EXPECT_EQ(NumberToText(123456789012345.5), "123456789012346");
     // Just below such a half stays down.
     EXPECT_EQ(NumberToText(std::nextafter(123456789012344.5, 0.0)), "123456789012344");
+}
+
+// The quick way (a double whose shortest text has at most fifteen digits) gives the text of the exact
+// expansion: typed values, short decimals at every scale, their neighbours one step away, and values
+// of sixteen and seventeen digits that must take the exact way.
+TEST(NumberToText, QuickWayAgreesWithTheExactExpansion) {
+    std::vector<double> values = {1, 0.1, 0.7, 1e15, 1e16, 999999999999999.0, 9999999999999999.0, 1e-3, 1e-4,
+                                  123456789012345.0, 0.000123456789012345, 5e-324, 1.7976931348623157e308};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 100000; ++i) {
+        const double scale = std::pow(10.0, std::floor(-8 + 28 * unit(rng)));
+        const int digits = 1 + static_cast<int>(unit(rng) * 15);
+        const double decimal = std::round(unit(rng) * std::pow(10.0, digits)) / std::pow(10.0, digits) * scale;
+        values.push_back(decimal);
+        values.push_back(-decimal);
+        values.push_back(std::nextafter(decimal, 0.0));
+        values.push_back(std::nextafter(decimal, 1e300));
+        values.push_back(unit(rng) * 1e6);
+    }
+    for (const double x : values) ASSERT_EQ(NumberToText(x), NumberToTextExactly(x)) << std::hexfloat << x;
 }
 
 // Switches the numeric locale to one whose decimal mark is two bytes (U+066B) for one test.

@@ -28,6 +28,12 @@ TEST(Round3Text, SameTextAsRoundingThenWriting) {
         values.push_back(4e6 + half);
         values.push_back(std::nextafter(4e6 + half, 1e9));
         values.push_back(std::nextafter(4e6 + half, -1e9));
+        // Near the largest magnitude the quick way takes, where a thousandth is few steps of a double.
+        for (const double big : {999999000.0, 123456789.0, -987654321.0}) {
+            values.push_back(big + half);
+            values.push_back(std::nextafter(big + half, 1e12));
+            values.push_back(std::nextafter(big + half, -1e12));
+        }
     }
     std::mt19937_64 rng(42);
     std::uniform_real_distribution<double> unit(0, 1);
