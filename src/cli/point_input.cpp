@@ -188,7 +188,8 @@ bool LineReader::next(RawLines& block, std::size_t most) {
         if (!block.lines.empty()) {
             bool nothingWaiting = true;
             try {
-                nothingWaiting = in_.rdbuf() == nullptr || in_.rdbuf()->in_avail() <= 0;
+                // -1 tells of the end of the input, which the next read finds at once.
+                nothingWaiting = in_.rdbuf() == nullptr || in_.rdbuf()->in_avail() == 0;
             } catch (const std::ios_base::failure&) {
                 // the next read says what failed
             }

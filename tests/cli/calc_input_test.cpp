@@ -211,6 +211,42 @@ TEST(CalcInput, ANameAfterTheFirstBlockOfUnnamedPointsIsReported) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// Points read across many blocks and chunks, worked on by every processor, come back in input order:
+// a header, CRLF endings, comments and blank lines skipped, bad lines reported in order by their line.
+TEST(CalcInput, InversePointsAcrossBlocksKeepTheirOrderAndLineNumbers) {
+    std::string input = "点名,X,Y\r\n";
+    std::vector<std::string> expectedStarts;
+    std::vector<int> badLines;
+    int line = 1;
+    for (int i = 1; i <= 20000; ++i) {
+        ++line;
+        const std::string x = std::to_string(404470 + i % 100) + ".5";
+        if (i % 1000 == 0) {
+            input += "P" + std::to_string(i) + "," + x + ",abc\r\n";
+            badLines.push_back(line);
+        } else if (i % 777 == 0) {
+            input += i % 2 == 0 ? "# 注释\r\n" : "\r\n";
+        } else {
+            input += "P" + std::to_string(i) + "," + x + ",598100.25\r\n";
+            expectedStarts.push_back("P" + std::to_string(i) + "," + x + ",598100.25,");
+        }
+    }
+    const Result r = calc({"inverse"}, input);
+    EXPECT_EQ(r.status, 1);
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), expectedStarts.size() + 1);
+    EXPECT_EQ(rows.front(), "name,x,y,chainage,side,offset,centre_x,centre_y,elevation");
+    for (std::size_t k = 0; k < expectedStarts.size(); ++k) {
+        ASSERT_TRUE(rows[k + 1].starts_with(expectedStarts[k])) << rows[k + 1] << " / " << expectedStarts[k];
+        ASSERT_EQ(std::count(rows[k + 1].begin(), rows[k + 1].end(), ','), 8) << rows[k + 1];
+    }
+    const auto messages = lines(r.err);
+    ASSERT_EQ(messages.size(), badLines.size()) << r.err.substr(0, 400);
+    for (std::size_t k = 0; k < badLines.size(); ++k) {
+        EXPECT_NE(messages[k].find("标准输入第" + std::to_string(badLines[k]) + "行"), std::string::npos) << messages[k];
+    }
+}
+
 TEST(CalcInput, HelpSaysHowNamesAreWritten) {
     const Result r = calc({"--help"}, "");
     EXPECT_NE(r.out.find("单引号"), std::string::npos) << r.out;

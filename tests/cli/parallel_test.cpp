@@ -53,5 +53,31 @@ TEST(ParallelFor, AFailingItemIsRethrownAfterEveryStartedThreadStopped) {
                  std::runtime_error);
 }
 
+// The pool runs batch after batch on the threads it could start, the calling thread always among them,
+// and a failing item is rethrown by its batch without stopping the pool.
+TEST(WorkerPool, RunsEveryBatchOnTheThreadsThatStarted) {
+    for (const int allowed : {0, 1, 3}) {
+        SCOPED_TRACE(allowed);
+        const LimitedStarter start{allowed};
+        WorkerPool pool(4, start);
+        EXPECT_EQ(pool.size(), allowed + 1);
+        for (const std::size_t items : {0u, 1u, 7u, 5000u}) {
+            std::vector<std::atomic<int>> calls(items);
+            std::atomic<int> badWorker{0};
+            pool.run(items, [&](std::size_t i, int worker) {
+                ++calls[i];
+                if (worker < 0 || worker >= pool.size()) ++badWorker;
+            });
+            for (std::size_t i = 0; i < items; ++i) ASSERT_EQ(calls[i].load(), 1) << items << " items, item " << i;
+            EXPECT_EQ(badWorker.load(), 0);
+        }
+        EXPECT_THROW(pool.run(100, [](std::size_t i, int) { if (i == 50) throw std::runtime_error("item"); }),
+                     std::runtime_error);
+        std::atomic<int> after{0};
+        pool.run(10, [&](std::size_t, int) { ++after; });
+        EXPECT_EQ(after.load(), 10);
+    }
+}
+
 }  // namespace
 }  // namespace ferolin::cli
