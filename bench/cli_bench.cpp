@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include <filesystem>
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(benchFolder());
+    // FEROLIN_BENCH_KEEP keeps the generated tables and inputs for a look with a profiler.
+    if (std::getenv("FEROLIN_BENCH_KEEP") == nullptr) std::filesystem::remove_all(benchFolder());
     return 0;
 }

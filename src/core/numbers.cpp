@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -128,6 +129,17 @@ double TextToNumber(std::string_view text) {
     while (i < size && text[i] == ' ') ++i;
     if (i != size) return fail();
 
+    // Plain decimals ("-598090.754", "12") are already a form from_chars reads without any locale.
+    const bool plain = text.front() != ' ' && text.back() != ' ' && text.front() != '+' &&
+                       !integerDigits.empty() && (!point || !fractionDigits.empty()) &&
+                       exponentDigits.empty() && text.find_first_of("eE") == std::string_view::npos;
+    if (plain) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + size, value);
+        if (error == std::errc() && end == text.data() + size && std::isfinite(value)) return value;
+        // an out-of-range value takes the way below, which tells underflow from overflow
+    }
+
     // Rebuild a form that from_chars reads without any locale: "-12.5e-3".
     std::string normal;
     normal.reserve(size + 8);
@@ -223,6 +235,34 @@ std::string NumberToText(double x) {
             d.exponent = printedExponent + 1;
             d.digits.resize(d.digits.find_last_not_of('0') + 1);
             return decimalText(x < 0, d);
+        }
+        // Seventeen digits correctly rounded decide the fifteenth, unless the two after it read "50",
+        // which may hide a tie or a value just below one: only those need the exact expansion.
+        const auto [end17, error17] =
+            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 16);
+        if (error17 == std::errc() && std::fabs(x) >= std::numeric_limits<double>::min()) {
+            std::uint64_t digits17 = 0;
+            const char* q = buffer;
+            for (; q < end17 && *q != 'e'; ++q) {
+                if (isDigit(*q)) digits17 = digits17 * 10 + static_cast<std::uint64_t>(*q - '0');
+            }
+            const std::uint64_t tail = digits17 % 100;
+            if (tail != 50 && q < end17) {
+                int printedExponent = 0;
+                std::from_chars(q + 1 + (q[1] == '+' ? 1 : 0), end17, printedExponent);
+                std::uint64_t digits15 = digits17 / 100 + (tail > 50 ? 1 : 0);
+                Decimal15 d;
+                d.exponent = printedExponent + 1;
+                if (digits15 == 1000000000000000ULL) {  // 999... carried into a new leading digit
+                    digits15 /= 10;
+                    ++d.exponent;
+                }
+                char text[24];
+                const auto written = std::to_chars(text, text + sizeof text, digits15).ptr;
+                d.digits.assign(text, written);
+                d.digits.resize(d.digits.find_last_not_of('0') + 1);
+                return decimalText(x < 0, d);
+            }
         }
     }
     return decimalText(x < 0, toDecimal15(std::fabs(x)));

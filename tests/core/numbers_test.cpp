@@ -115,6 +115,12 @@ TEST(NumberToText, QuickWayAgreesWithTheExactExpansion) {
         values.push_back(std::nextafter(decimal, 0.0));
         values.push_back(std::nextafter(decimal, 1e300));
         values.push_back(unit(rng) * 1e6);
+        // Halfway between two fifteen-digit decimals, where the digits after the fifteenth read "50".
+        const double fifteen = std::floor(1e14 + unit(rng) * 9e14);
+        const double half = (fifteen + 0.5) * std::pow(10.0, std::floor(-20 + 30 * unit(rng)));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
     }
     for (const double x : values) ASSERT_EQ(NumberToText(x), NumberToTextExactly(x)) << std::hexfloat << x;
 }
