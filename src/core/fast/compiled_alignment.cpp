@@ -26,6 +26,9 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
     boxes_.reserve(elements_.size());
     ordered_ = true;
     lengthBefore_.reserve(elements_.size());
+    isSpiral_.reserve(elements_.size());
+    isArc_.reserve(elements_.size());
+    isLine_.reserve(elements_.size());
     int lastWithLength = -1;
     for (std::size_t k = 0; k < elements_.size(); ++k) {
         const Tinput& e = elements_[k];
