@@ -41,4 +41,8 @@ struct DecodedText {
 // decoding fails.
 [[nodiscard]] std::optional<DecodedText> DecodeFileText(std::string_view bytes);
 
+// The same, taking the bytes over: UTF-8 text keeps their buffer instead of being copied, so a large
+// file is held once. When there is no result, the bytes are left as they were.
+[[nodiscard]] std::optional<DecodedText> DecodeFileTextTaking(std::string&& bytes);
+
 }  // namespace ferolin

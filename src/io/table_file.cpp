@@ -187,7 +187,9 @@ std::string decodedTableText(const std::filesystem::path& file, const std::strin
         throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");
     }
     if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
-    auto decoded = DecodeFileText(bytes);
+    // Valid UTF-8 (the usual large file) keeps the buffer it was read into; bytes that cannot be decoded
+    // stay for the message.
+    auto decoded = DecodeFileTextTaking(std::move(bytes));
     if (!decoded) {
         const std::size_t offset = bytes.starts_with("\xEF\xBB\xBF") ? 0 : InvalidGbkOffset(bytes).value_or(0);
         throw FileError("无法读取文件" + name + "：第" + std::to_string(lineNumberAt(bytes, offset)) +

@@ -42,7 +42,23 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
         throw FileError(tooLargeMessage);
     }
     std::string bytes;
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // A regular file is read straight into its place, not through a buffer.
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+            }
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        bytes.resize(filled);
+        if (filled < static_cast<std::size_t>(info.st_size)) return bytes;  // it shrank while being read
+    }
+    // A pipe or device, or a file that grew since its size was taken, gives the rest here.
     char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
