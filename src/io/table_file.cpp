@@ -32,8 +32,10 @@ template <class Line>
 void forEachLine(std::string_view text, Line&& line) {
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // A plain scan: find_first_of would look each character up in the set of two.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) {
             line(text.substr(start));
             return;
         }
