@@ -157,18 +157,15 @@ std::optional<DecodedText> DecodeFileText(std::string_view bytes) {
     return DecodedText{std::move(*text), TextEncoding::Gbk};
 }
 
-std::optional<DecodedText> DecodeFileTextTaking(std::string&& bytes) {
+std::optional<std::string_view> Utf8FileText(std::string_view bytes) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
-    const std::string_view view(bytes);
-    const bool marked = view.starts_with(bom);
-    const std::string_view rest = marked ? view.substr(bom.size()) : view;
-    if (marked ? IsValidUtf8(rest) : IsValidUtf8(rest) && holdsLongSequence(rest)) {
-        std::string text = std::move(bytes);
-        if (marked) text.erase(0, bom.size());
-        return DecodedText{std::move(text), TextEncoding::Utf8};
+    if (bytes.starts_with(bom)) {
+        const std::string_view rest = bytes.substr(bom.size());
+        if (IsValidUtf8(rest)) return rest;
+        return std::nullopt;
     }
-    if (marked) return std::nullopt;
-    return DecodeFileText(view);
+    if (IsValidUtf8(bytes) && holdsLongSequence(bytes)) return bytes;
+    return std::nullopt;
 }
 
 }  // namespace ferolin

@@ -41,8 +41,8 @@ struct DecodedText {
 // decoding fails.
 [[nodiscard]] std::optional<DecodedText> DecodeFileText(std::string_view bytes);
 
-// The same, taking the bytes over: UTF-8 text keeps their buffer instead of being copied, so a large
-// file is held once. When there is no result, the bytes are left as they were.
-[[nodiscard]] std::optional<DecodedText> DecodeFileTextTaking(std::string&& bytes);
+// The text DecodeFileText gives for bytes it reads as UTF-8, as a view of them (without the byte-order
+// mark), so that a large file need not be copied; none for bytes it reads as GBK or refuses.
+[[nodiscard]] std::optional<std::string_view> Utf8FileText(std::string_view bytes);
 
 }  // namespace ferolin

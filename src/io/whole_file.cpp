@@ -1,6 +1,7 @@
 #include "io/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,33 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
         if (bytes.size() > maxBytes) throw FileError(tooLargeMessage);
     }
     return bytes;
+}
+
+WholeFileBytes::WholeFileBytes(const std::filesystem::path& file, std::size_t maxBytes, std::string_view tooLarge) {
+    {
+        FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+            static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+            const auto size = static_cast<std::size_t>(info.st_size);
+            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+            if (map != MAP_FAILED) {
+                ::madvise(map, size, MADV_SEQUENTIAL);
+                mapped_ = map;
+                mappedSize_ = size;
+                bytes_ = std::string_view(static_cast<const char*>(map), size);
+                return;
+            }
+        }
+    }
+    // Anything else (a pipe, a device, an empty or too large file, a file that cannot be opened) is read,
+    // which also reports every failure.
+    read_ = ReadWholeFile(file, maxBytes, tooLarge);
+    bytes_ = read_;
+}
+
+WholeFileBytes::~WholeFileBytes() {
+    if (mapped_ != nullptr) ::munmap(mapped_, mappedSize_);
 }
 
 }  // namespace ferolin
