@@ -1,8 +1,5 @@
 #include "cli/tables.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 
 #include "cli/input_error.h"
 #include "core/alignment/example_alignment.h"
@@ -11,6 +8,7 @@
 #include "core/table_problems.h"
 #include "io/file_error.h"
 #include "io/table_file.h"
+#include "io/whole_file.h"
 
 namespace ferolin::cli {
 namespace {
@@ -19,17 +17,6 @@ SourceTable load(const std::optional<std::string>& file, TextTable example) {
     if (!file) return {std::move(example), "示例"};
     LoadTableFile(example, *file);  // the example's column count; every row comes from the file
     return {std::move(example), QuotedFileName(*file)};
-}
-
-// Asks for large pages under a large block that nothing has touched yet: a list of a million elements
-// then costs a few dozen page faults instead of tens of thousands. Only advice; nothing changes where
-// the system does not take it.
-void adviseLargePages(const void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kLargePage = 2u << 20;
-    if (bytes < 4 * kLargePage) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLargePage - 1);
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 std::string place(const SourceTable& t) { return t.source == "示例" ? std::string("示例表") : "文件" + t.source; }
@@ -55,7 +42,8 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
         ReadTableFileRows(*file, kElementColumns, [&](std::size_t line, std::size_t lines, const std::vector<std::string>& cells) {
             if (line == 0) {  // the header
                 elements.reserve(lines - 1);
-                adviseLargePages(elements.data(), elements.capacity() * sizeof(Tinput));
+                // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
+                AdviseLargePages(elements.data(), elements.capacity() * sizeof(Tinput));
                 return true;
             }
             if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows

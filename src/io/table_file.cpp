@@ -182,12 +182,13 @@ std::string tableText(const TextTable& table, const std::string& name, bool gbk)
 }
 
 // The file's text as UTF-8, ended at the first NUL: a view of the file's own bytes where they are UTF-8
-// already, else the decoded copy it holds. Throws FileError as LoadTableFile does.
+// already, else the decoded copy it holds, so that a large file is held once. Throws FileError as
+// LoadTableFile does.
 class TableText {
 public:
     TableText(const std::filesystem::path& file, const std::string& name)
-        : file_(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件") {
-        std::string_view bytes = file_.bytes();
+        : bytes_(ReadWholeFile(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件")) {
+        std::string_view bytes = bytes_;
         // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
         if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
             throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");
@@ -210,7 +211,7 @@ public:
     [[nodiscard]] std::string_view text() const { return text_; }
 
 private:
-    WholeFileBytes file_;
+    std::string bytes_;
     std::string decoded_;
     std::string_view text_;
 };

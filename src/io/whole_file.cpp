@@ -45,6 +45,8 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
     std::string bytes;
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
         // A regular file is read straight into its place, not through a buffer.
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        AdviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t filled = 0;
         while (filled < bytes.size()) {
@@ -75,31 +77,12 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
     return bytes;
 }
 
-WholeFileBytes::WholeFileBytes(const std::filesystem::path& file, std::size_t maxBytes, std::string_view tooLarge) {
-    {
-        FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat info {};
-        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-            static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-            const auto size = static_cast<std::size_t>(info.st_size);
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-            if (map != MAP_FAILED) {
-                ::madvise(map, size, MADV_SEQUENTIAL);
-                mapped_ = map;
-                mappedSize_ = size;
-                bytes_ = std::string_view(static_cast<const char*>(map), size);
-                return;
-            }
-        }
-    }
-    // Anything else (a pipe, a device, an empty or too large file, a file that cannot be opened) is read,
-    // which also reports every failure.
-    read_ = ReadWholeFile(file, maxBytes, tooLarge);
-    bytes_ = read_;
-}
-
-WholeFileBytes::~WholeFileBytes() {
-    if (mapped_ != nullptr) ::munmap(mapped_, mappedSize_);
+void AdviseLargePages(const void* data, std::size_t bytes) noexcept {
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    if (bytes < 4 * kLargePage) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace ferolin

@@ -12,22 +12,9 @@ namespace ferolin {
 [[nodiscard]] std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
                                         std::string_view tooLarge);
 
-// The bytes of a file, mapped into memory where it is a regular file (nothing is copied, and the pages
-// are the system's file cache), else read whole. Refused and failing as ReadWholeFile.
-class WholeFileBytes {
-public:
-    WholeFileBytes(const std::filesystem::path& file, std::size_t maxBytes, std::string_view tooLarge);
-    ~WholeFileBytes();
-    WholeFileBytes(const WholeFileBytes&) = delete;
-    WholeFileBytes& operator=(const WholeFileBytes&) = delete;
-
-    [[nodiscard]] std::string_view bytes() const { return bytes_; }
-
-private:
-    void* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
-    std::string read_;  // when not mapped
-    std::string_view bytes_;
-};
+// Asks the system for large pages under a block of memory that nothing has touched yet, so that filling
+// a block of many megabytes costs a few page faults instead of thousands. Only advice: nothing changes
+// where the system does not take it, and a block under a few large pages is left alone.
+void AdviseLargePages(const void* data, std::size_t bytes) noexcept;
 
 }  // namespace ferolin
