@@ -4,11 +4,11 @@
 #include "cli/input_error.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
+#include "core/large_blocks.h"
 #include "core/profile/example_profile.h"
 #include "core/table_problems.h"
 #include "io/file_error.h"
 #include "io/table_file.h"
-#include "io/whole_file.h"
 
 namespace ferolin::cli {
 namespace {
@@ -43,7 +43,7 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
             if (line == 0) {  // the header
                 elements.reserve(lines - 1);
                 // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
-                AdviseLargePages(elements.data(), elements.capacity() * sizeof(Tinput));
+                AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Tinput));
                 return true;
             }
             if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/inverse/plane.h"
+#include "core/large_blocks.h"
 #include "core/numbers.h"
 
 namespace ferolin {
@@ -24,6 +25,8 @@ bool onNormal(const NormalCheckResult& check) {
 CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move(elements)) {
     evaluators_.reserve(elements_.size());
     boxes_.reserve(elements_.size());
+    AdviseLargeBlock(evaluators_.data(), evaluators_.capacity() * sizeof(ElementEvaluator));
+    AdviseLargeBlock(boxes_.data(), boxes_.capacity() * sizeof(Box));
     ordered_ = true;
     lengthBefore_.reserve(elements_.size());
     isSpiral_.reserve(elements_.size());
