@@ -162,10 +162,11 @@ void BM_Inverse10000Points(benchmark::State& state) {
 }
 BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// A line of 1,000,000 elements (about 10,750 km of 10.75 m elements on average), compiled once: a point and an
-// inverse point 0 to 4 m off the line at random chainages. Their cost hardly grows with the element count:
-// the element at a chainage is found by binary search, the feet by boxes over runs of elements. The
-// compile time of the line is reported as the counter compile_s.
+// A line of 1,000,000 elements (straight, spiral, arc, spiral in turn; about 10,750 km of 10.75 m elements
+// on average), compiled once: a point and an inverse point 0 to 4 m off the line at random chainages.
+// Their cost hardly grows with the element count: the element at a chainage is found by binary search,
+// the feet by boxes over runs of elements. The compile time of the line is reported as the counter
+// compile_s.
 void BM_MillionElementLine(benchmark::State& state) {
     static const ElementList elements = generatedLine(1'000'000, 0.1);
     const auto started = std::chrono::steady_clock::now();

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "core/large_blocks.h"
+#include "io/whole_file.h"
 #ifdef FEROLIN_WITH_PLOTS
 #include "cli/plot_commands.h"
 #endif
@@ -10,6 +12,8 @@
 // ferolin-calc: the computations of the windows on table files, from the command line.
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // A file of a million elements fills its lists in large pages.
+    ferolin::InstallLargeBlockAdvice(&ferolin::AdviseLargePages);
     const std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef FEROLIN_WITH_PLOTS
     ferolin::cli::InstallPlotWriters();

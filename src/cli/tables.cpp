@@ -1,8 +1,10 @@
 #include "cli/tables.h"
 
+
 #include "cli/input_error.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
+#include "core/large_blocks.h"
 #include "core/profile/example_profile.h"
 #include "core/table_problems.h"
 #include "io/file_error.h"
@@ -40,6 +42,8 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
         ReadTableFileRows(*file, kElementColumns, [&](std::size_t line, std::size_t lines, const std::vector<std::string>& cells) {
             if (line == 0) {  // the header
                 elements.reserve(lines - 1);
+                // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
+                AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Tinput));
                 return true;
             }
             if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows

@@ -157,4 +157,15 @@ std::optional<DecodedText> DecodeFileText(std::string_view bytes) {
     return DecodedText{std::move(*text), TextEncoding::Gbk};
 }
 
+std::optional<std::string_view> Utf8FileText(std::string_view bytes) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(bom)) {
+        const std::string_view rest = bytes.substr(bom.size());
+        if (IsValidUtf8(rest)) return rest;
+        return std::nullopt;
+    }
+    if (IsValidUtf8(bytes) && holdsLongSequence(bytes)) return bytes;
+    return std::nullopt;
+}
+
 }  // namespace ferolin

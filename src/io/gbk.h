@@ -41,4 +41,8 @@ struct DecodedText {
 // decoding fails.
 [[nodiscard]] std::optional<DecodedText> DecodeFileText(std::string_view bytes);
 
+// The text DecodeFileText gives for bytes it reads as UTF-8, as a view of them (without the byte-order
+// mark), so that a large file need not be copied; none for bytes it reads as GBK or refuses.
+[[nodiscard]] std::optional<std::string_view> Utf8FileText(std::string_view bytes);
+
 }  // namespace ferolin

@@ -32,8 +32,10 @@ template <class Line>
 void forEachLine(std::string_view text, Line&& line) {
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // A plain scan: find_first_of would look each character up in the set of two.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) {
             line(text.substr(start));
             return;
         }
@@ -179,22 +181,40 @@ std::string tableText(const TextTable& table, const std::string& name, bool gbk)
     return out;
 }
 
-// The file's text as UTF-8, ended at the first NUL. Throws FileError as LoadTableFile does.
-std::string decodedTableText(const std::filesystem::path& file, const std::string& name) {
-    std::string bytes = ReadWholeFile(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件");
-    // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");
+// The file's text as UTF-8, ended at the first NUL: a view of the file's own bytes where they are UTF-8
+// already, else the decoded copy it holds, so that a large file is held once. Throws FileError as
+// LoadTableFile does.
+class TableText {
+public:
+    TableText(const std::filesystem::path& file, const std::string& name)
+        : bytes_(ReadWholeFile(file, kMaxTableFileBytes, "文件太大（超过64 MB），不是表格文件")) {
+        std::string_view bytes = bytes_;
+        // Text ends at the first NUL byte (a UTF-16 file is the usual source of NULs: say so).
+        if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+            throw FileError("无法读取文件" + name + "：文件是UTF-16编码，请另存为GBK或UTF-8编码的文本");
+        }
+        if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+        if (const auto utf8 = Utf8FileText(bytes)) {
+            text_ = *utf8;
+            return;
+        }
+        auto decoded = DecodeFileText(bytes);
+        if (!decoded) {
+            const std::size_t offset = bytes.starts_with("\xEF\xBB\xBF") ? 0 : InvalidGbkOffset(bytes).value_or(0);
+            throw FileError("无法读取文件" + name + "：第" + std::to_string(lineNumberAt(bytes, offset)) +
+                            "行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本");
+        }
+        decoded_ = std::move(decoded->text);
+        text_ = decoded_;
     }
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
-    auto decoded = DecodeFileText(bytes);
-    if (!decoded) {
-        const std::size_t offset = bytes.starts_with("\xEF\xBB\xBF") ? 0 : InvalidGbkOffset(bytes).value_or(0);
-        throw FileError("无法读取文件" + name + "：第" + std::to_string(lineNumberAt(bytes, offset)) +
-                        "行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本");
-    }
-    return std::move(decoded->text);
-}
+
+    [[nodiscard]] std::string_view text() const { return text_; }
+
+private:
+    std::string bytes_;
+    std::string decoded_;
+    std::string_view text_;
+};
 
 // Throws FileError when the text has more lines than a table may hold; gives the line count.
 std::size_t checkedLineCount(std::string_view text, const std::string& name) {
@@ -225,7 +245,8 @@ void lineToCells(std::string_view line, std::vector<std::string>& cells, std::si
 
 void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
     const std::string name = QuotedFileName(file.string());
-    const std::string text = decodedTableText(file, name);
+    const TableText read(file, name);
+    const std::string_view text = read.text();
     const std::size_t lines = checkedLineCount(text, name);
     if (lines == 0) {
         table.setRowCount(1);  // shrinking keeps row 0 and cannot fail
@@ -250,7 +271,8 @@ void LoadTableFile(TextTable& table, const std::filesystem::path& file) {
 void ReadTableFileRows(const std::filesystem::path& file, int columns,
                        const std::function<bool(std::size_t, std::size_t, const std::vector<std::string>&)>& row) {
     const std::string name = QuotedFileName(file.string());
-    const std::string text = decodedTableText(file, name);
+    const TableText read(file, name);
+    const std::string_view text = read.text();
     const std::size_t lines = checkedLineCount(text, name);
     std::vector<std::string> cells;
     std::size_t index = 0;

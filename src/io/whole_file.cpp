@@ -1,6 +1,7 @@
 #include "io/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,25 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
         throw FileError(tooLargeMessage);
     }
     std::string bytes;
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // A regular file is read straight into its place, not through a buffer.
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        AdviseLargePages(bytes.data(), bytes.capacity());
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw FileError("无法读取文件" + name + "：" + SystemErrorText(errno));
+            }
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        bytes.resize(filled);
+        if (filled < static_cast<std::size_t>(info.st_size)) return bytes;  // it shrank while being read
+    }
+    // A pipe or device, or a file that grew since its size was taken, gives the rest here.
     char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -56,6 +75,14 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::size_t maxByte
         if (bytes.size() > maxBytes) throw FileError(tooLargeMessage);
     }
     return bytes;
+}
+
+void AdviseLargePages(const void* data, std::size_t bytes) noexcept {
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    if (bytes < 4 * kLargePage) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace ferolin

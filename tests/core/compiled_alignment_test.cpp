@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <locale>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,69 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
         const double fast = evaluator.azimuthAt(q.distance);
         const double wrapped = std::remainder(fast - azimuth, 360.0);
         EXPECT_NEAR(wrapped, 0, 1e-9) << q.element << " " << q.distance;
+    }
+}
+
+// An arc is taken in closed form: it agrees with the same arc taken panel by panel (an end radius a few
+// ulps larger makes the element a spiral, evaluated by its series) to 1e-9 m, with the integration to its
+// own error and to the last bit of the azimuth, at the ends and between, for short arcs of long radius,
+// arcs of several panels and arcs turning more than a full circle, both ways. A point on the normal of an
+// arc, inside it or at either end, inverts to its chainage and offset.
+TEST(ElementEvaluator, ArcInClosedFormAgreesWithPanelsAndTheIntegration) {
+    const std::vector<Tinput> arcs = {
+        {"", 5000, 5000.01, 4794.2609, 1224.1719, 28.647889756, "右", 5000, 5000},
+        {"", 100, 2100, 3456789.123, 512345.678, 359.9, "左", 5000, 5000},
+        {"", 0, 1100, 1e6, 1e6, 181, "右", 150, 150},
+        {"", 50, 50.5, 404000, 598000, 0.0001, "左", 30, 30},
+        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "右", 800, 800},
+    };
+    for (const Tinput& arc : arcs) {
+        Tinput nearlyArc = arc;
+        nearlyArc.EndRadius = arc.EndRadius * (1 + 1e-13);
+        const ElementEvaluator closed(arc);
+        const ElementEvaluator panels(nearlyArc);
+        ASSERT_EQ(closed.panelCount(), panels.panelCount()) << arc.StartChainage;
+        const double length = arc.EndChainage - arc.StartChainage;
+        for (int i = 0; i <= 200; ++i) {
+            // As a query reaches it: a chainage, less the start.
+            const double chainage = i == 200 ? arc.EndChainage : arc.StartChainage + length * i / 200;
+            const double distance = chainage - arc.StartChainage;
+            const ElementPose a = closed.poseAt(distance);
+            const ElementPose b = panels.poseAt(distance);
+            EXPECT_NEAR(a.X, b.X, 1e-9) << arc.StartChainage << " " << distance;
+            EXPECT_NEAR(a.Y, b.Y, 1e-9) << arc.StartChainage << " " << distance;
+            EXPECT_NEAR(a.TangentX, b.TangentX, 1e-12) << arc.StartChainage << " " << distance;
+            EXPECT_NEAR(a.TangentY, b.TangentY, 1e-12) << arc.StartChainage << " " << distance;
+            const StationPoint spec = PointOnElement(arc, chainage);
+            EXPECT_NEAR(a.X, spec.X, 2e-5) << arc.StartChainage << " " << distance;
+            EXPECT_NEAR(a.Y, spec.Y, 2e-5) << arc.StartChainage << " " << distance;
+            EXPECT_EQ(closed.azimuthAt(distance), spec.Azimuth) << arc.StartChainage << " " << distance;
+        }
+        EXPECT_EQ(closed.poseAt(0).X, arc.StartX);
+        EXPECT_EQ(closed.poseAt(0).Y, arc.StartY);
+        for (int i = 0; i <= panels.panelCount(); ++i) {
+            EXPECT_NEAR(closed.boundary(i).X, panels.boundary(i).X, 1e-9) << arc.StartChainage << " " << i;
+            EXPECT_NEAR(closed.boundary(i).Y, panels.boundary(i).Y, 1e-9) << arc.StartChainage << " " << i;
+        }
+        EXPECT_NEAR(closed.deviation(), panels.deviation(), 1e-12);
+
+        // Inverse: the arc alone, points 0.7 m inside and 3 m outside the bend (less than the smallest
+        // radius), at either end and between; an arc that comes round onto itself has two feet there.
+        if (length >= 2 * std::numbers::pi * arc.StartRadius) continue;
+        const CompiledAlignment compiled(ElementList{arc});
+        for (const double f : {0.0, 0.013, 0.5, 0.999, 1.0}) {
+            const double chainage = f == 1.0 ? arc.EndChainage : arc.StartChainage + length * f;
+            const StationPoint p = compiled.pointOnElement(1, chainage);
+            const double normal = (p.Azimuth + 90) * std::numbers::pi / 180;
+            for (const double offset : {-3.0, 0.7}) {
+                const InverseResult r =
+                    compiled.inverse(p.X + offset * std::cos(normal), p.Y + offset * std::sin(normal));
+                EXPECT_TRUE(r.Found) << arc.StartChainage << " " << f << " " << offset;
+                EXPECT_NEAR(r.Chainage, chainage, 1e-6) << arc.StartChainage << " " << f << " " << offset;
+                EXPECT_NEAR(r.Offset, std::fabs(offset), 1e-6) << arc.StartChainage << " " << f << " " << offset;
+                EXPECT_EQ(r.Side, offset < 0 ? Side::Left : Side::Right) << arc.StartChainage << " " << f;
+            }
+        }
     }
 }
 

@@ -65,5 +65,24 @@ TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrHoldsAThreeByteCharacter) {
     EXPECT_FALSE(DecodeFileText("\x81\x20"));
 }
 
+// The view of a file's bytes that large files are read through: the very text DecodeFileText gives for
+// bytes it reads as UTF-8 (a mark dropped), and nothing for bytes it reads as GBK or refuses.
+TEST(Gbk, Utf8FileTextIsTheDecodedTextWhereTheFileIsUtf8) {
+    for (const std::string& bytes : {std::string("\xEF\xBB\xBF" "a,b"), std::string("线路,1"), std::string("\xEF\xBB\xBF"),
+                                    std::string("\xCF\xDF\xC2\xB7,1"), std::string("3\xD4\xB2,131.884"),
+                                    std::string("\xC2\xB0,线"), std::string("\xEF\xBB\xBF\xFF"), std::string("\x81\x20"),
+                                    std::string("plain,ascii")}) {
+        const auto decoded = DecodeFileText(bytes);
+        const auto view = Utf8FileText(bytes);
+        if (decoded && decoded->encoding == TextEncoding::Utf8) {
+            ASSERT_TRUE(view) << bytes;
+            EXPECT_EQ(*view, decoded->text) << bytes;
+            EXPECT_TRUE(view->data() >= bytes.data() && view->data() <= bytes.data() + bytes.size()) << bytes;
+        } else {
+            EXPECT_FALSE(view) << bytes;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ferolin

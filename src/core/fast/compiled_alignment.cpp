@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/inverse/plane.h"
+#include "core/large_blocks.h"
 #include "core/numbers.h"
 
 namespace ferolin {
@@ -24,8 +25,13 @@ bool onNormal(const NormalCheckResult& check) {
 CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move(elements)) {
     evaluators_.reserve(elements_.size());
     boxes_.reserve(elements_.size());
+    AdviseLargeBlock(evaluators_.data(), evaluators_.capacity() * sizeof(ElementEvaluator));
+    AdviseLargeBlock(boxes_.data(), boxes_.capacity() * sizeof(Box));
     ordered_ = true;
     lengthBefore_.reserve(elements_.size());
+    isSpiral_.reserve(elements_.size());
+    isArc_.reserve(elements_.size());
+    isLine_.reserve(elements_.size());
     int lastWithLength = -1;
     for (std::size_t k = 0; k < elements_.size(); ++k) {
         const Tinput& e = elements_[k];

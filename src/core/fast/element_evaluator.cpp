@@ -1,5 +1,6 @@
 #include "core/fast/element_evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -51,18 +52,16 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
     // An element ending before its start holds no chainage: nothing is ever asked of it.
     if (failure_ != nullptr || length_ < 0) return;
 
+    const double a0 = startAzimuth_ * std::numbers::pi / 180;
     if (rs == re && std::fabs(rs) == kInfiniteRadius) {
-        const double a0 = startAzimuth_ * std::numbers::pi / 180;
-        straight_ = true;
+        kind_ = Kind::Straight;
         cosine_ = std::cos(a0);
         sine_ = std::sin(a0);
-        startCurvature_ = 1 / rs;
         panelLength_ = length_;
-        inversePanelLength_ = 1 / length_;
         return;
     }
 
-    startCurvature_ = 1 / rs;
+    const double startCurvature = 1 / rs;
     rate_ = (1 / re - 1 / rs) / length_;
     const double maxCurvature = std::fmax(std::fabs(1 / rs), std::fabs(1 / re));
     const double wanted = std::ceil(length_ * maxCurvature / kPanelTurn);
@@ -71,18 +70,22 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
         return;
     }
     const int count = wanted < 1 ? 1 : static_cast<int>(wanted);
+    panelCount_ = count;
     panelLength_ = length_ / count;
-    inversePanelLength_ = 1 / panelLength_;
-    const double a0 = startAzimuth_ * std::numbers::pi / 180;
+    if (rs == re) {
+        // An arc: constant curvature, a closed form.
+        kind_ = Kind::Arc;
+        return;
+    }
+    kind_ = Kind::Spiral;
     const double h = panelLength_;
     // exp(i (A tau + B tau^2)) = sum e[n] tau^n on each panel, from E' = i (A + 2 B tau) E. Terms whose
-    // coefficients are below 1e-19 on every panel are left out (a panel of small turn needs few), so a
-    // short arc costs a fraction of a long spiral's panel.
+    // coefficients are below 1e-19 on every panel are left out (a panel of small turn needs few).
     std::vector<std::array<std::complex<double>, kTerms>> exponentials(static_cast<std::size_t>(count));
     std::size_t terms = 2;
     for (int p = 0; p < count; ++p) {
         const double s = p * h;
-        const std::complex<double> iA(0, (startCurvature_ + rate_ * s) * h);
+        const std::complex<double> iA(0, (startCurvature + rate_ * s) * h);
         const std::complex<double> iB2(0, rate_ * h * h);  // 2 * i * B with B = rate h^2 / 2
         auto& e = exponentials[static_cast<std::size_t>(p)];
         e[0] = 1;
@@ -97,19 +100,20 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
             }
         }
     }
-    terms_ = static_cast<int>(terms);
+    terms_ = static_cast<unsigned char>(terms);
     const std::size_t stride = 4 * terms + 2;
-    panelCount_ = count;
-    series_.resize(static_cast<std::size_t>(count) * stride);
-    boundaries_.resize(static_cast<std::size_t>(count) + 1);
+    panels_ = std::make_unique<double[]>(panelDataSize());
+    double* const series = panels_.get() + kPanelHeader;
+    double* const boundaries = series + static_cast<std::size_t>(count) * stride;
+    panels_[1] = 1 / panelLength_;
 
     std::complex<double> offset = 0;  // from the element's start point: its coordinates may be in millions
     for (int p = 0; p < count; ++p) {
         const double s = p * h;
-        const double heading = a0 + s * startCurvature_ + rate_ / 2 * s * s;
+        const double heading = a0 + s * startCurvature + rate_ / 2 * s * s;
         const std::complex<double> turnToHeading = std::polar(1.0, heading);
         const auto& e = exponentials[static_cast<std::size_t>(p)];
-        double* panel = series_.data() + static_cast<std::size_t>(p) * stride;
+        double* panel = series + static_cast<std::size_t>(p) * stride;
         std::complex<double> whole = 0;
         for (std::size_t n = 0; n < terms; ++n) {
             const std::complex<double> tangent = turnToHeading * e[n];
@@ -122,21 +126,90 @@ ElementEvaluator::ElementEvaluator(const Tinput& element) {
         }
         panel[4 * terms] = offset.real();
         panel[4 * terms + 1] = offset.imag();
-        boundaries_[static_cast<std::size_t>(p)] = {offset.real(), offset.imag(), turnToHeading.real(),
-                                                    turnToHeading.imag()};
+        // Boundaries hold absolute coordinates: the offset is added once, as the point integration adds it.
+        double* b = boundaries + 4 * static_cast<std::size_t>(p);
+        b[0] = startX_ + offset.real();
+        b[1] = startY_ + offset.imag();
+        b[2] = turnToHeading.real();
+        b[3] = turnToHeading.imag();
         offset += whole;
     }
     // A piece of curve of length l whose tangent turns by at most phi stays within l * phi / 2 of its
     // chord; the curvature keeps its sign along an element, so the turn is the heading difference.
     const double halfPanelTurn = maxCurvature * h / 2;
-    deviation_ = h / 2 * halfPanelTurn / 2;
-    const double endHeading = a0 + length_ * startCurvature_ + rate_ / 2 * length_ * length_;
-    boundaries_.back() = {offset.real(), offset.imag(), std::cos(endHeading), std::sin(endHeading)};
-    // Boundaries hold absolute coordinates: the offset is added once, as the point integration adds it.
-    for (ElementPose& b : boundaries_) {
-        b.X = startX_ + b.X;
-        b.Y = startY_ + b.Y;
+    panels_[0] = h / 2 * halfPanelTurn / 2;
+    const double endHeading = a0 + length_ * startCurvature + rate_ / 2 * length_ * length_;
+    double* b = boundaries + 4 * static_cast<std::size_t>(count);
+    b[0] = startX_ + offset.real();
+    b[1] = startY_ + offset.imag();
+    b[2] = std::cos(endHeading);
+    b[3] = std::sin(endHeading);
+}
+
+ElementEvaluator::ElementEvaluator(const ElementEvaluator& other)
+    : failure_(other.failure_),
+      length_(other.length_),
+      startX_(other.startX_),
+      startY_(other.startY_),
+      startAzimuth_(other.startAzimuth_),
+      startRadius_(other.startRadius_),
+      cosine_(other.cosine_),
+      sine_(other.sine_),
+      rate_(other.rate_),
+      panelLength_(other.panelLength_),
+      panelCount_(other.panelCount_),
+      terms_(other.terms_),
+      kind_(other.kind_) {
+    if (other.panels_) {
+        const std::size_t size = other.panelDataSize();
+        panels_ = std::make_unique<double[]>(size);
+        std::copy(other.panels_.get(), other.panels_.get() + size, panels_.get());
     }
+}
+
+ElementEvaluator& ElementEvaluator::operator=(const ElementEvaluator& other) {
+    if (this != &other) *this = ElementEvaluator(other);
+    return *this;
+}
+
+std::size_t ElementEvaluator::panelDataSize() const {
+    const auto count = static_cast<std::size_t>(panelCount_);
+    return kPanelHeader + count * (4 * static_cast<std::size_t>(terms_) + 2) + (count + 1) * 4;
+}
+
+const double* ElementEvaluator::boundaryData(int i) const {
+    const auto count = static_cast<std::size_t>(panelCount_);
+    return panels_.get() + kPanelHeader + count * (4 * static_cast<std::size_t>(terms_) + 2) +
+           4 * static_cast<std::size_t>(i);
+}
+
+ElementPose ElementEvaluator::boundary(int i) const {
+    switch (kind_) {
+    case Kind::Straight:
+        return poseAt(i == 0 ? 0 : length_);
+    case Kind::Arc:
+        return poseAt(i == 0 ? 0 : (i == panelCount_ ? length_ : i * panelLength_));
+    case Kind::Spiral:
+        break;
+    }
+    if (!panels_) return {startX_, startY_, 1, 0};
+    const double* b = boundaryData(i);
+    return {b[0], b[1], b[2], b[3]};
+}
+
+double ElementEvaluator::deviation() const {
+    switch (kind_) {
+    case Kind::Straight:
+        return 0;
+    case Kind::Arc: {
+        const double h = panelLength_;
+        const double halfPanelTurn = std::fabs(1 / startRadius_) * h / 2;
+        return h / 2 * halfPanelTurn / 2;
+    }
+    case Kind::Spiral:
+        break;
+    }
+    return panels_ ? panels_[0] : 0;
 }
 
 void ElementEvaluator::requireUsable() const {
@@ -145,16 +218,27 @@ void ElementEvaluator::requireUsable() const {
 
 ElementPose ElementEvaluator::poseAt(double distance) const {
     requireUsable();
-    if (straight_) return {startX_ + cosine_ * distance, startY_ + sine_ * distance, cosine_, sine_};
-    if (panelCount_ == 0) return {startX_, startY_, 1, 0};
-    double position = distance * inversePanelLength_;
+    if (kind_ == Kind::Straight) return {startX_ + cosine_ * distance, startY_ + sine_ * distance, cosine_, sine_};
+    if (kind_ == Kind::Arc) {
+        // The chord from the start, 2 r sin(s / 2r), along the heading halfway: no difference of two
+        // nearly equal sines, so a short piece of a long arc keeps every digit of its offset.
+        const double half = distance / startRadius_ / 2;
+        const double chord = 2 * startRadius_ * std::sin(half);
+        const double a0 = startAzimuth_ * std::numbers::pi / 180;
+        const double middle = a0 + half;
+        const double heading = a0 + distance / startRadius_;
+        return {startX_ + chord * std::cos(middle), startY_ + chord * std::sin(middle), std::cos(heading),
+                std::sin(heading)};
+    }
+    if (!panels_) return {startX_, startY_, 1, 0};
+    double position = distance * panels_[1];
     long long index = static_cast<long long>(std::floor(position));
     const long long last = static_cast<long long>(panelCount_) - 1;
     if (!(index >= 0)) index = 0;  // also NaN
     if (index > last) index = last;
     const double tau = position - static_cast<double>(index);
     const auto terms = static_cast<std::size_t>(terms_);
-    const double* panel = series_.data() + static_cast<std::size_t>(index) * (4 * terms + 2);
+    const double* panel = panels_.get() + kPanelHeader + static_cast<std::size_t>(index) * (4 * terms + 2);
     const double* integralRe = panel;
     const double* integralIm = panel + terms;
     const double* tangentRe = panel + 2 * terms;

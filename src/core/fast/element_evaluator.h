@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,13 @@ struct ElementPose {
 };
 
 // The exact point and tangent of one element (straight, arc, or spiral with linear curvature) at any
-// distance along it, for repeated queries. The element is cut into panels that turn at most 0.3 radians;
-// on each, the integral of exp(i * heading) is a power series (the exponential of a quadratic phase)
-// whose first terms are kept, so a point costs one polynomial evaluation and is accurate to far below a
-// micrometre. Panels start at points integrated panel by panel from the element's own start point.
+// distance along it, for repeated queries. A straight and an arc have closed forms (an arc's point is its
+// chord from the start, 2 r sin(s / 2r) along the mid-heading) and hold no more than a few numbers. A
+// spiral is cut into panels that turn at most 0.3 radians; on each, the integral of exp(i * heading) is a
+// power series (the exponential of a quadratic phase) whose first terms are kept, so a point costs one
+// polynomial evaluation and is accurate to far below a micrometre. Panels start at points integrated
+// panel by panel from the element's own start point. An arc keeps the same panel count (a turn of at
+// most 0.3 radians each) for the searches that walk an element panel by panel.
 class ElementEvaluator {
 public:
     static constexpr int kTerms = 14;
@@ -31,8 +36,14 @@ public:
     // integrate) is kept with that failure and throws it, as ArithmeticError, from every query.
     explicit ElementEvaluator(const Tinput& element);
 
+    ElementEvaluator(const ElementEvaluator& other);
+    ElementEvaluator& operator=(const ElementEvaluator& other);
+    ElementEvaluator(ElementEvaluator&&) noexcept = default;
+    ElementEvaluator& operator=(ElementEvaluator&&) noexcept = default;
+    ~ElementEvaluator() = default;
+
     [[nodiscard]] double length() const { return length_; }
-    [[nodiscard]] int panelCount() const { return straight_ ? 1 : panelCount_; }
+    [[nodiscard]] int panelCount() const { return kind_ == Kind::Straight ? 1 : panelCount_; }
     [[nodiscard]] double panelLength() const { return panelLength_; }
     [[nodiscard]] bool failed() const { return failure_ != nullptr; }
 
@@ -46,46 +57,46 @@ public:
     [[nodiscard]] double azimuthAt(double distance) const;
 
     // The signed curvature (1/m, positive turning right) at `distance`.
-    [[nodiscard]] double curvatureAt(double distance) const { return startCurvature_ + rate_ * distance; }
+    [[nodiscard]] double curvatureAt(double distance) const { return 1 / startRadius_ + rate_ * distance; }
 
     // The pose at the start of panel `i` (0..panelCount(); panelCount() is the element's end).
-    [[nodiscard]] ElementPose boundary(int i) const {
-        return straight_ ? poseAt(i == 0 ? 0 : length_) : boundaries_[static_cast<std::size_t>(i)];
-    }
+    [[nodiscard]] ElementPose boundary(int i) const;
 
     // How far, at most, the element strays from the polyline through its panel boundaries and the
     // midpoints between them, metres (from the turn of each half panel).
-    [[nodiscard]] double deviation() const { return deviation_; }
+    [[nodiscard]] double deviation() const;
 
     // Throws the element's failure, if any.
     void requireUsable() const;
 
 private:
+    enum class Kind : unsigned char { Straight, Arc, Spiral };
+    // A spiral's panels, in one block: [0] the largest deviation, [1] 1 / panel length, then per panel
+    // the integral from the panel start as a series in tau = t / panelLength, the sum of
+    // (re + i im)[n] * tau^(n + 1), and its derivative, the unit tangent (terms_ coefficients each, lowest
+    // power first: integral re, integral im, tangent re, tangent im), then the panel's start offset X and Y
+    // from the element's start point; after the panels, the panelCount_ + 1 boundary poses (absolute
+    // coordinates, four numbers each). A panel of small turn needs few terms.
+    static constexpr std::size_t kPanelHeader = 2;
+    [[nodiscard]] std::size_t panelDataSize() const;
+    [[nodiscard]] const double* boundaryData(int i) const;
+
+    // One evaluator an element of a long line: the fields are packed, and only a spiral holds memory
+    // beyond them.
     const char* failure_ = nullptr;  // the refusal's text; always a string literal
-    // A straight (both radii infinite) needs no panels: its points lie along (cos, sin) of its azimuth.
-    // A long line of straights then costs a few dozen bytes an element instead of a panel's series.
-    bool straight_ = false;
-    double cosine_ = 1;
-    double sine_ = 0;
     double length_ = 0;
     double startX_ = 0;
     double startY_ = 0;
     double startAzimuth_ = 0;
     double startRadius_ = 0;  // signed, kInfiniteRadius for a straight end, as the integration uses it
-    double startCurvature_ = 0;
+    double cosine_ = 1;       // of the start heading
+    double sine_ = 0;
     double rate_ = 0;  // curvature change per metre
     double panelLength_ = 0;
-    double inversePanelLength_ = 0;
-    double deviation_ = 0;
-    // Per panel: the integral from the panel start as a series in tau = t / panelLength, the sum of
-    // (re + i im)[n] * tau^(n + 1), and its derivative, the unit tangent (terms_ coefficients each, lowest
-    // power first: integral re, integral im, tangent re, tangent im), then the panel's start offset X and Y
-    // from the element's start point. A panel of small turn needs few terms: a short arc of a long line
-    // then costs a fraction of a long spiral's panel.
-    int terms_ = kTerms;
+    std::unique_ptr<double[]> panels_;  // a spiral's only
     int panelCount_ = 0;
-    std::vector<double> series_;
-    std::vector<ElementPose> boundaries_;
+    unsigned char terms_ = kTerms;
+    Kind kind_ = Kind::Spiral;
 };
 
 }  // namespace ferolin
