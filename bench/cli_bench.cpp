@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -203,32 +204,33 @@ void BM_InverseBesideLibrary(benchmark::State& state) {
     const auto points = writePoints(line, profile, 1'000'000, false, input);
     std::vector<std::string> args = {"inverse"};
     if (longLine) args.insert(args.end(), {"--alignment", lineFiles->alignment, "--profile", lineFiles->profile});
-    double library = 0, one = 0, all = 0, peak = 0;
+    // The least of each over the iterations: other work on the machine only ever adds time.
+    double library = 1e30, one = 1e30, all = 1e30, peak = 0;
     for (auto _ : state) {
-        library += wallSeconds([&] {
+        library = std::min(library, wallSeconds([&] {
             SilentReport report;
             for (const auto& p : points) {
                 const InverseResult r = line.inverse(p[0], p[1]);
                 if (r.Found) benchmark::DoNotOptimize(profile.ElevationAt(r.Chainage, report));
                 benchmark::DoNotOptimize(r);
             }
-        });
+        }));
         const auto [mb1, s1] = bench::RunCalcProcess(args, input, 1);
         const auto [mb2, s2] = bench::RunCalcProcess(args, input);
-        one += s1;
-        all += s2;
+        one = std::min(one, s1);
+        all = std::min(all, s2);
         peak = std::max({peak, mb1, mb2});
     }
-    const double n = static_cast<double>(state.iterations());  // seconds per million points: µs per point
-    state.counters["library_us"] = library / n;
-    state.counters["one_cpu_us"] = one / n;
-    state.counters["all_cpus_us"] = all / n;
+    // Seconds for a million points are microseconds a point.
+    state.counters["library_us"] = library;
+    state.counters["one_cpu_us"] = one;
+    state.counters["all_cpus_us"] = all;
     state.counters["one_cpu_vs_library"] = one / library;
     state.counters["speedup"] = one / all;
     state.counters["peak_MB"] = peak;
     state.SetLabel(longLine ? "1,000-element line" : "example line");
 }
-BENCHMARK(BM_InverseBesideLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InverseBesideLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // ferolin-calc tunnel beside ferolin-calc inverse on the 1,000-element line, 200,000 points each, on one
 // processor: wall time per point.
@@ -243,17 +245,17 @@ void BM_TunnelBesideInverse(benchmark::State& state) {
     std::vector<std::string> inverse = {"inverse"}, tunnel = {"tunnel"};
     inverse.insert(inverse.end(), tables.begin(), tables.end());
     tunnel.insert(tunnel.end(), tables.begin(), tables.end());
-    double inverseSeconds = 0, tunnelSeconds = 0;
+    double inverseSeconds = 1e30, tunnelSeconds = 1e30;  // the least of each, as above
     for (auto _ : state) {
-        inverseSeconds += bench::RunCalcProcess(inverse, plane, 1).second;
-        tunnelSeconds += bench::RunCalcProcess(tunnel, spatial, 1).second;
+        inverseSeconds = std::min(inverseSeconds, bench::RunCalcProcess(inverse, plane, 1).second);
+        tunnelSeconds = std::min(tunnelSeconds, bench::RunCalcProcess(tunnel, spatial, 1).second);
     }
-    const double n = static_cast<double>(state.iterations()) * 200'000 / 1e6;
+    const double n = 200'000 / 1e6;
     state.counters["inverse_us"] = inverseSeconds / n;
     state.counters["tunnel_us"] = tunnelSeconds / n;
     state.counters["ratio"] = tunnelSeconds / inverseSeconds;
 }
-BENCHMARK(BM_TunnelBesideInverse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TunnelBesideInverse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // 10,000,000 points through ferolin-calc inverse and tunnel on the example line, on all processors: wall
 // time and peak memory, which stays that of one block of input whatever its length.

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <system_error>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -631,13 +634,23 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
     WorkerPool pool(ProcessorCount());
     std::vector<LineParser> parsers(static_cast<std::size_t>(pool.size()), LineParser(count));
     LineReader reader(run.s.in);
-    RawLines raw;
+    std::array<RawLines, 2> blocks;
+    std::size_t current = 0;
     std::vector<ParsedLine> parsed;
     std::vector<ChunkOutput> outputs;
     bool firstPending = true;  // the input's first data line, perhaps a header, not yet seen
     bool begun = false;
     bool named = false;
-    while (reader.next(raw, kPointBlock)) {
+    for (bool more = reader.next(blocks[0], kPointBlock); more; current = 1 - current) {
+        const RawLines& raw = blocks[current];
+        // The next block is read by a thread of its own while the workers work on this one; where no
+        // thread can be started, it is read after.
+        RawLines& following = blocks[1 - current];
+        std::future<bool> ahead;
+        try {
+            ahead = std::async(std::launch::async, [&reader, &following] { return reader.next(following, kPointBlock); });
+        } catch (const std::system_error&) {
+        }
         const std::size_t lines = raw.lines.size();
         if (parsed.size() < lines) parsed.resize(lines);
         const std::size_t chunks = (lines + kPointChunk - 1) / kPointChunk;
@@ -693,6 +706,7 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         }
         for (std::size_t c = 0; c < chunks; ++c) write(outputs[c]);
         run.s.out.flush();
+        more = ahead.valid() ? ahead.get() : reader.next(following, kPointBlock);
     }
     if (!begun) begin(false);
 }

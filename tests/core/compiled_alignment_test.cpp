@@ -1,5 +1,6 @@
 #include "core/fast/compiled_alignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -15,6 +16,7 @@
 #include "core/errors.h"
 #include "core/fast/compiled_inverse.h"
 #include "core/fast/element_evaluator.h"
+#include "core/inverse/inverse_chainage.h"
 #include "core/profile/example_profile.h"
 #include "core/tunnel/over_under_break.h"
 #include "core/tunnel/example_section.h"
@@ -318,6 +320,54 @@ TEST(CompiledAlignment, RefusesWhatTheSearchRefuses) {
 // millimetre off, moves a centre coordinate across a rounding boundary, the over-break moves by a
 // millimetre too. The window's initial point is such a case: its centre at 120 has Y = 598090.7545007
 // (exact, "598090.755"), which the integration gives as 598090.7544994 ("598090.754").
+// An arc's foot comes from the line through its centre: the same foot as the search for points all
+// around it, inside beyond the centre (where the walk used to step) and outside, for both turns and for
+// arcs of a few degrees to nearly a full turn.
+TEST(CompiledAlignment, ArcFeetAgreeWithTheSearchAllAroundTheCentre) {
+    struct Case {
+        const char* side;
+        double radius;
+        double length;
+    };
+    for (const Case c : {Case{"左", 20, 50}, Case{"右", 20, 50}, Case{"右", 300, 12}, Case{"左", 15, 92}}) {
+        const ElementList elements = {Tinput{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
+        const CompiledAlignment compiled(elements);
+        RecordingReport report;
+        const double a = (33.5 + (std::string(c.side) == "左" ? -90 : 90)) * std::numbers::pi / 180;
+        const double xc = 5000 + c.radius * std::cos(a);
+        const double yc = 3000 + c.radius * std::sin(a);
+        // Around the centre; for the wide arc, around its start.
+        const double reach = std::min(c.radius * 1.6, 60.0);
+        const double ox = c.radius * 1.6 <= 60 ? xc : 5000;
+        const double oy = c.radius * 1.6 <= 60 ? yc : 3000;
+        int found = 0;
+        for (double dx = -reach; dx <= reach; dx += reach / 7.3) {
+            for (double dy = -reach; dy <= reach; dy += reach / 6.9) {
+                const double x = ox + dx;
+                const double y = oy + dy;
+                const InverseResult spec = InverseChainage(elements, x, y, report);
+                const InverseResult fast = compiled.inverse(x, y);
+                const std::string where = std::string(c.side) + " R" + std::to_string(c.radius) + " at " +
+                                          std::to_string(dx) + ", " + std::to_string(dy);
+                ASSERT_EQ(fast.Found, spec.Found) << where;
+                if (!spec.Found) continue;
+                ++found;
+                // The search stops within a millimetre along the line, and far closer across it.
+                EXPECT_NEAR(fast.Chainage, spec.Chainage, 1e-3) << where;
+                EXPECT_NEAR(fast.Offset, spec.Offset, 5e-5) << where;
+                // The exact foot: on the circle, in line with the centre and the point.
+                const double turn = (fast.Chainage - 1000) / c.radius * (std::string(c.side) == "左" ? -1 : 1);
+                const double start = std::atan2(3000 - yc, 5000 - xc);
+                EXPECT_NEAR(fast.CentreX, xc + c.radius * std::cos(start + turn), 1e-9) << where;
+                EXPECT_NEAR(fast.CentreY, yc + c.radius * std::sin(start + turn), 1e-9) << where;
+                EXPECT_NEAR(fast.Offset, std::fabs(std::hypot(x - xc, y - yc) - c.radius), 1e-9) << where;
+                EXPECT_EQ(fast.Side, spec.Side) << where;
+            }
+        }
+        EXPECT_GT(found, 10) << c.side << c.radius;
+    }
+}
+
 TEST(CompiledInverse, TunnelChainAgreesWithTheSearch) {
     const Profile profile(ExampleProfileTable());
     const TextTable section = ExampleSectionTable();

@@ -230,17 +230,38 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
     // An element ending before its start holds no chainage; one of no length holds no foot.
     if (!(length > 0) || ev.failed()) return {};
     if (boxDistance(k, x, y) > searchRadius) return {};
+    std::optional<Candidate> best;
+    // An arc of less than a full turn has at most one foot inside: where the line from its centre through
+    // the point meets it.
+    bool arcFootKnown = false;
     if (isArc_[k]) {
         // Every direction from the centre is a normal: a point at the centre is taken to project onto the
         // start, as the arc's walk has it.
-        const double beta = (e.TurnSide == "左" ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
+        const bool left = e.TurnSide == "左";
+        const double beta = (left ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
         const double xc = e.StartX + e.StartRadius * std::cos(beta);
         const double yc = e.StartY + e.StartRadius * std::sin(beta);
         if (DistanceBetween(xc, yc, x, y) < kInverseTolerance) return {e.StartChainage, true};
+        const double radius = std::fabs(e.StartRadius);
+        constexpr double kFullTurn = 2 * std::numbers::pi;
+        if (radius > 0 && length < kFullTurn * radius * (1 - 1e-9)) {
+            arcFootKnown = true;
+            // Seen from the centre, the arc leaves the start clockwise when it turns left (azimuths grow
+            // clockwise from X towards Y) and anticlockwise when it turns right.
+            const double startAngle = std::atan2(e.StartY - yc, e.StartX - xc);
+            const double pointAngle = std::atan2(y - yc, x - xc);
+            double turn = left ? startAngle - pointAngle : pointAngle - startAngle;
+            turn = std::fmod(turn, kFullTurn);
+            if (turn < 0) turn += kFullTurn;
+            const double s = turn * radius;
+            if (s > 0 && s < length) {
+                const ElementPose foot = ev.poseAt(s);
+                best = Candidate{s, DistanceBetween(foot.X, foot.Y, x, y)};
+            }
+        }
     }
 
     const auto along = [&](const ElementPose& p) { return (x - p.X) * p.TangentX + (y - p.Y) * p.TangentY; };
-    std::optional<Candidate> best;
     const int panels = ev.panelCount();
     double aheadStart = along(ev.boundary(0));
     if (isLine_[k]) {
@@ -256,7 +277,7 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
         const std::optional<Candidate> c = solveInBracket(k, lo, hi, x, y);
         if (c && (!best || c->distance < best->distance)) best = c;
     };
-    for (int p = 0; p < panels && !isLine_[k]; ++p) {
+    for (int p = 0; p < panels && !isLine_[k] && !arcFootKnown; ++p) {
         const double aheadEnd = along(ev.boundary(p + 1));
         const double lo = p * h;
         const double hi = p + 1 == panels ? length : lo + h;
