@@ -17,9 +17,9 @@ namespace ferolin::bench {
 // Runs the built ferolin-calc (FEROLIN_CALC) with `args` as a process of its own, its standard input
 // from `input` (/dev/null when empty) and its output on /dev/null: its peak memory (MB) and wall
 // seconds. With `processors` above 0 it may run only on that many of the processors this process may
-// use. Throws when it does not end with status 0.
+// use, from the `skip`-th on. Throws when it does not end with status 0.
 inline std::pair<double, double> RunCalcProcess(const std::vector<std::string>& args, const std::string& input = "",
-                                                int processors = 0) {
+                                                int processors = 0, int skip = 0) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -32,9 +32,9 @@ inline std::pair<double, double> RunCalcProcess(const std::vector<std::string>& 
             cpu_set_t allowed, chosen;
             CPU_ZERO(&chosen);
             if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-                int taken = 0;
+                int seen = 0, taken = 0;
                 for (int cpu = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
-                    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &chosen), ++taken;
+                    if (CPU_ISSET(cpu, &allowed) && seen++ >= skip) CPU_SET(cpu, &chosen), ++taken;
                 }
                 ::sched_setaffinity(0, sizeof chosen, &chosen);
             }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <numbers>
 
 #include <filesystem>
@@ -205,7 +206,7 @@ void BM_InverseBesideLibrary(benchmark::State& state) {
     std::vector<std::string> args = {"inverse"};
     if (longLine) args.insert(args.end(), {"--alignment", lineFiles->alignment, "--profile", lineFiles->profile});
     // The least of each over the iterations: other work on the machine only ever adds time.
-    double library = 1e30, one = 1e30, all = 1e30, peak = 0;
+    double library = 1e30, one = 1e30, all = 1e30, pair = 1e30, peak = 0;
     for (auto _ : state) {
         library = std::min(library, wallSeconds([&] {
             SilentReport report;
@@ -220,7 +221,14 @@ void BM_InverseBesideLibrary(benchmark::State& state) {
         one = std::min(one, s1);
         all = std::min(all, s2);
         peak = std::max({peak, mb1, mb2});
+        // What the machine itself gives: the same run on the first two processors at once, as two
+        // processes that share nothing. Where the processors are not independent (virtual ones sharing a
+        // core) this is below 2, and no program can do better.
+        auto other = std::async(std::launch::async, [&] { return bench::RunCalcProcess(args, input, 1, 1).second; });
+        const double first = bench::RunCalcProcess(args, input, 1, 0).second;
+        pair = std::min(pair, std::max(first, other.get()));
     }
+    state.counters["machine_speedup"] = 2 * one / pair;
     // Seconds for a million points are microseconds a point.
     state.counters["library_us"] = library;
     state.counters["one_cpu_us"] = one;

@@ -581,8 +581,9 @@ int runStations(const Arguments& args, Run& run) {
 constexpr std::size_t kPointBlock = 8192;
 constexpr std::size_t kPointChunk = 128;
 
-// The CSV rows and the messages of a chunk of input lines, each in input order.
-struct ChunkOutput {
+// The CSV rows and the messages of a chunk of input lines, each in input order. Each on cache lines of
+// its own, so that workers filling neighbouring chunks do not contend for them.
+struct alignas(64) ChunkOutput {
     std::string rows;
     std::vector<std::string> errors;
 };
@@ -632,7 +633,11 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
     }
     WorkerPool pool(ProcessorCount());
-    std::vector<LineParser> parsers(static_cast<std::size_t>(pool.size()), LineParser(count));
+    // One parser a worker, each on cache lines of its own.
+    struct alignas(64) WorkerParser {
+        LineParser parser;
+    };
+    std::vector<WorkerParser> parsers(static_cast<std::size_t>(pool.size()), WorkerParser{LineParser(count)});
     LineReader reader(run.s.in);
     std::array<RawLines, 2> blocks;
     std::size_t current = 0;
@@ -657,7 +662,7 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         if (outputs.size() < chunks) outputs.resize(chunks);
         const auto parseChunk = [&](std::size_t c, int worker) {
             for (std::size_t i = c * kPointChunk; i < std::min(lines, (c + 1) * kPointChunk); ++i) {
-                parsers[static_cast<std::size_t>(worker)].parse(raw, raw.lines[i], parsed[i]);
+                parsers[static_cast<std::size_t>(worker)].parser.parse(raw, raw.lines[i], parsed[i]);
             }
         };
         const auto computeChunk = [&](std::size_t c, int) {
