@@ -224,6 +224,11 @@ struct ChainageList {
 // holds one block whatever the input's length, and a live feed gets its answers as it sends lines.
 constexpr std::size_t kInputBlock = 4096;
 
+// The message for a name read after the output was begun without a name column.
+std::string unwrittenName(int line, const std::string& name) {
+    return "标准输入第" + std::to_string(line) + "行：点名“" + name + "”未写出（前面读到的点都没有点名，输出没有点名列）";
+}
+
 // The column of names, decided by the first points read: a name that comes later into a table without
 // that column is reported, its row written without it.
 class NameColumn {
@@ -233,10 +238,7 @@ public:
         for (const auto& item : items) named = named || !item.name.empty();
     }
     void check(const InputPoint& p, Run& run) const {
-        if (!named && !p.name.empty()) {
-            run.error("标准输入第" + std::to_string(p.line) + "行：点名“" + p.name +
-                      "”未写出（前面读到的点都没有点名，输出没有点名列）");
-        }
+        if (!named && !p.name.empty()) run.error(unwrittenName(p.line, p.name));
     }
     bool named = false;
 };
@@ -294,10 +296,10 @@ std::vector<std::string> withName(const List& list, const Item& item, std::vecto
     return row;
 }
 
-template <typename List>
-std::vector<std::string> header(const List& list, std::vector<std::string> columns) {
-    if (list.named) columns.insert(columns.begin(), "name");
-    return columns;
+// Writes the header line, with a leading name column when the input named its chainages or points.
+void writeHeader(Run& run, bool named, std::vector<std::string> columns) {
+    if (named) columns.insert(columns.begin(), "name");
+    WriteCsvLine(run.s.out, columns);
 }
 
 // The compiled alignment for the fast method, which takes the elements over (they are then its
@@ -313,7 +315,7 @@ int runPoint(const Arguments& args, Run& run) {
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
-        WriteCsvLine(run.s.out, header(list, {"chainage", "x", "y", "azimuth", "azimuth_dms"}));
+        writeHeader(run, list.named, {"chainage", "x", "y", "azimuth", "azimuth_dms"});
     };
     forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
@@ -362,8 +364,8 @@ int runStation(const Arguments& args, Run& run) {
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
-        WriteCsvLine(run.s.out, header(list, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
-                                              "elevation"}));
+        writeHeader(run, list.named, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
+                                          "elevation"});
     };
     BeyondProfile beyond;
     forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
@@ -401,7 +403,7 @@ int runElevation(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
     const auto begin = [&](const ChainageList& list) {
-        WriteCsvLine(run.s.out, header(list, {"chainage", "elevation"}));
+        writeHeader(run, list.named, {"chainage", "elevation"});
     };
     BeyondProfile beyond;
     forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
@@ -593,10 +595,6 @@ std::string pointPlace(const ParsedLine& p) {
     return "标准输入第" + std::to_string(p.line) + "行" + (p.name.empty() ? "" : "（" + p.name + "）");
 }
 
-void appendNumber(std::string& row, double x) {
-    row.append(NumberToText(x));
-}
-
 // Calls begin(named) once, before anything is written (named: the output has a name column), then
 // compute(point, named, output) for every measured point, on every processor: the positional arguments
 // (exactly `count` numbers), or standard input. compute appends the point's row and messages to the
@@ -674,10 +672,7 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
                 if (p.kind == ParsedLine::Kind::Bad) {
                     output.errors.push_back("标准输入第" + std::to_string(p.line) + "行：" + p.reason);
                 } else if (p.kind == ParsedLine::Kind::Point) {
-                    if (!named && !p.name.empty()) {
-                        output.errors.push_back("标准输入第" + std::to_string(p.line) + "行：点名“" + p.name +
-                                                "”未写出（前面读到的点都没有点名，输出没有点名列）");
-                    }
+                    if (!named && !p.name.empty()) output.errors.push_back(unwrittenName(p.line, p.name));
                     compute(p, named, output);
                 }
             }
@@ -716,12 +711,6 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
     if (!begun) begin(false);
 }
 
-// The header line, with a leading name column when the points were named.
-void writeHeader(Run& run, bool named, std::vector<std::string> columns) {
-    if (named) columns.insert(columns.begin(), "name");
-    WriteCsvLine(run.s.out, columns);
-}
-
 // Starts a row: the point's name when the output has a name column.
 void startRow(std::string& row, const ParsedLine& p, bool named) {
     if (!named) return;
@@ -749,9 +738,9 @@ int runInverse(const Arguments& args, Run& run) {
             CollectingReport report;
             const InverseResult result = compiled ? compiled->inverse(x, y) : InverseChainage(elements, x, y, report);
             startRow(row, p, named);
-            appendNumber(row, x);
+            row.append(NumberToText(x));
             row.push_back(',');
-            appendNumber(row, y);
+            row.append(NumberToText(y));
             if (!result.Found) {
                 for (int i = 0; i < 6; ++i) row.append(",").append(kPointOutsideAlignment);
             } else {

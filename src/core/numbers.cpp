@@ -49,6 +49,7 @@ Decimal15 toDecimal15(double magnitude) {
     const char* exponentStart = text.data() + pos + 1;
     if (*exponentStart == '+') ++exponentStart;
     std::from_chars(exponentStart, text.data() + text.size(), printedExponent);
+    all.resize(20, '0');  // the twenty digits printed (said, for the compiler, which cannot see it)
 
     bool roundUp;
     const char sixteenth = all[15];
@@ -221,51 +222,57 @@ std::string NumberToText(double x) {
     // Fifteen significant digits survive the trip through a double: a double whose shortest text has
     // at most fifteen is that decimal rounded to fifteen digits, with no need of its exact expansion
     // (typed and read values nearly always are such). Subnormal doubles hold fewer digits.
-    char buffer[40];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
-    if (error == std::errc() && std::fabs(x) >= std::numeric_limits<double>::min()) {
+    const double magnitude = std::fabs(x);
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        char buffer[40];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
         Decimal15 d;
         const char* p = buffer;
-        for (; p < end && *p != 'e'; ++p) {
+        for (; error == std::errc() && p < end && *p != 'e'; ++p) {
             if (isDigit(*p)) d.digits.push_back(*p);
         }
-        if (d.digits.size() <= 15 && p < end) {
+        if (error == std::errc() && d.digits.size() <= 15 && p < end) {
             int printedExponent = 0;
             std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, printedExponent);
             d.exponent = printedExponent + 1;
             d.digits.resize(d.digits.find_last_not_of('0') + 1);
             return decimalText(x < 0, d);
         }
-        // Seventeen digits correctly rounded decide the fifteenth, unless the two after it read "50",
-        // which may hide a tie or a value just below one: only those need the exact expansion.
-        const auto [end17, error17] =
-            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 16);
-        if (error17 == std::errc() && std::fabs(x) >= std::numeric_limits<double>::min()) {
-            std::uint64_t digits17 = 0;
-            const char* q = buffer;
-            for (; q < end17 && *q != 'e'; ++q) {
-                if (isDigit(*q)) digits17 = digits17 * 10 + static_cast<std::uint64_t>(*q - '0');
-            }
-            const std::uint64_t tail = digits17 % 100;
-            if (tail != 50 && q < end17) {
-                int printedExponent = 0;
-                std::from_chars(q + 1 + (q[1] == '+' ? 1 : 0), end17, printedExponent);
-                std::uint64_t digits15 = digits17 / 100 + (tail > 50 ? 1 : 0);
-                Decimal15 d;
-                d.exponent = printedExponent + 1;
-                if (digits15 == 1000000000000000ULL) {  // 999... carried into a new leading digit
-                    digits15 /= 10;
-                    ++d.exponent;
-                }
-                char text[24];
-                const auto written = std::to_chars(text, text + sizeof text, digits15).ptr;
-                d.digits.assign(text, written);
-                d.digits.resize(d.digits.find_last_not_of('0') + 1);
-                return decimalText(x < 0, d);
-            }
+        if (const auto fifteen = QuickFifteenDigits(magnitude)) {
+            char text[24];
+            const auto written = std::to_chars(text, text + sizeof text, fifteen->digits).ptr;
+            d.digits.assign(text, written);
+            d.digits.resize(d.digits.find_last_not_of('0') + 1);
+            d.exponent = fifteen->exponent + 1;
+            return decimalText(x < 0, d);
         }
     }
     return decimalText(x < 0, toDecimal15(std::fabs(x)));
+}
+
+std::optional<FifteenDigits> QuickFifteenDigits(double magnitude) {
+    if (!(magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max())) {
+        return std::nullopt;
+    }
+    // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde-XX".
+    char buffer[40];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    if (error != std::errc()) return std::nullopt;
+    std::uint64_t digits17 = 0;
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p) {
+        if (isDigit(*p)) digits17 = digits17 * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    const std::uint64_t tail = digits17 % 100;
+    if (tail == 50 || p == end) return std::nullopt;
+    FifteenDigits fifteen;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, fifteen.exponent);
+    fifteen.digits = digits17 / 100 + (tail > 50 ? 1 : 0);
+    if (fifteen.digits == 1000000000000000ULL) {  // 999... carried into a new leading digit
+        fifteen.digits /= 10;
+        ++fifteen.exponent;
+    }
+    return fifteen;
 }
 
 std::string NumberToTextExactly(double x) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,18 @@ namespace ferolin {
 // trailing zeros dropped, fixed notation for decimal exponents -3..15 of 0.d1d2.. x 10^E, otherwise
 // scientific ("1E-5", "1.2E15"). 0 gives "0". Non-finite values give "INF", "-INF" or "NAN".
 [[nodiscard]] std::string NumberToText(double x);
+
+// A finite magnitude rounded to fifteen significant digits, halves away from zero: digits (exactly
+// fifteen of them) x 10^(exponent - 14).
+struct FifteenDigits {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+// FifteenDigits found quickly from seventeen correctly rounded digits. None where those cannot decide
+// (the two after the fifteenth read "50": a tie or a value just beside one), and none for zero,
+// subnormal or non-finite values: the exact expansion must decide there.
+[[nodiscard]] std::optional<FifteenDigits> QuickFifteenDigits(double magnitude);
 
 // The same text, always worked out from the exact decimal expansion of x: slower, for checking the
 // quicker ways NumberToText and Round3Text take.

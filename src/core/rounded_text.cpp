@@ -52,28 +52,12 @@ std::string Round3Text(double x) {
         }
     }
 
-    // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde-XX".
-    char buffer[40];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
-    if (error != std::errc()) return NumberToText(Round3(x));
-    std::uint64_t digits17 = 0;
-    const char* p = buffer;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9') digits17 = digits17 * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
-
-    // Rounded to the fifteen digits NumberToText decides on, halves away from zero. Digits "50" at the
-    // sixteenth place may hide a tie or a value just below one: those take the general way, which looks
-    // at every digit.
-    const std::uint64_t tail = digits17 % 100;
-    if (tail == 50) return NumberToText(Round3(x));
-    std::uint64_t digits15 = digits17 / 100 + (tail > 50 ? 1 : 0);
-    if (digits15 == 1000000000000000ULL) {
-        digits15 /= 10;
-        ++exponent;
-    }
+    // Rounded to the fifteen digits NumberToText decides on; where seventeen digits cannot tell, the
+    // general way looks at every digit.
+    const std::optional<FifteenDigits> fifteen = QuickFifteenDigits(magnitude);
+    if (!fifteen) return NumberToText(Round3(x));
+    const std::uint64_t digits15 = fifteen->digits;
+    const int exponent = fifteen->exponent;
     // magnitude = digits15 * 10^(exponent - 14); in thousandths: digits15 * 10^(exponent - 11).
     const int shift = 11 - exponent;
     if (shift <= 0) {
