@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "cli/input_error.h"
-#include "cli/point_input.h"
+#include "io/input_error.h"
+#include "io/point_lines.h"
 #include "cli/printable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < size; ++i) lines += data[i] == '\n' || data[i] == '\r';
     std::size_t badLines = 0;
     try {
-        const auto points = ferolin::cli::ReadInputPoints(in, count, [&](int line, const std::string& reason) {
+        const auto points = ferolin::ReadInputPoints(in, count, [&](int line, const std::string& reason) {
             ++badLines;
             if (line < 1 || static_cast<std::size_t>(line) > lines) std::abort();
             // As ferolin-calc prints it: one line of at most a few hundred bytes, whatever the input held.
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!std::isfinite(v)) std::abort();
             }
         }
-    } catch (const ferolin::cli::InputError&) {
+    } catch (const ferolin::InputError&) {
         // An over-long line: one message for the whole input.
     }
     return 0;

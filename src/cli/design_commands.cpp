@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "cli/csv_output.h"
-#include "cli/input_error.h"
+#include "io/input_error.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
 #include "core/alignment/example_alignment.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/input_error.h"
-#include "cli/point_input.h"
+#include "io/input_error.h"
+#include "io/point_lines.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "cli/arguments.h"
-#include "cli/input_error.h"
+#include "io/input_error.h"
 #include "cli/printable.h"
 #include "cli/scan_commands.h"
 #include "cli/tables.h"

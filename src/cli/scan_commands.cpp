@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "cli/csv_output.h"
-#include "cli/input_error.h"
-#include "cli/point_input.h"
+#include "io/input_error.h"
+#include "io/point_lines.h"
 #include "cli/printable.h"
-#include "cli/scan_points.h"
+#include "io/point_file.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/errors.h"

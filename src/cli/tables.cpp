@@ -1,7 +1,7 @@
 #include "cli/tables.h"
 
 
-#include "cli/input_error.h"
+#include "io/input_error.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
 #include "core/large_blocks.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <exception>
 #include <optional>
-#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -30,6 +28,7 @@
 #include "io/dxf_writer.h"
 #include "io/file_error.h"
 #include "ui/dialogs.h"
+#include "ui/off_thread.h"
 
 namespace ferolin {
 namespace {
@@ -183,26 +182,23 @@ DxfReadResult DrawingWindow::readOffThread(const std::filesystem::path& file) {
     CancelOpenButton->show();
     statusBar()->showMessage(QStringLiteral("正在打开 ") + pathText(file));
 
+    // The menu bar and the command line are disabled meanwhile, so user input runs only for 取消 and ESC.
+    OffThreadOptions options;
+    options.userInput = true;
+    options.tick = [&] {
+        const std::size_t total = progress.fileBytes.load();
+        if (total > 0) {
+            OpenProgress->setValue(static_cast<int>(1000.0 * static_cast<double>(progress.bytesRead.load()) /
+                                                    static_cast<double>(total)));
+        }
+    };
     std::optional<DxfReadResult> result;
     std::exception_ptr failure;
-    QEventLoop loop;
-    QTimer gauge;
-    connect(&gauge, &QTimer::timeout, this, [&] {
-        const std::size_t total = progress.fileBytes.load();
-        if (total > 0) OpenProgress->setValue(static_cast<int>(1000.0 * static_cast<double>(progress.bytesRead.load()) / static_cast<double>(total)));
-    });
-    gauge.start(100);
-    std::thread worker([&] {
-        try {
-            result = ReadDxf(file, &progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    gauge.stop();
+    try {
+        result = RunOffThread([&] { return ReadDxf(file, &progress); }, options);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     reading_ = nullptr;
     OpenProgress->hide();
     CancelOpenButton->hide();

@@ -10,16 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "core/numbers.h"
+#include "core/worker_pool.h"
 #include "io/file_error.h"
 #include "io/replacement_file.h"
 
@@ -548,89 +543,23 @@ void ParallelXlsxWriter::commit() {
         return deflatePiece(xml, last, name);
     };
 
-    // Workers take the pieces in order, at most `window` ahead of the one being written; this thread
-    // writes them in order and works on pieces too while it waits (all of them when no worker starts).
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t claimed = 0;
-    std::size_t written = 0;
-    bool stop = false;
-    std::map<std::size_t, Piece> done;
-    std::exception_ptr failure;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t window = 2 * cores + 2;
-    const auto claimable = [&] { return claimed < jobs.size() && claimed < written + window; };
-    const auto runJob = [&](std::unique_lock<std::mutex>& lock) {
-        const std::size_t k = claimed++;
-        lock.unlock();
-        Piece piece;
-        std::exception_ptr error;
-        try {
-            piece = render(jobs[k]);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        lock.lock();
-        if (error) {
-            if (!failure) failure = error;
-            stop = true;
-        } else {
-            done.emplace(k, std::move(piece));
-        }
-        changed.notify_all();
-    };
-    std::vector<std::thread> workers;
-    const auto finishWorkers = [&] {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : workers) t.join();
-        workers.clear();
-    };
-    for (std::size_t i = 1; i < cores; ++i) {
-        try {
-            workers.emplace_back([&] {
-                std::unique_lock<std::mutex> lock(mutex);
-                for (;;) {
-                    changed.wait(lock, [&] { return stop || claimed >= jobs.size() || claimable(); });
-                    if (stop || claimed >= jobs.size()) return;
-                    runJob(lock);
-                }
-            });
-        } catch (const std::system_error&) {
-            break;  // this thread does the work instead
-        }
-    }
-    try {
-        for (std::size_t k = 0; k < jobs.size(); ++k) {
-            Piece piece;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                while (!done.contains(k) && !failure) {
-                    if (claimable()) runJob(lock);
-                    else changed.wait(lock);
-                }
-                if (failure) std::rethrow_exception(failure);
-                piece = std::move(done.at(k));
-                done.erase(k);
-            }
-            const Job& job = jobs[k];
+    // The workers render a batch of pieces at a time (the calling thread among them); this thread then
+    // writes the batch in order. A batch holds a few pieces per worker, so memory stays bounded.
+    WorkerPool pool(ProcessorCount());
+    const std::size_t batch = 4 * static_cast<std::size_t>(pool.size()) + 2;
+    std::vector<Piece> pieces;
+    for (std::size_t first = 0; first < jobs.size(); first += batch) {
+        const std::size_t count = std::min(batch, jobs.size() - first);
+        pieces.assign(count, Piece{});
+        pool.run(count, [&](std::size_t i, int) { pieces[i] = render(jobs[first + i]); });
+        for (std::size_t i = 0; i < count; ++i) {
+            const Job& job = jobs[first + i];
             if (job.first == 0) zip.begin("xl/worksheets/sheet" + std::to_string(job.sheet + 1) + ".xml");
-            zip.add(piece);
+            zip.add(pieces[i]);
             if (job.last == sheets[job.sheet].rows) zip.end();
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ++written;
-            }
-            changed.notify_all();
+            pieces[i] = Piece{};
         }
-    } catch (...) {
-        finishWorkers();
-        throw;
     }
-    finishWorkers();
     zip.finish();
     state_->replacement.commit();
 }

@@ -38,7 +38,7 @@ protected:
 TEST_F(ExampleInverse, InitialPointOfTheWindow) {
     const auto texts = RunInverse("404491.729", "598087.503", table, profile, report);
     ASSERT_TRUE(texts);
-    EXPECT_EQ(*texts, (InverseTexts{"120", "左边距=7", "404485.53", "598090.754", "282.18"}));
+    EXPECT_EQ(*texts, (InverseTexts{"120", "左边距=7", "404485.53", "598090.754", "282.18", Side::Left}));
     EXPECT_TRUE(report.messages.empty());
     // One step per element, one per spiral scan step, each scan step after a yield.
     EXPECT_EQ(report.yields + 5, report.steps);
@@ -80,8 +80,8 @@ TEST_F(ExampleInverse, StakesWhoseFootTheProjectionsMissAreFound) {
         InverseTexts expected;
     };
     const Case cases[] = {
-        {"404530.806", "598227.22", {"262.365", "左边距=13.04", "404517.792", "598228.054", ""}},
-        {"404502.071", "598109.375", {"143.604", "左边距=6.99", "404495.627", "598112.082", ""}},
+        {"404530.806", "598227.22", {"262.365", "左边距=13.04", "404517.792", "598228.054", "", Side::Left}},
+        {"404502.071", "598109.375", {"143.604", "左边距=6.99", "404495.627", "598112.082", "", Side::Left}},
     };
     for (const Case& c : cases) {
         const auto texts = RunInverse(c.x, c.y, table, profile, report);

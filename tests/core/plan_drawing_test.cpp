@@ -64,7 +64,9 @@ TEST(PlanDrawing, SpiralChordsStayWithinTheTolerance) {
             }
             EXPECT_LE(worst, tolerance) << "spiral " << k << " tolerance " << tolerance;
             // Not wastefully fine either: the worst chord uses a good part of what is allowed.
-            if (chords > 2) EXPECT_GT(worst, 0.3 * tolerance) << "spiral " << k << " tolerance " << tolerance;
+            if (chords > 2) {
+                EXPECT_GT(worst, 0.3 * tolerance) << "spiral " << k << " tolerance " << tolerance;
+            }
         }
     }
 }

@@ -136,13 +136,13 @@ TEST(Profile, SegmentListWithSentinels) {
     EXPECT_EQ(s[0].End, -kProfileSentinel);
     EXPECT_EQ(s[1].Start, -kProfileSentinel);
     EXPECT_EQ(s[1].End, 2940);
-    EXPECT_EQ(s[1].Kind, 1);
+    EXPECT_EQ(s[1].kind, ProfileSegment::Kind::GradeBefore);
     EXPECT_EQ(s[3].Start, 3120);
     EXPECT_EQ(s[3].Row, 2);
-    EXPECT_EQ(s[6].Kind, 2);
+    EXPECT_EQ(s[6].kind, ProfileSegment::Kind::Curve);
     EXPECT_EQ(s[7].Start, 4912.5);
     EXPECT_EQ(s[7].End, kProfileSentinel);
-    EXPECT_EQ(s[7].Kind, 3);
+    EXPECT_EQ(s[7].kind, ProfileSegment::Kind::GradeAfter);
     EXPECT_EQ(s[7].Row, 3);
 }
 

@@ -42,10 +42,11 @@ TEST(ElementKind, ComparesTheRadiiOnly) {
         {"", "30", "40", "0", "0", "0", "左", "600", "300"},
     });
     const ElementList elements = ReadElements(table);
-    EXPECT_EQ(ElementKind(elements, 1), "直线");
-    EXPECT_EQ(ElementKind(elements, 2), "圆");
-    EXPECT_EQ(ElementKind(elements, 3), "缓和");
-    EXPECT_EQ(ElementKind(elements, 4), "缓和");
+    EXPECT_EQ(KindOf(elements, 1), ElementKind::Straight);
+    EXPECT_EQ(KindOf(elements, 2), ElementKind::Arc);
+    EXPECT_EQ(KindOf(elements, 3), ElementKind::Spiral);
+    EXPECT_EQ(KindOf(elements, 4), ElementKind::Spiral);
+    EXPECT_STREQ(ElementKindName(KindOf(elements, 2)), "圆");
 }
 
 // A straight from chainage 100 to 200, heading 30 degrees from (1000, 2000).

@@ -51,9 +51,9 @@ TEST(SectionTransform, ManualWindowInitialValues) {
 }
 
 TEST(LocateBasePoint, CopiesTheTextsAndTakesTheSide) {
-    const BasePointTexts left = LocateBasePoint({"120", "左边距=7", "404485.53", "598090.754", "282.18"});
+    const BasePointTexts left = LocateBasePoint({"120", "左边距=7", "404485.53", "598090.754", "282.18", Side::Left});
     EXPECT_EQ(left, (BasePointTexts{"404485.53", "598090.754", "282.18", true}));
-    EXPECT_EQ(LocateBasePoint({"5", "右边距=0", "1", "2", "3"}).SideLeft, false);
+    EXPECT_EQ(LocateBasePoint({"5", "右边距=0", "1", "2", "3", Side::Right}).SideLeft, false);
     const BasePointTexts outside = LocateBasePoint(InverseTexts::Outside());
     EXPECT_EQ(outside.X0, "点不在线路范围内");
     EXPECT_EQ(outside.Z0, "点不在线路范围内");
@@ -102,12 +102,18 @@ TEST(SectionTableSwap, GuardRestoresWhenAFailureLeavesTheScope) {
 }
 
 TEST(OverUnderBreakText, KindAndAmount) {
-    EXPECT_EQ(OverUnderBreakText("左边距=0.35"), "欠挖=0.35");
-    EXPECT_EQ(OverUnderBreakText("右边距=0.35"), "超挖=0.35");
-    EXPECT_EQ(OverUnderBreakText("右边距=0"), "超挖=0");
-    EXPECT_EQ(OverUnderBreakText("左边距="), "欠挖=");
-    EXPECT_EQ(OverUnderBreakText("未计算"), "=");
-    EXPECT_EQ(OverUnderBreakText(""), "=");
+    const auto text = [](const char* sideOffset, std::optional<Side> side) {
+        InverseTexts t;
+        t.SideOffset = sideOffset;
+        t.FootSide = side;
+        return OverUnderBreakText(t);
+    };
+    EXPECT_EQ(text("左边距=0.35", Side::Left), "欠挖=0.35");
+    EXPECT_EQ(text("右边距=0.35", Side::Right), "超挖=0.35");
+    EXPECT_EQ(text("右边距=0", Side::Right), "超挖=0");
+    EXPECT_EQ(text("左边距=", Side::Left), "欠挖=");
+    EXPECT_EQ(text("未计算", std::nullopt), "=");
+    EXPECT_EQ(text("", std::nullopt), "=");
 }
 
 // The one-click chain on the example route and section, with the window's initial point.

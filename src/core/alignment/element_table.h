@@ -25,6 +25,27 @@ struct Tinput {
     double EndRadius = 0;     // metres, 0 = infinite
 };
 
+// The kind of an element by its radii, compared exactly: a straight (both 0), an arc (equal, not 0) or a
+// spiral (different: full and incomplete spirals). The turn side plays no part.
+enum class ElementKind { Straight, Arc, Spiral };
+
+[[nodiscard]] constexpr ElementKind KindOf(const Tinput& element) noexcept {
+    if (element.StartRadius == element.EndRadius) {
+        return element.StartRadius == 0 ? ElementKind::Straight : ElementKind::Arc;
+    }
+    return ElementKind::Spiral;
+}
+
+// The kind as the tables and drawings name it: "直线", "圆", "缓和".
+[[nodiscard]] constexpr const char* ElementKindName(ElementKind kind) noexcept {
+    switch (kind) {
+        case ElementKind::Straight: return "直线";
+        case ElementKind::Arc: return "圆";
+        case ElementKind::Spiral: return "缓和";
+    }
+    return "";
+}
+
 // All counted elements of a table, parsed once; index 0 holds row 1.
 using ElementList = std::vector<Tinput>;
 

@@ -39,10 +39,10 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
         if (e.StartChainage != e.EndChainage) lastWithLength = static_cast<int>(k);
         evaluators_.emplace_back(e);
         const ElementEvaluator& ev = evaluators_.back();
-        const std::string kind = ElementKind(e);
-        isSpiral_.push_back(kind == "缓和");
-        isArc_.push_back(kind == "圆");
-        isLine_.push_back(kind == "直线");
+        const ElementKind kind = KindOf(e);
+        isSpiral_.push_back(kind == ElementKind::Spiral);
+        isArc_.push_back(kind == ElementKind::Arc);
+        isLine_.push_back(kind == ElementKind::Straight);
         // Every point of a panel lies within half its length of one of its ends.
         Box box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};

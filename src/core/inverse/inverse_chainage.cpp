@@ -60,11 +60,11 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
     const int n = static_cast<int>(elements.size());
     std::vector<std::optional<Candidate>> candidates(elements.size());
     for (int j = 1; j <= n; ++j) {
-        const std::string kind = ElementKind(elements, j);
+        const ElementKind kind = KindOf(elements, j);
         ProjectionResult r;
-        if (kind == "直线") {
+        if (kind == ElementKind::Straight) {
             r = ProjectOntoLine(elements, j, x, y, report);
-        } else if (kind == "圆") {
+        } else if (kind == ElementKind::Arc) {
             r = ProjectOntoArc(elements, j, x, y, report);
         } else {
             // The scan's nearest chainage is kept even when its normal check fails there, for the second
@@ -115,7 +115,7 @@ int InverseProgressMaximum(const ElementList& elements) {
     // Summed as a double and capped: a gauge holds an int, and an absurd length must not wrap around.
     double maximum = static_cast<double>(elements.size()) + 110;
     for (const Tinput& e : elements) {
-        if (ElementKind(e) != "缓和") continue;
+        if (KindOf(e) != ElementKind::Spiral) continue;
         const double length = e.EndChainage - e.StartChainage;
         maximum += (length > 0 ? std::floor(length) : 0) + 110;
     }

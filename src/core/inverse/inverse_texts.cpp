@@ -7,7 +7,7 @@ namespace ferolin {
 
 InverseTexts InverseTexts::Outside() {
     const std::string outside(kPointOutsideAlignment);
-    return {outside, outside, outside, outside, outside};
+    return {outside, outside, outside, outside, outside, std::nullopt};
 }
 
 InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report) {
@@ -15,6 +15,7 @@ InverseTexts InverseResultTexts(const InverseResult& result, const Profile& prof
     InverseTexts t;
     t.Chainage = Round3Text(result.Chainage);
     t.SideOffset = (result.Side == Side::Left ? "左边距=" : "右边距=") + Round3Text(result.Offset);
+    t.FootSide = result.Side;
     t.CentreX = Round3Text(result.CentreX);
     t.CentreY = Round3Text(result.CentreY);
     t.Elevation = Round3Text(profile.ElevationAt(result.Chainage, report));

@@ -26,6 +26,7 @@ struct InverseTexts {
     std::string CentreX;     // the centre point: X
     std::string CentreY;     // and Y
     std::string Elevation;   // the design elevation at the chainage
+    std::optional<Side> FootSide;  // the side of the point, none without a foot
 
     // All five read "点不在线路范围内".
     [[nodiscard]] static InverseTexts Outside();

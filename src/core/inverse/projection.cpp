@@ -21,12 +21,7 @@ const Tinput& elementAt(const ElementList& elements, int index) {
 
 }  // namespace
 
-std::string ElementKind(const Tinput& element) {
-    if (element.StartRadius == element.EndRadius) return element.StartRadius == 0 ? "直线" : "圆";
-    return "缓和";
-}
-
-std::string ElementKind(const ElementList& elements, int index) { return ElementKind(elementAt(elements, index)); }
+ElementKind KindOf(const ElementList& elements, int index) { return KindOf(elementAt(elements, index)); }
 
 NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y) {
     NormalCheckResult r;

@@ -31,12 +31,9 @@ struct NormalCheckResult {
     double dR = 0;  // from the point to the point D along the right normal
 };
 
-// The kind of an element by its radii, compared exactly: "直线" (both 0), "圆" (equal, not 0),
-// "缓和" (different: full and incomplete spirals). The turn side plays no part. Never throws.
-[[nodiscard]] std::string ElementKind(const Tinput& element);
-
-// The same for the 1-based element `index` of a parsed table. Throws std::out_of_range for a bad index.
-[[nodiscard]] std::string ElementKind(const ElementList& elements, int index);
+// The kind of the 1-based element `index` of a parsed table (see KindOf). Throws std::out_of_range for a
+// bad index.
+[[nodiscard]] ElementKind KindOf(const ElementList& elements, int index);
 
 // Measures whether (x, y) lies on the normal of the alignment at `centre`: D is its distance from the
 // centre point, dL and dR its distances from the points D along the left (azimuth - 90) and right

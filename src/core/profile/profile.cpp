@@ -86,25 +86,27 @@ Profile::Profile(const TextTable& table) {
     for (int i = 1; i <= n; ++i) {
         const CurveRange range = CurveLimits(*rows_[static_cast<std::size_t>(i)]);
         ProfileSegment& grade = segments_[static_cast<std::size_t>(2 * i - 1)];
-        grade = {segments_[static_cast<std::size_t>(2 * i - 2)].End, range.BC, 1, i};
-        segments_[static_cast<std::size_t>(2 * i)] = {range.BC, range.EC, 2, i};
+        grade = {segments_[static_cast<std::size_t>(2 * i - 2)].End, range.BC, ProfileSegment::Kind::GradeBefore, i};
+        segments_[static_cast<std::size_t>(2 * i)] = {range.BC, range.EC, ProfileSegment::Kind::Curve, i};
     }
     segments_[static_cast<std::size_t>(2 * n + 1)] = {segments_[static_cast<std::size_t>(2 * n)].End,
-                                                      kProfileSentinel, 3, n};
+                                                      kProfileSentinel, ProfileSegment::Kind::GradeAfter, n};
     parsed_ = true;
 }
 
 double Profile::evaluate(const ProfileSegment& segment, double x) const {
-    if (segment.Kind == 0) return 0.0;
+    if (segment.kind == ProfileSegment::Kind::None) return 0.0;
     const std::optional<Tnewinput>& row = rows_[static_cast<std::size_t>(segment.Row)];
     if (!row) throw ArithmeticError("竖曲线要素表没有数据");
     const Tnewinput& p = *row;
     double result = 0.0;
-    switch (segment.Kind) {
-    case 1: result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeBefore, x); break;
-    case 2: result = CurveElevation(p, x); break;
-    case 3: result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeAfter, x); break;
-    default: break;
+    switch (segment.kind) {
+    case ProfileSegment::Kind::GradeBefore:
+        result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeBefore, x);
+        break;
+    case ProfileSegment::Kind::Curve: result = CurveElevation(p, x); break;
+    case ProfileSegment::Kind::GradeAfter: result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeAfter, x); break;
+    case ProfileSegment::Kind::None: break;
     }
     if (!std::isfinite(result)) throw ArithmeticError("计算结果无效: 高程");
     return result;

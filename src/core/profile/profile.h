@@ -25,11 +25,13 @@ struct Tnewinput {
     double PviElevation = 0;  // metres
 };
 
-// One stretch of the profile: 0 none, 1 approach grade, 2 vertical curve, 3 final grade.
+// One stretch of the profile: none (before the first), the grade into a PVI, its vertical curve, or the
+// grade after the last PVI.
 struct ProfileSegment {
+    enum class Kind { None, GradeBefore, Curve, GradeAfter };
     double Start = 0;
     double End = 0;
-    int Kind = 0;
+    Kind kind = Kind::None;
     int Row = 0;  // the PVI row whose data the stretch uses
 };
 

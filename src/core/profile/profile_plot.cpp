@@ -98,14 +98,14 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
 
     // The design line: straight between the ends of its stretches, the curves sampled.
     double curves = 0;
-    for (const ProfileSegment& segment : profile.segments()) curves += segment.Kind == 2 ? 1 : 0;
+    for (const ProfileSegment& segment : profile.segments()) curves += segment.kind == ProfileSegment::Kind::Curve ? 1 : 0;
     const double perCurve = std::clamp(kMostVertices / std::max(1.0, curves), 2.0, double{kMostCurveVertices});
     add(plot.start);
     for (const ProfileSegment& segment : profile.segments()) {
         const double a = std::max(segment.Start, plot.start);
         const double b = std::min(segment.End, plot.end);
         if (!(a < b)) continue;
-        if (segment.Kind == 2) {
+        if (segment.kind == ProfileSegment::Kind::Curve) {
             const double radius = std::abs(pvis.at(static_cast<std::size_t>(segment.Row - 1)).Radius);
             const double chord = std::sqrt(8 * radius * kCurveTolerance);
             const int n = static_cast<int>(std::clamp(std::ceil((b - a) / std::max(chord, 1e-3)), 2.0, perCurve));

@@ -17,8 +17,8 @@ struct BasePointTexts {
 };
 
 // The base point from the inverse window's result texts of a run on the route: X0, Y0, Z0 as the
-// texts are (so they carry the three-decimal rounding), the side from the first character of the
-// offset text ("左" left, "右" right). For a point without a foot the three texts read
+// texts are (so they carry the three-decimal rounding), the side of the point's foot. For a point without
+// a foot the three texts read
 // "点不在线路范围内" and the side stays unchanged. Never throws.
 [[nodiscard]] BasePointTexts LocateBasePoint(const InverseTexts& route);
 

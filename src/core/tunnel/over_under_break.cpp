@@ -18,11 +18,11 @@ std::size_t leadingCharactersBytes(std::string_view text, int count) {
 
 }  // namespace
 
-std::string OverUnderBreakText(std::string_view sideOffset) {
+std::string OverUnderBreakText(const InverseTexts& section) {
     std::string kind;
-    if (sideOffset.starts_with("左")) kind = "欠挖";
-    if (sideOffset.starts_with("右")) kind = "超挖";
-    return kind + "=" + std::string(sideOffset.substr(leadingCharactersBytes(sideOffset, 4)));
+    if (section.FootSide) kind = *section.FootSide == Side::Left ? "欠挖" : "超挖";
+    const std::string_view offset = section.SideOffset;
+    return kind + "=" + std::string(offset.substr(leadingCharactersBytes(offset, 4)));
 }
 
 OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
@@ -57,6 +57,7 @@ OverUnderBreakRun chain(std::string_view xa, std::string_view ya, std::string_vi
     }
     run.Position = route->SideOffset;
     run.Chainage = route->Chainage;
+    run.RouteSide = route->FootSide;
 
     const bool left = run.BasePoint->SideLeft.value_or(false);
     try {
@@ -77,7 +78,8 @@ OverUnderBreakRun chain(std::string_view xa, std::string_view ya, std::string_vi
     if (section->SideOffset == outside) {
         run.Break = run.Position = run.Chainage = outside;
     } else {
-        run.Break = OverUnderBreakText(section->SideOffset);
+        run.Break = OverUnderBreakText(*section);
+        run.OutlineSide = section->FootSide;
     }
     return run;
 }

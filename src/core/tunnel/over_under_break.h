@@ -42,12 +42,16 @@ struct OverUnderBreakRun {
     std::string Break;
     std::string Position;
     std::string Chainage;
+    // The sides behind Position (of the route) and Break (of the outline: left is under-break); none where
+    // the run did not get that far.
+    std::optional<Side> RouteSide;
+    std::optional<Side> OutlineSide;
 };
 
-// The over/under-break text of an offset text of the section-side run: "欠挖=" (left, inside the
-// outline) or "超挖=" (right, outside) followed by the text after "左边距="/"右边距="; any other text
-// gives "=" and whatever follows its fourth character. Never throws.
-[[nodiscard]] std::string OverUnderBreakText(std::string_view sideOffset);
+// The over/under-break text of the section-side run: "欠挖=" (left of the outline, inside it) or "超挖="
+// (right, outside) followed by the offset text after "左边距="/"右边距="; without a side "=" and whatever
+// follows the offset text's fourth character. Never throws.
+[[nodiscard]] std::string OverUnderBreakText(const InverseTexts& section);
 
 // The one-click over/under-break of the measured point (xa, ya, za texts): the inverse chainage on the
 // route in `elementTable`, the base point and side from it, the section transform, then the inverse

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "core/report.h"
 #include "core/tunnel/over_under_break.h"
+#include "core/worker_pool.h"
 
 namespace ferolin {
 namespace {
@@ -74,9 +75,9 @@ Outcome runChain(const ScanPointInput& in, const ElementList& route, const Eleme
             p.status = ScanPointStatus::OutsideOutline;
         } else {
             p.chainage = TextToNumber(run.Chainage);
-            p.offset = afterEquals(run.Position) * (run.Position.starts_with("左") ? -1 : 1);
+            p.offset = afterEquals(run.Position) * (run.RouteSide == Side::Left ? -1 : 1);
             const InverseTexts& foot = run.Inverse->Results;
-            p.distance = afterEquals(run.Break) * (run.Break.starts_with("欠挖") ? -1 : 1);
+            p.distance = afterEquals(run.Break) * (run.OutlineSide == Side::Left ? -1 : 1);
             p.along = TextToNumber(foot.Chainage);
             p.footHeight = TextToNumber(foot.CentreX);
             p.footAcross = TextToNumber(foot.CentreY);
@@ -89,44 +90,24 @@ Outcome runChain(const ScanPointInput& in, const ElementList& route, const Eleme
 }
 
 // Calls work(i) for i in [0, count) on every processor, a chunk at a time; progress and the cancel flag
-// are looked at on the calling thread between its chunks. The first exception is rethrown.
+// are looked at on the calling thread (worker 0) between its chunks. The first exception is rethrown.
 template <typename Work>
 bool parallelChunks(std::size_t count, Work&& work, const ScanProgress& progress, const std::atomic<bool>* cancel) {
     constexpr std::size_t kChunk = 256;
-    std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
     const auto cancelled = [&] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
-    auto run = [&](bool caller) {
-        while (!stop) {
-            const std::size_t begin = next.fetch_add(kChunk);
-            if (begin >= count) break;
-            const std::size_t end = std::min(count, begin + kChunk);
-            try {
-                for (std::size_t i = begin; i < end; ++i) work(i);
-            } catch (...) {
-                if (!failed.exchange(true)) failure = std::current_exception();
-                stop = true;
-            }
-            done += end - begin;
-            if (cancelled()) stop = true;
-            if (caller && progress) progress(done.load(), count);
-        }
-    };
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::clamp<std::size_t>(count / kChunk, 1, processors);
-    std::vector<std::thread> threads;
-    try {
-        threads.reserve(workers - 1);
-        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back([&run] { run(false); });
-    } catch (...) {
-        // Fewer threads: the work goes to those that started and to this one.
-    }
-    run(true);
-    for (auto& t : threads) t.join();
-    if (failure) std::rethrow_exception(failure);
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    const int workers = static_cast<int>(std::clamp<std::size_t>(chunks, 1, static_cast<std::size_t>(ProcessorCount())));
+    ParallelFor(chunks, workers, [&](std::size_t chunk, int worker) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const std::size_t begin = chunk * kChunk;
+        const std::size_t end = std::min(count, begin + kChunk);
+        for (std::size_t i = begin; i < end; ++i) work(i);
+        done += end - begin;
+        if (cancelled()) stop = true;
+        if (worker == 0 && progress) progress(done.load(), count);
+    });
     if (progress && !cancelled()) progress(count, count);
     return !cancelled();
 }

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "cli/scan_points.h"
+#include "io/point_file.h"
 #include "core/alignment/element_table.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -263,7 +263,7 @@ bool ScanReportDialog::runReport() {
     std::exception_ptr failure = inBackground(
         [&] {
             std::vector<ScanPointInput> points =
-                cli::ReadScanPointFile(pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
+                ReadScanPointFile(pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
             if (cancel_) return;
             if (points.empty()) throw Error("点文件中没有点");
             stage = 1;
