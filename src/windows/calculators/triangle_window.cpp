@@ -46,6 +46,7 @@ TriangleWindow::TriangleWindow(Dialogs& dialogs, Windows&) : QDialog(nullptr), d
     setWindowTitle(QStringLiteral("余弦定理求角度和边   公式c*c=a*a+b*b-2*a*b*cos(C)"));
     auto* layout = new QHBoxLayout(this);
     picture = new TrianglePicture(this);
+    picture->setObjectName("picture");
     layout->addWidget(picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     layout->addLayout(right);
