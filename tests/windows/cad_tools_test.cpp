@@ -280,7 +280,7 @@ TEST_F(CadToolsTest, OutputWaitsForARunningBatch) {
     PointPickingWindow& w = *windows.pointPickingWindow;
     const int before = workbook().isRunning() ? workbook().workbookCount() : 0;
     {
-        const LongAction batch(QStringLiteral("批量计算坐标"), {}, {});
+        const LongAction batch(windows.longActions, QStringLiteral("批量计算坐标"), {}, {});
         EXPECT_FALSE(control<QPushButton>(w, "toWorkbookButton")->isEnabled());
         EXPECT_EQ(control<QPushButton>(w, "toWorkbookButton")->toolTip(), "批量计算坐标正在进行，结束后才能使用");
         w.writePoints();  // as a shortcut or a script might, past the greyed button
@@ -320,7 +320,7 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!LongAction::Running()) return;
+        if (!windows.longActions.running()) return;
         EXPECT_TRUE(heldBy(control<QPushButton>(*windows.pointPickingWindow, "pickButton"), "批量计算坐标"));
         EXPECT_TRUE(heldBy(control<QPushButton>(*windows.inverseWindow, "computeButton"), "批量计算坐标"));
         EXPECT_FALSE(control<QPushButton>(main, "addRowButton")->isEnabled()) << "the table the batch reads";

@@ -144,7 +144,7 @@ TEST_F(IntersectionWindowTest, CurveTableGoesIntoTheWorkbookRowByRow) {
 
 TEST_F(IntersectionWindowTest, WaitsWhileALongActionRuns) {
     {
-        LongAction busy(QStringLiteral("批量计算坐标"), {}, {});
+        LongAction busy(windows.longActions, QStringLiteral("批量计算坐标"), {}, {});
         for (QPushButton* b : {control<QPushButton>(*form, "generateButton"), control<QPushButton>(*form, "curveTableToWorkbookButton")}) {
             EXPECT_FALSE(b->isEnabled());
             EXPECT_EQ(b->toolTip(), LongAction::Reason(QStringLiteral("批量计算坐标")));

@@ -86,7 +86,7 @@ protected:
     // The four compute buttons of the inverse and tunnel windows and the main table's edit toggle, with
     // whether the main and section tables are locked: all enabled and unlocked at rest.
     [[nodiscard]] bool atRest() {
-        return !LongAction::Running() && control<QPushButton>(*inverse, "computeButton")->isEnabled() && control<QPushButton>(*manual, "computeButton")->isEnabled() &&
+        return !windows.longActions.running() && control<QPushButton>(*inverse, "computeButton")->isEnabled() && control<QPushButton>(*manual, "computeButton")->isEnabled() &&
                control<QPushButton>(*manual, "basePointButton")->isEnabled() && control<QPushButton>(*oneClick, "computeButton")->isEnabled() && control<QCheckBox>(*main, "editToggle")->isEnabled() &&
                control<QCheckBox>(*oneClick, "editToggle")->isEnabled() && !main->ElementTableModel().locked() &&
                !oneClick->SectionTableModel().locked();
@@ -428,7 +428,7 @@ TEST_F(InverseTunnelTest, OneClickMovesTheInverseWindowsGauge) {
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!LongAction::Running()) return;
+        if (!windows.longActions.running()) return;
         ++probes;
         if (control<QProgressBar>(*inverse, "progressBar")->isVisible() || !control<QProgressBar>(*inverse, "progressBar")->isHidden()) {
             highest = std::max(highest, control<QProgressBar>(*inverse, "progressBar")->value());

@@ -163,7 +163,7 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
     sheet.afterWrite = [&](int writes) {
         if (writes != 100) return;
         checked = true;
-        EXPECT_TRUE(LongAction::Running());
+        EXPECT_TRUE(windows.longActions.running());
         EXPECT_TRUE(timerFired);  // the event loop ran between stations
         EXPECT_TRUE(control<QProgressBar>(*form, "progressBar")->isVisibleTo(form));
         EXPECT_EQ(control<QProgressBar>(*form, "progressBar")->maximum(), 35);
@@ -188,7 +188,7 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
     runBatch("10");
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
-    EXPECT_FALSE(LongAction::Running());
+    EXPECT_FALSE(windows.longActions.running());
     EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
     EXPECT_TRUE(control<QAction>(*form, "elementsToWorkbookAction")->isEnabled());
     EXPECT_TRUE(control<QAction>(*form, "openTableAction")->isEnabled());
@@ -206,7 +206,7 @@ TEST_F(StationBatchTest, AWorkbookClosedDuringTheRunStopsItAfterOneMessage) {
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
     EXPECT_EQ(sheet.attempts, 41);
     EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
-    EXPECT_FALSE(LongAction::Running());
+    EXPECT_FALSE(windows.longActions.running());
 }
 
 TEST_F(StationBatchTest, TheElementTableExport) {

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #include <QAction>
@@ -180,8 +181,8 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
     };
     ASSERT_TRUE(editing());
     {
-        LongAction action(QStringLiteral("测试"), form->TableChangingControls(), {&model});
-        EXPECT_TRUE(LongAction::Running());
+        LongAction action(windows->longActions, QStringLiteral("测试"), form->TableChangingControls(), {&model});
+        EXPECT_TRUE(windows->longActions.running());
         EXPECT_FALSE(editing());
         EXPECT_EQ(model.table().cell(1, 1), "7");
         EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
@@ -204,7 +205,7 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
         EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));
     }
-    EXPECT_FALSE(LongAction::Running());
+    EXPECT_FALSE(windows->longActions.running());
     EXPECT_TRUE(control<QPushButton>(*form, "addRowButton")->isEnabled());
     EXPECT_TRUE(control<QCheckBox>(*form, "editToggle")->isEnabled());
     EXPECT_TRUE(control<QAction>(*form, "openTableAction")->isEnabled());
@@ -220,12 +221,12 @@ TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
     const QString computeTip = control<QPushButton>(*form, "computeButton")->toolTip();
     const QString batchTip = control<QPushButton>(*form, "batchButton")->toolTip();
     {
-        LongAction action(QStringLiteral("外层"), form->TableChangingControls(), {&form->ElementTableModel()});
+        LongAction action(windows->longActions, QStringLiteral("外层"), form->TableChangingControls(), {&form->ElementTableModel()});
         // The batch button is under the gate: any long action holds it, with the reason where the user looks.
         EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());
         EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用");
         {
-            LongAction nested(QStringLiteral("内层"), {control<QPushButton>(*form, "computeButton")}, {&form->ElementTableModel()});
+            LongAction nested(windows->longActions, QStringLiteral("内层"), {control<QPushButton>(*form, "computeButton")}, {&form->ElementTableModel()});
             EXPECT_FALSE(control<QPushButton>(*form, "computeButton")->isEnabled());
             EXPECT_EQ(control<QPushButton>(*form, "computeButton")->toolTip(), "内层正在进行，结束后才能使用");
             EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用") << "the outer action holds the gate";
@@ -239,6 +240,29 @@ TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
     EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
     EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), batchTip);
     EXPECT_FALSE(form->ElementTableModel().locked());
+}
+
+// The gate belongs to one application's window set: a second set (a second test's windows, say) neither sees
+// the first one's action running nor has its gated controls held by it, and a destroyed window leaves it.
+TEST_F(WindowKitTest, EachWindowSetHasItsOwnLongActionGate) {
+    Windows other;
+    CreateWindows(other, dialogs);
+    QPushButton* here = control<QPushButton>(*form, "batchButton");
+    QPushButton* there = control<QPushButton>(*other.mainWindow, "batchButton");
+    {
+        const LongAction action(windows->longActions, QStringLiteral("批量计算坐标"), {}, {});
+        EXPECT_TRUE(windows->longActions.running());
+        EXPECT_FALSE(other.longActions.running());
+        EXPECT_FALSE(here->isEnabled());
+        EXPECT_TRUE(there->isEnabled()) << "held by the other set's action";
+    }
+    EXPECT_TRUE(here->isEnabled());
+    auto gone = std::make_unique<QPushButton>();
+    other.longActions.add({gone.get()});
+    gone.reset();
+    const LongAction action(other.longActions, QStringLiteral("反算"), {}, {});
+    EXPECT_FALSE(there->isEnabled());
+    EXPECT_TRUE(here->isEnabled());
 }
 
 TEST(CaptionResetTest, TheBusyCaptionStaysForOneTickThenTheRestingCaptionReturns) {
