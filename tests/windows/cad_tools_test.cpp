@@ -150,7 +150,8 @@ TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
         EXPECT_EQ(script.prompts, (Texts{"请你拾取第1点:", "请你拾取第2点:", "请你拾取第3点:"}));
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
-    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")), (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
+    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")),
+              (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
     EXPECT_EQ(w.points().LabelList, (std::vector<std::string>{"K0+102", "K0+101"}));
     EXPECT_EQ(w.windowTitle(), "K0+102拾取成功");
     EXPECT_EQ(control<QLineEdit>(w, "pickedXEdit")->text(), "30.5") << "the cancelled pick keeps the last point";
@@ -264,7 +265,8 @@ TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
         control<QPushButton>(w, "pickButton")->click();
     }
     (void)dialogs.takeTexts();
-    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")), (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
+    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")),
+              (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
     control<QPushButton>(w, "toWorkbookButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
     EXPECT_EQ(workbook().workbookCount(), 2) << "each output goes into a new workbook";
@@ -299,16 +301,19 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
     const auto heldBy = [](const QWidget* control, const QString& what) {
         return !control->isEnabled() && control->toolTip() == LongAction::Reason(what);
     };
-    const std::vector<QWidget*> starters = {
-        control<QPushButton>(main, "batchButton"), control<QPushButton>(*windows.inverseWindow, "computeButton"), control<QPushButton>(*windows.pointPickingWindow, "toWorkbookButton"),
-        control<QPushButton>(*windows.drawingAssistantWindow, "drawButton"), control<QCheckBox>(*windows.drawingAssistantWindow, "countFromSheetToggle"),
-        control<QPushButton>(*windows.azimuthWindow, "pickAButton")};
+    const std::vector<QWidget*> starters = {control<QPushButton>(main, "batchButton"),
+                                            control<QPushButton>(*windows.inverseWindow, "computeButton"),
+                                            control<QPushButton>(*windows.pointPickingWindow, "toWorkbookButton"),
+                                            control<QPushButton>(*windows.drawingAssistantWindow, "drawButton"),
+                                            control<QCheckBox>(*windows.drawingAssistantWindow, "countFromSheetToggle"),
+                                            control<QPushButton>(*windows.azimuthWindow, "pickAButton")};
     int checks = 0;
     {
         PickScript script(drawing());
         script.then([&] {
             for (QWidget* c : starters) EXPECT_TRUE(heldBy(c, "拾取点")) << c->objectName().toStdString();
-            EXPECT_TRUE(control<QPushButton>(main, "computeButton")->isEnabled()) << "one station reads nothing a pick changes";
+            EXPECT_TRUE(control<QPushButton>(main, "computeButton")->isEnabled())
+                << "one station reads nothing a pick changes";
             ++checks;
         });
         script.escape();
@@ -327,7 +332,8 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
         ++checks;
     });
     probe.start();
-    control<QLineEdit>(main, "leftOffsetEdit")->setText("1");  // stakes on both sides: enough rows for the event loop to run
+    // stakes on both sides: enough rows for the event loop to run
+    control<QLineEdit>(main, "leftOffsetEdit")->setText("1");
     control<QLineEdit>(main, "batchIntervalEdit")->setText("1");
     control<QPushButton>(main, "batchButton")->click();
     probe.stop();
@@ -446,8 +452,9 @@ TEST_F(CadToolsTest, PicksFillTheFieldsToTheThousandth) {
     EXPECT_EQ(control<QLineEdit>(w, "yaEdit")->text(), "-3");
     EXPECT_EQ(control<QLineEdit>(w, "xbEdit")->text(), "100") << "swapped";
     EXPECT_EQ(control<QLineEdit>(w, "ybEdit")->text(), "100");
-    EXPECT_EQ(control<QLineEdit>(w, "distanceEdit")->text(), "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(
-                                              std::hypot(100 - 0.062, 100 + 3)))));
+    EXPECT_EQ(
+        control<QLineEdit>(w, "distanceEdit")->text(),
+        "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(std::hypot(100 - 0.062, 100 + 3)))));
     {
         PickScript script(drawing());
         script.escape();
@@ -480,7 +487,9 @@ TEST_F(DrawingAssistantTest, DefaultsAndLook) {
     EXPECT_EQ(control<QSpinBox>(w(), "startRowSpin")->value(), 2);
     EXPECT_EQ(control<QSpinBox>(w(), "countSpin")->minimum(), 2);
     EXPECT_EQ(control<QSpinBox>(w(), "textHeightSpin")->maximum(), 90000);
-    EXPECT_FALSE(control<QCheckBox>(w(), "countFromSheetToggle")->isChecked() || control<QCheckBox>(w(), "startFromActiveCellToggle")->isChecked() || control<QCheckBox>(w(), "remarksToggle")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(w(), "countFromSheetToggle")->isChecked() ||
+                 control<QCheckBox>(w(), "startFromActiveCellToggle")->isChecked() ||
+                 control<QCheckBox>(w(), "remarksToggle")->isChecked());
     EXPECT_TRUE(control<QPlainTextEdit>(w(), "helpText")->toPlainText().startsWith("操作说明："));
 }
 
@@ -565,7 +574,8 @@ TEST_F(DrawingAssistantTest, RemarksComeFromTheirOwnRowsWhateverTheStartRow) {
     put(31, 1, "5.5");
     put(32, 1, "丙");
     selectCell(10, 3);
-    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();  // the start cell from the active cell; the count 2 stays within 3
+    // the start cell from the active cell; the count 2 stays within 3
+    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();
     EXPECT_EQ(control<QSpinBox>(w(), "startRowSpin")->value(), 10);
     EXPECT_EQ(control<QSpinBox>(w(), "startColumnSpin")->value(), 3);
     EXPECT_FALSE(control<QSpinBox>(w(), "startRowSpin")->isEnabled());

@@ -32,7 +32,10 @@ protected:
 
 TEST_F(CalculatorWindowsTest, TheMenuItemsOfTheNewWindowsAreEnabled) {
     const MainWindow& main = *windows.mainWindow;
-    for (const QAction* item : {control<QAction>(main, "bearingDistanceAction"), control<QAction>(main, "spiralRadiusAction"), control<QAction>(main, "triangleAction"), control<QAction>(main, "inverseAction"), control<QAction>(main, "sectionTransformAction"), control<QAction>(main, "overUnderBreakAction")}) {
+    for (const QAction* item :
+         {control<QAction>(main, "bearingDistanceAction"), control<QAction>(main, "spiralRadiusAction"),
+          control<QAction>(main, "triangleAction"), control<QAction>(main, "inverseAction"),
+          control<QAction>(main, "sectionTransformAction"), control<QAction>(main, "overUnderBreakAction")}) {
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     }
 }
@@ -130,10 +133,14 @@ TEST_F(CalculatorWindowsTest, TriangleAnglesFromThreeSides) {
         EXPECT_EQ(control<QLineEdit>(w, "angleAEdit")->text(), "");
         EXPECT_EQ(control<QLineEdit>(w, "angleCEdit")->text(), "");
     }
-    for (QLineEdit* e : {control<QLineEdit>(w, "sideAEdit"), control<QLineEdit>(w, "sideBEdit"), control<QLineEdit>(w, "sideCEdit")}) e->setText("3");
+    for (QLineEdit* e :
+         {control<QLineEdit>(w, "sideAEdit"), control<QLineEdit>(w, "sideBEdit"), control<QLineEdit>(w, "sideCEdit")})
+        e->setText("3");
     w.computeAngles();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"三角形内角计算完成"});
-    for (QLineEdit* e : {control<QLineEdit>(w, "angleAEdit"), control<QLineEdit>(w, "angleBEdit"), control<QLineEdit>(w, "angleCEdit")}) EXPECT_NEAR(TextToNumber(e->text().toStdString()), 60, 1e-9);
+    for (QLineEdit* e : {control<QLineEdit>(w, "angleAEdit"), control<QLineEdit>(w, "angleBEdit"),
+                         control<QLineEdit>(w, "angleCEdit")})
+        EXPECT_NEAR(TextToNumber(e->text().toStdString()), 60, 1e-9);
 
     control<QLineEdit>(w, "sideBEdit")->setText("b");
     control<QPushButton>(w, "anglesButton")->click();
@@ -155,7 +162,8 @@ TEST_F(CalculatorWindowsTest, TriangleThirdSide) {
         control<QLineEdit>(w, "twoSidesBEdit")->setText(c.b);
         control<QLineEdit>(w, "includedAngleEdit")->setText(c.angle);
         control<QPushButton>(w, "thirdSideButton")->click();
-        EXPECT_NEAR(TextToNumber(control<QLineEdit>(w, "thirdSideEdit")->text().toStdString()), TextToNumber(c.c), 1e-9) << c.angle;
+        EXPECT_NEAR(TextToNumber(control<QLineEdit>(w, "thirdSideEdit")->text().toStdString()), TextToNumber(c.c), 1e-9)
+            << c.angle;
         EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"计算完成"});
     }
 }

@@ -55,12 +55,15 @@ TEST_F(IntersectionWindowTest, ComputesTheCurveTableOfItsPoints) {
     ASSERT_EQ(control<TableGrid>(*form, "curveGrid")->table().rowCount(), static_cast<int>(expected.size()));
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (std::size_t c = 0; c < expected[r].size(); ++c) {
-            EXPECT_EQ(gridCell(control<TableGrid>(*form, "curveGrid"), static_cast<int>(r), static_cast<int>(c)), expected[r][c]) << r << "," << c;
+            EXPECT_EQ(gridCell(control<TableGrid>(*form, "curveGrid"), static_cast<int>(r), static_cast<int>(c)),
+                      expected[r][c])
+                << r << "," << c;
         }
     }
     ASSERT_TRUE(form->LastCurveTable().has_value());
     EXPECT_EQ(form->LastCurveTable()->Rows.size(), 2u);
-    EXPECT_TRUE(control<QLabel>(*form, "resultLabel")->text().startsWith("2个交点")) << control<QLabel>(*form, "resultLabel")->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "resultLabel")->text().startsWith("2个交点"))
+        << control<QLabel>(*form, "resultLabel")->text().toStdString();
 
     // A start chainage moves every main point by as much.
     const double zh = form->LastCurveTable()->Rows[0].ZH;
@@ -145,7 +148,8 @@ TEST_F(IntersectionWindowTest, CurveTableGoesIntoTheWorkbookRowByRow) {
 TEST_F(IntersectionWindowTest, WaitsWhileALongActionRuns) {
     {
         LongAction busy(windows.longActions, QStringLiteral("批量计算坐标"), {}, {});
-        for (QPushButton* b : {control<QPushButton>(*form, "generateButton"), control<QPushButton>(*form, "curveTableToWorkbookButton")}) {
+        for (QPushButton* b : {control<QPushButton>(*form, "generateButton"),
+                               control<QPushButton>(*form, "curveTableToWorkbookButton")}) {
             EXPECT_FALSE(b->isEnabled());
             EXPECT_EQ(b->toolTip(), LongAction::Reason(QStringLiteral("批量计算坐标")));
         }
@@ -171,7 +175,8 @@ TEST_F(IntersectionWindowTest, JointCheckPassesTheExampleAndMarksATypingError) {
     EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
     int marked = 0;
     for (int r = 0; r < control<QTableWidget>(*check, "jointTable")->rowCount(); ++r) {
-        const bool red = control<QTableWidget>(*check, "jointTable")->item(r, 0)->background().color() == QColor(255, 205, 205);
+        const bool red =
+            control<QTableWidget>(*check, "jointTable")->item(r, 0)->background().color() == QColor(255, 205, 205);
         EXPECT_EQ(red, check->Joints()[static_cast<std::size_t>(r)].Marked()) << r;
         marked += red ? 1 : 0;
     }

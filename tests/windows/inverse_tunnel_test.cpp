@@ -86,8 +86,11 @@ protected:
     // The four compute buttons of the inverse and tunnel windows and the main table's edit toggle, with
     // whether the main and section tables are locked: all enabled and unlocked at rest.
     [[nodiscard]] bool atRest() {
-        return !windows.longActions.running() && control<QPushButton>(*inverse, "computeButton")->isEnabled() && control<QPushButton>(*manual, "computeButton")->isEnabled() &&
-               control<QPushButton>(*manual, "basePointButton")->isEnabled() && control<QPushButton>(*oneClick, "computeButton")->isEnabled() && control<QCheckBox>(*main, "editToggle")->isEnabled() &&
+        return !windows.longActions.running() && control<QPushButton>(*inverse, "computeButton")->isEnabled() &&
+               control<QPushButton>(*manual, "computeButton")->isEnabled() &&
+               control<QPushButton>(*manual, "basePointButton")->isEnabled() &&
+               control<QPushButton>(*oneClick, "computeButton")->isEnabled() &&
+               control<QCheckBox>(*main, "editToggle")->isEnabled() &&
                control<QCheckBox>(*oneClick, "editToggle")->isEnabled() && !main->ElementTableModel().locked() &&
                !oneClick->SectionTableModel().locked();
     }
@@ -157,7 +160,9 @@ TEST_F(InverseTunnelTest, InverseEmptyTableGivesTheMessageAndChangesNothing) {
     clearRoute();
     inverse->computeClicked();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"), control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"), control<QLineEdit>(*inverse, "elevationEdit")}) {
+    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"),
+                         control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"),
+                         control<QLineEdit>(*inverse, "elevationEdit")}) {
         EXPECT_EQ(e->text(), "未计算");
     }
     EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "计算");
@@ -191,7 +196,9 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
     control<QLineEdit>(*inverse, "pointXEdit")->setText("-10");
     control<QLineEdit>(*inverse, "pointYEdit")->setText("-10");
     inverse->computeClicked();
-    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"), control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"), control<QLineEdit>(*inverse, "elevationEdit")}) {
+    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"),
+                         control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"),
+                         control<QLineEdit>(*inverse, "elevationEdit")}) {
         EXPECT_EQ(e->text(), kOutside);
     }
 }
@@ -244,8 +251,10 @@ TEST_F(InverseTunnelTest, ManualTransformCases) {
         {{"0", "0", "0", "0", "0", "0.1875"}, 1, "0.188", "0"},
     };
     for (const Case& c : cases) {
-        const std::array<QLineEdit*, 6> edits{control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"), control<QLineEdit>(*manual, "baseZEdit"),
-                                              control<QLineEdit>(*manual, "pointXEdit"), control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit")};
+        const std::array<QLineEdit*, 6> edits{
+            control<QLineEdit>(*manual, "baseXEdit"),  control<QLineEdit>(*manual, "baseYEdit"),
+            control<QLineEdit>(*manual, "baseZEdit"),  control<QLineEdit>(*manual, "pointXEdit"),
+            control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit")};
         for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(c.fields[i]);
         control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(c.side);
         manual->computeSectionPoint();
@@ -300,7 +309,9 @@ TEST_F(InverseTunnelTest, LocateBasePointWithoutFootOrElements) {
     control<QLineEdit>(*manual, "pointXEdit")->setText("0");
     control<QLineEdit>(*manual, "pointYEdit")->setText("0");
     manual->computeBasePoint();
-    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"), control<QLineEdit>(*manual, "baseZEdit")}) EXPECT_EQ(e->text(), kOutside);
+    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"),
+                         control<QLineEdit>(*manual, "baseZEdit")})
+        EXPECT_EQ(e->text(), kOutside);
     EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->currentText(), "左侧");
     manual->computeSectionPoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"数据输入错误"});
@@ -318,7 +329,9 @@ TEST_F(InverseTunnelTest, ManualClearEmptiesEightFieldsAndKeepsTheSide) {
     manual->computeSectionPoint();
     control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(0);
     control<QPushButton>(*manual, "clearButton")->click();
-    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"), control<QLineEdit>(*manual, "baseZEdit"), control<QLineEdit>(*manual, "pointXEdit"), control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit"),
+    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"),
+                         control<QLineEdit>(*manual, "baseZEdit"), control<QLineEdit>(*manual, "pointXEdit"),
+                         control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit"),
                          control<QLineEdit>(*manual, "sectionXEdit"), control<QLineEdit>(*manual, "sectionYEdit")}) {
         EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
     }
@@ -339,7 +352,8 @@ TEST_F(InverseTunnelTest, OneClickPaintsTheChainIntoTheThreeWindows) {
     control<QPushButton>(*oneClick, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
     EXPECT_EQ(control<QLineEdit>(*oneClick, "breakEdit")->text().toStdString(), expected.Break);
-    EXPECT_TRUE(control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("超挖=") || control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("欠挖="));
+    EXPECT_TRUE(control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("超挖=") ||
+                control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("欠挖="));
     EXPECT_EQ(control<QLineEdit>(*oneClick, "sideOffsetEdit")->text().toStdString(), expected.Position);
     EXPECT_EQ(control<QLineEdit>(*oneClick, "chainageEdit")->text().toStdString(), expected.Chainage);
     // The manual window: the measured point, its base point and side, Xn and Yn.
@@ -430,7 +444,8 @@ TEST_F(InverseTunnelTest, OneClickMovesTheInverseWindowsGauge) {
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!windows.longActions.running()) return;
         ++probes;
-        if (control<QProgressBar>(*inverse, "progressBar")->isVisible() || !control<QProgressBar>(*inverse, "progressBar")->isHidden()) {
+        if (control<QProgressBar>(*inverse, "progressBar")->isVisible() ||
+            !control<QProgressBar>(*inverse, "progressBar")->isHidden()) {
             highest = std::max(highest, control<QProgressBar>(*inverse, "progressBar")->value());
         }
         busyCaption = busyCaption || control<QPushButton>(*inverse, "computeButton")->text() == "正在计算";
@@ -461,7 +476,8 @@ TEST_F(InverseTunnelTest, OneClickInsideAndOutsideTheOutline) {
     for (const Case c : {Case{-0.35, "欠挖="}, Case{0.35, "超挖="}}) {
         control<QLineEdit>(*oneClick, "pointXEdit")->setText("404485.53");
         control<QLineEdit>(*oneClick, "pointYEdit")->setText("598090.754");
-        control<QLineEdit>(*oneClick, "pointZEdit")->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
+        control<QLineEdit>(*oneClick, "pointZEdit")
+            ->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
         oneClick->computeBreak();
         EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
         const QString result = control<QLineEdit>(*oneClick, "breakEdit")->text();
@@ -477,7 +493,9 @@ TEST_F(InverseTunnelTest, OneClickPointOffTheRouteOrBadInput) {
     control<QLineEdit>(*oneClick, "pointYEdit")->setText("0");
     oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-    for (QLineEdit* e : {control<QLineEdit>(*oneClick, "breakEdit"), control<QLineEdit>(*oneClick, "sideOffsetEdit"), control<QLineEdit>(*oneClick, "chainageEdit"), control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit")}) {
+    for (QLineEdit* e : {control<QLineEdit>(*oneClick, "breakEdit"), control<QLineEdit>(*oneClick, "sideOffsetEdit"),
+                         control<QLineEdit>(*oneClick, "chainageEdit"), control<QLineEdit>(*manual, "baseXEdit"),
+                         control<QLineEdit>(*manual, "baseYEdit")}) {
         EXPECT_EQ(e->text(), kOutside) << e->objectName().toStdString();
     }
     oneClick->captionTick();
@@ -564,7 +582,8 @@ TEST_F(InverseTunnelTest, ThePictureDrawsTheArcsInThreeColours) {
 // (Every edit field of these windows is named by its label: see the window kit's test.)
 TEST_F(InverseTunnelTest, TheSideListIsNamedByItsLabel) {
     EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->accessibleName(), "位于线路位置");
-    EXPECT_EQ(windows.window("SectionTransformWindow")->findChild<QLabel*>("sideLabel")->buddy(), control<QComboBox>(*manual, "sideCombo"));
+    EXPECT_EQ(windows.window("SectionTransformWindow")->findChild<QLabel*>("sideLabel")->buddy(),
+              control<QComboBox>(*manual, "sideCombo"));
 }
 
 }  // namespace

@@ -204,8 +204,12 @@ TEST_F(MainWindowTest, EnterInTheChainageFieldComputesLikeTheButton) {
 
 TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
     const auto outputs = [this] {
-        return QStringList{control<QLineEdit>(*form, "leftStakeXEdit")->text(), control<QLineEdit>(*form, "leftStakeYEdit")->text(), control<QLineEdit>(*form, "rightStakeXEdit")->text(),
-                           control<QLineEdit>(*form, "rightStakeYEdit")->text(), control<QLineEdit>(*form, "tangentAzimuthEdit")->text(), control<QLineEdit>(*form, "elevationEdit")->text()};
+        return QStringList{control<QLineEdit>(*form, "leftStakeXEdit")->text(),
+                           control<QLineEdit>(*form, "leftStakeYEdit")->text(),
+                           control<QLineEdit>(*form, "rightStakeXEdit")->text(),
+                           control<QLineEdit>(*form, "rightStakeYEdit")->text(),
+                           control<QLineEdit>(*form, "tangentAzimuthEdit")->text(),
+                           control<QLineEdit>(*form, "elevationEdit")->text()};
     };
     const QStringList before = outputs();
     struct Case {
@@ -289,7 +293,8 @@ TEST_F(MainWindowTest, ConverterFromTheMenuLeavesTheSkewAngle) {
     dialogs.answerModal(finishConverter("56", "53", "45.6"));
     control<QAction>(*form, "dmsToDegreesAction")->trigger();
     EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "75");
-    EXPECT_EQ(control<QLineEdit>(*windows.dmsToDegreesWindow, "resultEdit")->text(), "56.896");  // the converter keeps its fields
+    EXPECT_EQ(control<QLineEdit>(*windows.dmsToDegreesWindow, "resultEdit")->text(),
+              "56.896");  // the converter keeps its fields
 }
 
 TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
@@ -340,7 +345,8 @@ TEST_F(MainWindowTest, FillInContinuesTheLastElement) {
     EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 6);  // the view follows
 
     const TextTable once = table();
-    control<QAction>(*form, "fillInNextElementAction")->trigger();  // row 6 has no end chainage yet: the same row is written again
+    // row 6 has no end chainage yet: the same row is written again
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(table(), once);
 
     // The user completes row 6 as a straight of 42.86 m; the fill-in then starts row 7 at its end.

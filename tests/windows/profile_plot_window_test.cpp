@@ -43,7 +43,8 @@ TEST_F(ProfilePlotWindowTest, DrawsTheProfileTableAndFollowsItsChanges) {
     EXPECT_TRUE(control<QAction>(*windows.mainWindow, "profilePlotAction")->isEnabled());
     ASSERT_TRUE(form->Plot().has_value());
     ASSERT_EQ(form->Plot()->pvis.size(), 3u);
-    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().startsWith("3个变坡点")) << control<QLabel>(*form, "statusLabel")->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().startsWith("3个变坡点"))
+        << control<QLabel>(*form, "statusLabel")->text().toStdString();
 
     // A changed PVI elevation shows at once; a broken row takes the drawing and the exports away, with
     // the reason; mending it brings them back.
@@ -67,7 +68,8 @@ TEST_F(ProfilePlotWindowTest, DrawsTheProfileTableAndFollowsItsChanges) {
     control<QLineEdit>(*form, "stationIntervalEdit")->setText("0");
     emit control<QLineEdit>(*form, "stationIntervalEdit")->editingFinished();
     EXPECT_FALSE(form->Plot().has_value());
-    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().contains("桩号间距")) << control<QLabel>(*form, "statusLabel")->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().contains("桩号间距"))
+        << control<QLabel>(*form, "statusLabel")->text().toStdString();
 }
 
 TEST_F(ProfilePlotWindowTest, ExportsTheDrawingAndPaintsIt) {

@@ -58,7 +58,8 @@ TEST_F(ScanReportDialogTest, APointFileBecomesAReportSectionBySection) {
     const auto points = folder / "scan.csv";
     WriteBytes(points, text);
     control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString(points.string()));
-    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "报告").string()));  // .xlsx is added
+    // .xlsx is added
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "报告").string()));
 
     ASSERT_TRUE(dialog->runReport());
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"断面扫描报告"});
@@ -128,7 +129,8 @@ TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
     bool runHeld = false;
     bool cancelOffered = false;
     QTimer::singleShot(0, dialog, [&] {
-        runHeld = !control<QPushButton>(*dialog, "runButton")->isEnabled() && !control<QPushButton>(*dialog, "runButton")->toolTip().isEmpty();
+        runHeld = !control<QPushButton>(*dialog, "runButton")->isEnabled() &&
+                  !control<QPushButton>(*dialog, "runButton")->toolTip().isEmpty();
         cancelOffered = control<QPushButton>(*dialog, "cancelButton")->isEnabled();
         control<QPushButton>(*dialog, "cancelButton")->click();
     });

@@ -32,7 +32,8 @@ protected:
     void TearDown() override { dialogs.expectAllUsed(); }
 
     [[nodiscard]] QStringList parameterLabels() const {
-        return {control<QLabel>(*form, "curveTypeLabel")->text(), control<QLabel>(*form, "curveLengthLabel")->text(), control<QLabel>(*form, "tangentLengthLabel")->text(), control<QLabel>(*form, "externalLabel")->text(),
+        return {control<QLabel>(*form, "curveTypeLabel")->text(), control<QLabel>(*form, "curveLengthLabel")->text(),
+                control<QLabel>(*form, "tangentLengthLabel")->text(), control<QLabel>(*form, "externalLabel")->text(),
                 control<QLabel>(*form, "curveRangeLabel")->text()};
     }
     void expectDone() {
@@ -113,7 +114,8 @@ TEST_F(SingleCurveTest, StraightGrade) {
     EXPECT_EQ(sheet.row(2, 2), (Cells{"3030", "427.68"}));
     EXPECT_EQ(sheet.row(3, 2), (Cells{"3040", "428.18"}));
     EXPECT_EQ(sheet.row(102, 2), (Cells{"4030", "477.68"}));
-    EXPECT_EQ(control<QLabel>(*form, "curveTypeLabel")->text(), "1、坡型");  // the grade leaves the curve's labels alone
+    EXPECT_EQ(control<QLabel>(*form, "curveTypeLabel")->text(),
+              "1、坡型");  // the grade leaves the curve's labels alone
 
     control<QCheckBox>(*form, "gradeSinglePointToggle")->click();
     control<QLineEdit>(*form, "gradeIntervalEdit")->setText("3100");
@@ -140,7 +142,8 @@ TEST_F(SingleCurveTest, FailuresGoToTheErrorReport) {
     EXPECT_EQ(dialogs.takeTexts().size(), 1u);
     EXPECT_TRUE(sheet.workbooks.empty());
 
-    control<QLineEdit>(*form, "curveIntervalEdit")->setText("-10");  // a count below 1: after the workbook was opened and headed
+    // a count below 1: after the workbook was opened and headed
+    control<QLineEdit>(*form, "curveIntervalEdit")->setText("-10");
     control<QPushButton>(*form, "curveButton")->click();
     EXPECT_EQ(dialogs.takeTexts().size(), 1u);
     ASSERT_EQ(sheet.workbooks.size(), 1u);

@@ -168,8 +168,12 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
         EXPECT_TRUE(control<QProgressBar>(*form, "progressBar")->isVisibleTo(form));
         EXPECT_EQ(control<QProgressBar>(*form, "progressBar")->maximum(), 35);
         EXPECT_GT(control<QProgressBar>(*form, "progressBar")->value(), 0);
-        for (QObject* o : std::vector<QObject*>{control<QPushButton>(*form, "batchButton"), control<QAction>(*form, "elementsToWorkbookAction"), control<QCheckBox>(*form, "editToggle"), control<QAction>(*form, "openTableAction"), control<QAction>(*form, "fillInNextElementAction"),
-                                                control<QAction>(*windows.profileWindow, "openTableAction"), control<QCheckBox>(*windows.profileWindow, "editToggle")}) {
+        for (QObject* o : std::vector<QObject*>{
+                 control<QPushButton>(*form, "batchButton"), control<QAction>(*form, "elementsToWorkbookAction"),
+                 control<QCheckBox>(*form, "editToggle"), control<QAction>(*form, "openTableAction"),
+                 control<QAction>(*form, "fillInNextElementAction"),
+                 control<QAction>(*windows.profileWindow, "openTableAction"),
+                 control<QCheckBox>(*windows.profileWindow, "editToggle")}) {
             if (auto* a = qobject_cast<QAction*>(o)) {
                 EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
             }

@@ -69,7 +69,8 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
     QString block;
     for (int r = 0; r < 2000; ++r) block += QString("%1\t%2\n").arg(r).arg(r + 1);
     QApplication::clipboard()->setText(block);
-    control<TableGrid>(*form, "tableGrid")->setCurrentIndex(control<TableGrid>(*form, "tableGrid")->tableModel().index(0, 0));
+    control<TableGrid>(*form, "tableGrid")
+        ->setCurrentIndex(control<TableGrid>(*form, "tableGrid")->tableModel().index(0, 0));
     control<TableGrid>(*form, "tableGrid")->paste();
     ASSERT_EQ(form->ElementTable().rowCount(), 2001);
     QApplication::processEvents();
@@ -132,7 +133,8 @@ TEST_F(WindowKitTest, TheFileLabelAndTheColumnsShowWhatWasOpened) {
     EXPECT_EQ(label->text(), "当前打开文件:" + name);
     EXPECT_EQ(label->shownText(), label->text()) << "a wide window shows the whole name";
     EXPECT_EQ(label->toolTip(), QString::fromStdString(file.string()));
-    EXPECT_GE(control<TableGrid>(*form, "tableGrid")->columnWidth(0), control<TableGrid>(*form, "tableGrid")->fontMetrics().horizontalAdvance(note));
+    EXPECT_GE(control<TableGrid>(*form, "tableGrid")->columnWidth(0),
+              control<TableGrid>(*form, "tableGrid")->fontMetrics().horizontalAdvance(note));
 
     form->resize(form->minimumSizeHint().width(), form->height());
     label->resize(200, label->height());
@@ -221,15 +223,18 @@ TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
     const QString computeTip = control<QPushButton>(*form, "computeButton")->toolTip();
     const QString batchTip = control<QPushButton>(*form, "batchButton")->toolTip();
     {
-        LongAction action(windows->longActions, QStringLiteral("外层"), form->TableChangingControls(), {&form->ElementTableModel()});
+        LongAction action(windows->longActions, QStringLiteral("外层"), form->TableChangingControls(),
+                          {&form->ElementTableModel()});
         // The batch button is under the gate: any long action holds it, with the reason where the user looks.
         EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());
         EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用");
         {
-            LongAction nested(windows->longActions, QStringLiteral("内层"), {control<QPushButton>(*form, "computeButton")}, {&form->ElementTableModel()});
+            LongAction nested(windows->longActions, QStringLiteral("内层"),
+                              {control<QPushButton>(*form, "computeButton")}, {&form->ElementTableModel()});
             EXPECT_FALSE(control<QPushButton>(*form, "computeButton")->isEnabled());
             EXPECT_EQ(control<QPushButton>(*form, "computeButton")->toolTip(), "内层正在进行，结束后才能使用");
-            EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用") << "the outer action holds the gate";
+            EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用")
+                << "the outer action holds the gate";
         }
         EXPECT_TRUE(control<QPushButton>(*form, "computeButton")->isEnabled());
         EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());

@@ -184,7 +184,8 @@ DrawingSettings DrawingAssistantWindow::settings() const {
 
 int DrawingAssistantWindow::CountCoordinates() {
     // The search lets the event loop run once per cell: nothing here may start another run meanwhile.
-    const LongAction hold(gate_, QStringLiteral("搜索坐标"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(gate_, QStringLiteral("搜索坐标"),
+                          {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     DialogReport report(dialogs_, this);
     const CoordinateCount c =
         ferolin::CountCoordinates(spreadsheet_, startRowSpin->value(), startColumnSpin->value(), report);
@@ -267,7 +268,8 @@ void DrawingAssistantWindow::drawPoints() {
     if (gate_.running()) return;
     // The run lets the event loop run once per line and text; only this window's settings feed it and
     // they are read once, so only what would start another run is held.
-    const LongAction hold(gate_, QStringLiteral("画图"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(gate_, QStringLiteral("画图"),
+                          {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     const DrawingSettings s = settings();
     if (s.Count > CountCoordinates()) {
         dialogs_.messageBox(this, kNote, QStringLiteral("输入坐标数大于自动搜索坐标数，\n程序自动退出计算"));

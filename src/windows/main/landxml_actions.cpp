@@ -109,8 +109,9 @@ void ImportLandXml(const LandXmlTarget& t) {
     t.dialogs.message(t.window, report);
     if (imported.profile && t.profile.ProfileTableModel() != nullptr) {
         const int pvis = CountPvis(*imported.profile);
-        if (t.dialogs.askYesNo(t.window, QStringLiteral("导入LandXML"),
-                              QStringLiteral("文件中这条线路有竖曲线（%1个变坡点），是否填入竖曲线要素表？").arg(pvis))) {
+        if (t.dialogs.askYesNo(
+                t.window, QStringLiteral("导入LandXML"),
+                QStringLiteral("文件中这条线路有竖曲线（%1个变坡点），是否填入竖曲线要素表？").arg(pvis))) {
             t.profile.replace(std::move(*imported.profile), *file);
         }
     }

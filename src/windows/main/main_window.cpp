@@ -284,7 +284,9 @@ void MainWindow::createMenus() {
 }
 
 void MainWindow::WindowsCreated() {
-    for (const auto& [action, className] : windowItems_) action->setEnabled(links_.windows.window(className) != nullptr);
+    for (const auto& [action, className] : windowItems_) {
+        action->setEnabled(links_.windows.window(className) != nullptr);
+    }
     dmsToDegreesAction->setEnabled(dmsToDegreesWindow() != nullptr);
 }
 
@@ -309,7 +311,8 @@ void MainWindow::checkElementTable() {
     const std::optional<bool> holds = links_.check.checkNow();
     if (!holds) return;  // the table could not be checked (its message was shown), or there is no check
     if (*holds) {
-        statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(links_.check.jointCount()));
+        const std::size_t joints = links_.check.jointCount();
+        statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(joints));
     } else {
         statusBar()->clearMessage();
     }

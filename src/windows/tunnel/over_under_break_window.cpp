@@ -169,8 +169,10 @@ void OverUnderBreakWindow::createMenus() {
 }
 
 void OverUnderBreakWindow::showScanReport() {
-    if (scanReportDialog == nullptr) scanReportDialog =
-        new ScanReportDialog(dialogs_, links_.gate, links_.route, links_.profile, links_.workbook, *this);
+    if (scanReportDialog == nullptr) {
+        scanReportDialog =
+            new ScanReportDialog(dialogs_, links_.gate, links_.route, links_.profile, links_.workbook, *this);
+    }
     scanReportDialog->show();
     scanReportDialog->raise();
     scanReportDialog->activateWindow();

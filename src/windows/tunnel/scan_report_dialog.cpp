@@ -252,8 +252,8 @@ bool ScanReportDialog::runReport() {
     std::vector<TextTableModel*> tables = {&route_.ElementTableModel(), &tunnel_.SectionTableModel()};
     if (profile_.ProfileTableModel() != nullptr) tables.push_back(profile_.ProfileTableModel());
     const LongAction hold(gate_, QString::fromUtf8(kAction),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
-                                                toleranceEdit, reportFileEdit},
+                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
+                                                spacingEdit, toleranceEdit, reportFileEdit},
                           tables);
     running_ = true;
     cancel_ = false;
@@ -374,9 +374,9 @@ void ScanReportDialog::choosePdf() {
 
 bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
     if (!report_ || running_ || gate_.running()) return false;
-    const LongAction hold(gate_, QStringLiteral("保存PDF报告"),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton},
-                          {});
+    const LongAction hold(
+        gate_, QStringLiteral("保存PDF报告"),
+        std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton}, {});
     running_ = true;
     cancel_ = false;
     setIdle(false);
