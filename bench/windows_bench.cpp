@@ -28,7 +28,7 @@ void BM_MainWindowBatch10000Stations(benchmark::State& state) {
     CreateWindows(windows, dialogs);  // the built-in workbook is the spreadsheet
     MainWindow& form = *windows.mainWindow;
     form.ElementTableModel().replace(bench::GeneratedAlignment(20000));
-    form.batchIntervalEdit->setText("2");
+    form.findChild<QLineEdit*>(QStringLiteral("batchIntervalEdit"))->setText("2");
     form.show();
     QApplication::processEvents();
     for (auto _ : state) {

@@ -7,6 +7,11 @@
 #include "core/profile/example_profile.h"
 #include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
+#include "windows/kit/close_applications.h"
+#include "windows/kit/element_table_check.h"
+#include "windows/kit/measured_point_source.h"
+#include "windows/kit/profile_table_source.h"
+#include "windows/kit/text_table_model.h"
 #include "windows/alignment/intersection_window.h"
 #include "windows/alignment/joint_check_window.h"
 #include "windows/profile/profile_plot_window.h"
@@ -46,11 +51,73 @@ private:
 
 }  // namespace
 
-Windows::Windows() : exampleProfile_(ExampleProfileTable()) {}
+// What the set hands the windows in its own name: each call goes to the window that answers it now, so a
+// window may be handed something whose window is created after it, and a test may put another spreadsheet
+// in place after the windows were made.
+class Windows::Links final : public Spreadsheet,
+                             public ProfileTableSource,
+                             public MeasuredPointSource,
+                             public ElementTableCheck {
+public:
+    explicit Links(const Windows& set) : set_(set) {}
+
+    void SpreadsheetOpen() override { set_.activeSpreadsheet().SpreadsheetOpen(); }
+    void SpreadsheetPutCell(std::string_view text, int row, int column) override {
+        set_.activeSpreadsheet().SpreadsheetPutCell(text, row, column);
+    }
+    void SpreadsheetAttach() override { set_.activeSpreadsheet().SpreadsheetAttach(); }
+    CellValue SpreadsheetGetCell(int row, int column) override {
+        return set_.activeSpreadsheet().SpreadsheetGetCell(row, column);
+    }
+    std::pair<int, int> SpreadsheetActiveCell() override { return set_.activeSpreadsheet().SpreadsheetActiveCell(); }
+
+    const TextTable& ProfileTable() const override { return set_.profileTable(); }
+    TextTableModel* ProfileTableModel() const override { return set_.profileTableModel(); }
+    std::vector<QObject*> TableChangingControls() const override { return set_.profileTableChangingControls(); }
+    void replace(TextTable table, const std::filesystem::path& file) override {
+        if (set_.profileWindow == nullptr) return;
+        set_.profileWindow->ProfileTableModel().replace(std::move(table));
+        set_.profileWindow->showSource(file);
+    }
+
+    std::optional<MeasuredPoint> measuredPoint() const override {
+        if (set_.inverseWindow == nullptr) return std::nullopt;
+        return set_.inverseWindow->measuredPoint();
+    }
+
+    std::optional<bool> checkNow() override {
+        if (set_.jointCheckWindow == nullptr) return std::nullopt;
+        return set_.jointCheckWindow->checkNow();
+    }
+    std::size_t jointCount() const override {
+        return set_.jointCheckWindow != nullptr ? set_.jointCheckWindow->Joints().size() : 0;
+    }
+
+private:
+    const Windows& set_;
+};
+
+Windows::Windows() : exampleProfile_(ExampleProfileTable()), links_(std::make_unique<Links>(*this)) {}
 
 Spreadsheet& Windows::activeSpreadsheet() const {
     static NoSpreadsheet none;
     return spreadsheet != nullptr ? *spreadsheet : none;
+}
+
+Spreadsheet& Windows::spreadsheetLink() const {
+    return *links_;
+}
+
+ProfileTableSource& Windows::profileSource() const {
+    return *links_;
+}
+
+MeasuredPointSource& Windows::measuredPointSource() const {
+    return *links_;
+}
+
+ElementTableCheck& Windows::elementTableCheck() const {
+    return *links_;
 }
 
 const TextTable& Windows::profileTable() const noexcept {
@@ -88,17 +155,7 @@ void Windows::adopt(std::unique_ptr<QWidget> w) {
 }
 
 bool CloseApplications(Windows& windows) {
-    // Every question first: the workbooks' answers are only noted, and the drawing's question comes
-    // before anything is saved or closed, so that 取消 at any of them leaves everything as it was.
-    workbook::WorkbookWindow* book = windows.workbookWindow;
-    std::optional<workbook::WorkbookWindow::ChangeAnswers> answers;
-    if (book != nullptr && book->isRunning()) {
-        answers = book->askAboutChanges();
-        if (!answers) return false;
-    }
-    if (windows.drawingApplication != nullptr && !windows.drawingApplication->CloseApplication()) return false;
-    if (answers && !book->closeAsAnswered(*answers)) return false;
-    return book == nullptr || book->CloseApplication();
+    return CloseApplications(windows.workbookWindow, windows.drawingApplication);
 }
 
 void CreateWindows(Windows& w, Dialogs& dialogs) {
@@ -115,24 +172,37 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // into it.
     w.workbookWindow = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
     w.spreadsheet = w.workbookWindow;
-    w.mainWindow = w.own(std::make_unique<MainWindow>(dialogs, w));
-    w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs, w));
-    w.drawingAssistantWindow = w.own(std::make_unique<DrawingAssistantWindow>(dialogs, w));
-    w.degreesToDmsWindow = w.own(std::make_unique<DegreesToDmsWindow>(dialogs, w));
-    w.azimuthWindow = w.own(std::make_unique<AzimuthWindow>(dialogs, w));
-    w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs, w));
-    w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, w));
-    w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, w));
-    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, w));
-    w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, w));
-    w.sectionTransformWindow = w.own(std::make_unique<SectionTransformWindow>(dialogs, w));
-    w.sectionPictureWindow = w.own(std::make_unique<SectionPictureWindow>(dialogs, w));
-    w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(dialogs, w));
-    w.spiralRadiusWindow = w.own(std::make_unique<SpiralRadiusWindow>(dialogs, w));
-    w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs, w));
-    w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, w));
-    w.jointCheckWindow = w.own(std::make_unique<JointCheckWindow>(dialogs, w));
-    w.profilePlotWindow = w.own(std::make_unique<ProfilePlotWindow>(dialogs, w));
+    LongActionGate& gate = w.longActions;
+    Spreadsheet& sheet = w.spreadsheetLink();
+    ProfileTableSource& profile = w.profileSource();
+    w.mainWindow = w.own(std::make_unique<MainWindow>(
+        dialogs, MainWindow::Links{gate, profile, sheet, w, w.elementTableCheck(), w.measuredPointSource(),
+                                   w.drawingApplication, w.workbookWindow}));
+    ElementTableSource& route = *w.mainWindow;
+    w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs));
+    QObject::connect(w.dmsToDegreesWindow, &DmsToDegreesWindow::resultApplied, w.mainWindow,
+                     &MainWindow::setSkewDegrees);
+    w.drawingAssistantWindow = w.own(
+        std::make_unique<DrawingAssistantWindow>(dialogs, gate, sheet, w.drawingApplication, w.mainWindow));
+    w.degreesToDmsWindow = w.own(std::make_unique<DegreesToDmsWindow>(dialogs));
+    w.azimuthWindow = w.own(std::make_unique<AzimuthWindow>(dialogs, gate, w.drawingApplication));
+    w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs));
+    w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
+    w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, w.drawingApplication));
+    w.inverseWindow =
+        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls));
+    w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet));
+    w.sectionTransformWindow = w.own(
+        std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));
+    w.sectionPictureWindow = w.own(std::make_unique<SectionPictureWindow>());
+    w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(
+        dialogs, OverUnderBreakWindow::Links{gate, route, profile, w.inverseRunControls, w.inverseWindow,
+                                             w.sectionTransformWindow, w, w.workbookWindow}));
+    w.spiralRadiusWindow = w.own(std::make_unique<SpiralRadiusWindow>(dialogs));
+    w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs));
+    w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, gate, route, sheet));
+    w.jointCheckWindow = w.own(std::make_unique<JointCheckWindow>(dialogs, route));
+    w.profilePlotWindow = w.own(std::make_unique<ProfilePlotWindow>(dialogs, profile, w.drawingApplication));
 
     w.mainWindow->WindowsCreated();
 }

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/text_table.h"
+#include "windows/kit/control_set.h"
+#include "windows/kit/long_action_gate.h"
+#include "windows/kit/window_directory.h"
 
 class QObject;
 class QWidget;
@@ -30,6 +33,9 @@ class AzimuthWindow;
 class PointPickingWindow;
 class BearingDistanceWindow;
 class SpiralRadiusWindow;
+class ElementTableCheck;
+class MeasuredPointSource;
+class ProfileTableSource;
 class TextTableModel;
 class SectionTransformWindow;
 class SectionPictureWindow;
@@ -37,12 +43,14 @@ class IntersectionWindow;
 class JointCheckWindow;
 class ProfilePlotWindow;
 
-// The single instances of the application's windows, made once at start, through which windows reach
-// each other (no global singletons). A pointer is null while its window does not exist (a test that
-// builds only the windows it needs). The set owns the windows it creates.
-struct Windows {
+// The single instances of the application's windows, made once at start (no global singletons), and the
+// mediator between them: each window is handed at its creation only what it asks of the others, as the
+// small interfaces of windows/kit/ that this set or another window implements; no window sees this set. A
+// pointer is null while its window does not exist (a test that builds only the windows it needs). The set
+// owns the windows it creates.
+struct Windows final : WindowDirectory {
     Windows();
-    ~Windows();
+    ~Windows() override;
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
@@ -74,9 +82,21 @@ struct Windows {
     // assistant, which take it as a Cad&. Null while it does not exist.
     DrawingApplication* drawingApplication = nullptr;
 
+    // The gate of the application's long actions (see LongAction), handed to every window that runs one.
+    LongActionGate longActions;
+    // The compute buttons of the inverse and tunnel windows: an inverse run holds them wherever it starts.
+    ControlSet inverseRunControls;
+
     // The spreadsheet, or while there is none one that can be neither reached nor started (every call
     // throws Error), so that the windows fail as they do when the application cannot be started.
     [[nodiscard]] Spreadsheet& activeSpreadsheet() const;
+    // What the windows are handed: the spreadsheet that `spreadsheet` names at the time of each call (or the
+    // one that cannot be started), the profile table, the inverse window's measured point and the joint check,
+    // each resolved when it is asked for, so that a window may be handed what is created after it.
+    [[nodiscard]] Spreadsheet& spreadsheetLink() const;
+    [[nodiscard]] ProfileTableSource& profileSource() const;
+    [[nodiscard]] MeasuredPointSource& measuredPointSource() const;
+    [[nodiscard]] ElementTableCheck& elementTableCheck() const;
 
     // The one profile table: every elevation of the program comes from it. The profile window owns it;
     // without that window (a test that builds only some windows) it is the example profile. Read it here;
@@ -89,7 +109,7 @@ struct Windows {
     [[nodiscard]] std::vector<QObject*> profileTableChangingControls() const;
 
     // The window whose class (and object) name is `className` ("DegreesToDmsWindow"), or null while it does not exist.
-    [[nodiscard]] QWidget* window(std::string_view className) const;
+    [[nodiscard]] QWidget* window(std::string_view className) const override;
     // Takes ownership of a window; its object name must be its class name. Returns it.
     template <typename Window>
     Window* own(std::unique_ptr<Window> w) {
@@ -102,11 +122,14 @@ struct Windows {
     DrawingApplication* own(std::unique_ptr<DrawingApplication> application);
 
 private:
+    class Links;
+
     void adopt(std::unique_ptr<QWidget> w);
 
     std::unique_ptr<DrawingApplication> drawing_;  // destroyed after the windows that use it
 
     TextTable exampleProfile_;  // the profile table while there is no profile window
+    std::unique_ptr<Links> links_;
     std::vector<std::unique_ptr<QWidget>> owned_;  // in creation order; destroyed in reverse
 };
 

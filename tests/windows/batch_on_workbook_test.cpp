@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/alignment/batch.h"
+#include "support/control.h"
 #include "support/openpyxl_reader.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -17,6 +18,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using Texts = std::vector<QString>;
 
@@ -49,7 +52,7 @@ protected:
 };
 
 TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInItsXlsx) {
-    form->batchButton->click();
+    control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_TRUE(windows.workbookWindow->isVisible());
     ASSERT_EQ(windows.workbookWindow->workbookCount(), 1);
@@ -92,20 +95,20 @@ TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInIt
 }
 
 TEST_F(BatchOnWorkbookTest, OneStationForALongIntervalAndTheFailures) {
-    form->batchIntervalEdit->setText("400");
-    form->batchButton->click();
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("400");
+    control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_EQ(number(2, 1), 0);
     EXPECT_EQ(text(2, 10), "K0+0");
     EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(3, 1).kind, CellValue::Kind::Empty);
 
-    form->batchIntervalEdit->setText("0");
-    form->batchButton->click();
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("0");
+    control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n除数为零: 批量计算间距为0"});
     EXPECT_EQ(windows.workbookWindow->workbookCount(), 1);  // no workbook for bad input
 
-    form->batchIntervalEdit->setText("-10");
-    form->batchButton->click();
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("-10");
+    control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误"});
     ASSERT_EQ(windows.workbookWindow->workbookCount(), 2);  // the header row was written first
     EXPECT_EQ(text(1, 1), "里程");
@@ -114,8 +117,8 @@ TEST_F(BatchOnWorkbookTest, OneStationForALongIntervalAndTheFailures) {
 
 TEST_F(BatchOnWorkbookTest, AGapIsToldOnceAndItsStationsKeepOnlyTheirChainage) {
     form->ElementTableModel().setCell(3, 1, "140");
-    form->batchIntervalEdit->setText("1");
-    form->batchButton->click();
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("1");
+    control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{QString::fromStdString(GapStationsMessage(8)), "坐标计算完成"}));
     EXPECT_EQ(number(137, 1), 135);
     for (int c = 2; c <= 7; ++c) {
@@ -126,19 +129,19 @@ TEST_F(BatchOnWorkbookTest, AGapIsToldOnceAndItsStationsKeepOnlyTheirChainage) {
 
 TEST_F(BatchOnWorkbookTest, ClosingTheWorkbookDuringTheRunStopsItAfterOneMessage) {
     // The user closes the workbook window while the batch runs and does not keep the workbook.
-    form->batchIntervalEdit->setText("1");
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("1");
     QTimer::singleShot(0, windows.workbookWindow, [this] {
         dialogs.answerSaveChanges(SaveChoice::Discard);
         windows.workbookWindow->close();
     });
-    form->batchButton->click();
+    control<QPushButton>(*form, "batchButton")->click();
     const Texts texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].startsWith("是否保存")) << texts[0].toStdString();
     EXPECT_EQ(texts[1], "错误--写入Excel数据出错");
     EXPECT_FALSE(windows.workbookWindow->isRunning());
-    EXPECT_FALSE(form->progressBar->isVisible());
-    EXPECT_TRUE(form->batchButton->isEnabled());
+    EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
 #include "io/dxf_reader.h"
+#include "support/control.h"
 #include "support/ezdxf.h"
 #include "support/recording_report.h"
 #include "support/scripted_dialogs.h"
@@ -48,6 +49,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using Texts = std::vector<QString>;
 
@@ -143,28 +146,29 @@ TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
         script.type("10,20").type("30.5,-40").escape();
         dialogs.answerInput(std::nullopt);  // cancelled: the label offered
         dialogs.answerInput(std::nullopt);
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
         EXPECT_EQ(script.prompts, (Texts{"请你拾取第1点:", "请你拾取第2点:", "请你拾取第3点:"}));
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
-    EXPECT_EQ(ListLines(*w.pointList), (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
+    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")),
+              (QStringList{"K0+102 x=30.5 y=-40", "K0+101 x=10 y=20"}));
     EXPECT_EQ(w.points().LabelList, (std::vector<std::string>{"K0+102", "K0+101"}));
     EXPECT_EQ(w.windowTitle(), "K0+102拾取成功");
-    EXPECT_EQ(w.pickedXEdit->text(), "30.5") << "the cancelled pick keeps the last point";
-    EXPECT_EQ(w.pickedYEdit->text(), "-40");
-    EXPECT_TRUE(w.pickButton->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(w, "pickedXEdit")->text(), "30.5") << "the cancelled pick keeps the last point";
+    EXPECT_EQ(control<QLineEdit>(w, "pickedYEdit")->text(), "-40");
+    EXPECT_TRUE(control<QPushButton>(w, "pickButton")->isEnabled());
 
     w.deletePoint();  // nothing selected: nothing deleted
     EXPECT_EQ(w.points().size(), 2U);
-    w.pointList->setCurrentRow(0);
-    w.deletePointAction->trigger();
-    EXPECT_EQ(ListLines(*w.pointList), QStringList{"K0+101 x=10 y=20"});
+    control<QListWidget>(w, "pointList")->setCurrentRow(0);
+    control<QAction>(w, "deletePointAction")->trigger();
+    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")), QStringList{"K0+101 x=10 y=20"});
     EXPECT_EQ(w.points().XList, std::vector<std::string>{"10"});
     {
         PickScript script(drawing());
         script.type("1,2").escape();
         dialogs.answerInput(std::nullopt);
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
         EXPECT_EQ(script.prompts.front(), "请你拾取第2点:");
     }
     (void)dialogs.takeTexts();
@@ -173,22 +177,22 @@ TEST_F(CadToolsTest, PickingOffersNumberedLabelsAndADeleteGivesTheNumberBack) {
 
 TEST_F(CadToolsTest, PickingTakesTheTypedLabelAFractionalBaseAndTheSwap) {
     PointPickingWindow& w = *windows.pointPickingWindow;
-    w.stationNumberEdit->setText("100.5");
-    w.swapXYToggle->setChecked(true);
+    control<QLineEdit>(w, "stationNumberEdit")->setText("100.5");
+    control<QCheckBox>(w, "swapXYToggle")->setChecked(true);
     drawing().window().setUcs({1000, 2000, 0});  // the picks are in user coordinates
     {
         PickScript script(drawing());
         script.type("10,20").type("7,8").escape();
         dialogs.answerInput(std::nullopt);
         dialogs.answerInput(QStringLiteral("桥头"));
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
     }
     (void)dialogs.takeTexts();
     EXPECT_EQ(w.points().LabelList, (std::vector<std::string>{"桥头", "K0+101.5"}));
     EXPECT_EQ(w.points().XList, (std::vector<std::string>{"8", "20"}));
     EXPECT_EQ(w.points().YList, (std::vector<std::string>{"7", "10"}));
-    EXPECT_EQ(w.pickedXEdit->text(), "8");
-    EXPECT_EQ(w.pickedYEdit->text(), "7");
+    EXPECT_EQ(control<QLineEdit>(w, "pickedXEdit")->text(), "8");
+    EXPECT_EQ(control<QLineEdit>(w, "pickedYEdit")->text(), "7");
 }
 
 TEST_F(CadToolsTest, AClickOnTheViewPicksTheLineEndNearIt) {
@@ -205,7 +209,7 @@ TEST_F(CadToolsTest, AClickOnTheViewPicksTheLineEndNearIt) {
             })
             .escape();
         dialogs.answerInput(std::nullopt);
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
     }
     (void)dialogs.takeTexts();
     EXPECT_EQ(w.points().XList, std::vector<std::string>{"500123.456"});
@@ -218,11 +222,11 @@ TEST_F(CadToolsTest, AFailedPickLeavesTheListsAndFields) {
         PickScript script(drawing());
         script.type("1,2").then([this] { drawing().window().close(); });  // the drawing closed mid-pick
         dialogs.answerInput(std::nullopt);
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
     EXPECT_EQ(w.points().size(), 1U);
-    EXPECT_EQ(w.pickedXEdit->text(), "1");
+    EXPECT_EQ(control<QLineEdit>(w, "pickedXEdit")->text(), "1");
     // No drawing running: the pick fails at once, and nothing is started.
     w.pickPoints();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
@@ -233,23 +237,23 @@ TEST_F(CadToolsTest, AFailedPickLeavesTheListsAndFields) {
 
 TEST_F(CadToolsTest, ABaseThatIsNotANumberShowsThePointAndKeepsItOut) {
     PointPickingWindow& w = *windows.pointPickingWindow;
-    w.stationNumberEdit->setText("1OO");
+    control<QLineEdit>(w, "stationNumberEdit")->setText("1OO");
     {
         PickScript script(drawing());
         script.type("5,6");
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
     }
     const Texts shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_TRUE(shown[0].contains("1OO")) << shown[0].toStdString();
-    EXPECT_EQ(w.pickedXEdit->text(), "5");
+    EXPECT_EQ(control<QLineEdit>(w, "pickedXEdit")->text(), "5");
     EXPECT_EQ(w.points().size(), 0U);
-    EXPECT_TRUE(w.pickButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w, "pickButton")->isEnabled());
 }
 
 TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
     PointPickingWindow& w = *windows.pointPickingWindow;
-    w.toWorkbookButton->click();  // empty lists: the header row only
+    control<QPushButton>(w, "toWorkbookButton")->click();  // empty lists: the header row only
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
     EXPECT_EQ(cellText(1, 1), "桩号");
     EXPECT_EQ(cellText(1, 3), "Y坐标");
@@ -258,11 +262,12 @@ TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
         PickScript script(drawing());
         script.type("1,10").type("2,20").type("3,30").escape();
         for (const char* label : {"P1", "P2", "P3"}) dialogs.answerInput(QString(label));
-        w.pickButton->click();
+        control<QPushButton>(w, "pickButton")->click();
     }
     (void)dialogs.takeTexts();
-    EXPECT_EQ(ListLines(*w.pointList), (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
-    w.toWorkbookButton->click();
+    EXPECT_EQ(ListLines(*control<QListWidget>(w, "pointList")),
+              (QStringList{"P3 x=3 y=30", "P2 x=2 y=20", "P1 x=1 y=10"}));
+    control<QPushButton>(w, "toWorkbookButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
     EXPECT_EQ(workbook().workbookCount(), 2) << "each output goes into a new workbook";
     EXPECT_EQ(cellText(2, 1), "P1");
@@ -277,15 +282,15 @@ TEST_F(CadToolsTest, OutputWaitsForARunningBatch) {
     PointPickingWindow& w = *windows.pointPickingWindow;
     const int before = workbook().isRunning() ? workbook().workbookCount() : 0;
     {
-        const LongAction batch(QStringLiteral("批量计算坐标"), {}, {});
-        EXPECT_FALSE(w.toWorkbookButton->isEnabled());
-        EXPECT_EQ(w.toWorkbookButton->toolTip(), "批量计算坐标正在进行，结束后才能使用");
+        const LongAction batch(windows.longActions, QStringLiteral("批量计算坐标"), {}, {});
+        EXPECT_FALSE(control<QPushButton>(w, "toWorkbookButton")->isEnabled());
+        EXPECT_EQ(control<QPushButton>(w, "toWorkbookButton")->toolTip(), "批量计算坐标正在进行，结束后才能使用");
         w.writePoints();  // as a shortcut or a script might, past the greyed button
         EXPECT_EQ(dialogs.takeTexts(), Texts{"另一项计算正在进行，请等它结束后再试"});
         EXPECT_EQ(workbook().isRunning() ? workbook().workbookCount() : 0, before) << "no workbook opened";
     }
-    ASSERT_TRUE(w.toWorkbookButton->isEnabled());
-    w.toWorkbookButton->click();
+    ASSERT_TRUE(control<QPushButton>(w, "toWorkbookButton")->isEnabled());
+    control<QPushButton>(w, "toWorkbookButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
 }
 
@@ -296,20 +301,23 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
     const auto heldBy = [](const QWidget* control, const QString& what) {
         return !control->isEnabled() && control->toolTip() == LongAction::Reason(what);
     };
-    const std::vector<QWidget*> starters = {
-        main.batchButton, windows.inverseWindow->computeButton, windows.pointPickingWindow->toWorkbookButton,
-        windows.drawingAssistantWindow->drawButton, windows.drawingAssistantWindow->countFromSheetToggle,
-        windows.azimuthWindow->pickAButton};
+    const std::vector<QWidget*> starters = {control<QPushButton>(main, "batchButton"),
+                                            control<QPushButton>(*windows.inverseWindow, "computeButton"),
+                                            control<QPushButton>(*windows.pointPickingWindow, "toWorkbookButton"),
+                                            control<QPushButton>(*windows.drawingAssistantWindow, "drawButton"),
+                                            control<QCheckBox>(*windows.drawingAssistantWindow, "countFromSheetToggle"),
+                                            control<QPushButton>(*windows.azimuthWindow, "pickAButton")};
     int checks = 0;
     {
         PickScript script(drawing());
         script.then([&] {
             for (QWidget* c : starters) EXPECT_TRUE(heldBy(c, "拾取点")) << c->objectName().toStdString();
-            EXPECT_TRUE(main.computeButton->isEnabled()) << "one station reads nothing a pick changes";
+            EXPECT_TRUE(control<QPushButton>(main, "computeButton")->isEnabled())
+                << "one station reads nothing a pick changes";
             ++checks;
         });
         script.escape();
-        windows.pointPickingWindow->pickButton->click();
+        control<QPushButton>(*windows.pointPickingWindow, "pickButton")->click();
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取点失败,请检查是否打开AutoCAD或者你已取消拾取点"});
 
@@ -317,16 +325,17 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!LongAction::Running()) return;
-        EXPECT_TRUE(heldBy(windows.pointPickingWindow->pickButton, "批量计算坐标"));
-        EXPECT_TRUE(heldBy(windows.inverseWindow->computeButton, "批量计算坐标"));
-        EXPECT_FALSE(main.addRowButton->isEnabled()) << "the table the batch reads";
+        if (!windows.longActions.running()) return;
+        EXPECT_TRUE(heldBy(control<QPushButton>(*windows.pointPickingWindow, "pickButton"), "批量计算坐标"));
+        EXPECT_TRUE(heldBy(control<QPushButton>(*windows.inverseWindow, "computeButton"), "批量计算坐标"));
+        EXPECT_FALSE(control<QPushButton>(main, "addRowButton")->isEnabled()) << "the table the batch reads";
         ++checks;
     });
     probe.start();
-    main.leftOffsetEdit->setText("1");  // stakes on both sides: enough rows for the event loop to run
-    main.batchIntervalEdit->setText("1");
-    main.batchButton->click();
+    // stakes on both sides: enough rows for the event loop to run
+    control<QLineEdit>(main, "leftOffsetEdit")->setText("1");
+    control<QLineEdit>(main, "batchIntervalEdit")->setText("1");
+    control<QPushButton>(main, "batchButton")->click();
     probe.stop();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_GE(checks, 2);
@@ -356,7 +365,7 @@ TEST_F(CadToolsTest, EachFailedCellWriteHasItsBoxAndTheOutputGoesOn) {
     EXPECT_EQ(dialogs.takeTitles(), (Texts{"错误", "错误", "错误"}));
     EXPECT_EQ(sheet.opens, 1);
 
-    emit windows.pointPickingWindow->helpLink->clicked();
+    emit control<ClickableLabel>(*windows.pointPickingWindow, "helpLink")->clicked();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"限于软件内容不提供帮助，请参考相关资料"});
 }
 
@@ -369,9 +378,9 @@ bool DarkAt(const QImage& image, int x, int y) {
 TEST_F(CadToolsTest, AzimuthFollowsEveryChange) {
     AzimuthWindow& w = *windows.azimuthWindow;
     EXPECT_EQ(w.windowTitle(), "方位角计算");
-    EXPECT_EQ(w.azimuthEdit->text(), "45");
-    EXPECT_EQ(w.azimuthDmsEdit->text(), "45-0-0");
-    EXPECT_EQ(w.distanceEdit->text(), "AB间距=141.421");
+    EXPECT_EQ(control<QLineEdit>(w, "azimuthEdit")->text(), "45");
+    EXPECT_EQ(control<QLineEdit>(w, "azimuthDmsEdit")->text(), "45-0-0");
+    EXPECT_EQ(control<QLineEdit>(w, "distanceEdit")->text(), "AB间距=141.421");
     EXPECT_FALSE(w.figureDegrees().has_value()) << "no figure until a field changes";
     struct Case {
         const char *xb, *yb, *degrees, *dms, *distance;
@@ -386,17 +395,17 @@ TEST_F(CadToolsTest, AzimuthFollowsEveryChange) {
         {"abc", "0", "无效的输入", "无效的输入", "无效的输入"},
     };
     for (const Case& c : cases) {
-        w.xbEdit->setText(c.xb);
-        w.ybEdit->setText(c.yb);
+        control<QLineEdit>(w, "xbEdit")->setText(c.xb);
+        control<QLineEdit>(w, "ybEdit")->setText(c.yb);
         if (c.degrees != nullptr) {
-            EXPECT_EQ(w.azimuthEdit->text(), c.degrees) << c.xb << "," << c.yb;
+            EXPECT_EQ(control<QLineEdit>(w, "azimuthEdit")->text(), c.degrees) << c.xb << "," << c.yb;
         }
-        EXPECT_EQ(w.azimuthDmsEdit->text(), c.dms) << c.xb << "," << c.yb;
-        EXPECT_EQ(w.distanceEdit->text(), c.distance) << c.xb << "," << c.yb;
+        EXPECT_EQ(control<QLineEdit>(w, "azimuthDmsEdit")->text(), c.dms) << c.xb << "," << c.yb;
+        EXPECT_EQ(control<QLineEdit>(w, "distanceEdit")->text(), c.distance) << c.xb << "," << c.yb;
     }
     EXPECT_TRUE(w.figureInvalid());
-    w.xbEdit->setText("-100");  // the next valid change restores the results
-    EXPECT_EQ(w.azimuthEdit->text(), "180");
+    control<QLineEdit>(w, "xbEdit")->setText("-100");  // the next valid change restores the results
+    EXPECT_EQ(control<QLineEdit>(w, "azimuthEdit")->text(), "180");
     EXPECT_EQ(w.figureDegrees(), 180);
     EXPECT_FALSE(w.figureInvalid());
 }
@@ -407,8 +416,8 @@ TEST_F(CadToolsTest, TheBearingFigureIsDrawnInTheLowerLeftCorner) {
     const QImage blank = w.grab().toImage();
     EXPECT_FALSE(DarkAt(blank, 35, h - 50)) << "nothing drawn at start";
 
-    w.ybEdit->setText("0");  // B (100, 0): due north
-    w.xbEdit->setText("0");  // A equal to B: invalid, written over the north figure
+    control<QLineEdit>(w, "ybEdit")->setText("0");  // B (100, 0): due north
+    control<QLineEdit>(w, "xbEdit")->setText("0");  // A equal to B: invalid, written over the north figure
     ASSERT_TRUE(w.figureInvalid());
     QImage image = w.grab().toImage();
     bool text = false;
@@ -417,8 +426,8 @@ TEST_F(CadToolsTest, TheBearingFigureIsDrawnInTheLowerLeftCorner) {
     }
     EXPECT_TRUE(text) << "无效图形";
 
-    w.xbEdit->setText("0");
-    w.ybEdit->setText("100");  // due east: north line, quarter arc, east line
+    control<QLineEdit>(w, "xbEdit")->setText("0");
+    control<QLineEdit>(w, "ybEdit")->setText("100");  // due east: north line, quarter arc, east line
     ASSERT_EQ(w.figureDegrees(), 90);
     image = w.grab().toImage();
     EXPECT_TRUE(DarkAt(image, 35, h - 50)) << "north line";
@@ -432,29 +441,30 @@ TEST_F(CadToolsTest, PicksFillTheFieldsToTheThousandth) {
     {
         PickScript script(drawing());
         script.type("0.0625,-3.0004").type("100.0005,100");
-        w.pickAButton->click();
+        control<QPushButton>(w, "pickAButton")->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第一点成功"});
-        w.swapXYToggle->setChecked(true);
-        w.pickBButton->click();
+        control<QCheckBox>(w, "swapXYToggle")->setChecked(true);
+        control<QPushButton>(w, "pickBButton")->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第二点成功"});
         EXPECT_EQ(script.prompts, (Texts{"请你拾取第一点:", "请你拾取第二点:"}));
     }
-    EXPECT_EQ(w.xaEdit->text(), "0.062");  // halves to even
-    EXPECT_EQ(w.yaEdit->text(), "-3");
-    EXPECT_EQ(w.xbEdit->text(), "100") << "swapped";
-    EXPECT_EQ(w.ybEdit->text(), "100");
-    EXPECT_EQ(w.distanceEdit->text(), "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(
-                                              std::hypot(100 - 0.062, 100 + 3)))));
+    EXPECT_EQ(control<QLineEdit>(w, "xaEdit")->text(), "0.062");  // halves to even
+    EXPECT_EQ(control<QLineEdit>(w, "yaEdit")->text(), "-3");
+    EXPECT_EQ(control<QLineEdit>(w, "xbEdit")->text(), "100") << "swapped";
+    EXPECT_EQ(control<QLineEdit>(w, "ybEdit")->text(), "100");
+    EXPECT_EQ(
+        control<QLineEdit>(w, "distanceEdit")->text(),
+        "AB间距=" + QString::fromStdString(NumberToText(RoundThousandthsHalfEven(std::hypot(100 - 0.062, 100 + 3)))));
     {
         PickScript script(drawing());
         script.escape();
-        w.pickBButton->click();
+        control<QPushButton>(w, "pickBButton")->click();
     }
     EXPECT_EQ(dialogs.takeTexts(), Texts{"拾取第二点失败,请检查是否打开AutoCAD"});
-    EXPECT_EQ(w.xbEdit->text(), "100") << "a cancelled pick keeps the coordinates";
-    EXPECT_EQ(w.ybEdit->text(), "100");
-    EXPECT_TRUE(w.pickAButton->isEnabled());
-    EXPECT_TRUE(w.pickBButton->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(w, "xbEdit")->text(), "100") << "a cancelled pick keeps the coordinates";
+    EXPECT_EQ(control<QLineEdit>(w, "ybEdit")->text(), "100");
+    EXPECT_TRUE(control<QPushButton>(w, "pickAButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w, "pickBButton")->isEnabled());
 }
 
 // ---- Drawing assistant
@@ -474,11 +484,13 @@ protected:
 TEST_F(DrawingAssistantTest, DefaultsAndLook) {
     EXPECT_EQ(w().windowTitle(), "Quennet绘图助理3.4(客户坐标系绘图版)");
     EXPECT_TRUE(w().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(w().startRowSpin->value(), 2);
-    EXPECT_EQ(w().countSpin->minimum(), 2);
-    EXPECT_EQ(w().textHeightSpin->maximum(), 90000);
-    EXPECT_FALSE(w().countFromSheetToggle->isChecked() || w().startFromActiveCellToggle->isChecked() || w().remarksToggle->isChecked());
-    EXPECT_TRUE(w().helpText->toPlainText().startsWith("操作说明："));
+    EXPECT_EQ(control<QSpinBox>(w(), "startRowSpin")->value(), 2);
+    EXPECT_EQ(control<QSpinBox>(w(), "countSpin")->minimum(), 2);
+    EXPECT_EQ(control<QSpinBox>(w(), "textHeightSpin")->maximum(), 90000);
+    EXPECT_FALSE(control<QCheckBox>(w(), "countFromSheetToggle")->isChecked() ||
+                 control<QCheckBox>(w(), "startFromActiveCellToggle")->isChecked() ||
+                 control<QCheckBox>(w(), "remarksToggle")->isChecked());
+    EXPECT_TRUE(control<QPlainTextEdit>(w(), "helpText")->toPlainText().startsWith("操作说明："));
 }
 
 TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
@@ -489,13 +501,13 @@ TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
     put(2, 5, "起点");
     put(3, 5, "终点");
     selectCell(2, 5);
-    w().remarksToggle->click();
-    EXPECT_EQ(w().remarkRowLabel->text(), "行:2");
-    EXPECT_EQ(w().remarkColumnLabel->text(), "列:5");
-    EXPECT_EQ(w().remarksToggle->text(), "拾取Excel备注完毕");
-    EXPECT_EQ(w().startColumnSpin->value(), 1) << "the start cell stays";
-    w().textHeightSpin->setValue(3);
-    w().drawButton->click();
+    control<QCheckBox>(w(), "remarksToggle")->click();
+    EXPECT_EQ(control<QLabel>(w(), "remarkRowLabel")->text(), "行:2");
+    EXPECT_EQ(control<QLabel>(w(), "remarkColumnLabel")->text(), "列:5");
+    EXPECT_EQ(control<QCheckBox>(w(), "remarksToggle")->text(), "拾取Excel备注完毕");
+    EXPECT_EQ(control<QSpinBox>(w(), "startColumnSpin")->value(), 1) << "the start cell stays";
+    control<QSpinBox>(w(), "textHeightSpin")->setValue(3);
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"提示"});
     ASSERT_EQ(drawn().lines.size(), 1U);
@@ -504,8 +516,8 @@ TEST_F(DrawingAssistantTest, TwoRowsGiveOneLineAndWithRemarksTwoTexts) {
     ASSERT_EQ(drawn().texts.size(), 2U);
     EXPECT_EQ(drawn().texts[1].text, "终点");
     EXPECT_EQ(drawn().texts[1].height, 3);
-    EXPECT_EQ(w().progressBar->value(), 0);
-    EXPECT_TRUE(w().drawButton->isEnabled());
+    EXPECT_EQ(control<QProgressBar>(w(), "progressBar")->value(), 0);
+    EXPECT_TRUE(control<QPushButton>(w(), "drawButton")->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, TheCountSearchStopsAtZeroAndACountAboveItDrawsNothing) {
@@ -514,22 +526,22 @@ TEST_F(DrawingAssistantTest, TheCountSearchStopsAtZeroAndACountAboveItDrawsNothi
     put(4, 1, "7");
     put(5, 1, "0");
     put(6, 1, "8");
-    w().countFromSheetToggle->click();
-    EXPECT_EQ(w().countSpin->value(), 3);
-    EXPECT_FALSE(w().countSpin->isEnabled());
-    EXPECT_EQ(w().countFromSheetToggle->text(), "搜索坐标数完毕");
-    w().countFromSheetToggle->click();
-    EXPECT_TRUE(w().countSpin->isEnabled());
-    EXPECT_EQ(w().countFromSheetToggle->text(), "自动搜索坐标数");
+    control<QCheckBox>(w(), "countFromSheetToggle")->click();
+    EXPECT_EQ(control<QSpinBox>(w(), "countSpin")->value(), 3);
+    EXPECT_FALSE(control<QSpinBox>(w(), "countSpin")->isEnabled());
+    EXPECT_EQ(control<QCheckBox>(w(), "countFromSheetToggle")->text(), "搜索坐标数完毕");
+    control<QCheckBox>(w(), "countFromSheetToggle")->click();
+    EXPECT_TRUE(control<QSpinBox>(w(), "countSpin")->isEnabled());
+    EXPECT_EQ(control<QCheckBox>(w(), "countFromSheetToggle")->text(), "自动搜索坐标数");
 
-    w().countSpin->setValue(4);
-    w().drawButton->click();
+    control<QSpinBox>(w(), "countSpin")->setValue(4);
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入坐标数大于自动搜索坐标数，\n程序自动退出计算"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"提示"});
     EXPECT_TRUE(drawn().empty());
 
-    w().countSpin->setValue(2);  // below the number found: only the first two points
-    w().drawButton->click();
+    control<QSpinBox>(w(), "countSpin")->setValue(2);  // below the number found: only the first two points
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().lines.size(), 1U);
     EXPECT_EQ(drawn().lines[0].end, (CadPoint{-0.25, 0, 0}));
@@ -540,10 +552,10 @@ TEST_F(DrawingAssistantTest, TheOriginIsSubtractedInTheUserSystem) {
     put(2, 2, "567.8");
     put(3, 1, "3000");
     put(3, 2, "500");
-    w().originXSpin->setValue(3000);
-    w().originYSpin->setValue(500);
+    control<QSpinBox>(w(), "originXSpin")->setValue(3000);
+    control<QSpinBox>(w(), "originYSpin")->setValue(500);
     drawing().window().setUcs({100000, 200000, 0});
-    w().drawButton->click();
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().lines.size(), 1U);
     const CadPoint user = drawing().window().worldToUser(drawn().lines[0].start);
@@ -562,37 +574,38 @@ TEST_F(DrawingAssistantTest, RemarksComeFromTheirOwnRowsWhateverTheStartRow) {
     put(31, 1, "5.5");
     put(32, 1, "丙");
     selectCell(10, 3);
-    w().startFromActiveCellToggle->click();  // the start cell from the active cell; the count 2 stays within 3
-    EXPECT_EQ(w().startRowSpin->value(), 10);
-    EXPECT_EQ(w().startColumnSpin->value(), 3);
-    EXPECT_FALSE(w().startRowSpin->isEnabled());
-    EXPECT_EQ(w().startFromActiveCellToggle->text(), "拾取X位置完毕");
-    w().countSpin->setValue(3);
+    // the start cell from the active cell; the count 2 stays within 3
+    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();
+    EXPECT_EQ(control<QSpinBox>(w(), "startRowSpin")->value(), 10);
+    EXPECT_EQ(control<QSpinBox>(w(), "startColumnSpin")->value(), 3);
+    EXPECT_FALSE(control<QSpinBox>(w(), "startRowSpin")->isEnabled());
+    EXPECT_EQ(control<QCheckBox>(w(), "startFromActiveCellToggle")->text(), "拾取X位置完毕");
+    control<QSpinBox>(w(), "countSpin")->setValue(3);
     selectCell(30, 1);
-    w().remarksToggle->click();
-    w().drawButton->click();
+    control<QCheckBox>(w(), "remarksToggle")->click();
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     ASSERT_EQ(drawn().texts.size(), 3U);
     EXPECT_EQ(drawn().texts[0].text, "甲");
     EXPECT_EQ(drawn().texts[1].text, "5.5");
     EXPECT_EQ(drawn().texts[2].position, (CadPoint{120, 1, 0}));
 
-    w().startFromActiveCellToggle->click();
-    EXPECT_TRUE(w().startRowSpin->isEnabled());
-    EXPECT_EQ(w().startFromActiveCellToggle->text(), "自动拾取X位置");
+    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();
+    EXPECT_TRUE(control<QSpinBox>(w(), "startRowSpin")->isEnabled());
+    EXPECT_EQ(control<QCheckBox>(w(), "startFromActiveCellToggle")->text(), "自动拾取X位置");
 }
 
 TEST_F(DrawingAssistantTest, AStartCellBelowTooFewPointsTakesTheCountFound) {
     put(5, 2, "1");
     put(5, 3, "1");
     put(6, 2, "2");
-    w().countSpin->setValue(9);
+    control<QSpinBox>(w(), "countSpin")->setValue(9);
     selectCell(5, 2);
-    w().startFromActiveCellToggle->click();
+    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入坐标数大于自动搜索坐标数，\n坐标数自动改为自动搜索个数"});
-    EXPECT_TRUE(w().countFromSheetToggle->isChecked());
-    EXPECT_EQ(w().countSpin->value(), 2);
-    EXPECT_FALSE(w().countSpin->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(w(), "countFromSheetToggle")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(w(), "countSpin")->value(), 2);
+    EXPECT_FALSE(control<QSpinBox>(w(), "countSpin")->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
@@ -602,16 +615,16 @@ TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
     put(3, 2, "北");  // a text where a number belongs
     put(4, 1, "50");
     put(4, 2, "60");
-    w().countSpin->setValue(3);
-    w().drawButton->click();
+    control<QSpinBox>(w(), "countSpin")->setValue(3);
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"意外错误:请将AutoCAD设置为画图状态，请重新操作"});
     EXPECT_EQ(dialogs.takeTitles(), Texts{"错误"});
     EXPECT_TRUE(drawn().empty()) << "not even the first line";
-    EXPECT_TRUE(w().drawButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w(), "drawButton")->isEnabled());
 
     put(3, 2, "40");
     put(3, 1, "=\"x\"");  // a formula giving a text ends the count: the count is then too large
-    w().drawButton->click();
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"错误--未打开Excel", "输入坐标数大于自动搜索坐标数，\n程序自动退出计算"}));
     EXPECT_TRUE(drawn().empty());
 }
@@ -619,11 +632,11 @@ TEST_F(DrawingAssistantTest, BadCellsDrawNothing) {
 TEST_F(DrawingAssistantTest, NoWorkbookRunning) {
     workbook().close();  // the only workbook has no changes: nothing asked
     ASSERT_FALSE(workbook().isRunning());
-    w().drawButton->click();
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"错误--未打开Excel", "输入坐标数大于自动搜索坐标数，\n程序自动退出计算"}));
-    w().remarksToggle->click();
+    control<QCheckBox>(w(), "remarksToggle")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--未打开Excel"});
-    EXPECT_EQ(w().remarkRowLabel->text(), "行:2") << "the remarks start at the start cell";
+    EXPECT_EQ(control<QLabel>(w(), "remarkRowLabel")->text(), "行:2") << "the remarks start at the start cell";
     EXPECT_TRUE(drawn().empty());
 }
 
@@ -634,7 +647,7 @@ TEST_F(DrawingAssistantTest, TheDrawingIsStartedWhenItIsNotRunning) {
     put(3, 2, "2");
     drawing().window().close();
     ASSERT_FALSE(drawing().running());
-    w().drawButton->click();
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_TRUE(drawing().running());
     EXPECT_EQ(drawn().lines.size(), 1U);
@@ -645,14 +658,14 @@ TEST_F(DrawingAssistantTest, TheRunButtonWaitsForTheRunToEnd) {
         put(r, 1, std::to_string(r).c_str());
         put(r, 2, "0");
     }
-    w().countSpin->setValue(5);
+    control<QSpinBox>(w(), "countSpin")->setValue(5);
     int clicksDuringRun = 0;
     bool disabledDuringRun = false;
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!w().drawButton->isEnabled()) disabledDuringRun = true;
-        w().drawButton->click();  // refused while the run is on
+        if (!control<QPushButton>(w(), "drawButton")->isEnabled()) disabledDuringRun = true;
+        control<QPushButton>(w(), "drawButton")->click();  // refused while the run is on
         ++clicksDuringRun;
     });
     probe.start();
@@ -662,7 +675,7 @@ TEST_F(DrawingAssistantTest, TheRunButtonWaitsForTheRunToEnd) {
     EXPECT_TRUE(disabledDuringRun);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
     EXPECT_EQ(drawn().lines.size(), 4U);
-    EXPECT_TRUE(w().drawButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w(), "drawButton")->isEnabled());
 }
 
 TEST_F(DrawingAssistantTest, TheMainWindowFollowsTheMovedWindow) {
@@ -704,7 +717,7 @@ TEST_F(DrawingAssistantTest, TheWindowIsActiveWhenTheApplicationComesBack) {
 // The main window's batch (its defaults: every 10 m, stakes at offset 0) into the workbook, drawn by
 // the drawing assistant, saved as DXF and read back: every station where the alignment puts it.
 TEST_F(DrawingAssistantTest, ABatchOfStationsDrawnAndSavedAsDxf) {
-    windows.mainWindow->batchButton->click();
+    control<QPushButton>(*windows.mainWindow, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     const ElementList elements = ReadElements(ExampleElementTable());
     const BatchPlan plan = PlanBatch(elements, 10);
@@ -715,15 +728,15 @@ TEST_F(DrawingAssistantTest, ABatchOfStationsDrawnAndSavedAsDxf) {
     }
     // The left stakes (offset 0: the centre line) from B2 on, the chainages as remarks from A2 on.
     selectCell(2, 2);
-    w().startFromActiveCellToggle->click();
-    w().countFromSheetToggle->click();
-    EXPECT_EQ(w().countSpin->value(), plan.Count);
+    control<QCheckBox>(w(), "startFromActiveCellToggle")->click();
+    control<QCheckBox>(w(), "countFromSheetToggle")->click();
+    EXPECT_EQ(control<QSpinBox>(w(), "countSpin")->value(), plan.Count);
     selectCell(2, 1);
-    w().remarksToggle->click();
+    control<QCheckBox>(w(), "remarksToggle")->click();
     drawing().window().setUcs({404000, 597000, 0});
-    w().originXSpin->setValue(404000);  // the sheet's coordinates shifted into the user system
-    w().originYSpin->setValue(597000);
-    w().drawButton->click();
+    control<QSpinBox>(w(), "originXSpin")->setValue(404000);  // the sheet's coordinates shifted into the user system
+    control<QSpinBox>(w(), "originYSpin")->setValue(597000);
+    control<QPushButton>(w(), "drawButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"绘图完毕"});
 
     test::TempFolder folder;

@@ -12,6 +12,7 @@
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
 #include "core/numbers.h"
+#include "support/control.h"
 #include "support/recording_report.h"
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
@@ -23,6 +24,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 class IntersectionWindowTest : public ::testing::Test {
 protected:
@@ -46,47 +49,50 @@ protected:
 
 TEST_F(IntersectionWindowTest, ComputesTheCurveTableOfItsPoints) {
     EXPECT_EQ(form->windowTitle(), "交点法");
-    EXPECT_TRUE(main->intersectionAction->isEnabled());
-    form->computeButton->click();
+    EXPECT_TRUE(control<QAction>(*main, "intersectionAction")->isEnabled());
+    control<QPushButton>(*form, "computeButton")->click();
     const auto expected = CurveTableTexts(ComputeCurveTable(ReadIntersectionTable(ExampleIntersectionTable()), 0));
-    ASSERT_EQ(form->curveGrid->table().rowCount(), static_cast<int>(expected.size()));
+    ASSERT_EQ(control<TableGrid>(*form, "curveGrid")->table().rowCount(), static_cast<int>(expected.size()));
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (std::size_t c = 0; c < expected[r].size(); ++c) {
-            EXPECT_EQ(gridCell(form->curveGrid, static_cast<int>(r), static_cast<int>(c)), expected[r][c]) << r << "," << c;
+            EXPECT_EQ(gridCell(control<TableGrid>(*form, "curveGrid"), static_cast<int>(r), static_cast<int>(c)),
+                      expected[r][c])
+                << r << "," << c;
         }
     }
     ASSERT_TRUE(form->LastCurveTable().has_value());
     EXPECT_EQ(form->LastCurveTable()->Rows.size(), 2u);
-    EXPECT_TRUE(form->resultLabel->text().startsWith("2个交点")) << form->resultLabel->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "resultLabel")->text().startsWith("2个交点"))
+        << control<QLabel>(*form, "resultLabel")->text().toStdString();
 
     // A start chainage moves every main point by as much.
     const double zh = form->LastCurveTable()->Rows[0].ZH;
-    form->startChainageEdit->setText("1000");
-    form->computeButton->click();
+    control<QLineEdit>(*form, "startChainageEdit")->setText("1000");
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_NEAR(form->LastCurveTable()->Rows[0].ZH, zh + 1000, 1e-9);
 }
 
 TEST_F(IntersectionWindowTest, RefusalsNameThePointAndEmptyTheCurveTable) {
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     form->PointTableModel().setCell(2, 3, "abc");  // JD1's radius
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith("交点表无法计算\nJD1")) << texts[0].toStdString();
     EXPECT_FALSE(form->LastCurveTable().has_value());
-    EXPECT_EQ(form->curveGrid->table().rowCount(), 1);
+    EXPECT_EQ(control<TableGrid>(*form, "curveGrid")->table().rowCount(), 1);
 
     // Spirals too long for the deflection.
     form->PointTableModel().setCell(2, 3, "600");
     form->PointTableModel().setCell(2, 4, "900");
     form->PointTableModel().setCell(2, 5, "900");
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("JD1")) << texts[0].toStdString();
 
-    form->startChainageEdit->setText("K1+2OO");
-    form->computeButton->click();
+    control<QLineEdit>(*form, "startChainageEdit")->setText("K1+2OO");
+    control<QPushButton>(*form, "computeButton")->click();
     texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith("输入数据错误\n起点里程")) << texts[0].toStdString();
@@ -97,19 +103,19 @@ TEST_F(IntersectionWindowTest, RefusalsNameThePointAndEmptyTheCurveTable) {
 TEST_F(IntersectionWindowTest, GeneratedElementsReplaceTheMainTableAfterAQuestion) {
     const TextTable before = main->ElementTable();
     dialogs.answerYesNo(false);
-    form->generateButton->click();
+    control<QPushButton>(*form, "generateButton")->click();
     auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith("用交点表生成的")) << texts[0].toStdString();
     EXPECT_EQ(main->ElementTable(), before);
 
     dialogs.answerYesNo(true);
-    form->generateButton->click();
+    control<QPushButton>(*form, "generateButton")->click();
     texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[1].startsWith("已生成")) << texts[1].toStdString();
     EXPECT_EQ(main->ElementTable(), ElementTableFromIntersections(ReadIntersectionTable(form->PointTable()), 0));
-    EXPECT_TRUE(main->fileLabel->text().contains("交点法生成"));
+    EXPECT_TRUE(control<QLabel>(*main, "fileLabel")->text().contains("交点法生成"));
 
     const CurveTable curves = ComputeCurveTable(ReadIntersectionTable(form->PointTable()), 0);
     const ElementList elements = ReadElements(main->ElementTable());
@@ -127,7 +133,7 @@ TEST_F(IntersectionWindowTest, GeneratedElementsReplaceTheMainTableAfterAQuestio
 }
 
 TEST_F(IntersectionWindowTest, CurveTableGoesIntoTheWorkbookRowByRow) {
-    form->curveTableToWorkbookButton->click();
+    control<QPushButton>(*form, "curveTableToWorkbookButton")->click();
     auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "直曲表输出完成！");
@@ -141,22 +147,23 @@ TEST_F(IntersectionWindowTest, CurveTableGoesIntoTheWorkbookRowByRow) {
 
 TEST_F(IntersectionWindowTest, WaitsWhileALongActionRuns) {
     {
-        LongAction busy(QStringLiteral("批量计算坐标"), {}, {});
-        for (QPushButton* b : {form->generateButton, form->curveTableToWorkbookButton}) {
+        LongAction busy(windows.longActions, QStringLiteral("批量计算坐标"), {}, {});
+        for (QPushButton* b : {control<QPushButton>(*form, "generateButton"),
+                               control<QPushButton>(*form, "curveTableToWorkbookButton")}) {
             EXPECT_FALSE(b->isEnabled());
             EXPECT_EQ(b->toolTip(), LongAction::Reason(QStringLiteral("批量计算坐标")));
         }
-        EXPECT_TRUE(form->computeButton->isEnabled());  // reads only the window's own table
+        EXPECT_TRUE(control<QPushButton>(*form, "computeButton")->isEnabled());  // reads only the window's own table
     }
-    EXPECT_TRUE(form->generateButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "generateButton")->isEnabled());
 }
 
 TEST_F(IntersectionWindowTest, JointCheckPassesTheExampleAndMarksATypingError) {
     JointCheckWindow* check = windows.jointCheckWindow;
-    main->checkElementTableAction->trigger();
+    control<QAction>(*main, "checkElementTableAction")->trigger();
     EXPECT_TRUE(check->isVisible());
     const int joints = CountElements(ExampleElementTable()) - 1;
-    EXPECT_EQ(check->jointTable->rowCount(), joints);
+    EXPECT_EQ(control<QTableWidget>(*check, "jointTable")->rowCount(), joints);
     EXPECT_TRUE(main->statusBar()->currentMessage().contains("全部在限差内"))
         << main->statusBar()->currentMessage().toStdString();
 
@@ -164,19 +171,20 @@ TEST_F(IntersectionWindowTest, JointCheckPassesTheExampleAndMarksATypingError) {
     TextTable typed = ExampleElementTable();
     typed.setCell(3, 3, NumberToText(TextToNumber(typed.cell(3, 3)) + 0.01));
     main->ElementTableModel().replace(typed);
-    main->checkElementTableAction->trigger();
+    control<QAction>(*main, "checkElementTableAction")->trigger();
     EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
     int marked = 0;
-    for (int r = 0; r < check->jointTable->rowCount(); ++r) {
-        const bool red = check->jointTable->item(r, 0)->background().color() == QColor(255, 205, 205);
+    for (int r = 0; r < control<QTableWidget>(*check, "jointTable")->rowCount(); ++r) {
+        const bool red =
+            control<QTableWidget>(*check, "jointTable")->item(r, 0)->background().color() == QColor(255, 205, 205);
         EXPECT_EQ(red, check->Joints()[static_cast<std::size_t>(r)].Marked()) << r;
         marked += red ? 1 : 0;
     }
     EXPECT_EQ(marked, 2);
-    EXPECT_TRUE(check->summaryLabel->text().contains("有2个超出限差"));
+    EXPECT_TRUE(control<QLabel>(*check, "summaryLabel")->text().contains("有2个超出限差"));
 
-    check->gapEdit->setText("x");
-    check->checkButton->click();
+    control<QLineEdit>(*check, "gapEdit")->setText("x");
+    control<QPushButton>(*check, "checkButton")->click();
     const auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith("输入数据错误\n间隙限差")) << texts[0].toStdString();

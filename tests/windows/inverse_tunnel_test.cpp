@@ -21,6 +21,7 @@
 #include "core/tunnel/example_section.h"
 #include "core/tunnel/over_under_break.h"
 #include "io/table_file.h"
+#include "support/control.h"
 #include "support/element_rows.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -37,6 +38,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 const QString kOutside = QStringLiteral("点不在线路范围内");
 
@@ -83,9 +86,12 @@ protected:
     // The four compute buttons of the inverse and tunnel windows and the main table's edit toggle, with
     // whether the main and section tables are locked: all enabled and unlocked at rest.
     [[nodiscard]] bool atRest() {
-        return !LongAction::Running() && inverse->computeButton->isEnabled() && manual->computeButton->isEnabled() &&
-               manual->basePointButton->isEnabled() && oneClick->computeButton->isEnabled() && main->editToggle->isEnabled() &&
-               oneClick->editToggle->isEnabled() && !main->ElementTableModel().locked() &&
+        return !windows.longActions.running() && control<QPushButton>(*inverse, "computeButton")->isEnabled() &&
+               control<QPushButton>(*manual, "computeButton")->isEnabled() &&
+               control<QPushButton>(*manual, "basePointButton")->isEnabled() &&
+               control<QPushButton>(*oneClick, "computeButton")->isEnabled() &&
+               control<QCheckBox>(*main, "editToggle")->isEnabled() &&
+               control<QCheckBox>(*oneClick, "editToggle")->isEnabled() && !main->ElementTableModel().locked() &&
                !oneClick->SectionTableModel().locked();
     }
 
@@ -100,23 +106,23 @@ protected:
 // ---- The inverse window ----
 
 TEST_F(InverseTunnelTest, InverseInitialPointAndItsCaptionSequence) {
-    EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
-    EXPECT_FALSE(inverse->progressBar->isVisible());
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "未计算");
+    EXPECT_FALSE(control<QProgressBar>(*inverse, "progressBar")->isVisible());
     inverse->computeClicked();
-    EXPECT_EQ(inverse->chainageEdit->text(), "120");
-    EXPECT_EQ(inverse->offsetEdit->text(), "左边距=7");
-    EXPECT_EQ(inverse->centreXEdit->text(), "404485.53");
-    EXPECT_EQ(inverse->centreYEdit->text(), "598090.754");
-    EXPECT_EQ(inverse->elevationEdit->text(), "282.18");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "120");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "offsetEdit")->text(), "左边距=7");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "centreXEdit")->text(), "404485.53");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "centreYEdit")->text(), "598090.754");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "elevationEdit")->text(), "282.18");
     // The busy caption stays for one timer interval after the run, then "计算" comes back.
-    EXPECT_EQ(inverse->computeButton->text(), "正在计算");
-    EXPECT_TRUE(inverse->captionTimer->isActive());
-    EXPECT_EQ(inverse->captionTimer->interval(), 1000);
-    EXPECT_EQ(inverse->progressBar->value(), 0);
-    EXPECT_TRUE(inverse->progressBar->isHidden());
+    EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "正在计算");
+    EXPECT_TRUE(control<QTimer>(*inverse, "timer")->isActive());
+    EXPECT_EQ(control<QTimer>(*inverse, "timer")->interval(), 1000);
+    EXPECT_EQ(control<QProgressBar>(*inverse, "progressBar")->value(), 0);
+    EXPECT_TRUE(control<QProgressBar>(*inverse, "progressBar")->isHidden());
     inverse->captionTick();
-    EXPECT_EQ(inverse->computeButton->text(), "计算");
-    EXPECT_FALSE(inverse->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*inverse, "timer")->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -127,26 +133,26 @@ TEST_F(InverseTunnelTest, InverseRunHoldsEverythingWhileItYields) {
     bool checked = false;
     QTimer::singleShot(0, inverse, [&] {
         checked = true;
-        EXPECT_TRUE(inverse->progressBar->isVisibleTo(inverse));
-        EXPECT_EQ(inverse->progressBar->maximum(), maximum);
-        EXPECT_GT(inverse->progressBar->value(), 0);
-        EXPECT_EQ(inverse->computeButton->text(), "正在计算");
-        EXPECT_FALSE(inverse->computeButton->isEnabled());
-        EXPECT_FALSE(manual->basePointButton->isEnabled());
-        EXPECT_FALSE(oneClick->computeButton->isEnabled());
-        EXPECT_FALSE(main->editToggle->isEnabled());
+        EXPECT_TRUE(control<QProgressBar>(*inverse, "progressBar")->isVisibleTo(inverse));
+        EXPECT_EQ(control<QProgressBar>(*inverse, "progressBar")->maximum(), maximum);
+        EXPECT_GT(control<QProgressBar>(*inverse, "progressBar")->value(), 0);
+        EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "正在计算");
+        EXPECT_FALSE(control<QPushButton>(*inverse, "computeButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*manual, "basePointButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*oneClick, "computeButton")->isEnabled());
+        EXPECT_FALSE(control<QCheckBox>(*main, "editToggle")->isEnabled());
         EXPECT_TRUE(main->ElementTableModel().locked());
         // Handlers called anyway do nothing: a nested run would have written its results by now.
         inverse->computeClicked();
         manual->computeBasePoint();
         oneClick->computeBreak();
-        EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
-        EXPECT_EQ(manual->baseXEdit->text(), "404485.530");
-        EXPECT_EQ(oneClick->breakEdit->text(), "");
+        EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "未计算");
+        EXPECT_EQ(control<QLineEdit>(*manual, "baseXEdit")->text(), "404485.530");
+        EXPECT_EQ(control<QLineEdit>(*oneClick, "breakEdit")->text(), "");
     });
     inverse->computeClicked();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(inverse->chainageEdit->text(), "120");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "120");
     EXPECT_TRUE(atRest());
 }
 
@@ -154,11 +160,13 @@ TEST_F(InverseTunnelTest, InverseEmptyTableGivesTheMessageAndChangesNothing) {
     clearRoute();
     inverse->computeClicked();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    for (QLineEdit* e : {inverse->chainageEdit, inverse->offsetEdit, inverse->centreXEdit, inverse->centreYEdit, inverse->elevationEdit}) {
+    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"),
+                         control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"),
+                         control<QLineEdit>(*inverse, "elevationEdit")}) {
         EXPECT_EQ(e->text(), "未计算");
     }
-    EXPECT_EQ(inverse->computeButton->text(), "计算");
-    EXPECT_FALSE(inverse->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*inverse, "timer")->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -176,19 +184,21 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
         {"0", "-4", {"0", "左边距=4", "0", "0"}},       // on the normal through the start
     };
     for (const Case& c : cases) {
-        inverse->pointXEdit->setText(c.x);
-        inverse->pointYEdit->setText(c.y);
+        control<QLineEdit>(*inverse, "pointXEdit")->setText(c.x);
+        control<QLineEdit>(*inverse, "pointYEdit")->setText(c.y);
         inverse->computeClicked();
-        EXPECT_EQ(inverse->chainageEdit->text(), c.expected[0]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->offsetEdit->text(), c.expected[1]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->centreXEdit->text(), c.expected[2]) << c.x << "," << c.y;
-        EXPECT_EQ(inverse->centreYEdit->text(), c.expected[3]) << c.x << "," << c.y;
+        EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), c.expected[0]) << c.x << "," << c.y;
+        EXPECT_EQ(control<QLineEdit>(*inverse, "offsetEdit")->text(), c.expected[1]) << c.x << "," << c.y;
+        EXPECT_EQ(control<QLineEdit>(*inverse, "centreXEdit")->text(), c.expected[2]) << c.x << "," << c.y;
+        EXPECT_EQ(control<QLineEdit>(*inverse, "centreYEdit")->text(), c.expected[3]) << c.x << "," << c.y;
     }
     // Before the start, off the normal there: no foot.
-    inverse->pointXEdit->setText("-10");
-    inverse->pointYEdit->setText("-10");
+    control<QLineEdit>(*inverse, "pointXEdit")->setText("-10");
+    control<QLineEdit>(*inverse, "pointYEdit")->setText("-10");
     inverse->computeClicked();
-    for (QLineEdit* e : {inverse->chainageEdit, inverse->offsetEdit, inverse->centreXEdit, inverse->centreYEdit, inverse->elevationEdit}) {
+    for (QLineEdit* e : {control<QLineEdit>(*inverse, "chainageEdit"), control<QLineEdit>(*inverse, "offsetEdit"),
+                         control<QLineEdit>(*inverse, "centreXEdit"), control<QLineEdit>(*inverse, "centreYEdit"),
+                         control<QLineEdit>(*inverse, "elevationEdit")}) {
         EXPECT_EQ(e->text(), kOutside);
     }
 }
@@ -196,32 +206,32 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
 // A text or cell that is not a number reaches the default error report before anything changes; the
 // window and the main table are at rest again.
 TEST_F(InverseTunnelTest, InverseBadInputChangesNothing) {
-    inverse->pointXEdit->setText("abc");
-    inverse->computeButton->click();
+    control<QLineEdit>(*inverse, "pointXEdit")->setText("abc");
+    control<QPushButton>(*inverse, "computeButton")->click();
     const auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("abc")) << texts[0].toStdString();
-    inverse->pointXEdit->setText("404491.729");
+    control<QLineEdit>(*inverse, "pointXEdit")->setText("404491.729");
     main->ElementTableModel().setCell(2, 3, "4x");
-    inverse->computeButton->click();
+    control<QPushButton>(*inverse, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts().size(), 1u);
-    EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
-    EXPECT_EQ(inverse->computeButton->text(), "计算");
-    EXPECT_TRUE(inverse->progressBar->isHidden());
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "未计算");
+    EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "计算");
+    EXPECT_TRUE(control<QProgressBar>(*inverse, "progressBar")->isHidden());
     EXPECT_TRUE(atRest());
 }
 
 // ---- The manual tunnel window ----
 
 TEST_F(InverseTunnelTest, ManualTransformOfTheInitialValuesAndItsCaption) {
-    manual->computeButton->click();
-    EXPECT_EQ(manual->sectionXEdit->text(), "4.573");
-    EXPECT_EQ(manual->sectionYEdit->text(), "7");
-    EXPECT_EQ(manual->computeButton->text(), "已经计算");
-    EXPECT_TRUE(manual->captionTimer->isActive());
+    control<QPushButton>(*manual, "computeButton")->click();
+    EXPECT_EQ(control<QLineEdit>(*manual, "sectionXEdit")->text(), "4.573");
+    EXPECT_EQ(control<QLineEdit>(*manual, "sectionYEdit")->text(), "7");
+    EXPECT_EQ(control<QPushButton>(*manual, "computeButton")->text(), "已经计算");
+    EXPECT_TRUE(control<QTimer>(*manual, "timer")->isActive());
     manual->captionTick();
-    EXPECT_EQ(manual->computeButton->text(), "计算");
-    EXPECT_FALSE(manual->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*manual, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*manual, "timer")->isActive());
 }
 
 TEST_F(InverseTunnelTest, ManualTransformCases) {
@@ -241,24 +251,26 @@ TEST_F(InverseTunnelTest, ManualTransformCases) {
         {{"0", "0", "0", "0", "0", "0.1875"}, 1, "0.188", "0"},
     };
     for (const Case& c : cases) {
-        const std::array<QLineEdit*, 6> edits{manual->baseXEdit, manual->baseYEdit, manual->baseZEdit,
-                                              manual->pointXEdit, manual->pointYEdit, manual->pointZEdit};
+        const std::array<QLineEdit*, 6> edits{
+            control<QLineEdit>(*manual, "baseXEdit"),  control<QLineEdit>(*manual, "baseYEdit"),
+            control<QLineEdit>(*manual, "baseZEdit"),  control<QLineEdit>(*manual, "pointXEdit"),
+            control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit")};
         for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(c.fields[i]);
-        manual->sideCombo->setCurrentIndex(c.side);
+        control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(c.side);
         manual->computeSectionPoint();
-        EXPECT_EQ(manual->sectionXEdit->text(), c.xn) << c.fields[5];
-        EXPECT_EQ(manual->sectionYEdit->text(), c.yn) << c.fields[5] << " side " << c.side;
+        EXPECT_EQ(control<QLineEdit>(*manual, "sectionXEdit")->text(), c.xn) << c.fields[5];
+        EXPECT_EQ(control<QLineEdit>(*manual, "sectionYEdit")->text(), c.yn) << c.fields[5] << " side " << c.side;
     }
 }
 
 TEST_F(InverseTunnelTest, ManualTransformWithAnEmptyFieldFails) {
     manual->computeSectionPoint();
-    manual->baseZEdit->clear();
+    control<QLineEdit>(*manual, "baseZEdit")->clear();
     manual->computeSectionPoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"数据输入错误"});
-    EXPECT_EQ(manual->computeButton->text(), "计算");
-    EXPECT_FALSE(manual->captionTimer->isActive());
-    EXPECT_EQ(manual->sectionXEdit->text(), "4.573");  // the last result stays
+    EXPECT_EQ(control<QPushButton>(*manual, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*manual, "timer")->isActive());
+    EXPECT_EQ(control<QLineEdit>(*manual, "sectionXEdit")->text(), "4.573");  // the last result stays
 }
 
 TEST_F(InverseTunnelTest, LocateBasePointTakesTheCentreStakeAndTheSide) {
@@ -277,49 +289,53 @@ TEST_F(InverseTunnelTest, LocateBasePointTakesTheCentreStakeAndTheSide) {
         {"404424.426", "597987.49", 0, "右侧", "404424.426", "597987.49", "276.18"},   // the start's centre stake
     };
     for (const Case& c : cases) {
-        manual->pointXEdit->setText(c.xa);
-        manual->pointYEdit->setText(c.ya);
-        manual->sideCombo->setCurrentIndex(c.sideBefore);
+        control<QLineEdit>(*manual, "pointXEdit")->setText(c.xa);
+        control<QLineEdit>(*manual, "pointYEdit")->setText(c.ya);
+        control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(c.sideBefore);
         manual->computeBasePoint();
-        EXPECT_EQ(manual->baseXEdit->text(), c.x0) << c.xa;
-        EXPECT_EQ(manual->baseYEdit->text(), c.y0) << c.xa;
-        EXPECT_EQ(manual->baseZEdit->text(), c.z0) << c.xa;
-        EXPECT_EQ(manual->sideCombo->currentText(), c.side) << c.xa;
+        EXPECT_EQ(control<QLineEdit>(*manual, "baseXEdit")->text(), c.x0) << c.xa;
+        EXPECT_EQ(control<QLineEdit>(*manual, "baseYEdit")->text(), c.y0) << c.xa;
+        EXPECT_EQ(control<QLineEdit>(*manual, "baseZEdit")->text(), c.z0) << c.xa;
+        EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->currentText(), c.side) << c.xa;
         // The run shows in the inverse window.
-        EXPECT_EQ(inverse->pointXEdit->text(), c.xa);
-        EXPECT_EQ(inverse->elevationEdit->text(), c.z0);
+        EXPECT_EQ(control<QLineEdit>(*inverse, "pointXEdit")->text(), c.xa);
+        EXPECT_EQ(control<QLineEdit>(*inverse, "elevationEdit")->text(), c.z0);
     }
     EXPECT_TRUE(atRest());
 }
 
 TEST_F(InverseTunnelTest, LocateBasePointWithoutFootOrElements) {
-    manual->sideCombo->setCurrentIndex(0);
-    manual->pointXEdit->setText("0");
-    manual->pointYEdit->setText("0");
+    control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(0);
+    control<QLineEdit>(*manual, "pointXEdit")->setText("0");
+    control<QLineEdit>(*manual, "pointYEdit")->setText("0");
     manual->computeBasePoint();
-    for (QLineEdit* e : {manual->baseXEdit, manual->baseYEdit, manual->baseZEdit}) EXPECT_EQ(e->text(), kOutside);
-    EXPECT_EQ(manual->sideCombo->currentText(), "左侧");
+    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"),
+                         control<QLineEdit>(*manual, "baseZEdit")})
+        EXPECT_EQ(e->text(), kOutside);
+    EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->currentText(), "左侧");
     manual->computeSectionPoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"数据输入错误"});
 
     // Without elements there is no base point: the fields keep what they held.
-    manual->baseXEdit->setText("1");
+    control<QLineEdit>(*manual, "baseXEdit")->setText("1");
     clearRoute();
     manual->computeBasePoint();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    EXPECT_EQ(manual->baseXEdit->text(), "1");
-    EXPECT_EQ(manual->baseYEdit->text(), kOutside);
+    EXPECT_EQ(control<QLineEdit>(*manual, "baseXEdit")->text(), "1");
+    EXPECT_EQ(control<QLineEdit>(*manual, "baseYEdit")->text(), kOutside);
 }
 
 TEST_F(InverseTunnelTest, ManualClearEmptiesEightFieldsAndKeepsTheSide) {
     manual->computeSectionPoint();
-    manual->sideCombo->setCurrentIndex(0);
-    manual->clearButton->click();
-    for (QLineEdit* e : {manual->baseXEdit, manual->baseYEdit, manual->baseZEdit, manual->pointXEdit, manual->pointYEdit, manual->pointZEdit,
-                         manual->sectionXEdit, manual->sectionYEdit}) {
+    control<QComboBox>(*manual, "sideCombo")->setCurrentIndex(0);
+    control<QPushButton>(*manual, "clearButton")->click();
+    for (QLineEdit* e : {control<QLineEdit>(*manual, "baseXEdit"), control<QLineEdit>(*manual, "baseYEdit"),
+                         control<QLineEdit>(*manual, "baseZEdit"), control<QLineEdit>(*manual, "pointXEdit"),
+                         control<QLineEdit>(*manual, "pointYEdit"), control<QLineEdit>(*manual, "pointZEdit"),
+                         control<QLineEdit>(*manual, "sectionXEdit"), control<QLineEdit>(*manual, "sectionYEdit")}) {
         EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
     }
-    EXPECT_EQ(manual->sideCombo->currentText(), "左侧");
+    EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->currentText(), "左侧");
     manual->captionTick();
 }
 
@@ -333,30 +349,31 @@ TEST_F(InverseTunnelTest, OneClickPaintsTheChainIntoTheThreeWindows) {
     ASSERT_EQ(expected.Outcome, OverUnderBreakOutcome::Completed);
     ASSERT_TRUE(expected.Section && expected.Inverse && expected.BasePoint);
 
-    oneClick->computeButton->click();
+    control<QPushButton>(*oneClick, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-    EXPECT_EQ(oneClick->breakEdit->text().toStdString(), expected.Break);
-    EXPECT_TRUE(oneClick->breakEdit->text().startsWith("超挖=") || oneClick->breakEdit->text().startsWith("欠挖="));
-    EXPECT_EQ(oneClick->sideOffsetEdit->text().toStdString(), expected.Position);
-    EXPECT_EQ(oneClick->chainageEdit->text().toStdString(), expected.Chainage);
+    EXPECT_EQ(control<QLineEdit>(*oneClick, "breakEdit")->text().toStdString(), expected.Break);
+    EXPECT_TRUE(control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("超挖=") ||
+                control<QLineEdit>(*oneClick, "breakEdit")->text().startsWith("欠挖="));
+    EXPECT_EQ(control<QLineEdit>(*oneClick, "sideOffsetEdit")->text().toStdString(), expected.Position);
+    EXPECT_EQ(control<QLineEdit>(*oneClick, "chainageEdit")->text().toStdString(), expected.Chainage);
     // The manual window: the measured point, its base point and side, Xn and Yn.
-    EXPECT_EQ(manual->pointXEdit->text(), "404481.28");
-    EXPECT_EQ(manual->pointYEdit->text(), "598092.984");
-    EXPECT_EQ(manual->pointZEdit->text(), "289.575");
-    EXPECT_EQ(manual->baseXEdit->text().toStdString(), expected.BasePoint->X0);
-    EXPECT_EQ(manual->baseZEdit->text().toStdString(), expected.BasePoint->Z0);
-    EXPECT_EQ(manual->sectionXEdit->text().toStdString(), expected.Section->Xn);
-    EXPECT_EQ(manual->sectionYEdit->text().toStdString(), expected.Section->Yn);
+    EXPECT_EQ(control<QLineEdit>(*manual, "pointXEdit")->text(), "404481.28");
+    EXPECT_EQ(control<QLineEdit>(*manual, "pointYEdit")->text(), "598092.984");
+    EXPECT_EQ(control<QLineEdit>(*manual, "pointZEdit")->text(), "289.575");
+    EXPECT_EQ(control<QLineEdit>(*manual, "baseXEdit")->text().toStdString(), expected.BasePoint->X0);
+    EXPECT_EQ(control<QLineEdit>(*manual, "baseZEdit")->text().toStdString(), expected.BasePoint->Z0);
+    EXPECT_EQ(control<QLineEdit>(*manual, "sectionXEdit")->text().toStdString(), expected.Section->Xn);
+    EXPECT_EQ(control<QLineEdit>(*manual, "sectionYEdit")->text().toStdString(), expected.Section->Yn);
     // The inverse window: the section-side run on Xn and Yn.
-    EXPECT_EQ(inverse->pointXEdit->text().toStdString(), expected.Section->Xn);
-    EXPECT_EQ(inverse->pointYEdit->text().toStdString(), expected.Section->Yn);
-    EXPECT_EQ(inverse->offsetEdit->text().toStdString(), expected.Inverse->Results.SideOffset);
+    EXPECT_EQ(control<QLineEdit>(*inverse, "pointXEdit")->text().toStdString(), expected.Section->Xn);
+    EXPECT_EQ(control<QLineEdit>(*inverse, "pointYEdit")->text().toStdString(), expected.Section->Yn);
+    EXPECT_EQ(control<QLineEdit>(*inverse, "offsetEdit")->text().toStdString(), expected.Inverse->Results.SideOffset);
 
-    EXPECT_EQ(oneClick->computeButton->text(), "正在计算");
-    EXPECT_TRUE(oneClick->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "正在计算");
+    EXPECT_TRUE(control<QTimer>(*oneClick, "timer")->isActive());
     oneClick->captionTick();
-    EXPECT_EQ(oneClick->computeButton->text(), "计算");
-    EXPECT_FALSE(oneClick->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*oneClick, "timer")->isActive());
     EXPECT_TRUE(atRest());
 }
 
@@ -382,8 +399,8 @@ TEST_F(InverseTunnelTest, OneClickLeavesTheRouteTableAsItWas) {
     oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(),
               std::vector<QString>{"输入数据错误\n隧道断面平曲线第4行第9列（终点半径）：“7.6x”不是有效的数字"});
-    EXPECT_EQ(oneClick->computeButton->text(), "计算");
-    EXPECT_FALSE(oneClick->captionTimer->isActive());
+    EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "计算");
+    EXPECT_FALSE(control<QTimer>(*oneClick, "timer")->isActive());
     EXPECT_EQ(main->ElementTable(), before);
 
     EXPECT_EQ(watch.different, 0);
@@ -395,20 +412,20 @@ TEST_F(InverseTunnelTest, OneClickHoldsEverythingWhileItYields) {
     bool checked = false;
     QTimer::singleShot(0, oneClick, [&] {
         checked = true;
-        EXPECT_EQ(oneClick->computeButton->text(), "正在计算");
-        EXPECT_FALSE(oneClick->computeButton->isEnabled());
-        EXPECT_FALSE(inverse->computeButton->isEnabled());
-        EXPECT_FALSE(manual->basePointButton->isEnabled());
-        EXPECT_FALSE(oneClick->editToggle->isEnabled());
-        EXPECT_FALSE(oneClick->openTableAction->isEnabled());
-        EXPECT_FALSE(main->openTableAction->isEnabled());
+        EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "正在计算");
+        EXPECT_FALSE(control<QPushButton>(*oneClick, "computeButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*inverse, "computeButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*manual, "basePointButton")->isEnabled());
+        EXPECT_FALSE(control<QCheckBox>(*oneClick, "editToggle")->isEnabled());
+        EXPECT_FALSE(control<QAction>(*oneClick, "openTableAction")->isEnabled());
+        EXPECT_FALSE(control<QAction>(*main, "openTableAction")->isEnabled());
         EXPECT_TRUE(main->ElementTableModel().locked());
         EXPECT_TRUE(oneClick->SectionTableModel().locked());
         inverse->computeClicked();
         manual->computeBasePoint();
         oneClick->computeBreak();
-        EXPECT_EQ(inverse->chainageEdit->text(), "未计算");
-        EXPECT_EQ(manual->baseXEdit->text(), "404485.530");
+        EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "未计算");
+        EXPECT_EQ(control<QLineEdit>(*manual, "baseXEdit")->text(), "404485.530");
     });
     oneClick->computeBreak();
     EXPECT_TRUE(checked);
@@ -425,12 +442,13 @@ TEST_F(InverseTunnelTest, OneClickMovesTheInverseWindowsGauge) {
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!LongAction::Running()) return;
+        if (!windows.longActions.running()) return;
         ++probes;
-        if (inverse->progressBar->isVisible() || !inverse->progressBar->isHidden()) {
-            highest = std::max(highest, inverse->progressBar->value());
+        if (control<QProgressBar>(*inverse, "progressBar")->isVisible() ||
+            !control<QProgressBar>(*inverse, "progressBar")->isHidden()) {
+            highest = std::max(highest, control<QProgressBar>(*inverse, "progressBar")->value());
         }
-        busyCaption = busyCaption || inverse->computeButton->text() == "正在计算";
+        busyCaption = busyCaption || control<QPushButton>(*inverse, "computeButton")->text() == "正在计算";
     });
     probe.start();
     oneClick->computeBreak();
@@ -439,9 +457,9 @@ TEST_F(InverseTunnelTest, OneClickMovesTheInverseWindowsGauge) {
     EXPECT_GT(probes, 0);
     EXPECT_GT(highest, 0) << "the gauge moved during the chain";
     EXPECT_TRUE(busyCaption);
-    EXPECT_TRUE(inverse->progressBar->isHidden());
+    EXPECT_TRUE(control<QProgressBar>(*inverse, "progressBar")->isHidden());
     inverse->captionTick();
-    EXPECT_EQ(inverse->computeButton->text(), "计算");
+    EXPECT_EQ(control<QPushButton>(*inverse, "computeButton")->text(), "计算");
     EXPECT_TRUE(atRest());
 }
 
@@ -456,52 +474,55 @@ TEST_F(InverseTunnelTest, OneClickInsideAndOutsideTheOutline) {
         const char* kind;
     };
     for (const Case c : {Case{-0.35, "欠挖="}, Case{0.35, "超挖="}}) {
-        oneClick->pointXEdit->setText("404485.53");
-        oneClick->pointYEdit->setText("598090.754");
-        oneClick->pointZEdit->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
+        control<QLineEdit>(*oneClick, "pointXEdit")->setText("404485.53");
+        control<QLineEdit>(*oneClick, "pointYEdit")->setText("598090.754");
+        control<QLineEdit>(*oneClick, "pointZEdit")
+            ->setText(QString::fromStdString(NumberToText(Round3(282.18 + crown + c.beyondCrown))));
         oneClick->computeBreak();
         EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-        const QString result = oneClick->breakEdit->text();
+        const QString result = control<QLineEdit>(*oneClick, "breakEdit")->text();
         EXPECT_TRUE(result.startsWith(c.kind)) << result.toStdString();
         EXPECT_NEAR(TextToNumber(result.mid(3).toStdString()), 0.35, 0.0015) << result.toStdString();
-        EXPECT_NEAR(TextToNumber(oneClick->chainageEdit->text().toStdString()), 120, 0.0015);
-        EXPECT_EQ(manual->sectionYEdit->text(), "0");
+        EXPECT_NEAR(TextToNumber(control<QLineEdit>(*oneClick, "chainageEdit")->text().toStdString()), 120, 0.0015);
+        EXPECT_EQ(control<QLineEdit>(*manual, "sectionYEdit")->text(), "0");
     }
 }
 
 TEST_F(InverseTunnelTest, OneClickPointOffTheRouteOrBadInput) {
-    oneClick->pointXEdit->setText("0");
-    oneClick->pointYEdit->setText("0");
+    control<QLineEdit>(*oneClick, "pointXEdit")->setText("0");
+    control<QLineEdit>(*oneClick, "pointYEdit")->setText("0");
     oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"超欠挖计算完成"});
-    for (QLineEdit* e : {oneClick->breakEdit, oneClick->sideOffsetEdit, oneClick->chainageEdit, manual->baseXEdit, manual->baseYEdit}) {
+    for (QLineEdit* e : {control<QLineEdit>(*oneClick, "breakEdit"), control<QLineEdit>(*oneClick, "sideOffsetEdit"),
+                         control<QLineEdit>(*oneClick, "chainageEdit"), control<QLineEdit>(*manual, "baseXEdit"),
+                         control<QLineEdit>(*manual, "baseYEdit")}) {
         EXPECT_EQ(e->text(), kOutside) << e->objectName().toStdString();
     }
     oneClick->captionTick();
 
-    oneClick->pointXEdit->setText("abc");
+    control<QLineEdit>(*oneClick, "pointXEdit")->setText("abc");
     oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"输入数据错误\nXa：“abc”不是有效的数字"});
-    EXPECT_EQ(oneClick->computeButton->text(), "计算");
+    EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "计算");
     EXPECT_TRUE(atRest());
 
     // An empty route: its own message, no result and no confirmation.
-    oneClick->pointXEdit->setText("404481.28");
+    control<QLineEdit>(*oneClick, "pointXEdit")->setText("404481.28");
     clearRoute();
     oneClick->computeBreak();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"线路要素表数据缺失，请补充完整"});
-    EXPECT_EQ(oneClick->breakEdit->text(), "");
-    EXPECT_EQ(oneClick->computeButton->text(), "计算");
+    EXPECT_EQ(control<QLineEdit>(*oneClick, "breakEdit")->text(), "");
+    EXPECT_EQ(control<QPushButton>(*oneClick, "computeButton")->text(), "计算");
 }
 
 TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     EXPECT_EQ(oneClick->SectionTable(), ExampleSectionTable());
-    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件：示例");
-    EXPECT_FALSE(oneClick->addRowButton->isEnabled());
-    EXPECT_FALSE(oneClick->clearButton->isEnabled());
-    oneClick->editToggle->click();
-    EXPECT_TRUE(oneClick->addRowButton->isEnabled());
-    oneClick->addRowButton->click();
+    EXPECT_EQ(control<QLabel>(*oneClick, "fileLabel")->text(), "当前打开文件：示例");
+    EXPECT_FALSE(control<QPushButton>(*oneClick, "addRowButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*oneClick, "clearButton")->isEnabled());
+    control<QCheckBox>(*oneClick, "editToggle")->click();
+    EXPECT_TRUE(control<QPushButton>(*oneClick, "addRowButton")->isEnabled());
+    control<QPushButton>(*oneClick, "addRowButton")->click();
     EXPECT_EQ(oneClick->SectionTable().rowCount(), 7);
 
     test::TempFolder folder;
@@ -512,9 +533,9 @@ TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     EXPECT_EQ(dialogs.lastFileOptions().defaultName, "隧道断面平曲线");
     ASSERT_EQ(dialogs.lastFileOptions().filters.size(), 2u);
     EXPECT_EQ(dialogs.lastFileOptions().filters[1].pattern, "*.csv");
-    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件:断面.log");
+    EXPECT_EQ(control<QLabel>(*oneClick, "fileLabel")->text(), "当前打开文件:断面.log");
 
-    oneClick->clearButton->click();
+    control<QPushButton>(*oneClick, "clearButton")->click();
     EXPECT_EQ(oneClick->SectionTable().cell(1, 0), "");
     EXPECT_EQ(oneClick->SectionTable().cell(0, 0), ExampleSectionTable().cell(0, 0));
 
@@ -526,7 +547,7 @@ TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     oneClick->openTable();
     EXPECT_EQ(oneClick->SectionTable().cell(3, 7), "7.5");
     EXPECT_EQ(oneClick->SectionTable().cell(1, 0), "1断面圆弧");
-    EXPECT_EQ(oneClick->fileLabel->text(), "当前打开文件:other.csv");
+    EXPECT_EQ(control<QLabel>(*oneClick, "fileLabel")->text(), "当前打开文件:other.csv");
 }
 
 TEST_F(InverseTunnelTest, PictureLinksShowThePictureWindow) {
@@ -560,8 +581,9 @@ TEST_F(InverseTunnelTest, ThePictureDrawsTheArcsInThreeColours) {
 
 // (Every edit field of these windows is named by its label: see the window kit's test.)
 TEST_F(InverseTunnelTest, TheSideListIsNamedByItsLabel) {
-    EXPECT_EQ(manual->sideCombo->accessibleName(), "位于线路位置");
-    EXPECT_EQ(windows.window("SectionTransformWindow")->findChild<QLabel*>("sideLabel")->buddy(), manual->sideCombo);
+    EXPECT_EQ(control<QComboBox>(*manual, "sideCombo")->accessibleName(), "位于线路位置");
+    EXPECT_EQ(windows.window("SectionTransformWindow")->findChild<QLabel*>("sideLabel")->buddy(),
+              control<QComboBox>(*manual, "sideCombo"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "io/landxml_writer.h"
+#include "support/control.h"
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -25,6 +26,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 void expectSameElements(const TextTable& actual, const TextTable& expected) {
     const ElementList a = ReadElements(actual);
@@ -67,7 +70,7 @@ TEST_F(LandXmlMenuTest, ExportThenImportGivesTheTablesBack) {
     const auto file = folder / "line.xml";
     dialogs.answerYesNo(true);  // with the profile
     dialogs.answerSaveFile(file);
-    main->exportLandXmlAction->trigger();
+    control<QAction>(*main, "exportLandXmlAction")->trigger();
     auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], "已导出到line.xml");
@@ -76,15 +79,15 @@ TEST_F(LandXmlMenuTest, ExportThenImportGivesTheTablesBack) {
     windows.profileWindow->ProfileTableModel().clearData();
     dialogs.answerOpenFile(file);
     dialogs.answerYesNo(true);  // fill the profile table too
-    main->importLandXmlAction->trigger();
+    control<QAction>(*main, "importLandXmlAction")->trigger();
     texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].startsWith("已从LandXML导入" + QString::number(CountElements(ExampleElementTable())) + "个线元"))
         << texts[0].toStdString();
     EXPECT_TRUE(texts[1].contains("竖曲线")) << texts[1].toStdString();
     expectSameElements(main->ElementTable(), ExampleElementTable());
-    EXPECT_TRUE(main->fileLabel->text().contains("line.xml"));
-    EXPECT_FALSE(main->progressBar->isVisibleTo(main));
+    EXPECT_TRUE(control<QLabel>(*main, "fileLabel")->text().contains("line.xml"));
+    EXPECT_FALSE(control<QProgressBar>(*main, "progressBar")->isVisibleTo(main));
     const TextTable profile = windows.profileWindow->ProfileTable();
     const TextTable example = ExampleProfileTable();
     ASSERT_EQ(CountPvis(profile), CountPvis(example));
@@ -109,22 +112,22 @@ TEST_F(LandXmlMenuTest, SeveralAlignmentsAreChosenFromAList) {
     const TextTable before = main->ElementTable();
     dialogs.answerOpenFile(file);
     dialogs.answerModal([](QDialog& d) { d.reject(); });
-    main->importLandXmlAction->trigger();
+    control<QAction>(*main, "importLandXmlAction")->trigger();
     EXPECT_EQ(main->ElementTable(), before);
 
     dialogs.answerOpenFile(file);
     dialogs.answerModal([](QDialog& d) {
         auto& choice = static_cast<AlignmentChoiceDialog&>(d);
-        ASSERT_EQ(choice.alignmentList->count(), 2);
-        EXPECT_TRUE(choice.alignmentList->item(1)->text().startsWith("匝道A"));
-        choice.alignmentList->setCurrentRow(1);
+        ASSERT_EQ(control<QListWidget>(choice, "alignmentList")->count(), 2);
+        EXPECT_TRUE(control<QListWidget>(choice, "alignmentList")->item(1)->text().startsWith("匝道A"));
+        control<QListWidget>(choice, "alignmentList")->setCurrentRow(1);
         choice.accept();
     });
-    main->importLandXmlAction->trigger();
+    control<QAction>(*main, "importLandXmlAction")->trigger();
     const auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     expectSameElements(main->ElementTable(), second);
-    EXPECT_TRUE(main->fileLabel->text().contains("匝道A"));
+    EXPECT_TRUE(control<QLabel>(*main, "fileLabel")->text().contains("匝道A"));
 }
 
 // A file that cannot be imported says why and leaves both tables as they were.
@@ -136,7 +139,7 @@ TEST_F(LandXmlMenuTest, AFailedImportChangesNothing) {
     const TextTable elements = main->ElementTable();
     const TextTable profile = windows.profileWindow->ProfileTable();
     dialogs.answerOpenFile(file);
-    main->importLandXmlAction->trigger();
+    control<QAction>(*main, "importLandXmlAction")->trigger();
     const auto titles = dialogs.takeTitles();
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0], "错误");
@@ -145,14 +148,14 @@ TEST_F(LandXmlMenuTest, AFailedImportChangesNothing) {
     EXPECT_TRUE(texts[0].contains("hostile.xml")) << texts[0].toStdString();
     EXPECT_EQ(main->ElementTable(), elements);
     EXPECT_EQ(windows.profileWindow->ProfileTable(), profile);
-    EXPECT_FALSE(main->progressBar->isVisibleTo(main));
-    EXPECT_TRUE(main->importLandXmlAction->isEnabled());
+    EXPECT_FALSE(control<QProgressBar>(*main, "progressBar")->isVisibleTo(main));
+    EXPECT_TRUE(control<QAction>(*main, "importLandXmlAction")->isEnabled());
 }
 
 // A table with a bad cell is not exported: no file is asked for.
 TEST_F(LandXmlMenuTest, ABadTableIsNotExported) {
     main->ElementTableModel().setCell(2, 3, "40446x");
-    main->exportLandXmlAction->trigger();
+    control<QAction>(*main, "exportLandXmlAction")->trigger();
     const auto texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith("平曲线参数有误，无法导出\n")) << texts[0].toStdString();

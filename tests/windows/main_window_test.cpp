@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
+#include "support/control.h"
 #include "support/scripted_dialogs.h"
 #include "ui/guarded.h"
 #include "windows/calculators/degrees_to_dms_window.h"
@@ -33,6 +34,8 @@
 namespace ferolin {
 namespace {
 
+using test::control;
+
 using Texts = std::vector<QString>;
 
 class MainWindowTest : public ::testing::Test {
@@ -46,8 +49,8 @@ protected:
     [[nodiscard]] const TextTable& table() const { return form->ElementTable(); }
     [[nodiscard]] std::string cell(int row, int column) const { return table().cell(row, column); }
     void tickEdit() {
-        form->editToggle->click();
-        ASSERT_TRUE(form->editToggle->isChecked());
+        control<QCheckBox>(*form, "editToggle")->click();
+        ASSERT_TRUE(control<QCheckBox>(*form, "editToggle")->isChecked());
     }
 
     test::ScriptedDialogs dialogs;
@@ -58,7 +61,7 @@ protected:
 TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
     EXPECT_EQ(form->windowTitle(), "Ferolin");
     EXPECT_EQ(table(), ExampleElementTable());
-    TextTableModel& model = form->tableGrid->tableModel();
+    TextTableModel& model = control<TableGrid>(*form, "tableGrid")->tableModel();
     EXPECT_EQ(model.rowCount(), 5);  // rows 1 to 5; row 0 is the header
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "   曲线说明");
@@ -66,16 +69,16 @@ TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
     EXPECT_EQ(model.data(model.index(4, 6), Qt::DisplayRole).toString(), "左");
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     const int widths[] = {75, 75, 75, 88, 85, 84, 56, 66, 65};
-    for (int c = 0; c < 9; ++c) EXPECT_EQ(form->tableGrid->columnWidth(c), widths[c]);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->columnWidth(c), widths[c]);
 
-    EXPECT_FALSE(form->addRowButton->isEnabled());
-    EXPECT_FALSE(form->clearButton->isEnabled());
-    EXPECT_TRUE(form->batchButton->isEnabled());  // the batch
-    EXPECT_FALSE(form->editToggle->isChecked());
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
-    EXPECT_EQ(form->skewEdit->text(), "90");
-    EXPECT_EQ(form->chainageEdit->text(), "120");
-    EXPECT_TRUE(form->elevationEdit->isReadOnly());
+    EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*form, "clearButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());  // the batch
+    EXPECT_FALSE(control<QCheckBox>(*form, "editToggle")->isChecked());
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件：示例");
+    EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "90");
+    EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->text(), "120");
+    EXPECT_TRUE(control<QLineEdit>(*form, "elevationEdit")->isReadOnly());
     for (QWidget* tool : {windows.window("DmsToDegreesWindow"), windows.window("DegreesToDmsWindow"), windows.window("ProfileWindow"),
                           windows.window("VerticalCurveWindow")}) {
         ASSERT_NE(tool, nullptr);
@@ -94,7 +97,7 @@ TEST_F(MainWindowTest, RowsAreDrawnInTheirRowColours) {
     // The painted grid shows them: the corner of a cell carries its row's background.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    TableGrid* grid = form->tableGrid;
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     grid->clearSelection();
     grid->setCurrentIndex({});
     const QImage image = grid->viewport()->grab().toImage();
@@ -118,44 +121,44 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "导入LandXML...",
                                       "导出LandXML...", "输出平曲线要素到Excel", "辅助填写平曲部分要素", "检查线元表", "退出"}));
     // Items of the windows that exist work; the others wait for their windows.
-    EXPECT_TRUE(form->dmsToDegreesAction->isEnabled());
-    EXPECT_TRUE(form->degreesToDmsAction->isEnabled());
-    EXPECT_TRUE(form->bearingDistanceAction->isEnabled());
-    EXPECT_TRUE(form->overUnderBreakAction->isEnabled());
-    EXPECT_TRUE(form->azimuthAction->isEnabled());
-    EXPECT_TRUE(form->pointPickingAction->isEnabled());
-    EXPECT_TRUE(form->drawingAssistantAction->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "dmsToDegreesAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "degreesToDmsAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "bearingDistanceAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "overUnderBreakAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "azimuthAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "pointPickingAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "drawingAssistantAction")->isEnabled());
 
-    form->degreesToDmsAction->trigger();  // not modal: the window simply shows
+    control<QAction>(*form, "degreesToDmsAction")->trigger();  // not modal: the window simply shows
     EXPECT_TRUE(windows.degreesToDmsWindow->isVisible());
     EXPECT_FALSE(windows.degreesToDmsWindow->isModal());
-    windows.degreesToDmsWindow->degreesEdit->setText("1.5");
+    control<QLineEdit>(*windows.degreesToDmsWindow, "degreesEdit")->setText("1.5");
     windows.degreesToDmsWindow->close();
-    form->degreesToDmsAction->trigger();  // shown again with its contents
-    EXPECT_EQ(windows.degreesToDmsWindow->degreesEdit->text(), "1.5");
+    control<QAction>(*form, "degreesToDmsAction")->trigger();  // shown again with its contents
+    EXPECT_EQ(control<QLineEdit>(*windows.degreesToDmsWindow, "degreesEdit")->text(), "1.5");
     windows.degreesToDmsWindow->close();
 }
 
 TEST_F(MainWindowTest, EditToggleAddRowAndClear) {
     tickEdit();
-    EXPECT_TRUE(form->addRowButton->isEnabled());
-    EXPECT_TRUE(form->clearButton->isEnabled());
-    TextTableModel& model = form->tableGrid->tableModel();
+    EXPECT_TRUE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "clearButton")->isEnabled());
+    TextTableModel& model = control<TableGrid>(*form, "tableGrid")->tableModel();
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 
-    form->clearButton->click();
+    control<QPushButton>(*form, "clearButton")->click();
     EXPECT_EQ(table().rowCount(), 6);
     EXPECT_EQ(cell(0, 1), "   起点桩号");
     for (int r = 1; r < 6; ++r) {
         for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(r, c), "");
     }
-    form->addRowButton->click();
+    control<QPushButton>(*form, "addRowButton")->click();
     EXPECT_EQ(table().rowCount(), 7);
     EXPECT_EQ(model.rowCount(), 6);
 
-    form->editToggle->click();
-    EXPECT_FALSE(form->addRowButton->isEnabled());
-    EXPECT_FALSE(form->clearButton->isEnabled());
+    control<QCheckBox>(*form, "editToggle")->click();
+    EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*form, "clearButton")->isEnabled());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
@@ -171,38 +174,42 @@ TEST_F(MainWindowTest, SingleStation) {
         {"5", "7.5", "75", "120", "404489.206", "598087.365", "404480.017", "598095.839", "62度19分16.7秒", "282.18"},
     };
     for (const auto& c : cases) {
-        form->leftOffsetEdit->setText(c.left);
-        form->rightOffsetEdit->setText(c.right);
-        form->skewEdit->setText(c.skew);
-        form->chainageEdit->setText(c.chainage);
-        form->computeButton->click();
+        control<QLineEdit>(*form, "leftOffsetEdit")->setText(c.left);
+        control<QLineEdit>(*form, "rightOffsetEdit")->setText(c.right);
+        control<QLineEdit>(*form, "skewEdit")->setText(c.skew);
+        control<QLineEdit>(*form, "chainageEdit")->setText(c.chainage);
+        control<QPushButton>(*form, "computeButton")->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-        EXPECT_EQ(form->leftStakeXEdit->text(), c.leftX);
-        EXPECT_EQ(form->leftStakeYEdit->text(), c.leftY);
-        EXPECT_EQ(form->rightStakeXEdit->text(), c.rightX);
-        EXPECT_EQ(form->rightStakeYEdit->text(), c.rightY);
-        EXPECT_EQ(form->tangentAzimuthEdit->text(), c.azimuth);
-        EXPECT_EQ(form->elevationEdit->text(), c.elevation);
+        EXPECT_EQ(control<QLineEdit>(*form, "leftStakeXEdit")->text(), c.leftX);
+        EXPECT_EQ(control<QLineEdit>(*form, "leftStakeYEdit")->text(), c.leftY);
+        EXPECT_EQ(control<QLineEdit>(*form, "rightStakeXEdit")->text(), c.rightX);
+        EXPECT_EQ(control<QLineEdit>(*form, "rightStakeYEdit")->text(), c.rightY);
+        EXPECT_EQ(control<QLineEdit>(*form, "tangentAzimuthEdit")->text(), c.azimuth);
+        EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), c.elevation);
     }
 }
 
 TEST_F(MainWindowTest, EnterInTheChainageFieldComputesLikeTheButton) {
-    form->leftOffsetEdit->setText("5");
-    form->rightOffsetEdit->setText("5");
-    QTest::keyClick(form->chainageEdit, Qt::Key_Return);
+    control<QLineEdit>(*form, "leftOffsetEdit")->setText("5");
+    control<QLineEdit>(*form, "rightOffsetEdit")->setText("5");
+    QTest::keyClick(control<QLineEdit>(*form, "chainageEdit"), Qt::Key_Return);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-    EXPECT_EQ(form->rightStakeXEdit->text(), "404481.103");
-    EXPECT_EQ(form->leftStakeYEdit->text(), "598088.432");
+    EXPECT_EQ(control<QLineEdit>(*form, "rightStakeXEdit")->text(), "404481.103");
+    EXPECT_EQ(control<QLineEdit>(*form, "leftStakeYEdit")->text(), "598088.432");
     // Other keys are typed as usual.
-    QTest::keyClick(form->chainageEdit, Qt::Key_5);
-    EXPECT_EQ(form->chainageEdit->text(), "1205");
+    QTest::keyClick(control<QLineEdit>(*form, "chainageEdit"), Qt::Key_5);
+    EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->text(), "1205");
     EXPECT_TRUE(dialogs.takeTexts().empty());
 }
 
 TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
     const auto outputs = [this] {
-        return QStringList{form->leftStakeXEdit->text(), form->leftStakeYEdit->text(), form->rightStakeXEdit->text(),
-                           form->rightStakeYEdit->text(), form->tangentAzimuthEdit->text(), form->elevationEdit->text()};
+        return QStringList{control<QLineEdit>(*form, "leftStakeXEdit")->text(),
+                           control<QLineEdit>(*form, "leftStakeYEdit")->text(),
+                           control<QLineEdit>(*form, "rightStakeXEdit")->text(),
+                           control<QLineEdit>(*form, "rightStakeYEdit")->text(),
+                           control<QLineEdit>(*form, "tangentAzimuthEdit")->text(),
+                           control<QLineEdit>(*form, "elevationEdit")->text()};
     };
     const QStringList before = outputs();
     struct Case {
@@ -217,22 +224,22 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
         {"90", "12O", "数据输入错误或者不完整\n所求里程Li：“12O”不是有效的数字"},
     };
     for (const auto& c : cases) {
-        form->skewEdit->setText(c.skew);
-        form->chainageEdit->setText(c.chainage);
-        form->computeButton->click();
+        control<QLineEdit>(*form, "skewEdit")->setText(c.skew);
+        control<QLineEdit>(*form, "chainageEdit")->setText(c.chainage);
+        control<QPushButton>(*form, "computeButton")->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.chainage;
         EXPECT_EQ(outputs(), before);
     }
     // A letter in any counted element fails the station, even one in another element.
-    form->skewEdit->setText("90");
-    form->chainageEdit->setText("10");
-    form->tableGrid->tableModel().setCell(4, 3, "x");
-    form->computeButton->click();
+    control<QLineEdit>(*form, "skewEdit")->setText("90");
+    control<QLineEdit>(*form, "chainageEdit")->setText("10");
+    control<TableGrid>(*form, "tableGrid")->tableModel().setCell(4, 3, "x");
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误或者不完整\n第5行第4列（起点X）：“x”不是有效的数字"});
     EXPECT_EQ(outputs(), before);
     // An element beyond the program's limits is named by its row.
-    form->tableGrid->tableModel().setCell(4, 3, "1e9");
-    form->computeButton->click();
+    control<TableGrid>(*form, "tableGrid")->tableModel().setCell(4, 3, "1e9");
+    control<QPushButton>(*form, "computeButton")->click();
     const Texts limit = dialogs.takeTexts();
     ASSERT_EQ(limit.size(), 1U);
     EXPECT_TRUE(limit[0].startsWith("数据输入错误或者不完整\n第5行：")) << limit[0].toStdString();
@@ -241,52 +248,53 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
 
 TEST_F(MainWindowTest, MalformedProfileGivesElevationZeroAndTheStationGoesOn) {
     windows.profileTableModel()->setCell(1, 4, "abc");
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "计算完成"}));
-    EXPECT_EQ(form->elevationEdit->text(), "0");
-    EXPECT_EQ(form->leftStakeXEdit->text(), "404485.53");
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "0");
+    EXPECT_EQ(control<QLineEdit>(*form, "leftStakeXEdit")->text(), "404485.53");
 }
 
 // The converter as the user finishes it: types degrees, minutes and seconds, then presses the button.
 test::ScriptedDialogs::ModalScript finishConverter(QString d, QString m, QString s, QString* shown = nullptr) {
     return [=](QDialog& window) {
         auto& converter = dynamic_cast<DmsToDegreesWindow&>(window);
-        converter.degreesEdit->setText(d);
-        converter.minutesEdit->setText(m);
-        converter.secondsEdit->setText(s);
-        if (shown != nullptr) *shown = converter.resultEdit->text();
-        QTest::mouseClick(converter.applyButton, Qt::LeftButton);
+        control<QLineEdit>(converter, "degreesEdit")->setText(d);
+        control<QLineEdit>(converter, "minutesEdit")->setText(m);
+        control<QLineEdit>(converter, "secondsEdit")->setText(s);
+        if (shown != nullptr) *shown = control<QLineEdit>(converter, "resultEdit")->text();
+        QTest::mouseClick(control<QPushButton>(converter, "applyButton"), Qt::LeftButton);
     };
 }
 
 TEST_F(MainWindowTest, ConverterFromTheLabelSetsTheSkewAngle) {
     QString shown;
     dialogs.answerModal(finishConverter("56", "53", "45.6", &shown));
-    QTest::mouseClick(form->skewLabel, Qt::LeftButton);
+    QTest::mouseClick(control<ClickableLabel>(*form, "skewLabel"), Qt::LeftButton);
     EXPECT_EQ(shown, "56.896");
-    EXPECT_EQ(form->skewEdit->text(), "56.896");
+    EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "56.896");
 
     // An invalid result is handed over as it stands.
     dialogs.answerModal(finishConverter("30", "", "0", &shown));
     form->enterSkewInDms();
     EXPECT_EQ(shown, "无效的输入");
-    EXPECT_EQ(form->skewEdit->text(), "无效的输入");
+    EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "无效的输入");
 
     // Closed with its close box, the converter hands nothing over.
     dialogs.answerModal([](QDialog& window) {
-        dynamic_cast<DmsToDegreesWindow&>(window).degreesEdit->setText("1");
+        control<QLineEdit>(dynamic_cast<DmsToDegreesWindow&>(window), "degreesEdit")->setText("1");
         window.reject();
     });
     form->enterSkewInDms();
-    EXPECT_EQ(form->skewEdit->text(), "无效的输入");
+    EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "无效的输入");
 }
 
 TEST_F(MainWindowTest, ConverterFromTheMenuLeavesTheSkewAngle) {
-    form->skewEdit->setText("75");
+    control<QLineEdit>(*form, "skewEdit")->setText("75");
     dialogs.answerModal(finishConverter("56", "53", "45.6"));
-    form->dmsToDegreesAction->trigger();
-    EXPECT_EQ(form->skewEdit->text(), "75");
-    EXPECT_EQ(windows.dmsToDegreesWindow->resultEdit->text(), "56.896");  // the converter keeps its fields
+    control<QAction>(*form, "dmsToDegreesAction")->trigger();
+    EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "75");
+    EXPECT_EQ(control<QLineEdit>(*windows.dmsToDegreesWindow, "resultEdit")->text(),
+              "56.896");  // the converter keeps its fields
 }
 
 TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
@@ -301,63 +309,64 @@ TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
         {"a", "0", "0", "无效的输入"},
     };
     DmsToDegreesWindow& toDegrees = *windows.dmsToDegreesWindow;
-    EXPECT_EQ(toDegrees.resultEdit->text(), "90");
+    EXPECT_EQ(control<QLineEdit>(toDegrees, "resultEdit")->text(), "90");
     EXPECT_TRUE(toDegrees.windowFlags() & Qt::WindowStaysOnTopHint);
     for (const auto& c : dms) {
-        toDegrees.degreesEdit->setText(c.d);
-        toDegrees.minutesEdit->setText(c.m);
-        toDegrees.secondsEdit->setText(c.s);
-        EXPECT_EQ(toDegrees.resultEdit->text(), c.result) << c.d << " " << c.m << " " << c.s;
+        control<QLineEdit>(toDegrees, "degreesEdit")->setText(c.d);
+        control<QLineEdit>(toDegrees, "minutesEdit")->setText(c.m);
+        control<QLineEdit>(toDegrees, "secondsEdit")->setText(c.s);
+        EXPECT_EQ(control<QLineEdit>(toDegrees, "resultEdit")->text(), c.result) << c.d << " " << c.m << " " << c.s;
     }
     // Typing recomputes, as does every other change.
-    toDegrees.degreesEdit->clear();
-    QTest::keyClicks(toDegrees.degreesEdit, "12");
-    toDegrees.minutesEdit->setText("0");
-    toDegrees.secondsEdit->setText("0");
-    EXPECT_EQ(toDegrees.resultEdit->text(), "12");
+    control<QLineEdit>(toDegrees, "degreesEdit")->clear();
+    QTest::keyClicks(control<QLineEdit>(toDegrees, "degreesEdit"), "12");
+    control<QLineEdit>(toDegrees, "minutesEdit")->setText("0");
+    control<QLineEdit>(toDegrees, "secondsEdit")->setText("0");
+    EXPECT_EQ(control<QLineEdit>(toDegrees, "resultEdit")->text(), "12");
 
     const std::pair<const char*, const char*> toDms[] = {
         {"56.896", "56度53分45.6秒"}, {"1.5", "1度30分0秒"}, {"0.99999", "1度0分0秒"}, {"abc", "无效输入"}, {"", "无效输入"}};
     DegreesToDmsWindow& fromDegrees = *windows.degreesToDmsWindow;
-    EXPECT_EQ(fromDegrees.dmsEdit->text(), "56度53分45.6秒");
+    EXPECT_EQ(control<QLineEdit>(fromDegrees, "dmsEdit")->text(), "56度53分45.6秒");
     for (const auto& [in, out] : toDms) {
-        fromDegrees.degreesEdit->setText(in);
-        EXPECT_EQ(fromDegrees.dmsEdit->text(), out) << in;
+        control<QLineEdit>(fromDegrees, "degreesEdit")->setText(in);
+        EXPECT_EQ(control<QLineEdit>(fromDegrees, "dmsEdit")->text(), out) << in;
     }
 }
 
 TEST_F(MainWindowTest, FillInContinuesTheLastElement) {
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     ASSERT_EQ(table().rowCount(), 7);
     EXPECT_EQ(cell(6, 1), "357.14");
     EXPECT_EQ(cell(6, 3), "404535.282");
     EXPECT_EQ(cell(6, 4), "598320.827");
     EXPECT_EQ(cell(6, 5), "69.0281119");
     for (int c : {0, 2, 6, 7, 8}) EXPECT_EQ(cell(6, c), "");
-    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 6);  // the view follows
+    EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 6);  // the view follows
 
     const TextTable once = table();
-    form->fillInNextElementAction->trigger();  // row 6 has no end chainage yet: the same row is written again
+    // row 6 has no end chainage yet: the same row is written again
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(table(), once);
 
     // The user completes row 6 as a straight of 42.86 m; the fill-in then starts row 7 at its end.
-    TextTableModel& model = form->tableGrid->tableModel();
+    TextTableModel& model = control<TableGrid>(*form, "tableGrid")->tableModel();
     model.setCell(6, 2, "400");
     model.setCell(6, 6, "无");
     model.setCell(6, 7, "0");
     model.setCell(6, 8, "0");
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     ASSERT_EQ(table().rowCount(), 8);
     EXPECT_EQ(cell(7, 1), "400");
     EXPECT_EQ(cell(7, 5), "69.0281119");  // a straight keeps its azimuth
 }
 
 TEST_F(MainWindowTest, FillInWritesEvenWhileTheTableIsReadOnlyAndKeepsNotes) {
-    TextTableModel& model = form->tableGrid->tableModel();
+    TextTableModel& model = control<TableGrid>(*form, "tableGrid")->tableModel();
     model.appendRow();
     model.setCell(6, 0, "6下一段");
     model.setCell(6, 6, "右");
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(table().rowCount(), 7);  // there was a free row already
     EXPECT_EQ(cell(6, 0), "6下一段");
     EXPECT_EQ(cell(6, 6), "右");
@@ -365,25 +374,25 @@ TEST_F(MainWindowTest, FillInWritesEvenWhileTheTableIsReadOnlyAndKeepsNotes) {
 }
 
 TEST_F(MainWindowTest, FillInFailures) {
-    TextTableModel& model = form->tableGrid->tableModel();
+    TextTableModel& model = control<TableGrid>(*form, "tableGrid")->tableModel();
     // A letter in the last end chainage: the message; the row added before the failure stays.
     model.setCell(5, 2, "357.1a");
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据错误或者不完整!"});
     EXPECT_EQ(table().rowCount(), 7);
     EXPECT_EQ(cell(6, 1), "");
 
     // The last end chainage lies in no element: the message of the point computation, nothing written.
     model.setCell(5, 2, "-5");
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程超出曲线起止里程范围"});
     EXPECT_EQ(table().rowCount(), 7);
     for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(6, c), "");
 
     // An empty table: nothing at all.
-    form->tableGrid->clear();
+    control<TableGrid>(*form, "tableGrid")->clear();
     const TextTable cleared = table();
-    form->fillInNextElementAction->trigger();
+    control<QAction>(*form, "fillInNextElementAction")->trigger();
     EXPECT_EQ(table(), cleared);
 }
 
@@ -391,7 +400,7 @@ TEST_F(MainWindowTest, ExitQuestion) {
     form->show();
     QSignalSpy closed(form, &MainWindow::closed);
     tickEdit();
-    form->tableGrid->tableModel().setCell(2, 0, "改过");
+    control<TableGrid>(*form, "tableGrid")->tableModel().setCell(2, 0, "改过");
     const TextTable before = table();
 
     dialogs.answerYesNo(false);
@@ -401,10 +410,10 @@ TEST_F(MainWindowTest, ExitQuestion) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(table(), before);
-    EXPECT_TRUE(form->editToggle->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*form, "editToggle")->isChecked());
 
     dialogs.answerYesNo(true);
-    form->exitAction->trigger();  // 退出 asks the same question
+    control<QAction>(*form, "exitAction")->trigger();  // 退出 asks the same question
     EXPECT_EQ(dialogs.takeTexts(), Texts{"您确认退出程序吗，请别忘记保存数据!"});
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(closed.count(), 1);
@@ -431,7 +440,7 @@ TEST_F(MainWindowTest, CancellingAnyExitQuestionKeepsEveryWindowAndDocument) {
         SCOPED_TRACE(c.name);
         dialogs.answerYesNo(true);
         for (SaveChoice a : c.answers) dialogs.answerSaveChanges(a);
-        form->exitAction->trigger();
+        control<QAction>(*form, "exitAction")->trigger();
         EXPECT_EQ(dialogs.takeTexts(), Texts(questions.begin(), questions.begin() + 1 + c.answers.size()));
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(closed.count(), 0);
@@ -446,7 +455,7 @@ TEST_F(MainWindowTest, CancellingAnyExitQuestionKeepsEveryWindowAndDocument) {
     dialogs.answerYesNo(true);
     dialogs.answerSaveChanges(SaveChoice::Discard);
     dialogs.answerSaveChanges(SaveChoice::Discard);
-    form->exitAction->trigger();
+    control<QAction>(*form, "exitAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), questions);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(closed.count(), 1);
@@ -455,7 +464,7 @@ TEST_F(MainWindowTest, CancellingAnyExitQuestionKeepsEveryWindowAndDocument) {
 }
 
 TEST_F(MainWindowTest, PastesATabSeparatedBlockFromTheCurrentCell) {
-    TableGrid* grid = form->tableGrid;
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     QApplication::clipboard()->setText("a\tb\tc\td\r\ne\tf\tg\th\r\ni\tj\tk\tl\r\n");
     grid->setCurrentIndex(grid->tableModel().index(3, 6));  // table row 4, column 6
 
@@ -491,7 +500,7 @@ TEST_F(MainWindowTest, SwitchingEditingOffKeepsWhatWasBeingTyped) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     tickEdit();
-    TableGrid* grid = form->tableGrid;
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     grid->setFocus();
     grid->setCurrentIndex(grid->tableModel().index(0, 0));
     QTest::keyClick(grid, Qt::Key_A);  // typing opens the editor
@@ -511,7 +520,7 @@ TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) 
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     tickEdit();
-    TableGrid* grid = form->tableGrid;
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     grid->setFocus();
     // Row 2's start chainage becomes 90 while its editor is still open (no Enter): the station at 85
     // then lies in no element and the single station must say so.
@@ -519,14 +528,14 @@ TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) 
     QTest::keyClick(grid, Qt::Key_9);
     QTest::keyClicks(QApplication::focusWidget(), "0");
     EXPECT_EQ(cell(2, 1), "90");
-    form->chainageEdit->setText("85");
-    form->computeButton->click();
+    control<QLineEdit>(*form, "chainageEdit")->setText("85");
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"所求里程不在复合曲线范围内"});
     form->hide();
 }
 
 TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
-    TableGrid* grid = form->tableGrid;
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     TextTableModel& model = grid->tableModel();
     grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);

@@ -14,6 +14,7 @@
 #include "core/fast/compiled_alignment.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
+#include "support/control.h"
 #include "support/scripted_dialogs.h"
 #include "windows/inverse/inverse_window.h"
 #include "windows/main/main_window.h"
@@ -22,6 +23,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 class PlanDrawingTest : public ::testing::Test {
 protected:
@@ -35,9 +38,9 @@ protected:
     void answerDialog(const QString& ticks, bool stakes, bool measured, bool draw = true) {
         dialogs.answerModal([=](QDialog& d) {
             auto& dialog = dynamic_cast<PlanDrawingDialog&>(d);
-            dialog.tickIntervalEdit->setText(ticks);
-            dialog.stakesCheck->setChecked(stakes);
-            dialog.measuredPointCheck->setChecked(measured);
+            control<QLineEdit>(dialog, "tickIntervalEdit")->setText(ticks);
+            control<QCheckBox>(dialog, "stakesCheck")->setChecked(stakes);
+            control<QCheckBox>(dialog, "measuredPointCheck")->setChecked(measured);
             dialog.findChild<QPushButton*>(draw ? "drawButton" : "cancelButton")->click();
         });
     }
@@ -50,7 +53,7 @@ protected:
 
 TEST_F(PlanDrawingTest, TheElementTableGoesIntoTheDrawingOnItsLayers) {
     answerDialog("20", true, false);
-    main->drawPlanAction->trigger();
+    control<QAction>(*main, "drawPlanAction")->trigger();
     const DxfDrawing& d = drawing();
     for (const char* layer : {kPlanStraightLayer, kPlanArcLayer, kPlanSpiralLayer, kPlanTickLayer, kPlanMainPointLayer,
                               kPlanStakeLayer}) {
@@ -85,7 +88,7 @@ TEST_F(PlanDrawingTest, TheElementTableGoesIntoTheDrawingOnItsLayers) {
     const std::size_t before = d.lines.size();
     answerDialog("50", false, false);
     dialogs.answerYesNo(true);
-    main->drawPlanAction->trigger();
+    control<QAction>(*main, "drawPlanAction")->trigger();
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"绘制平面图"});
     (void)dialogs.takeTexts();
     EXPECT_GT(drawing().lines.size(), before);
@@ -93,17 +96,17 @@ TEST_F(PlanDrawingTest, TheElementTableGoesIntoTheDrawingOnItsLayers) {
 
 TEST_F(PlanDrawingTest, BadChoicesAndCancelDrawNothing) {
     answerDialog("20", false, false, false);
-    main->drawPlanAction->trigger();
+    control<QAction>(*main, "drawPlanAction")->trigger();
     EXPECT_TRUE(drawing().empty());
 
     answerDialog("abc", false, false);
-    main->drawPlanAction->trigger();
+    control<QAction>(*main, "drawPlanAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"绘制平面图：间距和限差必须是数字"});
     EXPECT_TRUE(drawing().empty());
 
-    windows.inverseWindow->pointXEdit->setText("");
+    control<QLineEdit>(*windows.inverseWindow, "pointXEdit")->setText("");
     answerDialog("20", false, true);
-    main->drawPlanAction->trigger();
+    control<QAction>(*main, "drawPlanAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"绘制平面图：反算里程窗口的实测点X、Y必须是数字"});
     EXPECT_TRUE(drawing().empty());
 }

@@ -13,6 +13,7 @@
 
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
+#include "support/control.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "windows/kit/text_table_model.h"
@@ -21,6 +22,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 class ProfilePlotWindowTest : public ::testing::Test {
 protected:
@@ -37,10 +40,11 @@ protected:
 
 TEST_F(ProfilePlotWindowTest, DrawsTheProfileTableAndFollowsItsChanges) {
     EXPECT_EQ(form->windowTitle(), "纵断面图");
-    EXPECT_TRUE(windows.mainWindow->profilePlotAction->isEnabled());
+    EXPECT_TRUE(control<QAction>(*windows.mainWindow, "profilePlotAction")->isEnabled());
     ASSERT_TRUE(form->Plot().has_value());
     ASSERT_EQ(form->Plot()->pvis.size(), 3u);
-    EXPECT_TRUE(form->statusLabel->text().startsWith("3个变坡点")) << form->statusLabel->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().startsWith("3个变坡点"))
+        << control<QLabel>(*form, "statusLabel")->text().toStdString();
 
     // A changed PVI elevation shows at once; a broken row takes the drawing and the exports away, with
     // the reason; mending it brings them back.
@@ -50,28 +54,29 @@ TEST_F(ProfilePlotWindowTest, DrawsTheProfileTableAndFollowsItsChanges) {
     EXPECT_DOUBLE_EQ(form->Plot()->pvis[1].pvi.elevation, 400);
     model->setCell(2, 5, "abc");
     EXPECT_FALSE(form->Plot().has_value());
-    EXPECT_FALSE(form->pdfButton->isEnabled());
-    EXPECT_FALSE(form->pdfButton->toolTip().isEmpty());
-    EXPECT_FALSE(form->statusLabel->text().isEmpty());
+    EXPECT_FALSE(control<QPushButton>(*form, "pdfButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*form, "pdfButton")->toolTip().isEmpty());
+    EXPECT_FALSE(control<QLabel>(*form, "statusLabel")->text().isEmpty());
     model->setCell(2, 5, "395.68");
-    EXPECT_TRUE(form->pdfButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "pdfButton")->isEnabled());
 
     // The stations' elevations when asked, at the field's interval.
-    form->stationIntervalEdit->setText("100");
-    form->stationsCheck->click();
+    control<QLineEdit>(*form, "stationIntervalEdit")->setText("100");
+    control<QCheckBox>(*form, "stationsCheck")->click();
     ASSERT_TRUE(form->Plot().has_value());
     EXPECT_GT(form->Plot()->stations.size(), 15u);
-    form->stationIntervalEdit->setText("0");
-    emit form->stationIntervalEdit->editingFinished();
+    control<QLineEdit>(*form, "stationIntervalEdit")->setText("0");
+    emit control<QLineEdit>(*form, "stationIntervalEdit")->editingFinished();
     EXPECT_FALSE(form->Plot().has_value());
-    EXPECT_TRUE(form->statusLabel->text().contains("桩号间距")) << form->statusLabel->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(*form, "statusLabel")->text().contains("桩号间距"))
+        << control<QLabel>(*form, "statusLabel")->text().toStdString();
 }
 
 TEST_F(ProfilePlotWindowTest, ExportsTheDrawingAndPaintsIt) {
     test::TempFolder folder;
     const auto png = folder / "纵断面.png";
     dialogs.answerSaveFile(png);
-    form->pngButton->click();
+    control<QPushButton>(*form, "pngButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"纵断面图已保存"});
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png.string())));
@@ -86,7 +91,7 @@ TEST_F(ProfilePlotWindowTest, ExportsTheDrawingAndPaintsIt) {
 
     // The view paints the profile: blue design line pixels in the picture of the window.
     form->resize(1000, 500);
-    const QImage shown = form->plotView->grab().toImage();
+    const QImage shown = control<ProfilePlotView>(*form, "plotView")->grab().toImage();
     int blue = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
@@ -98,7 +103,7 @@ TEST_F(ProfilePlotWindowTest, ExportsTheDrawingAndPaintsIt) {
 }
 
 TEST_F(ProfilePlotWindowTest, DrawsTheProfileIntoTheDrawingExaggerated) {
-    form->drawingButton->click();
+    control<QPushButton>(*form, "drawingButton")->click();
     const DxfDrawing& d = windows.drawingApplication->window().drawing();
     ASSERT_FALSE(d.polylines.empty());
     // The design line at the sag's PVI: 395.68 + E (1.1025 m), ten times as high as a metre of chainage.
@@ -123,7 +128,7 @@ TEST_F(ProfilePlotWindowTest, DrawsTheProfileIntoTheDrawingExaggerated) {
     const std::size_t lines = d.lines.size();
     dialogs.answerYesNo(false);
     dialogs.answerSaveChanges(SaveChoice::Discard);
-    form->drawingButton->click();
+    control<QPushButton>(*form, "drawingButton")->click();
     EXPECT_EQ(dialogs.takeTitles(), (std::vector<QString>{"纵断面图", "CAD图形"}));
     (void)dialogs.takeTexts();
     EXPECT_EQ(windows.drawingApplication->window().drawing().lines.size(), lines);

@@ -16,6 +16,7 @@
 
 #include "core/profile/example_profile.h"
 #include "io/table_file.h"
+#include "support/control.h"
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -26,6 +27,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using Texts = std::vector<QString>;
 using Cells = std::vector<std::string>;
@@ -40,10 +43,10 @@ protected:
     void TearDown() override { dialogs.expectAllUsed(); }
 
     void runBatch(const QString& start, const QString& end, const QString& interval) {
-        form->batchStartEdit->setText(start);
-        form->batchEndEdit->setText(end);
-        form->batchIntervalEdit->setText(interval);
-        form->batchButton->click();
+        control<QLineEdit>(*form, "batchStartEdit")->setText(start);
+        control<QLineEdit>(*form, "batchEndEdit")->setText(end);
+        control<QLineEdit>(*form, "batchIntervalEdit")->setText(interval);
+        control<QPushButton>(*form, "batchButton")->click();
     }
 
     test::TempFolder folder;
@@ -57,27 +60,27 @@ TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(form->windowTitle(), "全线路高程计算");
     EXPECT_EQ(form->ProfileTable(), ExampleProfileTable());
     EXPECT_EQ(&windows.profileTable(), &form->ProfileTable());  // every elevation of the program comes from here
-    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 6);
-    EXPECT_EQ(form->tableGrid->tableModel().columnCount(), 6);
-    EXPECT_FALSE(form->addRowButton->isEnabled());
-    EXPECT_FALSE(form->clearButton->isEnabled());
-    EXPECT_EQ(form->clearButton->text(), "清空");
-    EXPECT_EQ(form->editToggle->toolTip(), "选中可以修改表格数据");
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
-    EXPECT_EQ(form->chainageEdit->text(), "3100");
-    EXPECT_EQ(form->computeButton->text(), "单点计算");
-    EXPECT_TRUE(form->elevationEdit->isReadOnly());
-    EXPECT_EQ(form->elevationEdit->text(), "");
-    EXPECT_EQ(form->batchGroup->title(), "批量计算高程");
-    EXPECT_EQ(form->batchStartEdit->text(), "2000");
-    EXPECT_EQ(form->batchEndEdit->text(), "6000");
-    EXPECT_EQ(form->batchIntervalEdit->text(), "10");
-    EXPECT_EQ(form->batchButton->text(), "输出到excel");
-    EXPECT_FALSE(form->progressBar->isVisibleTo(form));
-    EXPECT_TRUE(form->helpText->isReadOnly());
-    EXPECT_EQ(form->helpText->toPlainText().split('\n').size(), 9);
-    EXPECT_EQ(form->helpText->toPlainText().split('\n').first(), "说明：");
-    EXPECT_EQ(form->helpText->toPlainText().split('\n').last(), "算高程。");
+    EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 6);
+    EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().columnCount(), 6);
+    EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*form, "clearButton")->isEnabled());
+    EXPECT_EQ(control<QPushButton>(*form, "clearButton")->text(), "清空");
+    EXPECT_EQ(control<QCheckBox>(*form, "editToggle")->toolTip(), "选中可以修改表格数据");
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件：示例");
+    EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->text(), "3100");
+    EXPECT_EQ(control<QPushButton>(*form, "computeButton")->text(), "单点计算");
+    EXPECT_TRUE(control<QLineEdit>(*form, "elevationEdit")->isReadOnly());
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "");
+    EXPECT_EQ(control<QGroupBox>(*form, "batchGroup")->title(), "批量计算高程");
+    EXPECT_EQ(control<QLineEdit>(*form, "batchStartEdit")->text(), "2000");
+    EXPECT_EQ(control<QLineEdit>(*form, "batchEndEdit")->text(), "6000");
+    EXPECT_EQ(control<QLineEdit>(*form, "batchIntervalEdit")->text(), "10");
+    EXPECT_EQ(control<QPushButton>(*form, "batchButton")->text(), "输出到excel");
+    EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisibleTo(form));
+    EXPECT_TRUE(control<QPlainTextEdit>(*form, "helpText")->isReadOnly());
+    EXPECT_EQ(control<QPlainTextEdit>(*form, "helpText")->toPlainText().split('\n').size(), 9);
+    EXPECT_EQ(control<QPlainTextEdit>(*form, "helpText")->toPlainText().split('\n').first(), "说明：");
+    EXPECT_EQ(control<QPlainTextEdit>(*form, "helpText")->toPlainText().split('\n').last(), "算高程。");
     QStringList labels;
     for (const char* name : {"chainageLabel", "elevationLabel", "batchStartLabel", "batchEndLabel",
                              "batchIntervalLabel"}) {
@@ -89,40 +92,40 @@ TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(items, QStringList({"打开竖曲线参数", "保存竖曲线参数", "输出竖曲线要素到Excel", "退出"}));
 
     // The main window shows it without blocking; 退出 only hides it, with its contents kept.
-    EXPECT_TRUE(windows.mainWindow->profileAction->isEnabled());
-    EXPECT_TRUE(windows.mainWindow->verticalCurveAction->isEnabled());
-    windows.mainWindow->profileAction->trigger();
+    EXPECT_TRUE(control<QAction>(*windows.mainWindow, "profileAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*windows.mainWindow, "verticalCurveAction")->isEnabled());
+    control<QAction>(*windows.mainWindow, "profileAction")->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isModal());
-    form->chainageEdit->setText("3500");
-    form->hideAction->trigger();
+    control<QLineEdit>(*form, "chainageEdit")->setText("3500");
+    control<QAction>(*form, "hideAction")->trigger();
     EXPECT_FALSE(form->isVisible());
-    windows.mainWindow->profileAction->trigger();
-    EXPECT_EQ(form->chainageEdit->text(), "3500");
+    control<QAction>(*windows.mainWindow, "profileAction")->trigger();
+    EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->text(), "3500");
     form->hide();
 }
 
 TEST_F(ProfileWindowTest, SinglePoint) {
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"单点高程计算完成"});
-    EXPECT_EQ(form->elevationEdit->text(), "424.78");
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "424.78");
 
-    form->chainageEdit->setText("3830");
-    QTest::keyClick(form->chainageEdit, Qt::Key_Return);  // Enter does what the button does
+    control<QLineEdit>(*form, "chainageEdit")->setText("3830");
+    QTest::keyClick(control<QLineEdit>(*form, "chainageEdit"), Qt::Key_Return);  // Enter does what the button does
     EXPECT_EQ(dialogs.takeTexts(), Texts{"单点高程计算完成"});
-    EXPECT_EQ(form->elevationEdit->text(), "396.7825");
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "396.7825");
 
-    form->chainageEdit->setText("abc");
-    form->computeButton->click();
+    control<QLineEdit>(*form, "chainageEdit")->setText("abc");
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"输入数据错误"});
-    EXPECT_EQ(form->elevationEdit->text(), "396.7825");
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "396.7825");
 
     // A faulty table: its message, then 0 like any elevation.
-    form->chainageEdit->setText("3100");
+    control<QLineEdit>(*form, "chainageEdit")->setText("3100");
     form->ProfileTableModel().setCell(3, 3, "x");
-    form->computeButton->click();
+    control<QPushButton>(*form, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), (Texts{"输入数据错误", "单点高程计算完成"}));
-    EXPECT_EQ(form->elevationEdit->text(), "0");
+    EXPECT_EQ(control<QLineEdit>(*form, "elevationEdit")->text(), "0");
 }
 
 TEST_F(ProfileWindowTest, BatchRows) {
@@ -145,7 +148,7 @@ TEST_F(ProfileWindowTest, BatchRows) {
         EXPECT_EQ(sheet.lastRow(), c.rows + 1) << what;
         EXPECT_EQ(sheet.row(2, 2), c.first) << what;
         EXPECT_EQ(sheet.row(c.rows + 1, 2), c.last) << what;
-        EXPECT_FALSE(form->progressBar->isVisibleTo(form));
+        EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisibleTo(form));
     }
     EXPECT_EQ(sheet.workbooks.size(), 4u);
     runBatch("2000", "6000", "10");
@@ -183,8 +186,8 @@ TEST_F(ProfileWindowTest, AFaultyProfileIsToldOnceAndItsElevationsStayEmpty) {
 TEST_F(ProfileWindowTest, AClosedWorkbookStopsTheBatchAfterOneMessage) {
     sheet.afterWrite = [&](int writes) {
         if (writes == 2) {
-            EXPECT_FALSE(form->batchButton->isEnabled());
-            EXPECT_FALSE(form->openTableAction->isEnabled());
+            EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());
+            EXPECT_FALSE(control<QAction>(*form, "openTableAction")->isEnabled());
             EXPECT_TRUE(form->ProfileTableModel().locked());
         }
         if (writes == 11) sheet.close();
@@ -192,12 +195,12 @@ TEST_F(ProfileWindowTest, AClosedWorkbookStopsTheBatchAfterOneMessage) {
     runBatch("2000", "6000", "10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
     EXPECT_EQ(sheet.attempts, 12);
-    EXPECT_TRUE(form->batchButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
     EXPECT_FALSE(form->ProfileTableModel().locked());
 }
 
 TEST_F(ProfileWindowTest, PviTableExport) {
-    form->pviTableToWorkbookAction->trigger();
+    control<QAction>(*form, "pviTableToWorkbookAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"竖曲线要素表输出完成！"});
     EXPECT_EQ(sheet.row(1, 6), (Cells{"竖", "曲", "线", "要", "素", "表"}));
     EXPECT_EQ(sheet.row(2, 6), (Cells{"   竖曲线要素说明", "   前坡坡度i1%", "   后坡坡度i2%", "   曲线半径R",
@@ -214,35 +217,35 @@ TEST_F(ProfileWindowTest, FilesAndTheirLabelAndTheElevationsOfTheOtherWindows) {
     const auto file = folder / "a.csv";
     SaveTableFile(changed, file);
     dialogs.answerOpenFile(file);
-    form->openTableAction->trigger();
+    control<QAction>(*form, "openTableAction")->trigger();
     EXPECT_EQ(dialogs.lastFileOptions().defaultExtension, "ini");
     EXPECT_EQ(dialogs.lastFileOptions().defaultName, "竖曲线参数");
     ASSERT_EQ(dialogs.lastFileOptions().filters.size(), 2u);
     EXPECT_EQ(dialogs.lastFileOptions().filters[1].pattern, "*.csv");
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:a.csv");
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:a.csv");
     EXPECT_EQ(form->ProfileTable().cell(1, 5), "437.68");
 
     // The main window's station takes its elevation from this table now.
-    windows.mainWindow->chainageEdit->setText("120");
-    windows.mainWindow->computeButton->click();
+    control<QLineEdit>(*windows.mainWindow, "chainageEdit")->setText("120");
+    control<QPushButton>(*windows.mainWindow, "computeButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
-    EXPECT_EQ(windows.mainWindow->elevationEdit->text(), "292.18");
+    EXPECT_EQ(control<QLineEdit>(*windows.mainWindow, "elevationEdit")->text(), "292.18");
 
     const auto saved = folder / "b.ini";
     dialogs.answerSaveFile(saved);
-    form->saveTableAction->trigger();
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:b.ini");
+    control<QAction>(*form, "saveTableAction")->trigger();
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:b.ini");
     TextTable back(1, 6);
     LoadTableFile(back, saved);
     EXPECT_EQ(back.cell(1, 5), "437.68");
 }
 
 TEST_F(ProfileWindowTest, EditToggleAddRowAndClear) {
-    form->editToggle->click();
-    EXPECT_TRUE(form->addRowButton->isEnabled());
-    form->addRowButton->click();
+    control<QCheckBox>(*form, "editToggle")->click();
+    EXPECT_TRUE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    control<QPushButton>(*form, "addRowButton")->click();
     EXPECT_EQ(form->ProfileTable().rowCount(), 8);
-    form->clearButton->click();
+    control<QPushButton>(*form, "clearButton")->click();
     EXPECT_EQ(form->ProfileTable().cell(1, 4), "");
     EXPECT_EQ(form->ProfileTable().cell(0, 4), "   变坡点里程");
     EXPECT_EQ(form->ProfileTable().rowCount(), 8);

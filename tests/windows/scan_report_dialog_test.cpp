@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/numbers.h"
+#include "support/control.h"
 #include "support/generated_scan.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -18,6 +19,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using test::ReadBytes;
 using test::TempFolder;
@@ -31,8 +34,8 @@ class ScanReportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateWindows(windows, dialogs);
-        windows.overUnderBreakWindow->scanReportButton->click();
-        dialog = windows.overUnderBreakWindow->scanReportDialog;
+        control<QPushButton>(*windows.overUnderBreakWindow, "scanReportButton")->click();
+        dialog = control<ScanReportDialog>(*windows.overUnderBreakWindow, "ScanReportDialog");
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override { dialogs.expectAllUsed(); }
@@ -54,8 +57,9 @@ TEST_F(ScanReportDialogTest, APointFileBecomesAReportSectionBySection) {
     text += PointLine(gen.at(120, 20, -0.3, "B-1")) + PointLine(gen.at(120, 21, -0.1, "B-2"));
     const auto points = folder / "scan.csv";
     WriteBytes(points, text);
-    dialog->pointFileEdit->setText(QString::fromStdString(points.string()));
-    dialog->reportFileEdit->setText(QString::fromStdString((folder / "报告").string()));  // .xlsx is added
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString(points.string()));
+    // .xlsx is added
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "报告").string()));
 
     ASSERT_TRUE(dialog->runReport());
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"断面扫描报告"});
@@ -67,13 +71,13 @@ TEST_F(ScanReportDialogTest, APointFileBecomesAReportSectionBySection) {
     ASSERT_TRUE(dialog->Report().has_value());
     const auto& sections = dialog->Report()->sections;
     ASSERT_EQ(sections.size(), 3u);  // K0+115 between them has no point and is listed
-    ASSERT_EQ(dialog->sectionTable->rowCount(), 3);
-    EXPECT_EQ(dialog->sectionTable->item(0, 0)->text(), "K0+110");
-    EXPECT_EQ(dialog->sectionTable->item(0, 2)->text(), QString::number(count));
-    EXPECT_NEAR(dialog->sectionTable->item(0, 3)->text().toDouble(), 0.2, 0.002);
-    EXPECT_EQ(dialog->sectionTable->item(1, 2)->text(), "0");
-    EXPECT_TRUE(dialog->openWorkbookButton->isEnabled());
-    EXPECT_FALSE(dialog->cancelButton->isEnabled());
+    ASSERT_EQ(control<QTableWidget>(*dialog, "sectionTable")->rowCount(), 3);
+    EXPECT_EQ(control<QTableWidget>(*dialog, "sectionTable")->item(0, 0)->text(), "K0+110");
+    EXPECT_EQ(control<QTableWidget>(*dialog, "sectionTable")->item(0, 2)->text(), QString::number(count));
+    EXPECT_NEAR(control<QTableWidget>(*dialog, "sectionTable")->item(0, 3)->text().toDouble(), 0.2, 0.002);
+    EXPECT_EQ(control<QTableWidget>(*dialog, "sectionTable")->item(1, 2)->text(), "0");
+    EXPECT_TRUE(control<QPushButton>(*dialog, "openWorkbookButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*dialog, "cancelButton")->isEnabled());
 
     // The PDF: one page per section.
     const auto pdf = folder / "报告.pdf";
@@ -94,21 +98,21 @@ TEST_F(ScanReportDialogTest, BadFieldsAreRefusedWithAReason) {
         {"p.csv", "5", "", "请给出报告工作簿的文件名（.xlsx）"},
     };
     for (const auto& c : cases) {
-        dialog->pointFileEdit->setText(c.points);
-        dialog->spacingEdit->setText(c.spacing);
-        dialog->reportFileEdit->setText(c.report);
+        control<QLineEdit>(*dialog, "pointFileEdit")->setText(c.points);
+        control<QLineEdit>(*dialog, "spacingEdit")->setText(c.spacing);
+        control<QLineEdit>(*dialog, "reportFileEdit")->setText(c.report);
         EXPECT_FALSE(dialog->runReport());
         EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{c.message});
     }
     // A file that is not there: the run says so and no section stands.
-    dialog->pointFileEdit->setText(QString::fromStdString((folder / "none.csv").string()));
-    dialog->reportFileEdit->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "none.csv").string()));
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "r.xlsx").string()));
     EXPECT_FALSE(dialog->runReport());
     const std::vector<QString> shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].startsWith("断面扫描报告未能完成：无法打开点文件")) << shown[0].toStdString();
     EXPECT_FALSE(dialog->Report().has_value());
-    EXPECT_FALSE(dialog->savePdfButton->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*dialog, "savePdfButton")->isEnabled());
 }
 
 TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
@@ -120,22 +124,23 @@ TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
     WriteBytes(points, text);
     const auto report = folder / "r.xlsx";
     WriteBytes(report, "old");
-    dialog->pointFileEdit->setText(QString::fromStdString(points.string()));
-    dialog->reportFileEdit->setText(QString::fromStdString(report.string()));
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString(points.string()));
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString(report.string()));
     bool runHeld = false;
     bool cancelOffered = false;
     QTimer::singleShot(0, dialog, [&] {
-        runHeld = !dialog->runButton->isEnabled() && !dialog->runButton->toolTip().isEmpty();
-        cancelOffered = dialog->cancelButton->isEnabled();
-        dialog->cancelButton->click();
+        runHeld = !control<QPushButton>(*dialog, "runButton")->isEnabled() &&
+                  !control<QPushButton>(*dialog, "runButton")->toolTip().isEmpty();
+        cancelOffered = control<QPushButton>(*dialog, "cancelButton")->isEnabled();
+        control<QPushButton>(*dialog, "cancelButton")->click();
     });
     EXPECT_FALSE(dialog->runReport());
     EXPECT_TRUE(runHeld);
     EXPECT_TRUE(cancelOffered);
-    EXPECT_EQ(dialog->summaryLabel->text(), "已取消：报告没有写出");
+    EXPECT_EQ(control<QLabel>(*dialog, "summaryLabel")->text(), "已取消：报告没有写出");
     EXPECT_EQ(ReadBytes(report), "old");
-    EXPECT_TRUE(dialog->runButton->isEnabled());
-    EXPECT_FALSE(dialog->cancelButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*dialog, "runButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*dialog, "cancelButton")->isEnabled());
 }
 
 }  // namespace

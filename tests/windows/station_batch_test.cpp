@@ -9,6 +9,7 @@
 
 #include "core/alignment/batch.h"
 #include "core/alignment/example_alignment.h"
+#include "support/control.h"
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
 #include "windows/kit/long_action.h"
@@ -19,6 +20,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using Texts = std::vector<QString>;
 using Cells = std::vector<std::string>;
@@ -36,8 +39,8 @@ protected:
     void TearDown() override { dialogs.expectAllUsed(); }
 
     void runBatch(const QString& interval) {
-        form->batchIntervalEdit->setText(interval);
-        form->batchButton->click();
+        control<QLineEdit>(*form, "batchIntervalEdit")->setText(interval);
+        control<QPushButton>(*form, "batchButton")->click();
     }
 
     test::RecordingSpreadsheet sheet;
@@ -47,8 +50,8 @@ protected:
 };
 
 TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
-    EXPECT_TRUE(form->batchButton->isEnabled());
-    EXPECT_TRUE(form->elementsToWorkbookAction->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "elementsToWorkbookAction")->isEnabled());
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     ASSERT_EQ(sheet.workbooks.size(), 1u);
@@ -69,13 +72,13 @@ TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
     EXPECT_EQ(rowTwo, (std::vector<int>{6, 7, 4, 5, 2, 3, 1, 8, 9}));
     EXPECT_EQ(writes.back().row, 2);
     EXPECT_EQ(writes.back().column, 10);
-    EXPECT_FALSE(form->progressBar->isVisible());
-    EXPECT_EQ(form->progressBar->value(), 0);
+    EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
+    EXPECT_EQ(control<QProgressBar>(*form, "progressBar")->value(), 0);
 }
 
 TEST_F(StationBatchTest, OffsetsAppearInTheHeaderAsTyped) {
-    form->leftOffsetEdit->setText("5.0");
-    form->rightOffsetEdit->setText("7.5");
+    control<QLineEdit>(*form, "leftOffsetEdit")->setText("5.0");
+    control<QLineEdit>(*form, "rightOffsetEdit")->setText("7.5");
     runBatch("400");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_EQ(sheet.row(1, 5), (Cells{"里程", "5.0m左边桩X坐标", "5.0m左边桩Y坐标", "7.5m右边桩X坐标", "7.5m右边桩Y坐标"}));
@@ -97,14 +100,14 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
         auto* edit = form->findChild<QLineEdit*>(c.field);
         const QString old = edit->text();
         edit->setText(c.text);
-        form->batchButton->click();
+        control<QPushButton>(*form, "batchButton")->click();
         EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.field << " " << c.text.toStdString();
         EXPECT_TRUE(sheet.workbooks.empty()) << c.field;
         edit->setText(old);
     }
     // An empty table: no element to start from.
-    form->editToggle->click();
-    form->clearButton->click();
+    control<QCheckBox>(*form, "editToggle")->click();
+    control<QPushButton>(*form, "clearButton")->click();
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n没有线元（第2行的终点桩号为空）"});
     EXPECT_TRUE(sheet.workbooks.empty());
@@ -121,7 +124,7 @@ TEST_F(StationBatchTest, BadInputFailsBeforeAnyWorkbookAnAgainstIntervalAfterThe
     ASSERT_EQ(sheet.workbooks.size(), 1u);
     EXPECT_EQ(sheet.lastRow(), 1);
     EXPECT_EQ(sheet.cell(1, 10), "简化里程示例");
-    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
 }
 
 TEST_F(StationBatchTest, ASpreadsheetThatCannotStartIsAnInputError) {
@@ -160,13 +163,17 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
     sheet.afterWrite = [&](int writes) {
         if (writes != 100) return;
         checked = true;
-        EXPECT_TRUE(LongAction::Running());
+        EXPECT_TRUE(windows.longActions.running());
         EXPECT_TRUE(timerFired);  // the event loop ran between stations
-        EXPECT_TRUE(form->progressBar->isVisibleTo(form));
-        EXPECT_EQ(form->progressBar->maximum(), 35);
-        EXPECT_GT(form->progressBar->value(), 0);
-        for (QObject* o : std::vector<QObject*>{form->batchButton, form->elementsToWorkbookAction, form->editToggle, form->openTableAction, form->fillInNextElementAction,
-                                                windows.profileWindow->openTableAction, windows.profileWindow->editToggle}) {
+        EXPECT_TRUE(control<QProgressBar>(*form, "progressBar")->isVisibleTo(form));
+        EXPECT_EQ(control<QProgressBar>(*form, "progressBar")->maximum(), 35);
+        EXPECT_GT(control<QProgressBar>(*form, "progressBar")->value(), 0);
+        for (QObject* o : std::vector<QObject*>{
+                 control<QPushButton>(*form, "batchButton"), control<QAction>(*form, "elementsToWorkbookAction"),
+                 control<QCheckBox>(*form, "editToggle"), control<QAction>(*form, "openTableAction"),
+                 control<QAction>(*form, "fillInNextElementAction"),
+                 control<QAction>(*windows.profileWindow, "openTableAction"),
+                 control<QCheckBox>(*windows.profileWindow, "editToggle")}) {
             if (auto* a = qobject_cast<QAction*>(o)) {
                 EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
             }
@@ -185,11 +192,11 @@ TEST_F(StationBatchTest, WhileItRunsNothingStartsAnotherRunOrChangesATableAndThe
     runBatch("10");
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
-    EXPECT_FALSE(LongAction::Running());
-    EXPECT_TRUE(form->batchButton->isEnabled());
-    EXPECT_TRUE(form->elementsToWorkbookAction->isEnabled());
-    EXPECT_TRUE(form->openTableAction->isEnabled());
-    EXPECT_TRUE(windows.profileWindow->openTableAction->isEnabled());
+    EXPECT_FALSE(windows.longActions.running());
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "elementsToWorkbookAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "openTableAction")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*windows.profileWindow, "openTableAction")->isEnabled());
     EXPECT_FALSE(form->ElementTableModel().locked());
     EXPECT_FALSE(windows.profileTableModel()->locked());
     EXPECT_EQ(sheet.workbooks.size(), 1u);
@@ -202,12 +209,12 @@ TEST_F(StationBatchTest, AWorkbookClosedDuringTheRunStopsItAfterOneMessage) {
     runBatch("10");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"错误--写入Excel数据出错"});
     EXPECT_EQ(sheet.attempts, 41);
-    EXPECT_FALSE(form->progressBar->isVisible());
-    EXPECT_FALSE(LongAction::Running());
+    EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
+    EXPECT_FALSE(windows.longActions.running());
 }
 
 TEST_F(StationBatchTest, TheElementTableExport) {
-    form->elementsToWorkbookAction->trigger();
+    control<QAction>(*form, "elementsToWorkbookAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"线元要素表输出完毕！"});
     ASSERT_EQ(sheet.workbooks.size(), 1u);
     EXPECT_EQ(sheet.row(1, 7), (Cells{"", "", "线", "元", "要", "素", "表"}));
@@ -220,7 +227,7 @@ TEST_F(StationBatchTest, TheElementTableExport) {
     // No spreadsheet at all: the error report with the failure's own description; nothing written.
     sheet.close();
     sheet.refuseStart();
-    form->elementsToWorkbookAction->trigger();
+    control<QAction>(*form, "elementsToWorkbookAction")->trigger();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"电子表格程序无法启动"});
     EXPECT_EQ(sheet.workbooks.size(), 1u);
 }

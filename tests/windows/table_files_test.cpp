@@ -3,6 +3,7 @@
 
 #include "core/alignment/example_alignment.h"
 #include "io/table_file.h"
+#include "support/control.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "windows/kit/table_grid.h"
@@ -11,6 +12,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 using Texts = std::vector<QString>;
 
@@ -31,8 +34,8 @@ protected:
 TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     const auto file = folder / "平曲线参数.txt";
     dialogs.answerSaveFile(file);
-    form->saveTableAction->trigger();
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:平曲线参数.txt");
+    control<QAction>(*form, "saveTableAction")->trigger();
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:平曲线参数.txt");
     const FileDialogOptions& options = dialogs.lastFileOptions();
     EXPECT_EQ(options.defaultExtension, "txt");
     EXPECT_EQ(options.defaultName, "平曲线参数");
@@ -42,14 +45,14 @@ TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     // GBK on disk: "示例" is CA BE C0 FD.
     EXPECT_NE(test::ReadBytes(file).find("1\xCA\xBE\xC0\xFD\xD6\xB1\xCF\xDF,0,81.018"), std::string::npos);
 
-    form->tableGrid->clear();
-    form->tableGrid->addRow();
-    form->fileLabel->setText("x");
+    control<TableGrid>(*form, "tableGrid")->clear();
+    control<TableGrid>(*form, "tableGrid")->addRow();
+    control<QLabel>(*form, "fileLabel")->setText("x");
     dialogs.answerOpenFile(file);
-    form->openTableAction->trigger();
+    control<QAction>(*form, "openTableAction")->trigger();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
-    EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 5);  // the view follows
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:平曲线参数.txt");
+    EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 5);  // the view follows
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:平曲线参数.txt");
 }
 
 TEST_F(ElementTableFilesTest, OpenGivesTheFilesRowsAndShortLinesLeaveCellsEmpty) {
@@ -60,48 +63,48 @@ TEST_F(ElementTableFilesTest, OpenGivesTheFilesRowsAndShortLinesLeaveCellsEmpty)
     const auto file = folder / "short.csv";
     SaveTableFile(short3, file);
     dialogs.answerOpenFile(file);
-    form->openTableAction->trigger();
+    control<QAction>(*form, "openTableAction")->trigger();
     const TextTable& t = form->ElementTable();
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.cell(0, 0), "说明");
     EXPECT_EQ(t.cell(1, 0), "A");
     EXPECT_EQ(t.cell(1, 1), " ");  // an empty field reads as one blank
     EXPECT_EQ(t.cell(1, 2), "10");
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件:short.csv");
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:short.csv");
 }
 
 TEST_F(ElementTableFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     test::WriteBytes(folder / "bad.txt", "\xFF\xFF\xFF,1,2\r\n");  // neither GBK nor UTF-8
     std::filesystem::create_directory(folder / "folder.txt");
     const std::filesystem::path files[] = {folder / "missing.txt", folder / "bad.txt", folder / "folder.txt"};
-    form->tableGrid->tableModel().setCell(3, 0, "用户改过");
+    control<TableGrid>(*form, "tableGrid")->tableModel().setCell(3, 0, "用户改过");
     const TextTable before = form->ElementTable();
     for (const auto& file : files) {
         dialogs.answerOpenFile(file);
-        form->openTableAction->trigger();
+        control<QAction>(*form, "openTableAction")->trigger();
         const Texts shown = dialogs.takeTexts();
         ASSERT_EQ(shown.size(), 1u) << file;
         EXPECT_TRUE(shown[0].contains(QString::fromStdString(file.filename().string()))) << shown[0].toStdString();
         EXPECT_EQ(form->ElementTable(), before) << file;
-        EXPECT_EQ(form->tableGrid->tableModel().rowCount(), 5);
-        EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
+        EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 5);
+        EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件：示例");
     }
 }
 
 TEST_F(ElementTableFilesTest, CancelledDialogsAndAFailedSaveChangeNothing) {
     dialogs.answerOpenFile(std::nullopt);
-    form->openTableAction->trigger();
+    control<QAction>(*form, "openTableAction")->trigger();
     dialogs.answerSaveFile(std::nullopt);
-    form->saveTableAction->trigger();
+    control<QAction>(*form, "saveTableAction")->trigger();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
 
-    form->tableGrid->tableModel().setCell(2, 0, "表情😀");  // GBK has no emoji
+    control<TableGrid>(*form, "tableGrid")->tableModel().setCell(2, 0, "表情😀");  // GBK has no emoji
     const auto file = folder / "e.txt";
     dialogs.answerSaveFile(file);
-    form->saveTableAction->trigger();
+    control<QAction>(*form, "saveTableAction")->trigger();
     ASSERT_EQ(dialogs.takeTexts().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(form->fileLabel->text(), "当前打开文件：示例");
+    EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件：示例");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 
 #include "core/alignment/example_alignment.h"
 #include "io/table_file.h"
+#include "support/control.h"
 #include "support/field_labels.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -34,6 +36,8 @@
 
 namespace ferolin {
 namespace {
+
+using test::control;
 
 class WindowKitTest : public ::testing::Test {
 protected:
@@ -61,18 +65,19 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
     SaveTableFile(ExampleElementTable(), file);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    form->editToggle->click();
+    control<QCheckBox>(*form, "editToggle")->click();
     QString block;
     for (int r = 0; r < 2000; ++r) block += QString("%1\t%2\n").arg(r).arg(r + 1);
     QApplication::clipboard()->setText(block);
-    form->tableGrid->setCurrentIndex(form->tableGrid->tableModel().index(0, 0));
-    form->tableGrid->paste();
+    control<TableGrid>(*form, "tableGrid")
+        ->setCurrentIndex(control<TableGrid>(*form, "tableGrid")->tableModel().index(0, 0));
+    control<TableGrid>(*form, "tableGrid")->paste();
     ASSERT_EQ(form->ElementTable().rowCount(), 2001);
     QApplication::processEvents();
     dialogs.answerOpenFile(file);
     form->openTable();
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
-    form->tableGrid->scrollToBottom();
+    control<TableGrid>(*form, "tableGrid")->scrollToBottom();
     QApplication::processEvents();
     windows.reset();  // destroys the main window while it is shown
     QApplication::processEvents();
@@ -96,14 +101,14 @@ TEST_F(WindowKitTest, AFileWithoutDataRowsLeavesTheTableAndTheLabel) {
     TextTable before = ExampleElementTable();
     before.setCell(2, 0, "typed");
     form->ElementTableModel().replace(before);
-    const QString label = form->fileLabel->text();
+    const QString label = control<QLabel>(*form, "fileLabel")->text();
     for (const auto& [file, name] : {std::pair{binary, "picture.bin"}, std::pair{headerOnly, "header.csv"}}) {
         dialogs.answerOpenFile(file);
-        form->openTableAction->trigger();
+        control<QAction>(*form, "openTableAction")->trigger();
         EXPECT_EQ(dialogs.takeTexts(),
                   std::vector<QString>{QStringLiteral("文件“%1”中没有数据行，表格保持原样。").arg(name)});
         EXPECT_EQ(form->ElementTable(), before) << name;
-        EXPECT_EQ(form->fileLabel->text(), label) << name;
+        EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), label) << name;
     }
 }
 
@@ -120,15 +125,16 @@ TEST_F(WindowKitTest, TheFileLabelAndTheColumnsShowWhatWasOpened) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     dialogs.answerOpenFile(file);
-    form->openTableAction->trigger();
+    control<QAction>(*form, "openTableAction")->trigger();
     QApplication::processEvents();
 
-    auto* label = qobject_cast<ElidedLabel*>(form->fileLabel);
+    auto* label = qobject_cast<ElidedLabel*>(control<QLabel>(*form, "fileLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "当前打开文件:" + name);
     EXPECT_EQ(label->shownText(), label->text()) << "a wide window shows the whole name";
     EXPECT_EQ(label->toolTip(), QString::fromStdString(file.string()));
-    EXPECT_GE(form->tableGrid->columnWidth(0), form->tableGrid->fontMetrics().horizontalAdvance(note));
+    EXPECT_GE(control<TableGrid>(*form, "tableGrid")->columnWidth(0),
+              control<TableGrid>(*form, "tableGrid")->fontMetrics().horizontalAdvance(note));
 
     form->resize(form->minimumSizeHint().width(), form->height());
     label->resize(200, label->height());
@@ -142,7 +148,7 @@ TEST_F(WindowKitTest, TheFileLabelAndTheColumnsShowWhatWasOpened) {
 
 TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {
     TextTableModel& model = form->ElementTableModel();
-    form->editToggle->click();
+    control<QCheckBox>(*form, "editToggle")->click();
     // An index taken before the table shrank, as a view may still hold one while it paints.
     const QModelIndex stale = model.index(4, 8);
     ASSERT_TRUE(stale.isValid());
@@ -160,8 +166,8 @@ TEST_F(WindowKitTest, TheModelAnswersForAnyIndex) {
 // A long action holds every way of changing the tables it reads: typing, pasting, deleting, the editing
 // buttons and the menu items that write the table. Everything comes back as it was afterwards.
 TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
-    form->editToggle->click();
-    TableGrid* grid = form->tableGrid;
+    control<QCheckBox>(*form, "editToggle")->click();
+    TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     TextTableModel& model = form->ElementTableModel();
     const TextTable before = form->ElementTable();
 
@@ -177,15 +183,15 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
     };
     ASSERT_TRUE(editing());
     {
-        LongAction action(QStringLiteral("测试"), form->TableChangingControls(), {&model});
-        EXPECT_TRUE(LongAction::Running());
+        LongAction action(windows->longActions, QStringLiteral("测试"), form->TableChangingControls(), {&model});
+        EXPECT_TRUE(windows->longActions.running());
         EXPECT_FALSE(editing());
         EXPECT_EQ(model.table().cell(1, 1), "7");
-        EXPECT_FALSE(form->addRowButton->isEnabled());
-        EXPECT_FALSE(form->clearButton->isEnabled());
-        EXPECT_FALSE(form->editToggle->isEnabled());
-        EXPECT_FALSE(form->openTableAction->isEnabled());
-        EXPECT_FALSE(form->fillInNextElementAction->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*form, "clearButton")->isEnabled());
+        EXPECT_FALSE(control<QCheckBox>(*form, "editToggle")->isEnabled());
+        EXPECT_FALSE(control<QAction>(*form, "openTableAction")->isEnabled());
+        EXPECT_FALSE(control<QAction>(*form, "fillInNextElementAction")->isEnabled());
         EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 
         QApplication::clipboard()->setText("x\ty");
@@ -201,10 +207,10 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
         EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));
     }
-    EXPECT_FALSE(LongAction::Running());
-    EXPECT_TRUE(form->addRowButton->isEnabled());
-    EXPECT_TRUE(form->editToggle->isEnabled());
-    EXPECT_TRUE(form->openTableAction->isEnabled());
+    EXPECT_FALSE(windows->longActions.running());
+    EXPECT_TRUE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(*form, "editToggle")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*form, "openTableAction")->isEnabled());
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     QApplication::clipboard()->setText("x");
     grid->setCurrentIndex(model.index(2, 0));
@@ -213,29 +219,55 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
 }
 
 TEST_F(WindowKitTest, ALongActionPutsBackWhatWasDisabledBeforeIt) {
-    ASSERT_FALSE(form->addRowButton->isEnabled());  // "修改" not ticked
-    const QString computeTip = form->computeButton->toolTip();
-    const QString batchTip = form->batchButton->toolTip();
+    ASSERT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());  // "修改" not ticked
+    const QString computeTip = control<QPushButton>(*form, "computeButton")->toolTip();
+    const QString batchTip = control<QPushButton>(*form, "batchButton")->toolTip();
     {
-        LongAction action(QStringLiteral("外层"), form->TableChangingControls(), {&form->ElementTableModel()});
+        LongAction action(windows->longActions, QStringLiteral("外层"), form->TableChangingControls(),
+                          {&form->ElementTableModel()});
         // The batch button is under the gate: any long action holds it, with the reason where the user looks.
-        EXPECT_FALSE(form->batchButton->isEnabled());
-        EXPECT_EQ(form->batchButton->toolTip(), "外层正在进行，结束后才能使用");
+        EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());
+        EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用");
         {
-            LongAction nested(QStringLiteral("内层"), {form->computeButton}, {&form->ElementTableModel()});
-            EXPECT_FALSE(form->computeButton->isEnabled());
-            EXPECT_EQ(form->computeButton->toolTip(), "内层正在进行，结束后才能使用");
-            EXPECT_EQ(form->batchButton->toolTip(), "外层正在进行，结束后才能使用") << "the outer action holds the gate";
+            LongAction nested(windows->longActions, QStringLiteral("内层"),
+                              {control<QPushButton>(*form, "computeButton")}, {&form->ElementTableModel()});
+            EXPECT_FALSE(control<QPushButton>(*form, "computeButton")->isEnabled());
+            EXPECT_EQ(control<QPushButton>(*form, "computeButton")->toolTip(), "内层正在进行，结束后才能使用");
+            EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), "外层正在进行，结束后才能使用")
+                << "the outer action holds the gate";
         }
-        EXPECT_TRUE(form->computeButton->isEnabled());
-        EXPECT_FALSE(form->batchButton->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(*form, "computeButton")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(*form, "batchButton")->isEnabled());
     }
-    EXPECT_FALSE(form->addRowButton->isEnabled());
-    EXPECT_TRUE(form->computeButton->isEnabled());
-    EXPECT_EQ(form->computeButton->toolTip(), computeTip);
-    EXPECT_TRUE(form->batchButton->isEnabled());
-    EXPECT_EQ(form->batchButton->toolTip(), batchTip);
+    EXPECT_FALSE(control<QPushButton>(*form, "addRowButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*form, "computeButton")->isEnabled());
+    EXPECT_EQ(control<QPushButton>(*form, "computeButton")->toolTip(), computeTip);
+    EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
+    EXPECT_EQ(control<QPushButton>(*form, "batchButton")->toolTip(), batchTip);
     EXPECT_FALSE(form->ElementTableModel().locked());
+}
+
+// The gate belongs to one application's window set: a second set (a second test's windows, say) neither sees
+// the first one's action running nor has its gated controls held by it, and a destroyed window leaves it.
+TEST_F(WindowKitTest, EachWindowSetHasItsOwnLongActionGate) {
+    Windows other;
+    CreateWindows(other, dialogs);
+    QPushButton* here = control<QPushButton>(*form, "batchButton");
+    QPushButton* there = control<QPushButton>(*other.mainWindow, "batchButton");
+    {
+        const LongAction action(windows->longActions, QStringLiteral("批量计算坐标"), {}, {});
+        EXPECT_TRUE(windows->longActions.running());
+        EXPECT_FALSE(other.longActions.running());
+        EXPECT_FALSE(here->isEnabled());
+        EXPECT_TRUE(there->isEnabled()) << "held by the other set's action";
+    }
+    EXPECT_TRUE(here->isEnabled());
+    auto gone = std::make_unique<QPushButton>();
+    other.longActions.add({gone.get()});
+    gone.reset();
+    const LongAction action(other.longActions, QStringLiteral("反算"), {}, {});
+    EXPECT_FALSE(there->isEnabled());
+    EXPECT_TRUE(here->isEnabled());
 }
 
 TEST(CaptionResetTest, TheBusyCaptionStaysForOneTickThenTheRestingCaptionReturns) {
@@ -284,8 +316,8 @@ TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;
     }
-    EXPECT_EQ(form->chainageEdit->accessibleName(), "所求里程Li");
-    EXPECT_EQ(form->skewLabel->buddy(), form->skewEdit);
+    EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->accessibleName(), "所求里程Li");
+    EXPECT_EQ(control<ClickableLabel>(*form, "skewLabel")->buddy(), control<QLineEdit>(*form, "skewEdit"));
 }
 
 // The base of the table windows on its own: its controls drive the handlers, and a table saved and
@@ -308,27 +340,27 @@ TEST(TableWindow, ControlsDriveTheHandlersAndTheFileRoundTrips) {
     test::ScriptedDialogs dialogs;
     test::TempFolder folder;
     SmallTableWindow window(dialogs);
-    const auto rows = [&] { return window.tableGrid->table().rowCount(); };
-    EXPECT_FALSE(window.addRowButton->isEnabled());
-    EXPECT_FALSE(window.tableGrid->editable());
-    window.editToggle->click();
-    EXPECT_TRUE(window.addRowButton->isEnabled());
-    EXPECT_TRUE(window.clearButton->isEnabled());
-    EXPECT_TRUE(window.tableGrid->editable());
-    window.addRowButton->click();
+    const auto rows = [&] { return control<TableGrid>(window, "tableGrid")->table().rowCount(); };
+    EXPECT_FALSE(control<QPushButton>(window, "addRowButton")->isEnabled());
+    EXPECT_FALSE(control<TableGrid>(window, "tableGrid")->editable());
+    control<QCheckBox>(window, "editToggle")->click();
+    EXPECT_TRUE(control<QPushButton>(window, "addRowButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, "clearButton")->isEnabled());
+    EXPECT_TRUE(control<TableGrid>(window, "tableGrid")->editable());
+    control<QPushButton>(window, "addRowButton")->click();
     EXPECT_EQ(rows(), 4);
 
     const auto file = folder / "小表.csv";
     dialogs.answerSaveFile(file);
     window.saveTable();
     ASSERT_TRUE(std::filesystem::exists(file));
-    window.clearButton->click();
-    EXPECT_EQ(window.tableGrid->table().cell(1, 1), "");
-    EXPECT_EQ(window.tableGrid->table().cell(0, 1), "高程");  // the header stays
+    control<QPushButton>(window, "clearButton")->click();
+    EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 1), "");
+    EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(0, 1), "高程");  // the header stays
     dialogs.answerOpenFile(file);
     window.openTable();
-    EXPECT_EQ(window.tableGrid->table().cell(1, 0), "A");
-    EXPECT_EQ(window.tableGrid->table().cell(1, 1), "12.5");
+    EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 0), "A");
+    EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 1), "12.5");
     dialogs.expectAllUsed();
 }
 

@@ -23,8 +23,7 @@
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
-#include "windows/main/main_window.h"
-#include "windows/window_set.h"
+#include "windows/kit/element_table_source.h"
 
 namespace ferolin {
 
@@ -61,8 +60,9 @@ TextTable ExampleIntersectionTable() {
                          8);
 }
 
-IntersectionWindow::IntersectionWindow(Dialogs& dialogs, Windows& windows)
-    : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
+IntersectionWindow::IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& elements,
+                                       Spreadsheet& spreadsheet)
+    : TableWindow(dialogs), dialogs_(dialogs), gate_(gate), elements_(elements), spreadsheet_(spreadsheet) {
     setObjectName("IntersectionWindow");
     setWindowTitle(QStringLiteral("交点法"));
     createControls();
@@ -139,7 +139,7 @@ void IntersectionWindow::createMenus() {
         item(file, "curveTableToWorkbookAction", QStringLiteral("输出直曲表到Excel"), [this] { writeCurveTable(); });
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
     // The element table of the main window and the workbook are busy while a long action runs.
-    LongAction::Gate({generateButton, curveTableToWorkbookButton, curveTableToWorkbookAction});
+    gate_.add({generateButton, curveTableToWorkbookButton, curveTableToWorkbookAction});
 }
 
 void IntersectionWindow::message(const QString& text) { dialogs_.message(this, text); }
@@ -185,7 +185,7 @@ void IntersectionWindow::computeCurveTable() {
 }
 
 void IntersectionWindow::generateElementTable() {
-    if (LongAction::Running() || windows_.mainWindow == nullptr) return;
+    if (gate_.running()) return;
     const std::optional<Input> input = readInput();
     if (!input) return;
     TextTable elements(1, 1);
@@ -195,21 +195,19 @@ void IntersectionWindow::generateElementTable() {
         message(WithReason(QStringLiteral("交点表无法计算"), std::string(e.what())));
         return;
     }
-    MainWindow& main = *windows_.mainWindow;
     const int count = elements.rowCount() - 1;
     const QString question = QStringLiteral("用交点表生成的%1个线元替换主界面的线元表？\n主界面现有的线元表将被替换。").arg(count);
     if (!dialogs_.askYesNo(this, QStringLiteral("生成线元表"), question)) return;
-    main.ElementTableModel().replace(std::move(elements));
-    main.fileLabel->setText(QStringLiteral("当前打开文件：交点法生成（未保存）"));
-    main.fileLabel->setToolTip(QString());
+    elements_.ElementTableModel().replace(std::move(elements));
+    elements_.showSource(QStringLiteral("交点法生成（未保存）"));
     message(QStringLiteral("已生成%1个线元，填入主界面的线元表").arg(count));
 }
 
 void IntersectionWindow::writeCurveTable() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     const std::optional<CurveTable> curves = computed();
     if (!curves) return;
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     const std::vector<std::vector<std::string>> texts = CurveTableTexts(*curves);

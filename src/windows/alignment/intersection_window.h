@@ -17,10 +17,12 @@ class QPushButton;
 namespace ferolin {
 
 class Dialogs;
+class ElementTableSource;
+class LongActionGate;
+class Spreadsheet;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
-struct Windows;
 
 // The alignment as a design drawing gives it: the intersection-point table (start point, JDs with radius
 // and spiral lengths, end point) on the shared table editor, the start chainage, the curve table computed
@@ -28,8 +30,9 @@ struct Windows;
 class IntersectionWindow : public TableWindow {
     Q_OBJECT
 public:
-    // Creates the controls and fills the table with a small example. Both must outlive the window.
-    IntersectionWindow(Dialogs& dialogs, Windows& windows);
+    // Creates the controls and fills the table with a small example. Generates into `elements` (the main
+    // window's table) and writes the curve table into `spreadsheet`. Everything must outlive the window.
+    IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& elements, Spreadsheet& spreadsheet);
     ~IntersectionWindow() override;
 
     // The intersection-point table (row 0 the header), owned by the grid's model.
@@ -43,6 +46,7 @@ public:
     void writeCurveTable();        // "输出直曲表到Excel"
     void hideWindow();
 
+private:
     QLineEdit* startChainageEdit = nullptr;  // chainage of the start point, metres
     QPushButton* computeButton = nullptr;
     QPushButton* generateButton = nullptr;
@@ -54,7 +58,6 @@ public:
     QAction* curveTableToWorkbookAction = nullptr;
     QAction* hideAction = nullptr;
 
-private:
     void createControls();
     void createMenus();
     void message(const QString& text);
@@ -69,7 +72,9 @@ private:
     [[nodiscard]] std::optional<CurveTable> computed();
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    ElementTableSource& elements_;
+    Spreadsheet& spreadsheet_;
     std::optional<CurveTable> curves_;
 };
 

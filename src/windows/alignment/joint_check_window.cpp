@@ -16,8 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
-#include "windows/main/main_window.h"
-#include "windows/window_set.h"
+#include "windows/kit/element_table_source.h"
 
 namespace ferolin {
 
@@ -32,8 +31,8 @@ QString radiusText(double radius) {
 
 }  // namespace
 
-JointCheckWindow::JointCheckWindow(Dialogs& dialogs, Windows& windows)
-    : QMainWindow(nullptr), dialogs_(dialogs), windows_(windows) {
+JointCheckWindow::JointCheckWindow(Dialogs& dialogs, ElementTableSource& elements)
+    : QMainWindow(nullptr), dialogs_(dialogs), elements_(elements) {
     setObjectName("JointCheckWindow");
     setWindowTitle(QStringLiteral("检查线元表"));
     createControls();
@@ -78,7 +77,6 @@ void JointCheckWindow::createControls() {
 }
 
 std::optional<bool> JointCheckWindow::checkNow() {
-    if (windows_.mainWindow == nullptr) return std::nullopt;
     joints_.clear();
     jointTable->setRowCount(0);
     summaryLabel->clear();
@@ -94,7 +92,7 @@ std::optional<bool> JointCheckWindow::checkNow() {
         dialogs_.message(this, WithReason(QStringLiteral("输入数据错误"), std::string("限差不能为负数")));
         return std::nullopt;
     }
-    const TextTable& table = windows_.mainWindow->ElementTable();
+    const TextTable& table = elements_.ElementTable();
     if (auto problem = ElementTableProblem(table)) {
         dialogs_.message(this, WithReason(QStringLiteral("线元表无法检查"), problem));
         return std::nullopt;

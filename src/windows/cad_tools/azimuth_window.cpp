@@ -20,7 +20,6 @@
 #include "windows/cad_tools/field_look.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
@@ -33,8 +32,8 @@ constexpr int kFigureHeight = 80;
 
 }  // namespace
 
-AzimuthWindow::AzimuthWindow(Dialogs& dialogs, Windows& windows)
-    : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+AzimuthWindow::AzimuthWindow(Dialogs& dialogs, LongActionGate& gate, Cad* cad)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), cad_(cad) {
     setObjectName("AzimuthWindow");
     setWindowTitle(QStringLiteral("方位角计算"));
 
@@ -100,7 +99,7 @@ AzimuthWindow::AzimuthWindow(Dialogs& dialogs, Windows& windows)
     connect(ybEdit, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { ybChanged(); }));
     connect(pickAButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickA(); }));
     connect(pickBButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickB(); }));
-    LongAction::Gate({pickAButton, pickBButton});
+    gate_.add({pickAButton, pickBButton});
     FixToolWindow(this);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
@@ -163,13 +162,13 @@ void AzimuthWindow::pickB() {
 }
 
 void AzimuthWindow::pick(bool first, QLineEdit* xField, QLineEdit* yField) {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     PickedPoint p;
     {
         // The pick waits in the drawing's own event loop: no second pick meanwhile.
-        const LongAction hold(QStringLiteral("拾取点"), {pickAButton, pickBButton}, {});
-        if (windows_.drawingApplication != nullptr) {
-            p = CadPickPoint(*windows_.drawingApplication, first ? "请你拾取第一点:" : "请你拾取第二点:");
+        const LongAction hold(gate_, QStringLiteral("拾取点"), {pickAButton, pickBButton}, {});
+        if (cad_ != nullptr) {
+            p = CadPickPoint(*cad_, first ? "请你拾取第一点:" : "请你拾取第二点:");
         }
     }
     if (!p.ok) {

@@ -13,14 +13,15 @@ namespace ferolin {
 
 class Cad;
 class Dialogs;
-struct Windows;
+class LongActionGate;
 
 // The azimuth and distance from point A to point B, typed or picked in the drawing, recomputed on every
 // change of a coordinate field, with a small bearing figure drawn in the window's lower left corner.
 class AzimuthWindow : public QDialog {
     Q_OBJECT
 public:
-    AzimuthWindow(Dialogs& dialogs, Windows& windows);
+    // Picks in `cad` (null: every pick fails); the gate must outlive the window.
+    AzimuthWindow(Dialogs& dialogs, LongActionGate& gate, Cad* cad);
 
     // Recomputes the three results and the figure from the four coordinate fields.
     void UpdateAzimuth();
@@ -38,6 +39,10 @@ public:
     [[nodiscard]] std::optional<int> figureDegrees() const { return figure_; }
     [[nodiscard]] bool figureInvalid() const { return invalid_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     QLabel* xaLabel = nullptr;
     QLineEdit* xaEdit = nullptr;  // XA
     QLabel* yaLabel = nullptr;
@@ -56,15 +61,12 @@ public:
     QLabel* azimuthDmsLabel = nullptr;
     QLineEdit* distanceEdit = nullptr;  // "AB间距=..."
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     // Picks a point into a pair of fields; `first` is A.
     void pick(bool first, QLineEdit* xField, QLineEdit* yField);
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    Cad* cad_;
     std::optional<int> figure_;
     bool invalid_ = false;
 };

@@ -22,8 +22,6 @@
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
-#include "windows/main/main_window.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
@@ -43,7 +41,9 @@ const QString kNoWorkbook = QStringLiteral("错误--未打开Excel");
 
 }  // namespace
 
-DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet,
+                                               Cad* cad, QWidget* companion)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet), cad_(cad), companion_(companion) {
     setObjectName("DrawingAssistantWindow");
     setWindowTitle(QStringLiteral("Quennet绘图助理3.4(客户坐标系绘图版)"));
 
@@ -124,7 +124,7 @@ DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, Windows& window
     connect(countFromSheetToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { countFromSheetToggled(); }));
     connect(startFromActiveCellToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { startFromActiveCellToggled(); }));
     connect(remarksToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { remarksToggled(); }));
-    LongAction::Gate({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle});
+    gate_.add({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle});
 
     // A dialog border: fixed size, a close button only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -162,9 +162,9 @@ void DrawingAssistantWindow::ApplicationDeactivate() {
 void DrawingAssistantWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     ++moveCount_;
-    if (moveCount_ >= 3 && windows_.mainWindow != nullptr) {
+    if (moveCount_ >= 3 && companion_ != nullptr) {
         const QRect frame = frameGeometry();
-        windows_.mainWindow->move(frame.x() + frame.width(), frame.y());
+        companion_->move(frame.x() + frame.width(), frame.y());
     }
 }
 
@@ -183,24 +183,20 @@ DrawingSettings DrawingAssistantWindow::settings() const {
 }
 
 int DrawingAssistantWindow::CountCoordinates() {
-    if (windows_.spreadsheet == nullptr) {
-        dialogs_.messageBox(this, kError, kNoWorkbook);
-        return 0;
-    }
     // The search lets the event loop run once per cell: nothing here may start another run meanwhile.
-    const LongAction hold(QStringLiteral("搜索坐标"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(gate_, QStringLiteral("搜索坐标"),
+                          {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     DialogReport report(dialogs_, this);
     const CoordinateCount c =
-        ferolin::CountCoordinates(*windows_.spreadsheet, startRowSpin->value(), startColumnSpin->value(), report);
+        ferolin::CountCoordinates(spreadsheet_, startRowSpin->value(), startColumnSpin->value(), report);
     if (c.failed) dialogs_.messageBox(this, kError, kNoWorkbook);
     return c.count;
 }
 
 std::optional<std::pair<int, int>> DrawingAssistantWindow::activeCell() {
     try {
-        if (windows_.spreadsheet == nullptr) throw Error("没有工作簿");
-        windows_.spreadsheet->SpreadsheetAttach();
-        return windows_.spreadsheet->SpreadsheetActiveCell();
+        spreadsheet_.SpreadsheetAttach();
+        return spreadsheet_.SpreadsheetActiveCell();
     } catch (const Error&) {
         dialogs_.messageBox(this, kError, kNoWorkbook);
         return std::nullopt;
@@ -216,7 +212,7 @@ bool DrawingAssistantWindow::ReadActiveCell() {
 }
 
 bool DrawingAssistantWindow::refuseWhileRunning(QCheckBox* box) {
-    if (!LongAction::Running()) return false;
+    if (!gate_.running()) return false;
     box->setChecked(!box->isChecked());
     return true;
 }
@@ -269,18 +265,19 @@ void DrawingAssistantWindow::remarksToggled() {
 }
 
 void DrawingAssistantWindow::drawPoints() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     // The run lets the event loop run once per line and text; only this window's settings feed it and
     // they are read once, so only what would start another run is held.
-    const LongAction hold(QStringLiteral("画图"), {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
+    const LongAction hold(gate_, QStringLiteral("画图"),
+                          {drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle}, {});
     const DrawingSettings s = settings();
     if (s.Count > CountCoordinates()) {
         dialogs_.messageBox(this, kNote, QStringLiteral("输入坐标数大于自动搜索坐标数，\n程序自动退出计算"));
         return;
     }
     try {
-        if (windows_.spreadsheet == nullptr || windows_.drawingApplication == nullptr) throw Error("没有工作簿或CAD图形");
-        windows_.spreadsheet->SpreadsheetAttach();
+        if (cad_ == nullptr) throw Error("没有工作簿或CAD图形");
+        spreadsheet_.SpreadsheetAttach();
         const int n = s.Count;
         progressBar->setRange(0, n - 2 > 0 ? n - 2 : 1);
         if (n <= 1) {
@@ -288,8 +285,8 @@ void DrawingAssistantWindow::drawPoints() {
             return;
         }
         // Every cell is read before anything is drawn: a bad cell draws nothing.
-        const std::vector<DrawingPoint> points = ReadDrawingPoints(*windows_.spreadsheet, s);
-        Cad& cad = *windows_.drawingApplication;
+        const std::vector<DrawingPoint> points = ReadDrawingPoints(spreadsheet_, s);
+        Cad& cad = *cad_;
         AttachOrStartCad(cad);
         DialogReport report(dialogs_, this, progressBar);
         progressBar->setValue(0);

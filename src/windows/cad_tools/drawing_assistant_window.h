@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QGroupBox;
@@ -15,9 +16,11 @@ class QSpinBox;
 
 namespace ferolin {
 
+class Cad;
 class Dialogs;
+class LongActionGate;
+class Spreadsheet;
 struct DrawingSettings;
-struct Windows;
 
 // The drawing assistant: reads points from the active sheet of the workbook (X in one column, Y in the
 // next, one point per row), shifts them by an origin and draws them into the drawing as a chain of lines
@@ -26,7 +29,10 @@ struct Windows;
 class DrawingAssistantWindow : public QDialog {
     Q_OBJECT
 public:
-    DrawingAssistantWindow(Dialogs& dialogs, Windows& windows);
+    // Reads the points from `spreadsheet` and draws into `cad` (null: nothing to draw into); `companion` (the
+    // main window, or null) follows the window when the user moves it. Everything must outlive the window.
+    DrawingAssistantWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad,
+                           QWidget* companion);
 
     void prepareAtStart();
     void drawPoints();    // draws
@@ -46,6 +52,10 @@ public:
     [[nodiscard]] int moveCount() const { return moveCount_; }
     [[nodiscard]] std::pair<int, int> remarkCell() const { return {remarkRow_, remarkColumn_}; }
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
+private:
     QGroupBox* settingsGroup = nullptr;
     QLabel* originXLabel = nullptr;
     QSpinBox* originXSpin = nullptr;  // OriginX
@@ -71,17 +81,16 @@ public:
     QGroupBox* helpGroup = nullptr;
     QPlainTextEdit* helpText = nullptr;
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-
-private:
     // The active cell of the workbook, or none after the message box.
     std::optional<std::pair<int, int>> activeCell();
     // Whether another long action runs; a check box clicked meanwhile is put back.
     bool refuseWhileRunning(QCheckBox* box);
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    Spreadsheet& spreadsheet_;
+    Cad* cad_;
+    QPointer<QWidget> companion_;
     int moveCount_ = 0;
     int remarkRow_ = 1;
     int remarkColumn_ = 1;

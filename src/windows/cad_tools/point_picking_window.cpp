@@ -18,11 +18,11 @@
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
-PointPickingWindow::PointPickingWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+PointPickingWindow::PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet), cad_(cad) {
     setObjectName("PointPickingWindow");
     setWindowTitle(QStringLiteral("批量拾取坐标到excel"));
 
@@ -67,7 +67,7 @@ PointPickingWindow::PointPickingWindow(Dialogs& dialogs, Windows& windows) : QDi
 
     connect(pickButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { pickPoints(); }));
     connect(toWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writePoints(); }));
-    LongAction::Gate({pickButton, toWorkbookButton});
+    gate_.add({pickButton, toWorkbookButton});
     connect(deletePointAction, &QAction::triggered, this, Guarded(dialogs_, this, [this] { deletePoint(); }));
     connect(helpLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showHelp(); }));
     FixToolWindow(this);
@@ -80,14 +80,14 @@ void PointPickingWindow::prepareAtStart() {
 }
 
 void PointPickingWindow::pickPoints() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     // A run waits in the drawing's event loop for each pick: nothing may start another run or change
     // the list meanwhile.
-    const LongAction hold(QStringLiteral("拾取点"), {pickButton, toWorkbookButton, deletePointAction}, {});
+    const LongAction hold(gate_, QStringLiteral("拾取点"), {pickButton, toWorkbookButton, deletePointAction}, {});
     for (;;) {
         const std::size_t n = points_.size() + 1;
         PickedPoint p;
-        if (windows_.drawingApplication != nullptr) p = CadPickPoint(*windows_.drawingApplication, PickPrompt(n));
+        if (cad_ != nullptr) p = CadPickPoint(*cad_, PickPrompt(n));
         if (!p.ok) {
             // The input dialog and the messages are owned by this window, so they show in front of it
             // while it stays on top.
@@ -109,14 +109,13 @@ void PointPickingWindow::pickPoints() {
 }
 
 void PointPickingWindow::writePoints() {
-    if (windows_.spreadsheet == nullptr) return;
     // A batch or a pick elsewhere may be writing into the active workbook: a new one opened now would take
     // the rest of its rows.
-    if (LongAction::Running()) {
+    if (gate_.running()) {
         dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("另一项计算正在进行，请等它结束后再试"));
         return;
     }
-    Spreadsheet& sheet = *windows_.spreadsheet;
+    Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();
     const std::vector<PickedRow> rows = PickedPointSheet(points_);
     for (std::size_t r = 0; r < rows.size(); ++r) {

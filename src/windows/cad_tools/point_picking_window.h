@@ -14,15 +14,19 @@ class QPushButton;
 namespace ferolin {
 
 class ClickableLabel;
+class Cad;
 class Dialogs;
-struct Windows;
+class LongActionGate;
+class Spreadsheet;
 
 // Picks points in the drawing one after the other, asks for a station label for each, keeps them in a
 // list (newest first) and writes them to a new workbook as station label, X, Y (oldest first).
 class PointPickingWindow : public QDialog {
     Q_OBJECT
 public:
-    PointPickingWindow(Dialogs& dialogs, Windows& windows);
+    // Picks in `cad` (null: every pick fails) and writes the points into `spreadsheet`; everything must
+    // outlive the window.
+    PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad);
 
     void prepareAtStart();
     void pickPoints();  // a picking run: picks until a pick fails or is cancelled (ESC)
@@ -33,6 +37,7 @@ public:
     // The points kept, newest first (LabelList, XList, YList).
     [[nodiscard]] const PickedPoints& points() const { return points_; }
 
+private:
     QLabel* pickedXLabel = nullptr;
     QLineEdit* pickedXEdit = nullptr;  // X of the last pick
     QLabel* pickedYLabel = nullptr;
@@ -49,9 +54,10 @@ public:
     QLabel* escapeHintLabel = nullptr;
     ClickableLabel* helpLink = nullptr;
 
-private:
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    Spreadsheet& spreadsheet_;
+    Cad* cad_;
     PickedPoints points_;
 };
 

@@ -11,7 +11,7 @@
 
 namespace ferolin {
 
-BearingDistanceWindow::BearingDistanceWindow(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs) {
+BearingDistanceWindow::BearingDistanceWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(dialogs) {
     setObjectName("BearingDistanceWindow");
     setWindowTitle(QStringLiteral("由方位角求坐标"));
     auto* layout = new QGridLayout(this);

@@ -8,14 +8,13 @@ class QLineEdit;
 namespace ferolin {
 
 class Dialogs;
-struct Windows;
 
 // Point B from point A, the distance A to B and the azimuth A to B, recomputed on every change of an
 // input field (no compute button).
 class BearingDistanceWindow : public QDialog {
     Q_OBJECT
 public:
-    BearingDistanceWindow(Dialogs& dialogs, Windows& windows);
+    explicit BearingDistanceWindow(Dialogs& dialogs);
 
     // Writes XB and YB (to the thousandth), or "结果无效" in both for an input that is not a number.
     void PointFromBearing();
@@ -24,6 +23,7 @@ public:
     void distanceChanged();
     void azimuthChanged();
 
+private:
     QLineEdit* xaEdit = nullptr;  // XA
     QLineEdit* yaEdit = nullptr;  // YA
     QLineEdit* distanceEdit = nullptr;  // distance A to B
@@ -32,7 +32,6 @@ public:
     QLineEdit* xbEdit = nullptr;  // XB
     QLineEdit* ybEdit = nullptr;  // YB
 
-private:
     Dialogs& dialogs_;
 };
 

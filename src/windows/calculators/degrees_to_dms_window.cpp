@@ -10,7 +10,7 @@
 
 namespace ferolin {
 
-DegreesToDmsWindow::DegreesToDmsWindow(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs) {
+DegreesToDmsWindow::DegreesToDmsWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(dialogs) {
     setObjectName("DegreesToDmsWindow");
     setWindowTitle(QStringLiteral("度转度分秒"));
     auto* layout = new QGridLayout(this);

@@ -7,20 +7,19 @@ class QLineEdit;
 namespace ferolin {
 
 class Dialogs;
-struct Windows;
 
 // Decimal degrees to a degrees-minutes-seconds text, recomputed on every change.
 class DegreesToDmsWindow : public QDialog {
     Q_OBJECT
 public:
-    DegreesToDmsWindow(Dialogs& dialogs, Windows& windows);
+    explicit DegreesToDmsWindow(Dialogs& dialogs);
 
     void degreesChanged();
 
+private:
     QLineEdit* degreesEdit = nullptr;  // decimal degrees
     QLineEdit* dmsEdit = nullptr;  // result: "56度53分45.6秒", or "无效输入"
 
-private:
     Dialogs& dialogs_;
 };
 

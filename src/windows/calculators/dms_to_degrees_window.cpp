@@ -8,12 +8,10 @@
 #include "core/calculators/dms.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
-#include "windows/main/main_window.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
-DmsToDegreesWindow::DmsToDegreesWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+DmsToDegreesWindow::DmsToDegreesWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(dialogs) {
     setObjectName("DmsToDegreesWindow");
     setWindowTitle(QStringLiteral("度分秒转换工具"));
     auto* layout = new QGridLayout(this);
@@ -66,7 +64,7 @@ void DmsToDegreesWindow::secondsChanged() {
 }
 
 void DmsToDegreesWindow::applyToSkew() {
-    if (windows_.mainWindow != nullptr) windows_.mainWindow->skewEdit->setText(resultEdit->text());
+    emit resultApplied(resultEdit->text());
     accept();
 }
 

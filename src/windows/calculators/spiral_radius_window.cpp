@@ -50,7 +50,7 @@ void setTextColour(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
-SpiralRadiusWindow::SpiralRadiusWindow(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs) {
+SpiralRadiusWindow::SpiralRadiusWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(dialogs) {
     setObjectName("SpiralRadiusWindow");
     setWindowTitle(QStringLiteral("完整及非完整缓和曲线半径计算工具"));
     auto* layout = new QHBoxLayout(this);

@@ -12,14 +12,13 @@ class QRadioButton;
 namespace ferolin {
 
 class Dialogs;
-struct Windows;
 
 // The missing end radius of a spiral from its length Ls, its parameter A and the other end radius:
 // Ls = A²/R小 - A²/R大, a radius of 0 being infinite. Stays above the other windows.
 class SpiralRadiusWindow : public QDialog {
     Q_OBJECT
 public:
-    SpiralRadiusWindow(Dialogs& dialogs, Windows& windows);
+    explicit SpiralRadiusWindow(Dialogs& dialogs);
 
     // Solves for the radius the radio buttons choose; "计算完成", or the refusal of a zero radius R小,
     // Ls or A. A field that is not a number and a division by zero reach the default error report.
@@ -27,6 +26,7 @@ public:
     void solveForLargeRadius();  // solve for R大: the known radius is R小
     void solveForSmallRadius();  // solve for R小: the known radius is R大
 
+private:
     // Each edit with its label above it (the label names the field).
     QLineEdit* lengthEdit = nullptr;  // Ls
     QLabel* lengthLabel = nullptr;
@@ -42,7 +42,6 @@ public:
     QLabel* resultLabel = nullptr;
     QPlainTextEdit* helpText = nullptr;
 
-private:
     Dialogs& dialogs_;
 };
 

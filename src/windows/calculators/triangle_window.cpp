@@ -41,11 +41,12 @@ QLabel* sideLabel(QWidget* parent, const char* name, const QString& caption, QWi
 
 }  // namespace
 
-TriangleWindow::TriangleWindow(Dialogs& dialogs, Windows&) : QDialog(nullptr), dialogs_(dialogs) {
+TriangleWindow::TriangleWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(dialogs) {
     setObjectName("TriangleWindow");
     setWindowTitle(QStringLiteral("余弦定理求角度和边   公式c*c=a*a+b*b-2*a*b*cos(C)"));
     auto* layout = new QHBoxLayout(this);
     picture = new TrianglePicture(this);
+    picture->setObjectName("picture");
     layout->addWidget(picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     layout->addLayout(right);

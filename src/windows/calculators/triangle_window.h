@@ -11,14 +11,13 @@ namespace ferolin {
 
 class Dialogs;
 class TrianglePicture;
-struct Windows;
 
 // A triangle by the law of cosines, c² = a² + b² - 2ab cos C: the three angles from the three sides, and
 // the third side from two sides and the angle between them.
 class TriangleWindow : public QDialog {
     Q_OBJECT
 public:
-    TriangleWindow(Dialogs& dialogs, Windows& windows);
+    explicit TriangleWindow(Dialogs& dialogs);
 
     // The angles A, B, C in degrees from sides a, b, c; "三边不能构成三角形！" when they form none. A side
     // that is not a number reaches the default error report.
@@ -26,6 +25,7 @@ public:
     // Side c from sides a, b and the angle C; "数据错误！" when the square comes out negative.
     void computeThirdSide();
 
+private:
     TrianglePicture* picture = nullptr;
     QLineEdit* sideAEdit = nullptr;  // side a
     QLineEdit* sideBEdit = nullptr;  // side b
@@ -41,7 +41,6 @@ public:
     QPushButton* thirdSideButton = nullptr;
     QLineEdit* thirdSideEdit = nullptr;  // side c
 
-private:
     Dialogs& dialogs_;
 };
 

@@ -8,20 +8,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/errors.h"
+#include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "ui/dialog_report.h"
 #include "ui/guarded.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
-#include "windows/main/main_window.h"
-#include "windows/tunnel/over_under_break_window.h"
-#include "windows/tunnel/section_transform_window.h"
-#include "windows/window_set.h"
+#include "windows/kit/control_set.h"
+#include "windows/kit/element_table_source.h"
+#include "windows/kit/profile_table_source.h"
 
 namespace ferolin {
 
-InverseWindow::InverseWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
+                             ProfileTableSource& profile, ControlSet& runControls)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), route_(route), profile_(profile), runControls_(runControls) {
     setObjectName("InverseWindow");
     setWindowTitle(QStringLiteral("由坐标反算里程"));
     auto* outer = new QVBoxLayout(this);
@@ -68,12 +71,13 @@ InverseWindow::InverseWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullp
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeClicked(); }));
-    LongAction::Gate({computeButton});
+    gate_.add({computeButton});
+    runControls_.add({computeButton});
     FixToolWindow(this);
 }
 
 void InverseWindow::computeClicked() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     (void)Compute();
 }
 
@@ -82,9 +86,12 @@ void InverseWindow::captionTick() {
 }
 
 std::optional<InverseTexts> InverseWindow::Compute() {
-    MainWindow& main = *windows_.mainWindow;
-    const LongAction hold(QStringLiteral("反算"), InverseRunControls(windows_), {&main.ElementTableModel()});
-    const Profile profile(windows_.profileTable());
+    // A run holds what would change the route and every compute button that would start another run.
+    std::vector<QObject*> held = route_.TableChangingControls();
+    const std::vector<QObject*> buttons = runControls_.controls();
+    held.insert(held.end(), buttons.begin(), buttons.end());
+    const LongAction hold(gate_, QStringLiteral("反算"), held, {&route_.ElementTableModel()});
+    const Profile profile(profile_.ProfileTable());
     DialogReport report(dialogs_, this, progressBar);
     bool started = false;
     const auto starting = [&](int maximum) {
@@ -94,7 +101,7 @@ std::optional<InverseTexts> InverseWindow::Compute() {
     std::optional<InverseTexts> texts;
     try {
         // The table is read at the start of the run; the lock keeps the grid as it was read.
-        texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), main.ElementTable(), profile, report, starting);
+        texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), route_.ElementTable(), profile, report, starting);
     } catch (...) {
         // A failure during the search: no result, and the window at rest again (not left "正在计算").
         if (started) EndGauge(false);
@@ -104,6 +111,25 @@ std::optional<InverseTexts> InverseWindow::Compute() {
     showResults(*texts);
     EndGauge(true);
     return texts;
+}
+
+std::optional<InverseTexts> InverseWindow::ComputeAt(const QString& x, const QString& y) {
+    pointXEdit->setText(x);
+    pointYEdit->setText(y);
+    return Compute();
+}
+
+DialogReport InverseWindow::GaugeReport(QWidget* parent) {
+    return DialogReport(dialogs_, parent, progressBar);
+}
+
+std::optional<MeasuredPoint> InverseWindow::measuredPoint() const {
+    try {
+        return MeasuredPoint{TextToNumber(pointXEdit->text().toStdString()),
+                             TextToNumber(pointYEdit->text().toStdString())};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 void InverseWindow::StartGauge(int maximum) {
@@ -140,15 +166,6 @@ void InverseWindow::stopGauge() {
     progressBar->setValue(progressBar->maximum());
     progressBar->setValue(0);
     progressBar->hide();
-}
-
-std::vector<QObject*> InverseRunControls(const Windows& windows) {
-    std::vector<QObject*> controls;
-    if (windows.mainWindow != nullptr) controls = windows.mainWindow->TableChangingControls();
-    if (windows.inverseWindow != nullptr) controls.push_back(windows.inverseWindow->computeButton);
-    if (windows.sectionTransformWindow != nullptr) controls.insert(controls.end(), {windows.sectionTransformWindow->computeButton, windows.sectionTransformWindow->basePointButton});
-    if (windows.overUnderBreakWindow != nullptr) controls.push_back(windows.overUnderBreakWindow->computeButton);
-    return controls;
 }
 
 }  // namespace ferolin

@@ -7,6 +7,8 @@
 
 #include "core/inverse/inverse_texts.h"
 #include "core/tunnel/over_under_break.h"
+#include "windows/kit/inverse_runner.h"
+#include "windows/kit/measured_point_source.h"
 
 class QGroupBox;
 class QLabel;
@@ -18,17 +20,23 @@ class QTimer;
 namespace ferolin {
 
 class CaptionReset;
+class ControlSet;
 class Dialogs;
-struct Windows;
+class ElementTableSource;
+class LongActionGate;
+class ProfileTableSource;
 
 // The inverse chainage window: a measured point X, Y gives its chainage on the main window's alignment,
 // its offset left or right of the centre line, the centre stake there and the design elevation. The
 // tunnel windows show their runs here too.
-class InverseWindow : public QDialog {
+class InverseWindow : public QDialog, public InverseRunner, public MeasuredPointSource {
     Q_OBJECT
 public:
-    // `windows` must hold the main window (its element table is the alignment searched).
-    InverseWindow(Dialogs& dialogs, Windows& windows);
+    // Searches `route` (the main window's element table) and takes the elevations from `profile`. A run holds
+    // the route's changing controls and `runControls` (to which the window adds its compute button).
+    // Everything must outlive the window.
+    InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
+                  ControlSet& runControls);
 
     // The compute button. Does nothing while a long action runs anywhere (no run nested in another's
     // yields). A point text or table cell that is not a number reaches the default error report.
@@ -42,14 +50,22 @@ public:
     // keep their texts). Throws ConversionError for a text or cell that is not a number (nothing has
     // changed then) and ArithmeticError from the integration (the window is back at rest).
     std::optional<InverseTexts> Compute();
+    // Puts the point into pointXEdit and pointYEdit, then Compute().
+    std::optional<InverseTexts> ComputeAt(const QString& x, const QString& y) override;
     // Shows a run that the one-click tunnel chain made: the point and its five results.
-    void ShowRun(const InverseWindowTexts& run);
+    void ShowRun(const InverseWindowTexts& run) override;
     // The gauge and the busy caption of a run, this window's or one the tunnel chain makes: StartGauge
     // when a search starts (with its gauge maximum), EndGauge once the run is over; a completed run's
     // caption goes back after a tick, a failed one's at once.
-    void StartGauge(int maximum);
-    void EndGauge(bool completed);
+    void StartGauge(int maximum) override;
+    void EndGauge(bool completed) override;
+    // A report whose messages show over `parent` and whose steps move this window's gauge.
+    [[nodiscard]] DialogReport GaugeReport(QWidget* parent) override;
 
+    // The measured point of pointXEdit and pointYEdit, or none when either is not a number.
+    [[nodiscard]] std::optional<MeasuredPoint> measuredPoint() const override;
+
+private:
     QGroupBox* pointGroup = nullptr;
     QLabel* resultsHeading = nullptr;     // heading of the results
     QLineEdit* pointXEdit = nullptr;   // X of the measured point
@@ -64,17 +80,14 @@ public:
     QTimer* captionTimer = nullptr;     // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
-private:
     void showResults(const InverseTexts& texts);
     void stopGauge();
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    ElementTableSource& route_;
+    ProfileTableSource& profile_;
+    ControlSet& runControls_;
 };
-
-// The controls a run of the inverse computation (here or in the tunnel windows) holds disabled: the
-// compute buttons of the inverse and tunnel windows that exist and the controls that change the main
-// window's element table.
-[[nodiscard]] std::vector<QObject*> InverseRunControls(const Windows& windows);
 
 }  // namespace ferolin

@@ -5,15 +5,12 @@
 #include <QAction>
 #include <QWidget>
 
+#include "windows/kit/long_action_gate.h"
 #include "windows/kit/text_table_model.h"
 
 namespace ferolin {
 
 namespace {
-
-// One user-interface thread: plain counters and lists are all the bookkeeping needed.
-int runningActions = 0;
-std::vector<QPointer<QObject>> gatedControls;
 
 bool enabled(QObject* o) {
     if (auto* w = qobject_cast<QWidget*>(o)) return w->isEnabled();
@@ -42,12 +39,13 @@ void setToolTip(QObject* o, const QString& text) {
 
 }  // namespace
 
-LongAction::LongAction(const QString& what, std::initializer_list<QObject*> controls,
+LongAction::LongAction(LongActionGate& gate, const QString& what, std::initializer_list<QObject*> controls,
                        std::initializer_list<TextTableModel*> tables)
-    : LongAction(what, std::vector<QObject*>(controls), std::vector<TextTableModel*>(tables)) {}
+    : LongAction(gate, what, std::vector<QObject*>(controls), std::vector<TextTableModel*>(tables)) {}
 
-LongAction::LongAction(const QString& what, const std::vector<QObject*>& controls,
-                       const std::vector<TextTableModel*>& tables) {
+LongAction::LongAction(LongActionGate& gate, const QString& what, const std::vector<QObject*>& controls,
+                       const std::vector<TextTableModel*>& tables)
+    : gate_(gate) {
     const QString reason = Reason(what);
     for (QObject* c : controls) {
         if (c == nullptr) continue;
@@ -55,9 +53,9 @@ LongAction::LongAction(const QString& what, const std::vector<QObject*>& control
         setEnabled(c, false);
         setToolTip(c, reason);
     }
-    if (runningActions == 0) {
-        std::erase_if(gatedControls, [](const QPointer<QObject>& c) { return c.isNull(); });
-        for (const QPointer<QObject>& c : gatedControls) {
+    if (gate_.running_ == 0) {
+        std::erase_if(gate_.gated_, [](const QPointer<QObject>& c) { return c.isNull(); });
+        for (const QPointer<QObject>& c : gate_.gated_) {
             const bool ownControl = std::any_of(controls_.begin(), controls_.end(),
                                                 [&c](const Held& h) { return h.control == c; });
             if (ownControl) continue;
@@ -71,7 +69,7 @@ LongAction::LongAction(const QString& what, const std::vector<QObject*>& control
         tables_.push_back({t, t->locked()});
         t->setLocked(true);
     }
-    ++runningActions;
+    ++gate_.running_;
 }
 
 void LongAction::putBack(const std::vector<Held>& held) {
@@ -84,7 +82,7 @@ void LongAction::putBack(const std::vector<Held>& held) {
 }
 
 LongAction::~LongAction() {
-    --runningActions;
+    --gate_.running_;
     putBack(gated_);
     putBack(controls_);
     for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
@@ -92,16 +90,10 @@ LongAction::~LongAction() {
     }
 }
 
-bool LongAction::Running() noexcept {
-    return runningActions > 0;
-}
-
-void LongAction::Gate(std::initializer_list<QObject*> controls) {
+void LongActionGate::add(std::initializer_list<QObject*> controls) {
     for (QObject* c : controls) {
         if (c == nullptr) continue;
-        if (std::find(gatedControls.begin(), gatedControls.end(), c) == gatedControls.end()) {
-            gatedControls.emplace_back(c);
-        }
+        if (std::find(gated_.begin(), gated_.end(), c) == gated_.end()) gated_.emplace_back(c);
     }
 }
 

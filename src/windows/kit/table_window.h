@@ -26,14 +26,15 @@ public:
     void openTable();      // opens a table file
     void saveTable();      // saves the table
 
+protected:
+    explicit TableWindow(Dialogs& dialogs);
+
+    // The table editor's controls, for the window to lay out; each one's object name is its member name.
     TableGrid* tableGrid = nullptr;
     QPushButton* addRowButton = nullptr;
     QPushButton* clearButton = nullptr;
     QCheckBox* editToggle = nullptr;
     QLabel* fileLabel = nullptr;  // current file
-
-protected:
-    explicit TableWindow(Dialogs& dialogs);
 
     // Makes the table editor, its controls parented to `controlsParent`, and connects the edit row's
     // toggle and buttons to the handlers above.

@@ -19,6 +19,7 @@ public:
     // The row chosen (0 for the first), or -1 when none is selected.
     [[nodiscard]] int chosen() const;
 
+private:
     QListWidget* alignmentList = nullptr;
 };
 

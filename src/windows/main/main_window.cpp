@@ -23,6 +23,7 @@
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/fill_in.h"
+#include "core/alignment/plan_drawing.h"
 #include "core/alignment/point.h"
 #include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
@@ -32,28 +33,28 @@
 #include "core/spreadsheet.h"
 #include "core/table_problems.h"
 #include "drawing/drawing_application.h"
-#include "io/file_error.h"
-#include "io/landxml_reader.h"
-#include "io/landxml_writer.h"
+#include "drawing/drawing_window.h"
+#include "io/plan_dxf.h"
 #include "io/table_file.h"
-#include "io/whole_file.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
-#include "windows/calculators/dms_to_degrees_window.h"
 #include "windows/kit/clickable_label.h"
+#include "windows/kit/close_applications.h"
+#include "windows/kit/element_table_check.h"
+#include "windows/kit/measured_point_source.h"
+#include "windows/kit/profile_table_source.h"
+#include "windows/kit/window_directory.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/drawing_target.h"
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/menu_item.h"
-#include "ui/off_thread.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
-#include "windows/alignment/joint_check_window.h"
-#include "windows/main/alignment_choice_dialog.h"
-#include "windows/profile/profile_window.h"
-#include "windows/window_set.h"
+#include "windows/main/landxml_actions.h"
+#include "windows/main/plan_drawing_dialog.h"
 #include "workbook/workbook_window.h"
 
 namespace ferolin {
@@ -80,7 +81,7 @@ FileDialogOptions elementTableFileOptions() {
 
 }  // namespace
 
-MainWindow::MainWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
+MainWindow::MainWindow(Dialogs& dialogs, const Links& links) : TableWindow(dialogs), dialogs_(dialogs), links_(links) {
     setObjectName("MainWindow");
     setWindowTitle("Ferolin");
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -236,9 +237,9 @@ void MainWindow::createMenus() {
     saveTableAction->setToolTip(kFileHint);
     importLandXmlAction = item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
     exportLandXmlAction = item(file, "exportLandXmlAction", QStringLiteral("导出LandXML..."), [this] { exportLandXml(); });
-    LongAction::Gate({importLandXmlAction, exportLandXmlAction});
+    links_.gate.add({importLandXmlAction, exportLandXmlAction});
     elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
-    LongAction::Gate({batchButton, elementsToWorkbookAction});
+    links_.gate.add({batchButton, elementsToWorkbookAction});
     fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
     checkElementTableAction = item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
@@ -257,11 +258,11 @@ void MainWindow::createMenus() {
     intersectionAction = windowItem(tools, "intersectionAction", QStringLiteral("交点法"), "IntersectionWindow");
     drawPlanAction = item(tools, "drawPlanAction", QStringLiteral("绘制平面图"), [this] { drawPlan(); });
     item(tools, "drawingAction", QStringLiteral("CAD图形"), [this] {
-        if (windows_.drawingApplication != nullptr) windows_.drawingApplication->StartOrShow();
+        if (links_.drawing != nullptr) links_.drawing->StartOrShow();
     });
     // The built-in workbook, started with one empty workbook when it is not running.
     QAction* workbookItem = item(tools, "workbookAction", QStringLiteral("工作簿"), [this] {
-        if (windows_.workbookWindow != nullptr) windows_.workbookWindow->ShowWorkbook();
+        if (links_.workbook != nullptr) links_.workbook->ShowWorkbook();
     });
     workbookItem->setEnabled(false);
     windowItems_.emplace_back(workbookItem, "WorkbookWindow");
@@ -283,8 +284,23 @@ void MainWindow::createMenus() {
 }
 
 void MainWindow::WindowsCreated() {
-    for (const auto& [action, className] : windowItems_) action->setEnabled(windows_.window(className) != nullptr);
-    dmsToDegreesAction->setEnabled(windows_.dmsToDegreesWindow != nullptr);
+    for (const auto& [action, className] : windowItems_) {
+        action->setEnabled(links_.windows.window(className) != nullptr);
+    }
+    dmsToDegreesAction->setEnabled(dmsToDegreesWindow() != nullptr);
+}
+
+QDialog* MainWindow::dmsToDegreesWindow() const {
+    return qobject_cast<QDialog*>(links_.windows.window("DmsToDegreesWindow"));
+}
+
+void MainWindow::showSource(const QString& description) {
+    fileLabel->setText(QStringLiteral("当前打开文件：") + description);
+    fileLabel->setToolTip(QString());
+}
+
+void MainWindow::setSkewDegrees(const QString& degrees) {
+    skewEdit->setText(degrees);
 }
 
 void MainWindow::prepareAtStart() {
@@ -292,147 +308,40 @@ void MainWindow::prepareAtStart() {
 }
 
 void MainWindow::checkElementTable() {
-    JointCheckWindow* check = windows_.jointCheckWindow;
-    if (check == nullptr) return;
-    const std::optional<bool> holds = check->checkNow();
-    if (!holds) return;  // the table could not be checked: its message was shown
+    const std::optional<bool> holds = links_.check.checkNow();
+    if (!holds) return;  // the table could not be checked (its message was shown), or there is no check
     if (*holds) {
-        statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(check->Joints().size()));
+        const std::size_t joints = links_.check.jointCount();
+        statusBar()->showMessage(QStringLiteral("线元表检查：%1个接头全部在限差内").arg(joints));
     } else {
         statusBar()->clearMessage();
     }
-    check->show();
-    check->raise();
-    check->activateWindow();
+    showWindow("JointCheckWindow");
 }
-
-namespace {
-
-FileDialogOptions landXmlOptions(const QString& title) {
-    FileDialogOptions o;
-    o.title = title;
-    o.filters = {{QStringLiteral("LandXML (*.xml)"), QStringLiteral("*.xml")}};
-    o.defaultExtension = QStringLiteral("xml");
-    o.defaultName = QStringLiteral("平曲线");
-    return o;
-}
-
-}  // namespace
 
 void MainWindow::importLandXml() {
-    if (LongAction::Running()) return;
-    const auto file = dialogs_.openFile(this, landXmlOptions(QStringLiteral("导入LandXML")));
-    if (!file) return;
-
-    std::vector<QObject*> held = TableChangingControls();
-    const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
-    held.insert(held.end(), profileControls.begin(), profileControls.end());
-    held.insert(held.end(), {importLandXmlAction, exportLandXmlAction});
-    std::optional<LongAction> busy(std::in_place, QStringLiteral("导入LandXML"), held,
-                                   std::vector<TextTableModel*>{&ElementTableModel(), windows_.profileTableModel()});
-    // The file is read once, off the window's thread (a design file may carry megabytes of surfaces).
-    const std::string name = QuotedFileName(file->string());
-    // The gauge runs without a measure while the file is read; it is put back on every way out.
-    const auto gaugeOn = [this] {
-        progressBar->setRange(0, 0);
-        progressBar->show();
-    };
-    const auto gaugeOff = [this] {
-        progressBar->hide();
-        progressBar->setRange(0, 100);
-    };
-    gaugeOn();
-    struct Read {
-        std::string bytes;
-        std::vector<LandXmlAlignmentInfo> alignments;
-    };
-    std::optional<Read> read;
-    try {
-        read = RunOffThread([&] {
-            Read r;
-            r.bytes = ReadWholeFile(*file, kMaxLandXmlBytes, "文件太大（超过64 MB），不是可以导入的LandXML文件");
-            r.alignments = ListLandXmlAlignmentsIn(r.bytes, name);
-            return r;
-        });
-    } catch (const FileError& e) {
-        gaugeOff();
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
-        return;
-    }
-    gaugeOff();
-
-    std::string alignment;
-    if (read->alignments.size() > 1) {
-        AlignmentChoiceDialog choice(read->alignments, this);
-        dialogs_.showModal(choice);
-        if (choice.result() != QDialog::Accepted || choice.chosen() < 0) return;
-        alignment = read->alignments[static_cast<std::size_t>(choice.chosen())].name;
-    } else {
-        alignment = read->alignments.front().name;
-    }
-    std::optional<LandXmlImport> result;
-    try {
-        gaugeOn();
-        result = RunOffThread([&] { return ImportLandXmlFrom(read->bytes, alignment, name); });
-        gaugeOff();
-    } catch (const FileError& e) {
-        gaugeOff();
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
-        return;
-    }
-    busy.reset();
-    LandXmlImport& imported = *result;
-
-    const int elementCount = imported.elements.rowCount() - 1;
-    ElementTableModel().replace(std::move(imported.elements));
-    tableGrid->fitColumnsToContents();
-    fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(*file) +
-                       (imported.name.empty() ? QString() : QStringLiteral("（") + ToQString(imported.name) + QStringLiteral("）")));
-    fileLabel->setToolTip(ToQString(file->string()));
-    QString report = QStringLiteral("已从LandXML导入%1个线元").arg(elementCount);
-    for (const std::string& note : imported.notes) report += QStringLiteral("\n") + ToQString(note);
-    message(report);
-    if (imported.profile && windows_.profileWindow != nullptr) {
-        const int pvis = CountPvis(*imported.profile);
-        if (dialogs_.askYesNo(this, QStringLiteral("导入LandXML"),
-                              QStringLiteral("文件中这条线路有竖曲线（%1个变坡点），是否填入竖曲线要素表？").arg(pvis))) {
-            windows_.profileWindow->ProfileTableModel().replace(std::move(*imported.profile));
-            windows_.profileWindow->fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(*file));
-            windows_.profileWindow->fileLabel->setToolTip(ToQString(file->string()));
-        }
-    }
+    ImportLandXml(landXmlTarget());
 }
 
 void MainWindow::exportLandXml() {
-    if (LongAction::Running()) return;
-    if (auto problem = ElementTableProblem(ElementTable())) {
-        message(WithReason(QStringLiteral("平曲线参数有误，无法导出"), problem));
-        return;
-    }
-    const TextTable elements = ElementTable();
-    std::optional<TextTable> profile;
-    if (windows_.profileWindow != nullptr &&
-        dialogs_.askYesNo(this, QStringLiteral("导出LandXML"), QStringLiteral("是否同时导出竖曲线要素表？"))) {
-        if (auto problem = ProfileTableProblem(windows_.profileTable())) {
-            message(WithReason(QStringLiteral("竖曲线参数有误，无法导出"), problem));
-            return;
-        }
-        profile = windows_.profileTable();
-    }
-    const auto file = dialogs_.saveFile(this, landXmlOptions(QStringLiteral("导出LandXML")));
-    if (!file) return;
-    LongAction busy(QStringLiteral("导出LandXML"), {importLandXmlAction, exportLandXmlAction}, {});
-    try {
-        RunOffThread([&] { WriteLandXml(*file, elements, profile ? &*profile : nullptr, file->stem().string()); });
-    } catch (const Error& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
-        return;
-    }
-    message(QStringLiteral("已导出到") + FileNameOf(*file));
+    ExportLandXml(landXmlTarget());
+}
+
+LandXmlTarget MainWindow::landXmlTarget() {
+    return LandXmlTarget{this, dialogs_, links_.gate, *this, links_.profile, progressBar,
+                         {importLandXmlAction, exportLandXmlAction},
+                         [this](const std::filesystem::path& file, const std::string& alignmentName) {
+                             tableGrid->fitColumnsToContents();
+                             fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(file) +
+                                                (alignmentName.empty() ? QString()
+                                                                       : QStringLiteral("（") + ToQString(alignmentName) +
+                                                                             QStringLiteral("）")));
+                             fileLabel->setToolTip(ToQString(file.string()));
+                         }};
 }
 
 void MainWindow::showWindow(std::string_view className) {
-    QWidget* w = windows_.window(className);
+    QWidget* w = links_.windows.window(className);
     if (w == nullptr) return;
     w->show();
     w->raise();
@@ -446,7 +355,7 @@ void MainWindow::message(const QString& text) {
 void MainWindow::computeStation() {
     DialogReport report(dialogs_, this);
     try {
-        const Profile profile(windows_.profileTable());
+        const Profile profile(links_.profile.ProfileTable());
         const SingleStationTexts t =
             SingleStation(text(leftOffsetEdit), text(rightOffsetEdit), text(skewEdit), text(chainageEdit), ElementTable(), profile, report);
         // What was computed is shown, also when a later step failed.
@@ -486,7 +395,7 @@ std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const
 
 void MainWindow::writeBatch() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
-    if (LongAction::Running()) return;
+    if (links_.gate.running()) return;
     const std::string leftText = text(leftOffsetEdit);
     const std::string rightText = text(rightOffsetEdit);
     StakeSettings stakes;
@@ -503,14 +412,14 @@ void MainWindow::writeBatch() {
         message(WithReason(QStringLiteral("数据输入错误"), inputProblem("批量计算间距", batchIntervalEdit, e.what())));
         return;
     }
-    const Profile profile(windows_.profileTable());  // both tables as they stand now serve the whole run
+    const Profile profile(links_.profile.ProfileTable());  // both tables as they stand now serve the whole run
 
     std::vector<QObject*> held = TableChangingControls();
-    const std::vector<QObject*> profileControls = windows_.profileTableChangingControls();
+    const std::vector<QObject*> profileControls = links_.profile.TableChangingControls();
     held.insert(held.end(), profileControls.begin(), profileControls.end());
     held.insert(held.end(), {batchButton, elementsToWorkbookAction});
-    LongAction busy(QStringLiteral("批量计算坐标"), held, {&ElementTableModel(), windows_.profileTableModel()});
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    LongAction busy(links_.gate, QStringLiteral("批量计算坐标"), held, {&ElementTableModel(), links_.profile.ProfileTableModel()});
+    Spreadsheet& sheet = links_.spreadsheet;
     try {
         sheet.SpreadsheetOpen();
     } catch (const Error&) {
@@ -554,9 +463,9 @@ void MainWindow::writeBatch() {
 
 void MainWindow::writeElementTable() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
-    if (LongAction::Running()) return;
+    if (links_.gate.running()) return;
     const TextTable table = ElementTable();
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    Spreadsheet& sheet = links_.spreadsheet;
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
@@ -565,12 +474,14 @@ void MainWindow::writeElementTable() {
 }
 
 void MainWindow::enterSkewInDms() {
-    if (windows_.dmsToDegreesWindow == nullptr) return;
-    dialogs_.showModal(*windows_.dmsToDegreesWindow);
+    QDialog* converter = dmsToDegreesWindow();
+    if (converter == nullptr) return;
+    dialogs_.showModal(*converter);
 }
 
 void MainWindow::showDmsToDegrees() {
-    if (windows_.dmsToDegreesWindow == nullptr) return;
+    QDialog* converter = dmsToDegreesWindow();
+    if (converter == nullptr) return;
     // From the menu the converter is a plain calculator: the skew angle is put back whatever it did.
     const QString skew = skewEdit->text();
     struct Restore {
@@ -578,7 +489,7 @@ void MainWindow::showDmsToDegrees() {
         const QString& text;
         ~Restore() { edit->setText(text); }
     } restore{skewEdit, skew};
-    dialogs_.showModal(*windows_.dmsToDegreesWindow);
+    dialogs_.showModal(*converter);
 }
 
 void MainWindow::fillInNextElement() {
@@ -602,6 +513,68 @@ void MainWindow::fillInNextElement() {
     model.setCell(n + 1, 5, start->StartAzimuth);
 }
 
+void MainWindow::drawPlan() {
+    if (links_.drawing == nullptr) return;
+    ElementList elements;
+    try {
+        elements = ReadElements(ElementTable());
+    } catch (const Error& e) {
+        message(WithReason(QStringLiteral("数据输入错误"), ElementTableProblem(ElementTable()).value_or(e.what())));
+        return;
+    }
+    PlanDrawingDialog dialog(this);
+    dialogs_.showModal(dialog);
+    if (dialog.result() != QDialog::Accepted) return;
+
+    const PlanDrawingDialog::Choices chosen = dialog.choices();
+    PlanOptions options;
+    const auto number = [](const QString& text) { return TextToNumber(text.toStdString()); };
+    try {
+        options.tickInterval = number(chosen.tickInterval);
+        options.labelInterval = number(chosen.labelInterval);
+        options.chordTolerance = number(chosen.tolerance) / 1000.0;
+    } catch (const Error&) {
+        message(QStringLiteral("绘制平面图：间距和限差必须是数字"));
+        return;
+    }
+    if (chosen.stakes) {
+        try {
+            StakeSettings stakes;
+            stakes.LeftOffset = number(leftOffsetEdit->text());
+            stakes.RightOffset = number(rightOffsetEdit->text());
+            stakes.Skew = number(skewEdit->text());
+            options.stakes = stakes;
+        } catch (const Error&) {
+            message(QStringLiteral("绘制平面图：左右边桩距和与线路夹角必须是数字"));
+            return;
+        }
+    }
+    if (chosen.measuredPoint) {
+        const std::optional<MeasuredPoint> point = links_.measuredPoint.measuredPoint();
+        if (!point) {
+            message(QStringLiteral("绘制平面图：反算里程窗口的实测点X、Y必须是数字"));
+            return;
+        }
+        options.measured.push_back({"实测点", point->x, point->y});
+    }
+    PlanDrawing plan;
+    try {
+        plan = DrawPlan(elements, options);
+    } catch (const Error& e) {
+        message(QStringLiteral("绘制平面图：") + QString::fromStdString(e.what()));
+        return;
+    }
+
+    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, links_.drawing,
+                                               QStringLiteral("绘制平面图"), QStringLiteral("平面图"));
+    if (drawing == nullptr) return;  // the user kept the open drawing after all
+    drawing->addEntities([&](DxfDrawing& d) { AddPlan(d, plan); });
+    QString done = QStringLiteral("平面图已画入CAD图形：%1个图元")
+                       .arg(plan.lines.size() + plan.arcs.size() + plan.polylines.size() + plan.texts.size());
+    for (const std::string& note : plan.notes) done += QStringLiteral("；") + QString::fromStdString(note);
+    statusBar()->showMessage(done);
+}
+
 void MainWindow::exitProgram() {
     close();
 }
@@ -614,7 +587,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     bool canClose = false;
     // The other applications' questions come before this window closes: cancelling one keeps the
     // program, this window shown, every document as it was.
-    RunGuarded(dialogs_, this, [&] { canClose = confirmExit() && CloseApplications(windows_); });
+    RunGuarded(dialogs_, this, [&] { canClose = confirmExit() && CloseApplications(links_.workbook, links_.drawing); });
     if (!canClose) {
         event->ignore();
         return;

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "windows/kit/element_table_source.h"
 #include "windows/kit/table_window.h"
 
 #include "core/text_table.h"
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,20 +25,41 @@ namespace ferolin {
 
 class ClickableLabel;
 class Dialogs;
+class DrawingApplication;
+class ElementTableCheck;
+class LongActionGate;
+class MeasuredPointSource;
+class ProfileTableSource;
+class Spreadsheet;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
-struct Windows;
+class WindowDirectory;
+struct LandXmlTarget;
+namespace workbook {
+class WorkbookWindow;
+}
 
 // The main window: the alignment's element table with its editing controls, the single station with
 // side stakes, the batch controls, and the menus that show every other window. Closing it (after the
 // exit question) ends the application.
-class MainWindow : public TableWindow {
+class MainWindow : public TableWindow, public ElementTableSource {
     Q_OBJECT
 public:
-    // Creates the controls and fills the table with the example alignment. `windows` gives the other
-    // windows (they may not exist yet while this one is created); both must outlive this window.
-    MainWindow(Dialogs& dialogs, Windows& windows);
+    // What the main window asks of the rest of the application; everything must outlive the window.
+    struct Links {
+        LongActionGate& gate;
+        ProfileTableSource& profile;        // the profile table its elevations come from
+        Spreadsheet& spreadsheet;           // where the batch and the element table are written
+        WindowDirectory& windows;           // the tool windows its menus show (they may be created after it)
+        ElementTableCheck& check;           // 检查线元表
+        MeasuredPointSource& measuredPoint; // the point the plan drawing marks on request
+        DrawingApplication* drawing = nullptr;         // the built-in drawing, or null
+        workbook::WorkbookWindow* workbook = nullptr;  // the built-in workbook, or null
+    };
+
+    // Creates the controls and fills the table with the example alignment.
+    MainWindow(Dialogs& dialogs, const Links& links);
     ~MainWindow() override;
 
     // Enables the menu items of the windows that exist; called once every window has been created.
@@ -44,11 +67,15 @@ public:
 
     // The alignment table (row 0 the header), owned by the grid's model. Read it here; change it only
     // through ElementTableModel(), so that the grid follows and a long action's lock holds.
-    [[nodiscard]] const TextTable& ElementTable() const;
-    [[nodiscard]] TextTableModel& ElementTableModel();
+    [[nodiscard]] const TextTable& ElementTable() const override;
+    [[nodiscard]] TextTableModel& ElementTableModel() override;
     // The controls and menu items that change the element table: a long action that reads the table (here or
     // in another window) holds them disabled.
-    [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
+    [[nodiscard]] std::vector<QObject*> TableChangingControls() const override;
+    // "当前打开文件：" and `description` in the current-file label, for a table no file holds.
+    void showSource(const QString& description) override;
+    // Puts a skew angle (decimal degrees as text, as the DMS converter hands it over) into the side-stake field.
+    void setSkewDegrees(const QString& degrees);
 
     // Handlers, named as the user knows the actions.
     void prepareAtStart();
@@ -67,7 +94,15 @@ public:
     // The exit question; true lets the window close.
     bool confirmExit();
 
-    // Controls, named as in the rest of the program (other windows and tests reach them by these names).
+signals:
+    // The window has closed after the exit question was answered Yes: the application ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Controls; each one's object name is its member name (tests find the controls by it).
     QGroupBox* sideStakeGroup = nullptr;  // 边桩参数
     QGroupBox* singleStationGroup = nullptr;  // 单点计算
     QGroupBox* batchGroup = nullptr;  // 批量计算
@@ -113,18 +148,14 @@ public:
     QAction* sectionTransformAction = nullptr;
     QAction* overUnderBreakAction = nullptr;
 
-signals:
-    // The window has closed after the exit question was answered Yes: the application ends.
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void createControls();
     void createMenus();
     // Shows a tool window without blocking, or brings it to the front with its contents unchanged.
     void showWindow(std::string_view className);
+    // The DMS converter, or null while it does not exist.
+    [[nodiscard]] QDialog* dmsToDegreesWindow() const;
+    // What the LandXML items work on: the tables, the gauge and the items themselves.
+    [[nodiscard]] LandXmlTarget landXmlTarget();
     void message(const QString& text);
     // Why the single station's or the batch's input fails: the first of the stake fields and `field` (the
     // chainage or the interval) that is not a number, the first problem of the element table, else what the
@@ -133,7 +164,7 @@ private:
                                                           const std::string& failure) const;
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    Links links_;
     // Menu items that show a window, with the class name of that window.
     std::vector<std::pair<QAction*, std::string_view>> windowItems_;
 };

@@ -6,23 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "core/alignment/element_table.h"
-#include "core/alignment/plan_drawing.h"
-#include "core/errors.h"
-#include "core/numbers.h"
-#include "core/table_problems.h"
-#include "drawing/drawing_application.h"
-#include "drawing/drawing_window.h"
-#include "io/plan_dxf.h"
-#include "ui/dialogs.h"
-#include "windows/inverse/inverse_window.h"
 #include "windows/kit/controls.h"
-#include "windows/kit/drawing_target.h"
-#include "windows/main/main_window.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
@@ -58,68 +44,9 @@ PlanDrawingDialog::PlanDrawingDialog(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-// The main window's 工具 → 绘制平面图, beside the dialog it asks through.
-void MainWindow::drawPlan() {
-    if (windows_.drawingApplication == nullptr) return;
-    ElementList elements;
-    try {
-        elements = ReadElements(ElementTable());
-    } catch (const Error& e) {
-        message(WithReason(QStringLiteral("数据输入错误"), ElementTableProblem(ElementTable()).value_or(e.what())));
-        return;
-    }
-    PlanDrawingDialog dialog(this);
-    dialogs_.showModal(dialog);
-    if (dialog.result() != QDialog::Accepted) return;
-
-    PlanOptions options;
-    const auto number = [](QLineEdit* edit) { return TextToNumber(edit->text().toStdString()); };
-    try {
-        options.tickInterval = number(dialog.tickIntervalEdit);
-        options.labelInterval = number(dialog.labelIntervalEdit);
-        options.chordTolerance = number(dialog.toleranceEdit) / 1000.0;
-    } catch (const Error&) {
-        message(QStringLiteral("绘制平面图：间距和限差必须是数字"));
-        return;
-    }
-    if (dialog.stakesCheck->isChecked()) {
-        try {
-            StakeSettings stakes;
-            stakes.LeftOffset = number(leftOffsetEdit);
-            stakes.RightOffset = number(rightOffsetEdit);
-            stakes.Skew = number(skewEdit);
-            options.stakes = stakes;
-        } catch (const Error&) {
-            message(QStringLiteral("绘制平面图：左右边桩距和与线路夹角必须是数字"));
-            return;
-        }
-    }
-    if (dialog.measuredPointCheck->isChecked()) {
-        const InverseWindow* inverse = windows_.inverseWindow;
-        try {
-            if (inverse == nullptr) throw Error("no inverse window");
-            options.measured.push_back({"实测点", number(inverse->pointXEdit), number(inverse->pointYEdit)});
-        } catch (const Error&) {
-            message(QStringLiteral("绘制平面图：反算里程窗口的实测点X、Y必须是数字"));
-            return;
-        }
-    }
-    PlanDrawing plan;
-    try {
-        plan = DrawPlan(elements, options);
-    } catch (const Error& e) {
-        message(QStringLiteral("绘制平面图：") + QString::fromStdString(e.what()));
-        return;
-    }
-
-    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, windows_.drawingApplication,
-                                               QStringLiteral("绘制平面图"), QStringLiteral("平面图"));
-    if (drawing == nullptr) return;  // the user kept the open drawing after all
-    drawing->addEntities([&](DxfDrawing& d) { AddPlan(d, plan); });
-    QString done = QStringLiteral("平面图已画入CAD图形：%1个图元")
-                       .arg(plan.lines.size() + plan.arcs.size() + plan.polylines.size() + plan.texts.size());
-    for (const std::string& note : plan.notes) done += QStringLiteral("；") + QString::fromStdString(note);
-    statusBar()->showMessage(done);
+PlanDrawingDialog::Choices PlanDrawingDialog::choices() const {
+    return {tickIntervalEdit->text(), labelIntervalEdit->text(), toleranceEdit->text(), stakesCheck->isChecked(),
+            measuredPointCheck->isChecked()};
 }
 
 }  // namespace ferolin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -15,6 +16,17 @@ class PlanDrawingDialog : public QDialog {
 public:
     explicit PlanDrawingDialog(QWidget* parent);
 
+    // What the user chose, the intervals and the tolerance as typed.
+    struct Choices {
+        QString tickInterval;   // metres
+        QString labelInterval;  // metres
+        QString tolerance;      // millimetres
+        bool stakes = false;         // draw the side stakes
+        bool measuredPoint = false;  // mark the inverse window's measured point
+    };
+    [[nodiscard]] Choices choices() const;
+
+private:
     QLineEdit* tickIntervalEdit = nullptr;   // metres
     QLineEdit* labelIntervalEdit = nullptr;  // metres
     QLineEdit* toleranceEdit = nullptr;      // millimetres

@@ -24,7 +24,7 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/drawing_target.h"
 #include "windows/kit/text_table_model.h"
-#include "windows/window_set.h"
+#include "windows/kit/profile_table_source.h"
 
 namespace ferolin {
 
@@ -67,12 +67,12 @@ void ProfilePlotView::paintEvent(QPaintEvent*) {
     }
 }
 
-ProfilePlotWindow::ProfilePlotWindow(Dialogs& dialogs, Windows& windows)
-    : QMainWindow(nullptr), dialogs_(dialogs), windows_(windows) {
+ProfilePlotWindow::ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, DrawingApplication* drawing)
+    : QMainWindow(nullptr), dialogs_(dialogs), profile_(profile), drawing_(drawing) {
     setObjectName("ProfilePlotWindow");
     setWindowTitle(QStringLiteral("纵断面图"));
     createControls();
-    if (TextTableModel* model = windows_.profileTableModel()) {
+    if (TextTableModel* model = profile_.ProfileTableModel()) {
         const auto follow = [this] { redraw(); };
         connect(model, &QAbstractItemModel::dataChanged, this, follow);
         connect(model, &QAbstractItemModel::rowsInserted, this, follow);
@@ -179,7 +179,7 @@ bool ProfilePlotWindow::redraw() {
     ProfilePlotOptions options;
     options.gradeInPercent = gradeUnitCombo->currentIndex() == 1;
     try {
-        ProfilePlot plot = BuildProfilePlot(windows_.profileTable(), options);
+        ProfilePlot plot = BuildProfilePlot(profile_.ProfileTable(), options);
         if (stationsCheck->isChecked()) {
             double step = 0;
             try {
@@ -192,7 +192,7 @@ bool ProfilePlotWindow::redraw() {
             for (double c = std::ceil(plot.start / step) * step; c <= plot.end; c += step) options.stations.push_back(c);
             options.start = plot.start;
             options.end = plot.end;
-            plot = BuildProfilePlot(windows_.profileTable(), options);
+            plot = BuildProfilePlot(profile_.ProfileTable(), options);
         }
         plot_ = std::move(plot);
     } catch (const Error& e) {
@@ -232,7 +232,7 @@ void ProfilePlotWindow::exportAs(const QString& description, const QString& exte
 
 void ProfilePlotWindow::drawIntoDrawing() {
     if (!redraw()) return;
-    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, windows_.drawingApplication, QStringLiteral("纵断面图"),
+    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, drawing_, QStringLiteral("纵断面图"),
                                                QStringLiteral("纵断面图"));
     if (drawing == nullptr) return;
     const double exaggeration = exaggerationSpin->value();

@@ -19,7 +19,8 @@ class QDoubleSpinBox;
 namespace ferolin {
 
 class Dialogs;
-struct Windows;
+class DrawingApplication;
+class ProfileTableSource;
 
 // The whole profile on screen: the same drawing as the exported sheets, fitted to the widget.
 class ProfilePlotView : public QWidget {
@@ -44,7 +45,9 @@ private:
 class ProfilePlotWindow : public QMainWindow {
     Q_OBJECT
 public:
-    ProfilePlotWindow(Dialogs& dialogs, Windows& windows);
+    // Draws `profile` and follows it as it changes; draws into `drawing` on request (null: there is none).
+    // Everything must outlive the window.
+    ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, DrawingApplication* drawing);
     ~ProfilePlotWindow() override;
 
     // Draws the profile table as it stands; false (with the reason in the status label) when it cannot.
@@ -55,6 +58,7 @@ public:
     void drawIntoDrawing();
     [[nodiscard]] const std::optional<ProfilePlot>& Plot() const { return plot_; }
 
+private:
     QSpinBox* horizontalScaleSpin = nullptr;    // 1:N
     QDoubleSpinBox* exaggerationSpin = nullptr;  // vertical exaggeration
     QComboBox* gradeUnitCombo = nullptr;         // ‰ or %
@@ -67,13 +71,13 @@ public:
     QPushButton* pngButton = nullptr;
     QPushButton* drawingButton = nullptr;  // into the built-in drawing
 
-private:
     void createControls();
     void exportAs(const QString& description, const QString& extension);
     [[nodiscard]] plot::ProfileSheetOptions sheetOptions() const;
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    ProfileTableSource& profile_;
+    DrawingApplication* drawing_;
     std::optional<ProfilePlot> plot_;
 };
 

@@ -31,7 +31,6 @@
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
@@ -59,7 +58,8 @@ const char* const kHelp[] = {
 
 }  // namespace
 
-ProfileWindow::ProfileWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
+ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet)
+    : TableWindow(dialogs), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet) {
     setObjectName("ProfileWindow");
     setWindowTitle(QStringLiteral("全线路高程计算"));
     createControls();
@@ -167,8 +167,13 @@ void ProfileWindow::createMenus() {
     openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
     pviTableToWorkbookAction = item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
-    LongAction::Gate({batchButton, pviTableToWorkbookAction});
+    gate_.add({batchButton, pviTableToWorkbookAction});
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
+}
+
+void ProfileWindow::showSource(const std::filesystem::path& file) {
+    fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(file));
+    fileLabel->setToolTip(ToQString(file.string()));
 }
 
 void ProfileWindow::prepareAtStart() {
@@ -200,7 +205,7 @@ void ProfileWindow::computeElevation() {
 
 void ProfileWindow::writeBatch() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     BatchPlan plan;
     try {
         const double start = TextToNumber(TextOf(batchStartEdit));
@@ -215,8 +220,8 @@ void ProfileWindow::writeBatch() {
 
     std::vector<QObject*> held = TableChangingControls();
     held.insert(held.end(), {batchButton, pviTableToWorkbookAction});
-    LongAction busy(QStringLiteral("批量计算高程"), held, {&ProfileTableModel()});
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    LongAction busy(gate_, QStringLiteral("批量计算高程"), held, {&ProfileTableModel()});
+    Spreadsheet& sheet = spreadsheet_;
     try {
         sheet.SpreadsheetOpen();
     } catch (const Error&) {
@@ -246,9 +251,9 @@ void ProfileWindow::writeBatch() {
 }
 
 void ProfileWindow::writePviTable() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     const TextTable table = ProfileTable();
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "windows/kit/table_window.h"
@@ -20,8 +21,9 @@ namespace ferolin {
 class Dialogs;
 class TableEditor;
 class TableGrid;
+class LongActionGate;
+class Spreadsheet;
 class TextTableModel;
-struct Windows;
 
 // The whole-line profile: the profile table (the PVIs every elevation of the program comes from) with its
 // editing controls and files, the elevation at one chainage, a batch of elevations into a workbook and the
@@ -29,8 +31,9 @@ struct Windows;
 class ProfileWindow : public TableWindow {
     Q_OBJECT
 public:
-    // Creates the controls and fills the table with the example profile. Both must outlive the window.
-    ProfileWindow(Dialogs& dialogs, Windows& windows);
+    // Creates the controls and fills the table with the example profile; writes its batches and the PVI table
+    // into `spreadsheet`. Everything must outlive the window.
+    ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet);
     ~ProfileWindow() override;
 
     // The profile table (row 0 the header), owned by the grid's model. Read it here; change it only through
@@ -39,6 +42,9 @@ public:
     [[nodiscard]] TextTableModel& ProfileTableModel();
     // The controls and menu items that change the profile table.
     [[nodiscard]] std::vector<QObject*> TableChangingControls() const;
+    // "当前打开文件：" and the name of `file` in the current-file label (the full path as its tooltip), for a
+    // table that came from `file` another way than 打开 (an import).
+    void showSource(const std::filesystem::path& file);
 
     void prepareAtStart();
     void computeElevation();  // elevation at one chainage
@@ -46,6 +52,7 @@ public:
     void writePviTable();       // the PVI table into a workbook
     void hideWindow();       // hide
 
+private:
     QLineEdit* chainageEdit = nullptr;  // chainage of the single point, metres
     QPushButton* computeButton = nullptr;
     QLineEdit* elevationEdit = nullptr;  // its elevation
@@ -61,13 +68,13 @@ public:
     QAction* pviTableToWorkbookAction = nullptr;
     QAction* hideAction = nullptr;
 
-private:
     void createControls();
     void createMenus();
     void message(const QString& text);
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    Spreadsheet& spreadsheet_;
 };
 
 }  // namespace ferolin

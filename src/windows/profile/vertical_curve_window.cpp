@@ -24,7 +24,6 @@
 #include "windows/kit/gauge_run.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/sheet_output.h"
-#include "windows/window_set.h"
 
 namespace ferolin {
 
@@ -39,8 +38,8 @@ double number(const QLineEdit* edit) {
 
 }  // namespace
 
-VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, Windows& windows)
-    : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet) {
     setObjectName("VerticalCurveWindow");
     setWindowTitle(QStringLiteral("竖曲线高程计算"));
     // A fixed border with minimise and close buttons only.
@@ -130,7 +129,7 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, Windows& windows)
     connect(parametersButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { showParameters(); }));
     connect(curveButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeCurve(); }));
     connect(gradeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeGrade(); }));
-    LongAction::Gate({curveButton, gradeButton});
+    gate_.add({curveButton, gradeButton});
     connect(helpLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showHelp(); }));
 
     adjustSize();
@@ -167,8 +166,8 @@ template <typename RowAt>
 void VerticalCurveWindow::writeBatch(double start, double length, double interval, RowAt rowAt) {
     // A failure of the plan (an interval of 0) goes to the error report before any workbook.
     const BatchPlan plan = PlanStations(start, length, interval);
-    LongAction busy(QStringLiteral("竖曲线批量计算"), {parametersButton, curveButton, gradeButton}, {});
-    Spreadsheet& sheet = windows_.activeSpreadsheet();
+    LongAction busy(gate_, QStringLiteral("竖曲线批量计算"), {parametersButton, curveButton, gradeButton}, {});
+    Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();
     SheetOutput out(sheet, dialogs_, this, SheetOutput::Failure::ErrorBox);
     if (!out.putRow(ElevationHeaders(), 1)) return;
@@ -185,7 +184,7 @@ void VerticalCurveWindow::writeBatch(double start, double length, double interva
 
 void VerticalCurveWindow::computeCurve() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     Tnewinput pvi = ShowCurveParameters();
     pvi.PviElevation = number(pviElevationEdit);
     const double s = number(curveIntervalEdit);
@@ -205,7 +204,7 @@ void VerticalCurveWindow::computeCurve() {
 }
 
 void VerticalCurveWindow::computeGrade() {
-    if (LongAction::Running()) return;
+    if (gate_.running()) return;
     const double a = number(gradeStartChainageEdit);
     const double b = number(gradeStartElevationEdit);
     const double g = number(gradeEdit) * 0.01;

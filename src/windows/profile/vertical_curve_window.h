@@ -14,14 +14,16 @@ namespace ferolin {
 
 class ClickableLabel;
 class Dialogs;
-struct Windows;
+class LongActionGate;
+class Spreadsheet;
 
 // One vertical curve or one straight grade typed into fields, independent of the profile table: the
 // curve's parameters, the elevation at one chainage, or a table of elevations into a workbook.
 class VerticalCurveWindow : public QDialog {
     Q_OBJECT
 public:
-    VerticalCurveWindow(Dialogs& dialogs, Windows& windows);
+    // Writes its batches into `spreadsheet`; everything must outlive the window.
+    VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet);
 
     // Shows the curve's parameters in curveTypeLabel to externalLabel and curveRangeLabel and returns the curve (its PVI
     // elevation not read yet). Throws ConversionError for a field that is not a number, ArithmeticError
@@ -33,6 +35,7 @@ public:
     void computeGrade();  // the straight grade: a batch into a workbook, or one point
     void showHelp();  // help
 
+private:
     // Vertical curve.
     QLabel* curveHeading = nullptr;
     QLineEdit* pviChainageEdit = nullptr;  // PVI chainage
@@ -64,7 +67,6 @@ public:
     QLabel* singlePointNoteLabel = nullptr;
     ClickableLabel* helpLink = nullptr;
 
-private:
     // Writes the rows of a batch under the header "里程", "高程" into a new workbook, one row per station;
     // `rowAt(chainage)` gives a row's cells.
     template <typename RowAt>
@@ -72,7 +74,8 @@ private:
     void done();
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    Spreadsheet& spreadsheet_;
 };
 
 }  // namespace ferolin

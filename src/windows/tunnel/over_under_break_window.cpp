@@ -20,18 +20,19 @@
 #include "core/tunnel/over_under_break.h"
 #include "ui/dialog_report.h"
 #include "ui/guarded.h"
-#include "windows/inverse/inverse_window.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/clickable_label.h"
+#include "windows/kit/control_set.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/element_table_source.h"
+#include "windows/kit/inverse_runner.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/profile_table_source.h"
+#include "windows/kit/window_directory.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
-#include "windows/main/main_window.h"
-#include "windows/tunnel/section_picture_window.h"
-#include "windows/tunnel/section_transform_window.h"
-#include "windows/window_set.h"
 #include "windows/tunnel/scan_report_dialog.h"
+#include "windows/tunnel/section_transform_window.h"
 
 namespace ferolin {
 
@@ -61,7 +62,8 @@ QStringList helpLines() {
 
 }  // namespace
 
-OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, Windows& windows) : TableWindow(dialogs), dialogs_(dialogs), windows_(windows) {
+OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, const Links& links)
+    : TableWindow(dialogs), dialogs_(dialogs), links_(links) {
     setObjectName("OverUnderBreakWindow");
     setWindowTitle(QStringLiteral("一键计算隧道超欠挖------表格中数据为隧道标准断面平曲线参数"));
     createControls();
@@ -147,7 +149,8 @@ void OverUnderBreakWindow::createControls() {
     captionTimer = captionReset->timer;
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBreak(); }));
     connect(scanReportButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { showScanReport(); }));
-    LongAction::Gate({computeButton});
+    links_.gate.add({computeButton});
+    links_.inverseRunControls.add({computeButton});
     connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
 }
 
@@ -166,7 +169,10 @@ void OverUnderBreakWindow::createMenus() {
 }
 
 void OverUnderBreakWindow::showScanReport() {
-    if (scanReportDialog == nullptr) scanReportDialog = new ScanReportDialog(dialogs_, windows_, *this);
+    if (scanReportDialog == nullptr) {
+        scanReportDialog =
+            new ScanReportDialog(dialogs_, links_.gate, links_.route, links_.profile, links_.workbook, *this);
+    }
     scanReportDialog->show();
     scanReportDialog->raise();
     scanReportDialog->activateWindow();
@@ -177,31 +183,33 @@ void OverUnderBreakWindow::prepareAtStart() {
 }
 
 void OverUnderBreakWindow::computeBreak() {
-    if (LongAction::Running()) return;
-    SectionTransformWindow* manual = windows_.sectionTransformWindow;
-    InverseWindow* inverse = windows_.inverseWindow;
+    if (links_.gate.running()) return;
+    SectionTransformWindow* manual = links_.manual;
+    InverseRunner* inverse = links_.inverse;
     captionReset->show(QStringLiteral("正在计算"));
     if (manual != nullptr) {
-        manual->pointXEdit->setText(pointXEdit->text());
-        manual->pointYEdit->setText(pointYEdit->text());
-        manual->pointZEdit->setText(pointZEdit->text());
+        manual->ShowMeasuredPoint(pointXEdit->text(), pointYEdit->text(), pointZEdit->text());
     }
 
     OverUnderBreakRun run;
     bool gaugeStarted = false;
     try {
-        std::vector<QObject*> held = InverseRunControls(windows_);
+        // An inverse run's controls (the route's and every compute button), and what changes the section.
+        std::vector<QObject*> held = links_.route.TableChangingControls();
+        const std::vector<QObject*> buttons = links_.inverseRunControls.controls();
+        held.insert(held.end(), buttons.begin(), buttons.end());
         const std::vector<QObject*> sectionControls = table_->tableChangingControls();
         held.insert(held.end(), sectionControls.begin(), sectionControls.end());
         held.push_back(openTableAction);
-        const LongAction hold(QStringLiteral("超欠挖计算"), held, {&windows_.mainWindow->ElementTableModel(), &SectionTableModel()});
+        const LongAction hold(links_.gate, QStringLiteral("超欠挖计算"), held,
+                              {&links_.route.ElementTableModel(), &SectionTableModel()});
         // The section-side run needs the section in place of the route: it goes into a copy of the route's
         // table, so the main window's grid never shows the section nor loses a cell, however the run ends.
-        TextTable route = windows_.mainWindow->ElementTable();
+        TextTable route = links_.route.ElementTable();
         const TextTable section = SectionTable();
-        const Profile profile(windows_.profileTable());
+        const Profile profile(links_.profile.ProfileTable());
         // The chain's two searches move the inverse window's gauge and caption, as its own run does.
-        DialogReport report(dialogs_, this, inverse != nullptr ? inverse->progressBar : nullptr);
+        DialogReport report = inverse != nullptr ? inverse->GaugeReport(this) : DialogReport(dialogs_, this);
         const InverseStarting starting = [&](int maximum) {
             gaugeStarted = true;
             if (inverse != nullptr) inverse->StartGauge(maximum);
@@ -244,9 +252,7 @@ void OverUnderBreakWindow::failed(const std::optional<std::string>& reason) {
 std::optional<std::string> OverUnderBreakWindow::inputProblem(const std::string& failure) const {
     std::optional<std::string> reason = NumberFieldProblem({{"Xa", pointXEdit}, {"Ya", pointYEdit}, {"Za", pointZEdit}});
     if (reason) return reason;
-    if (windows_.mainWindow != nullptr) {
-        if (auto p = ElementTableProblem(windows_.mainWindow->ElementTable())) return "线路平曲线" + *p;
-    }
+    if (auto p = ElementTableProblem(links_.route.ElementTable())) return "线路平曲线" + *p;
     if (auto p = ElementTableProblem(SectionTable())) return "隧道断面平曲线" + *p;
     if (!failure.empty()) return failure;
     return std::nullopt;
@@ -257,7 +263,7 @@ void OverUnderBreakWindow::hideWindow() {
 }
 
 void OverUnderBreakWindow::showPicture() {
-    ShowWithoutBlocking(windows_.sectionPictureWindow);
+    ShowWithoutBlocking(links_.windows.window("SectionPictureWindow"));
 }
 
 void OverUnderBreakWindow::captionTick() {

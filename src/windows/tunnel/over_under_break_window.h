@@ -21,11 +21,20 @@ namespace ferolin {
 
 class CaptionReset;
 class ClickableLabel;
+class ControlSet;
 class Dialogs;
+class ElementTableSource;
+class InverseRunner;
+class LongActionGate;
+class ProfileTableSource;
+class SectionTransformWindow;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
-struct Windows;
+class WindowDirectory;
+namespace workbook {
+class WorkbookWindow;
+}
 
 // The one-click tunnel window: the section table (the design outline of the tunnel's standard section,
 // written as an alignment in section coordinates) and the over/under-break of a measured point in one
@@ -35,9 +44,19 @@ class ScanReportDialog;
 class OverUnderBreakWindow : public TableWindow {
     Q_OBJECT
 public:
-    // `windows` must hold the main window; the manual tunnel, inverse and picture windows are shown the
-    // run when they exist.
-    OverUnderBreakWindow(Dialogs& dialogs, Windows& windows);
+    // What the window asks of the rest of the application; everything must outlive the window.
+    struct Links {
+        LongActionGate& gate;
+        ElementTableSource& route;        // the route's element table (the main window's)
+        ProfileTableSource& profile;      // the elevations
+        ControlSet& inverseRunControls;   // the buttons an inverse run holds; the window adds its own
+        InverseRunner* inverse = nullptr;           // shows the chain's inverse steps, or null
+        SectionTransformWindow* manual = nullptr;   // shows the chain's section steps, or null
+        WindowDirectory& windows;                   // finds the picture window (it may be created later)
+        workbook::WorkbookWindow* workbook = nullptr;  // opens the scan report, or null
+    };
+
+    OverUnderBreakWindow(Dialogs& dialogs, const Links& links);
     ~OverUnderBreakWindow() override;
 
     // The section table (row 0 the header), owned by the grid's model; change it only through the model.
@@ -54,6 +73,7 @@ public:
     void captionTick();
     void showScanReport();  // the section-by-section report of a point file
 
+private:
     QGroupBox* pointGroup = nullptr;
     QLineEdit* pointXEdit = nullptr;  // Xa
     QLineEdit* pointYEdit = nullptr;  // Ya
@@ -72,7 +92,6 @@ public:
     QTimer* captionTimer = nullptr;
     CaptionReset* captionReset = nullptr;
 
-private:
     void createControls();
     void createMenus();
     void failed(const std::optional<std::string>& reason);
@@ -81,7 +100,7 @@ private:
     [[nodiscard]] std::optional<std::string> inputProblem(const std::string& failure) const;
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    Links links_;
 };
 
 }  // namespace ferolin

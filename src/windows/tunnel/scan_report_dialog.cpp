@@ -28,9 +28,9 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/text_table_model.h"
-#include "windows/main/main_window.h"
+#include "windows/kit/element_table_source.h"
+#include "windows/kit/profile_table_source.h"
 #include "windows/tunnel/over_under_break_window.h"
-#include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
 namespace ferolin {
@@ -56,8 +56,16 @@ QString CellText(const XlsxCell& cell) {
 
 }  // namespace
 
-ScanReportDialog::ScanReportDialog(Dialogs& dialogs, Windows& windows, OverUnderBreakWindow& tunnel)
-    : QDialog(&tunnel, Qt::Window), dialogs_(dialogs), windows_(windows), tunnel_(tunnel) {
+ScanReportDialog::ScanReportDialog(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
+                                   ProfileTableSource& profile, workbook::WorkbookWindow* workbook,
+                                   OverUnderBreakWindow& tunnel)
+    : QDialog(&tunnel, Qt::Window),
+      dialogs_(dialogs),
+      gate_(gate),
+      route_(route),
+      profile_(profile),
+      workbook_(workbook),
+      tunnel_(tunnel) {
     setObjectName("ScanReportDialog");
     setWindowTitle(QStringLiteral("断面扫描报告"));
     createControls();
@@ -136,7 +144,7 @@ void ScanReportDialog::createControls() {
     connect(cancelButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { cancelRun(); }));
     connect(openWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { openInWorkbook(); }));
     connect(savePdfButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { choosePdf(); }));
-    LongAction::Gate({runButton});
+    gate_.add({runButton});
 }
 
 void ScanReportDialog::setIdle(bool idle) {
@@ -205,7 +213,7 @@ void ScanReportDialog::reject() {
 }
 
 bool ScanReportDialog::runReport() {
-    if (running_ || LongAction::Running()) return false;
+    if (running_ || gate_.running()) return false;
     const auto refuse = [this](const QString& why) {
         dialogs_.message(this, why);
         return false;
@@ -228,10 +236,10 @@ bool ScanReportDialog::runReport() {
     ElementList route;
     ElementList outline;
     try {
-        route = ReadElements(windows_.mainWindow->ElementTable());
+        route = ReadElements(route_.ElementTable());
     } catch (const Error& e) {
         return refuse(QStringLiteral("线路平曲线参数有误：") +
-                      Q(ElementTableProblem(windows_.mainWindow->ElementTable()).value_or(e.what())));
+                      Q(ElementTableProblem(route_.ElementTable()).value_or(e.what())));
     }
     try {
         outline = ReadElements(tunnel_.SectionTable());
@@ -239,13 +247,13 @@ bool ScanReportDialog::runReport() {
         return refuse(QStringLiteral("隧道断面平曲线参数有误：") +
                       Q(ElementTableProblem(tunnel_.SectionTable()).value_or(e.what())));
     }
-    const Profile profile(windows_.profileTable());
+    const Profile profile(profile_.ProfileTable());
 
-    std::vector<TextTableModel*> tables = {&windows_.mainWindow->ElementTableModel(), &tunnel_.SectionTableModel()};
-    if (windows_.profileTableModel() != nullptr) tables.push_back(windows_.profileTableModel());
-    const LongAction hold(QString::fromUtf8(kAction),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
-                                                toleranceEdit, reportFileEdit},
+    std::vector<TextTableModel*> tables = {&route_.ElementTableModel(), &tunnel_.SectionTableModel()};
+    if (profile_.ProfileTableModel() != nullptr) tables.push_back(profile_.ProfileTableModel());
+    const LongAction hold(gate_, QString::fromUtf8(kAction),
+                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
+                                                spacingEdit, toleranceEdit, reportFileEdit},
                           tables);
     running_ = true;
     cancel_ = false;
@@ -348,9 +356,9 @@ void ScanReportDialog::showReport() {
 }
 
 void ScanReportDialog::openInWorkbook() {
-    if (!report_ || windows_.workbookWindow == nullptr) return;
-    windows_.workbookWindow->ShowWorkbook();
-    (void)windows_.workbookWindow->openFile(writtenReport_);
+    if (!report_ || workbook_ == nullptr) return;
+    workbook_->ShowWorkbook();
+    (void)workbook_->openFile(writtenReport_);
 }
 
 void ScanReportDialog::choosePdf() {
@@ -365,10 +373,10 @@ void ScanReportDialog::choosePdf() {
 }
 
 bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
-    if (!report_ || running_ || LongAction::Running()) return false;
-    const LongAction hold(QStringLiteral("保存PDF报告"),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton},
-                          {});
+    if (!report_ || running_ || gate_.running()) return false;
+    const LongAction hold(
+        gate_, QStringLiteral("保存PDF报告"),
+        std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton}, {});
     running_ = true;
     cancel_ = false;
     setIdle(false);

@@ -21,8 +21,13 @@ class QTableWidget;
 namespace ferolin {
 
 class Dialogs;
-struct Windows;
+class ElementTableSource;
+class LongActionGate;
 class OverUnderBreakWindow;
+class ProfileTableSource;
+namespace workbook {
+class WorkbookWindow;
+}
 
 // 断面扫描报告: a file of measured points (a total station's sections or a scanner's cloud) checked against
 // the design outline section by section. The points are read, computed and the workbook report written off
@@ -31,7 +36,11 @@ class OverUnderBreakWindow;
 class ScanReportDialog : public QDialog {
     Q_OBJECT
 public:
-    ScanReportDialog(Dialogs& dialogs, Windows& windows, OverUnderBreakWindow& tunnel);
+    // Checks the points against `route` (the main window's table), `profile` and the section table of
+    // `tunnel`, whose child the dialog is; opens the report in `workbook` (null: there is none). Everything must
+    // outlive the dialog.
+    ScanReportDialog(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
+                     workbook::WorkbookWindow* workbook, OverUnderBreakWindow& tunnel);
     ~ScanReportDialog() override;
 
     // Reads, computes and writes the report as the fields say. False (after a message) when the input is
@@ -47,8 +56,7 @@ protected:
     // While a run goes on, closing the dialog (Esc, the close button) cancels the run instead.
     void reject() override;
 
-public:
-
+private:
     QLineEdit* pointFileEdit = nullptr;
     QPushButton* pointFileButton = nullptr;
     QLineEdit* spacingEdit = nullptr;    // metres between sections
@@ -63,7 +71,6 @@ public:
     QPushButton* openWorkbookButton = nullptr;
     QPushButton* savePdfButton = nullptr;
 
-private:
     void createControls();
     void choosePointFile();
     void chooseReportFile();
@@ -77,7 +84,10 @@ private:
     void showStage(const QString& format, std::size_t done, std::size_t total);
 
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    ElementTableSource& route_;
+    ProfileTableSource& profile_;
+    workbook::WorkbookWindow* workbook_;
     OverUnderBreakWindow& tunnel_;
     std::optional<ScanReport> report_;
     std::filesystem::path writtenReport_;

@@ -47,7 +47,7 @@ void drawArrow(QPainter& p, QPointF from, QPointF to) {
 
 }  // namespace
 
-SectionPictureWindow::SectionPictureWindow(Dialogs&, Windows&) : QDialog(nullptr) {
+SectionPictureWindow::SectionPictureWindow() : QDialog(nullptr) {
     setObjectName("SectionPictureWindow");
     setWindowTitle(QStringLiteral("自定义坐标系示意图"));
     setFixedSize(kWidth, kHeight);

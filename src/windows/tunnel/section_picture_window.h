@@ -6,16 +6,13 @@ class QPaintEvent;
 
 namespace ferolin {
 
-class Dialogs;
-struct Windows;
-
 // The picture of the section coordinate system: the example section's outline as an arch, the axes
 // Xn (the design centre line) and Yn (the design elevation line) through the origin O, where the outline
 // starts and ends and which way it runs. 411 x 364 pixels, nothing else.
 class SectionPictureWindow : public QDialog {
     Q_OBJECT
 public:
-    SectionPictureWindow(Dialogs& dialogs, Windows& windows);
+    SectionPictureWindow();
 
     static constexpr int kWidth = 411;
     static constexpr int kHeight = 364;

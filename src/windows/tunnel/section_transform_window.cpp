@@ -12,13 +12,13 @@
 
 #include "core/errors.h"
 #include "ui/guarded.h"
-#include "windows/inverse/inverse_window.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/clickable_label.h"
+#include "windows/kit/control_set.h"
 #include "windows/kit/controls.h"
+#include "windows/kit/inverse_runner.h"
 #include "windows/kit/long_action.h"
-#include "windows/tunnel/section_picture_window.h"
-#include "windows/window_set.h"
+#include "windows/kit/window_directory.h"
 
 namespace ferolin {
 
@@ -57,7 +57,9 @@ QStringList helpLines() {
 
 }  // namespace
 
-SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, Windows& windows) : QDialog(nullptr), dialogs_(dialogs), windows_(windows) {
+SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, LongActionGate& gate, ControlSet& inverseRunControls,
+                                               InverseRunner* inverse, WindowDirectory& windows)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), inverse_(inverse), windows_(windows) {
     setObjectName("SectionTransformWindow");
     setWindowTitle(QStringLiteral("隧道超欠挖坐标转换自定义坐标工具"));
     auto* layout = new QHBoxLayout(this);
@@ -132,7 +134,8 @@ SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, Windows& window
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeSectionPoint(); }));
     connect(clearButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { clearFields(); }));
     connect(basePointButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeBasePoint(); }));
-    LongAction::Gate({basePointButton});
+    gate_.add({basePointButton});
+    inverseRunControls.add({computeButton, basePointButton});
     connect(pictureLink, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { showPicture(); }));
     FixToolWindow(this);
 }
@@ -151,13 +154,12 @@ void SectionTransformWindow::computeSectionPoint() {
 }
 
 void SectionTransformWindow::computeBasePoint() {
-    if (LongAction::Running() || windows_.inverseWindow == nullptr) return;
-    InverseWindow& inverse = *windows_.inverseWindow;
-    inverse.pointXEdit->setText(pointXEdit->text());
-    inverse.pointYEdit->setText(pointYEdit->text());
+    if (gate_.running() || inverse_ == nullptr) return;
     // Without elements there is no base point: the fields keep theirs rather than take the inverse
     // window's texts of some earlier point.
-    if (const auto route = inverse.Compute()) ShowBasePoint(LocateBasePoint(*route));
+    if (const auto route = inverse_->ComputeAt(pointXEdit->text(), pointYEdit->text())) {
+        ShowBasePoint(LocateBasePoint(*route));
+    }
 }
 
 void SectionTransformWindow::clearFields() {
@@ -169,7 +171,7 @@ void SectionTransformWindow::captionTick() {
 }
 
 void SectionTransformWindow::showPicture() {
-    ShowWithoutBlocking(windows_.sectionPictureWindow);
+    ShowWithoutBlocking(windows_.window("SectionPictureWindow"));
 }
 
 void SectionTransformWindow::ShowBasePoint(const BasePointTexts& basePoint) {
@@ -177,6 +179,12 @@ void SectionTransformWindow::ShowBasePoint(const BasePointTexts& basePoint) {
     baseYEdit->setText(ToQString(basePoint.Y0));
     baseZEdit->setText(ToQString(basePoint.Z0));
     if (basePoint.SideLeft) sideCombo->setCurrentIndex(*basePoint.SideLeft ? 0 : 1);
+}
+
+void SectionTransformWindow::ShowMeasuredPoint(const QString& x, const QString& y, const QString& z) {
+    pointXEdit->setText(x);
+    pointYEdit->setText(y);
+    pointZEdit->setText(z);
 }
 
 void SectionTransformWindow::ShowSectionPoint(const SectionPointTexts& point) {

@@ -16,16 +16,22 @@ namespace ferolin {
 
 class CaptionReset;
 class ClickableLabel;
+class ControlSet;
 class Dialogs;
-struct Windows;
+class InverseRunner;
+class LongActionGate;
+class WindowDirectory;
 
 // The manual tunnel window: the base point of the section through a measured point (from the inverse
 // chainage window) and the measured point in the section coordinate system.
 class SectionTransformWindow : public QDialog {
     Q_OBJECT
 public:
-    // `windows` gives the inverse window and the picture window (they may be created after this one).
-    SectionTransformWindow(Dialogs& dialogs, Windows& windows);
+    // Locates base points through `inverse` (null: 计算基准点 does nothing) and finds the picture window in
+    // `windows` (it may be created after this one); adds its compute buttons to `inverseRunControls`, the
+    // buttons an inverse run holds. Everything must outlive the window.
+    SectionTransformWindow(Dialogs& dialogs, LongActionGate& gate, ControlSet& inverseRunControls,
+                           InverseRunner* inverse, WindowDirectory& windows);
 
     // The transform: Xn and Yn from the base point, the measured point and the side; "已经计算" for a
     // second. A field that is not a number: "数据输入错误", Xn and Yn keep their texts.
@@ -42,9 +48,12 @@ public:
 
     // Shows the base point and side found for a measured point (the side stays when none is named).
     void ShowBasePoint(const BasePointTexts& basePoint);
+    // Shows the measured point Xa, Ya, Za (texts as typed) that the one-click chain works on.
+    void ShowMeasuredPoint(const QString& x, const QString& y, const QString& z);
     // Shows the measured point in section coordinates.
     void ShowSectionPoint(const SectionPointTexts& point);
 
+private:
     QGroupBox* basePointGroup = nullptr;
     QGroupBox* measuredPointGroup = nullptr;
     QGroupBox* sectionPointGroup = nullptr;
@@ -65,9 +74,10 @@ public:
     QTimer* captionTimer = nullptr;
     CaptionReset* captionReset = nullptr;
 
-private:
     Dialogs& dialogs_;
-    Windows& windows_;
+    LongActionGate& gate_;
+    InverseRunner* inverse_;
+    WindowDirectory& windows_;
 };
 
 }  // namespace ferolin
