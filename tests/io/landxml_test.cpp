@@ -510,9 +510,15 @@ TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
         {"grads", "50", 45},
         {"decimal degrees", "45", 45},
         {"decimal dd.mm.ss", "45.3015", 45.50416666666667},
+        // Whole minutes and no seconds: the minutes' digits are a hair short of their value in binary
+        // (45.30 - 45 is 0.2999999999999972), and must still read as whole minutes.
+        {"decimal dd.mm.ss", "45.30", 45.5},
+        {"decimal dd.mm.ss", "10.10", 10 + 10.0 / 60},
+        {"decimal dd.mm.ss", "359.59", 359 + 59.0 / 60},
+        {"decimal dd.mm.ss", "0.01", 1.0 / 60},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.unit);
+        SCOPED_TRACE(std::string(c.unit) + " " + c.dir);
         const std::string xml = Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
                                      std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
                                          "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");
