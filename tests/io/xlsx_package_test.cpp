@@ -144,7 +144,8 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
         }
     }
     EXPECT_EQ(wrong, 0u);
-    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+    const bool unzip = std::system("command -v unzip >/dev/null 2>&1") == 0;
+    if (unzip) {
         EXPECT_EQ(std::system(("unzip -tq '" + file.string() + "' >/dev/null").c_str()), 0);
     }
     const auto python = CheckWithPython(file);
@@ -157,6 +158,7 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
     }
     expected += "empty 0 []\n";
     EXPECT_EQ(*python, expected);
+    if (!unzip) GTEST_SKIP() << "unzip is not installed (scripts/install-deps --tests installs it): the file was not tested";
 }
 
 // What the end of a zip says about its entries: the count in the end record, and the ZIP64 end record's
