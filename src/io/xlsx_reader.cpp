@@ -125,18 +125,18 @@ public:
         }
         bytes.resize(static_cast<std::size_t>(have));
         if (have != stat.size) fail("文件已损坏，其中的“" + path + "”不完整");
-        // The bytes must be the ones the archive stored: nothing after the stated size (a damaged stream may
-        // unpack to more), and their CRC-32 as the directory states it (or to other bytes of the same length).
+        // The bytes must be the ones the archive stored: a damaged stream may unpack to more than the stated
+        // size, or to other bytes of that length, which only the CRC-32 tells. (The sum is compared before the
+        // stream is read to its end, where the archive library compares it too: a fuzzer sees this comparison.)
+        const bool sumHolds = (stat.valid & ZIP_STAT_CRC) == 0 ||
+                              ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()) == stat.crc;
         char more = 0;
         const zip_int64_t beyond = zip_fread(entry.get(), &more, 1);
         if (beyond > 0) {
             fail("文件已损坏，其中的“" + path + "”解压后超过了声明的大小（" + std::to_string(stat.size) + "字节）");
         }
+        if (!sumHolds) fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
         if (beyond < 0) failUnpacking(entry.get(), path);
-        if ((stat.valid & ZIP_STAT_CRC) != 0 &&
-            ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()) != stat.crc) {
-            fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
-        }
         return bytes;
     }
 
