@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <pugixml.hpp>
 
@@ -118,13 +119,41 @@ public:
             const zip_uint64_t want = std::min(kChunk, stat.size - have);
             bytes.resize(static_cast<std::size_t>(have + want));
             const zip_int64_t got = zip_fread(entry.get(), bytes.data() + have, want);
-            if (got < 0) fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry.get()) + "）");
+            if (got < 0) failUnpacking(entry.get(), path);
             if (got == 0) break;
             have += static_cast<zip_uint64_t>(got);
         }
         bytes.resize(static_cast<std::size_t>(have));
         if (have != stat.size) fail("文件已损坏，其中的“" + path + "”不完整");
+        // The bytes must be the ones the archive stored: a damaged stream may unpack to more than the stated
+        // size, or to other bytes of that length, which only the CRC-32 tells. (The sum is compared before the
+        // stream is read to its end, where the archive library compares it too: a fuzzer sees this comparison.)
+        const bool sumHolds = (stat.valid & ZIP_STAT_CRC) == 0 ||
+                              ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()) == stat.crc;
+        char more = 0;
+        const zip_int64_t beyond = zip_fread(entry.get(), &more, 1);
+        if (beyond > 0) {
+            fail("文件已损坏，其中的“" + path + "”解压后超过了声明的大小（" + std::to_string(stat.size) + "字节）");
+        }
+        if (!sumHolds) fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
+        if (beyond < 0) failUnpacking(entry.get(), path);
         return bytes;
+    }
+
+    // Why a part stopped unpacking, in words for the message where the archive library has a code for it.
+    [[noreturn]] void failUnpacking(zip_file_t* entry, const std::string& path) const {
+        switch (zip_error_code_zip(zip_file_get_error(entry))) {
+        case ZIP_ER_CRC:
+            fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
+        case ZIP_ER_INCONS:
+        case ZIP_ER_EOF:
+            fail("文件已损坏，其中的“" + path + "”的大小与其中的数据不符");
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            fail("文件已损坏，其中的“" + path + "”的压缩数据无法解压");
+        default:
+            fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry) + "）");
+        }
     }
 
     void parse(pugi::xml_document& document, const std::string& path, const std::string& bytes) const {

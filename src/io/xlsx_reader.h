@@ -33,7 +33,8 @@ struct XlsxContent {
 // inline), booleans, error values (as their text) and formulas with the values cached in the file.
 // Throws FileError naming the file and the reason when it is not a zip, holds no worksheet, has
 // broken XML, claims a part too large to read (over 256 MB unpacked), a worksheet whose cells would take more
-// than 1 GB to read (over 2,684,354 cells) or a cell off the sheet.
+// than 1 GB to read (over 2,684,354 cells) or a cell off the sheet, and as a damaged file when a part it
+// reads does not unpack to the size and CRC-32 its archive states.
 [[nodiscard]] XlsxContent ReadXlsxFile(const std::filesystem::path& file);
 
 }  // namespace ferolin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/intersection_points.h"
 #include "core/numbers.h"
@@ -74,6 +76,47 @@ TEST(JointCheck, TolerancesAreOptions) {
     const auto joints = CheckJoints(elements, strict);
     EXPECT_TRUE(joints[2].GapMarked);  // the 1.46 mm of the arc's end
     EXPECT_FALSE(AllJointsHold(joints));
+}
+
+// A kink of exactly the tolerance holds; the least beyond it is marked. Two straights whose azimuths differ by
+// a binary-exact fraction of a degree, so the kink is exactly its value in seconds (0.5° = 1800″), also across
+// north. The example's straight meets its spiral at exactly the same azimuth, which a tolerance of 0 accepts.
+TEST(JointCheck, AKinkOfExactlyTheToleranceHolds) {
+    struct Case {
+        const char* before;
+        const char* after;
+        double toleranceSeconds;
+        double kinkSeconds;  // by hand
+        bool marked;
+    };
+    const Case cases[] = {
+        {"30", "30", 0, 0, false},
+        {"30", "30.25", 0, 900, true},
+        {"0", "0.5", 1800, 1800, false},
+        {"0.5", "0", 1800, -1800, false},
+        {"359.75", "0.25", 1800, 1800, false},
+        {"0.25", "359.75", 1800, -1800, false},
+        {"0", "0.5", 1799.999, 1800, true},
+        {"359.75", "0.25", 1799.999, 1800, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after + ", tolerance " + std::to_string(c.toleranceSeconds));
+        TextTable t = TableWithRows(ElementHeaders(), {{"直线1", "0", "100", "0", "0", "", "无", "0", "0"},
+                                                       {"直线2", "100", "200", "100", "0", "", "无", "0", "0"}});
+        t.setCell(1, 5, c.before);
+        t.setCell(2, 5, c.after);
+        JointTolerances tolerances{1e6, c.toleranceSeconds, 1};
+        const auto joints = CheckJoints(ReadElements(t), tolerances);
+        ASSERT_EQ(joints.size(), 1u);
+        EXPECT_EQ(joints[0].KinkSeconds, c.kinkSeconds);
+        EXPECT_EQ(joints[0].KinkMarked, c.marked);
+    }
+    JointTolerances noKink{10, 0, 1};
+    const auto example = CheckJoints(ReadElements(ExampleElementTable()), noKink);
+    ASSERT_EQ(example.size(), 4u);
+    EXPECT_EQ(example[0].KinkSeconds, 0);
+    EXPECT_FALSE(example[0].Marked());
+    EXPECT_TRUE(example[1].KinkMarked && example[2].KinkMarked && example[3].KinkMarked);
 }
 
 // A table generated from JDs holds to far below the tolerances, and a radius changed inside a curve is found.

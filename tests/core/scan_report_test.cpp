@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/generated_scan.h"
 
@@ -165,6 +168,70 @@ TEST_F(ScanReportTest, BadPointsGetOneMessageEachAndTheRestIsComputed) {
     // The point below the outline's ends is in its section, with no over/under-break.
     EXPECT_EQ(r.sections[0].count, good + 1);
     EXPECT_EQ(r.sections[0].points.back().status, ScanPointStatus::OutsideOutline);
+}
+
+// A section's window is [section - width, section + width): a point exactly on an edge belongs to the
+// section whose window starts there and to no other, so with the default width every point is in exactly
+// one section; a window as wide as the spacing puts it in two, a narrow one in none. The chain gives
+// chainages to the millimetre, so these points lie exactly on the edges.
+TEST_F(ScanReportTest, APointOnAnEdgeBelongsToTheWindowThatStartsThere) {
+    struct Case {
+        double spacing;
+        std::optional<double> width;
+        double chainage;
+        std::vector<double> sections;  // those holding the point
+    };
+    const Case cases[] = {
+        {5, {}, 102.5, {105}},
+        {5, {}, 97.5, {100}},
+        {5, {}, 102.499, {100}},
+        {2.5, {}, 101.25, {102.5}},
+        {5, 5, 105, {105, 110}},
+        {5, 5, 100, {100, 105}},
+        {10, 2.5, 107.5, {110}},
+        {10, 2.5, 112.5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("spacing " + std::to_string(c.spacing) + ", width " +
+                     (c.width ? std::to_string(*c.width) : std::string("default")) + ", chainage " +
+                     std::to_string(c.chainage));
+        ScanOptions options;
+        options.spacing = c.spacing;
+        options.width = c.width;
+        const ScanReport r = run({gen.at(c.chainage, 20, 0.1, "P-1", 1)}, options);
+        std::vector<double> holding;
+        for (const ScanSection& s : r.sections) {
+            if (s.count > 0) holding.push_back(s.chainage);
+            for (const ScanPoint& p : s.points) EXPECT_EQ(p.chainage, c.chainage);
+        }
+        EXPECT_EQ(holding, c.sections);
+        EXPECT_EQ(r.outsideSections, c.sections.empty() ? 1u : 0u);
+    }
+}
+
+// Points without an over/under-break (below the outline's ends) are counted in their section but left out
+// of its mean and its share past the tolerance.
+TEST_F(ScanReportTest, TheMeanAndShareAreOverTheComputedPointsOnly) {
+    std::vector<ScanPointInput> points;
+    points.push_back(gen.at(100, 10, -0.1, "A-1", 1));
+    points.push_back(gen.at(100, 20, 0.0, "A-2", 2));
+    points.push_back(gen.at(100, 30, -0.3, "A-3", 3));
+    for (const double end : {0.0, kOutlineLength}) {
+        ScanPointInput below = gen.at(100, end, 0, "A-floor", 4);
+        below.z -= 1;
+        points.push_back(below);
+    }
+    const ScanReport r = run(points);
+    ASSERT_EQ(r.sections.size(), 1u);
+    const ScanSection& s = r.sections[0];
+    EXPECT_EQ(s.count, 5u);
+    EXPECT_EQ(s.computed, 3u);
+    ASSERT_TRUE(s.mean && s.shareBeyond);
+    EXPECT_NEAR(*s.mean, (-0.1 + 0.0 - 0.3) / 3, 0.001);
+    EXPECT_DOUBLE_EQ(*s.shareBeyond, 2.0 / 3);
+    ASSERT_TRUE(s.maxUnder);
+    EXPECT_NEAR(s.maxUnder->value, 0.3, 0.0015);
+    EXPECT_EQ(s.maxUnder->point, "A-3");
 }
 
 TEST_F(ScanReportTest, GroupsByNamePrefixAndStopsWhenCancelled) {

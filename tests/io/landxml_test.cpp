@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,134 @@ TEST(LandXmlWriter, RoundTripGivesTheSameTables) {
     }
 }
 
+// What rot means, fixed by hand-written curves whose points show the turn: heading north from (100, 0), a
+// curve of radius 100 around (100, 100) reaches (200, 100) heading east, a right turn (cw, 右); around
+// (100, -100) it reaches (200, -100) heading west (ccw, 左). Without dirStart and length both come from rot
+// and the points. A spiral from the same start to radius 100 ends where the independent integration puts a
+// clockwise or a counter-clockwise one.
+TEST(LandXmlReader, RotCwTurnsRightAndCcwLeft) {
+    struct Case {
+        const char* what;
+        std::string element;
+        const char* turn;
+        Pose end;  // northing, easting, azimuth in degrees
+        double within;  // the program's ends carry a few micrometres
+    };
+    const Pose spiralCw = Clothoid({100, 0, 0}, 0, 1.0 / 100, 50);
+    const Pose spiralCcw = Clothoid({100, 0, 0}, 0, -1.0 / 100, 50);
+    const std::string quarter = Num(50 * kPi);
+    const std::vector<Case> cases = {
+        {"cw curve", "<Curve rot=\"cw\" radius=\"100\" length=\"" + quarter + "\" dirStart=\"0\"><Start>100 0</Start>"
+                     "<Center>100 100</Center><End>200 100</End></Curve>",
+         "右", {200, 100, 90}, 1e-5},
+        {"ccw curve", "<Curve rot=\"ccw\" radius=\"100\" length=\"" + quarter + "\" dirStart=\"0\"><Start>100 0</Start>"
+                      "<Center>100 -100</Center><End>200 -100</End></Curve>",
+         "左", {200, -100, 270}, 1e-5},
+        {"cw curve from its points", "<Curve rot=\"cw\"><Start>100 0</Start><Center>100 100</Center><End>200 100</End></Curve>",
+         "右", {200, 100, 90}, 1e-5},
+        {"ccw curve from its points", "<Curve rot=\"ccw\"><Start>100 0</Start><Center>100 -100</Center><End>200 -100</End></Curve>",
+         "左", {200, -100, 270}, 1e-5},
+        {"cw spiral", "<Spiral rot=\"cw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 0</Start></Spiral>",
+         "右", {spiralCw.n, spiralCw.e, spiralCw.az * 180 / kPi}, 1e-5},
+        {"ccw spiral", "<Spiral rot=\"ccw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 0</Start></Spiral>",
+         "左", {spiralCcw.n, spiralCcw.e, spiralCcw.az * 180 / kPi}, 1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LandXmlImport imported = ImportLandXmlFrom(
+            Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + c.element + "</CoordGeom></Alignment>"), "A", "r.xml");
+        const ElementList elements = ReadElements(imported.elements);
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(elements[0].TurnSide, c.turn);
+        EXPECT_NEAR(elements[0].StartAzimuth, 0, 1e-9);
+        const StationPoint end = PointOnElement(elements[0], elements[0].EndChainage);
+        EXPECT_NEAR(end.X, c.end.n, c.within);
+        EXPECT_NEAR(end.Y, c.end.e, c.within);
+        EXPECT_NEAR(std::remainder(end.Azimuth - c.end.az, 360), 0, 1e-6);
+    }
+}
+
+// One element of a written LandXML text as it stands there: its kind, rot, Center and End.
+struct WrittenElement {
+    std::string kind;
+    std::string rot;
+    std::optional<Pose> center, end;
+};
+
+// The elements of a LandXML text, read off the text itself (not by the program's reader).
+std::vector<WrittenElement> WrittenElements(const std::string& xml) {
+    const auto point = [](const std::string& body, const std::string& tag) -> std::optional<Pose> {
+        const std::size_t open = body.find("<" + tag + ">");
+        if (open == std::string::npos) return std::nullopt;
+        const char* at = body.data() + open + tag.size() + 2;
+        const char* stop = body.data() + body.find("</" + tag + ">", open);
+        Pose p;
+        at = std::from_chars(at, stop, p.n).ptr;
+        while (at < stop && *at == ' ') ++at;
+        std::from_chars(at, stop, p.e);
+        return p;
+    };
+    std::vector<WrittenElement> elements;
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        for (const std::string kind : {"Line", "Curve", "Spiral"}) {
+            if (xml.compare(at + 1, kind.size() + 1, kind + " ") != 0) continue;
+            const std::string body = xml.substr(at, xml.find("</" + kind + ">", at) - at);
+            WrittenElement& e = elements.emplace_back();
+            e.kind = kind;
+            if (const std::size_t rot = body.find(" rot=\""); rot != std::string::npos) {
+                e.rot = body.substr(rot + 6, body.find('"', rot + 6) - rot - 6);
+            }
+            e.center = point(body, "Center");
+            e.end = point(body, "End");
+        }
+    }
+    return elements;
+}
+
+// The writer's rot and points for a table whose turns are known: north, a quarter circle to the right
+// (clockwise) to head east, a quarter circle to the left (counter-clockwise) to head north again, and a
+// spiral into a right-hand curve. Read off the written text, not through the program's reader.
+TEST(LandXmlWriter, RotFollowsTheTurnOfEachCurve) {
+    const TextTable table = TableWithRows(ElementHeaders(),
+                                          {
+                                              {"北", "0", "100", "0", "0", "0", "无", "0", "0"},
+                                              {"右转", "100", "257.07963267948966", "100", "0", "0", "右", "100", "100"},
+                                              {"左转", "257.07963267948966", "414.1592653589793", "200", "100", "90", "左", "100", "100"},
+                                              {"右缓", "414.1592653589793", "454.1592653589793", "300", "200", "0", "右", "0", "200"},
+                                          });
+    const std::vector<WrittenElement> written = WrittenElements(LandXmlText(table, nullptr, "转向"));
+    ASSERT_EQ(written.size(), 4u);
+    const Pose spiral = Clothoid({300, 200, 0}, 0, 1.0 / 200, 40);
+    struct Expected {
+        const char* kind;
+        const char* rot;
+        std::optional<Pose> center;
+        Pose end;
+        double within;
+    };
+    const Expected expected[] = {
+        {"Line", "", {}, {100, 0}, 1e-9},
+        {"Curve", "cw", Pose{100, 100}, {200, 100}, 1e-9},
+        {"Curve", "ccw", Pose{300, 100}, {300, 200}, 1e-9},
+        {"Spiral", "cw", {}, {spiral.n, spiral.e}, 1e-5},
+    };
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const WrittenElement& w = written[i];
+        const Expected& x = expected[i];
+        EXPECT_EQ(w.kind, x.kind);
+        EXPECT_EQ(w.rot, x.rot);
+        EXPECT_EQ(w.center.has_value(), x.center.has_value());
+        if (w.center && x.center) {
+            EXPECT_NEAR(w.center->n, x.center->n, 1e-9);
+            EXPECT_NEAR(w.center->e, x.center->e, 1e-9);
+        }
+        ASSERT_TRUE(w.end);
+        EXPECT_NEAR(w.end->n, x.end.n, x.within);
+        EXPECT_NEAR(w.end->e, x.end.e, x.within);
+    }
+}
+
 TEST(LandXmlWriter, MalformedTableWritesNothing) {
     TempFolder folder;
     const auto file = folder / "x.xml";
@@ -510,9 +639,15 @@ TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
         {"grads", "50", 45},
         {"decimal degrees", "45", 45},
         {"decimal dd.mm.ss", "45.3015", 45.50416666666667},
+        // Whole minutes and no seconds: the minutes' digits are a hair short of their value in binary
+        // (45.30 - 45 is 0.2999999999999972), and must still read as whole minutes.
+        {"decimal dd.mm.ss", "45.30", 45.5},
+        {"decimal dd.mm.ss", "10.10", 10 + 10.0 / 60},
+        {"decimal dd.mm.ss", "359.59", 359 + 59.0 / 60},
+        {"decimal dd.mm.ss", "0.01", 1.0 / 60},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.unit);
+        SCOPED_TRACE(std::string(c.unit) + " " + c.dir);
         const std::string xml = Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
                                      std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
                                          "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -141,7 +144,8 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
         }
     }
     EXPECT_EQ(wrong, 0u);
-    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+    const bool unzip = std::system("command -v unzip >/dev/null 2>&1") == 0;
+    if (unzip) {
         EXPECT_EQ(std::system(("unzip -tq '" + file.string() + "' >/dev/null").c_str()), 0);
     }
     const auto python = CheckWithPython(file);
@@ -154,35 +158,95 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
     }
     expected += "empty 0 []\n";
     EXPECT_EQ(*python, expected);
+    if (!unzip) GTEST_SKIP() << "unzip is not installed (scripts/install-deps --tests installs it): the file was not tested";
 }
 
-// More entries than a plain zip directory counts (65,535) need the ZIP64 end records.
-TEST(ParallelXlsxWriter, WritesMoreEntriesThanAPlainZipHolds) {
-    test::TempFolder folder;
-    const auto file = folder / "many.xlsx";
-    constexpr int kSheets = 66000;
-    {
-        ParallelXlsxWriter writer(file);
-        for (int s = 1; s <= kSheets; ++s) {
-            writer.addSheet(std::to_string(s), 1, [s](std::size_t, std::vector<XlsxCell>& cells) {
-                cells = {XlsxCell::Numeric(s)};
-            });
-        }
-        writer.commit();
+// What the end of a zip says about its entries: the count in the end record, and the ZIP64 end record's
+// count when a ZIP64 locator stands before the end record (an archive without a comment).
+struct ZipEnd {
+    std::uint32_t count = 0;
+    std::optional<std::uint64_t> zip64Count;
+};
+
+ZipEnd ReadZipEnd(const std::string& bytes) {
+    const auto u = [&](std::size_t at, int size) {
+        std::uint64_t value = 0;
+        for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+        return value;
+    };
+    ZipEnd end;
+    const std::size_t record = bytes.size() - 22;
+    EXPECT_EQ(u(record, 4), 0x06054b50u);
+    EXPECT_EQ(u(record + 8, 2), u(record + 10, 2));
+    end.count = static_cast<std::uint32_t>(u(record + 10, 2));
+    if (record >= 20 && u(record - 20, 4) == 0x07064b50u) {
+        const std::size_t zip64 = static_cast<std::size_t>(u(record - 20 + 8, 8));
+        EXPECT_EQ(u(zip64, 4), 0x06064b50u);
+        end.zip64Count = u(zip64 + 32, 8);
     }
-    const XlsxContent read = ReadXlsxFile(file);
-    EXPECT_EQ(read.sheetCount, kSheets);
-    ASSERT_EQ(read.cells.size(), 1u);
-    EXPECT_EQ(read.cells[0].cell.number, 1);
-    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 is not installed: the file was not checked";
-    const auto python = test::RunPythonChecker(
-        "import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "names = z.namelist()\n"
-        "print(len(names), z.testzip(), z.read(names[-1]).decode().endswith('<v>66000</v></c></row></sheetData></worksheet>'))\n",
-        file, "python could not read the file:");
-    ASSERT_TRUE(python);
-    EXPECT_EQ(*python, std::to_string(kSheets + 5) + " None True\n");
+    return end;
+}
+
+// The plain end record counts entries in 16 bits, and 0xFFFF there means "see the ZIP64 end record": up to
+// 65,534 entries the plain record is enough, from 65,535 on the ZIP64 records must be there. (A package holds
+// five parts besides its sheets.)
+TEST(ParallelXlsxWriter, WritesTheZip64EndRecordsFromTheCountThePlainOneCannotHold) {
+    struct Case {
+        int sheets;
+        std::uint32_t plainCount;
+        bool zip64;
+        bool testEveryEntry;
+    };
+    const Case cases[] = {
+        {65534 - 5, 65534, false, false},
+        {65535 - 5, 0xFFFF, true, false},
+        {66000, 0xFFFF, true, true},
+    };
+    const bool unzip = std::system("command -v unzip >/dev/null 2>&1") == 0;
+    const bool python3 = std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sheets + 5) + " entries");
+        test::TempFolder folder;
+        const auto file = folder / "many.xlsx";
+        {
+            ParallelXlsxWriter writer(file);
+            for (int s = 1; s <= c.sheets; ++s) {
+                writer.addSheet(std::to_string(s), 1, [s](std::size_t, std::vector<XlsxCell>& cells) {
+                    cells = {XlsxCell::Numeric(s)};
+                });
+            }
+            writer.commit();
+        }
+        const ZipEnd end = ReadZipEnd(test::ReadBytes(file));
+        EXPECT_EQ(end.count, c.plainCount);
+        EXPECT_EQ(end.zip64Count.has_value(), c.zip64);
+        if (end.zip64Count) {
+            EXPECT_EQ(*end.zip64Count, static_cast<std::uint64_t>(c.sheets + 5));
+        }
+        const XlsxContent read = ReadXlsxFile(file);
+        EXPECT_EQ(read.sheetCount, c.sheets);
+        ASSERT_EQ(read.cells.size(), 1u);
+        EXPECT_EQ(read.cells[0].cell.number, 1);
+        // Outside readers: unzip's test of every entry, and Python's zipfile.
+        if (unzip) {
+            EXPECT_EQ(std::system(("unzip -tqq '" + file.string() + "'").c_str()), 0);
+        }
+        if (!python3) continue;
+        // (Python's test of every entry repeats unzip's, at several times its cost: once is enough.)
+        const auto python = test::RunPythonChecker(
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "names = z.namelist()\n"
+            "print(len(names), " + std::string(c.testEveryEntry ? "z.testzip()" : "None") + ", z.read(names[-1]).decode().endswith("
+            "'<v>" + std::to_string(c.sheets) + "</v></c></row></sheetData></worksheet>'))\n",
+            file, "python could not read the file:");
+        ASSERT_TRUE(python);
+        EXPECT_EQ(*python, std::to_string(c.sheets + 5) + " None True\n");
+    }
+    if (!unzip || !python3) {
+        GTEST_SKIP() << "unzip or /usr/bin/python3 is not installed (scripts/install-deps --tests installs them): "
+                        "the files were not checked by them";
+    }
 }
 
 // Runs `save` in a child process whose files may not grow past 64 KB (a full disk, as far as the writer

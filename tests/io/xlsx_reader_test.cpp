@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "io/csv_file.h"
 #include "io/file_error.h"
+#include "io/xlsx_package.h"
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
 #include "support/openpyxl_reader.h"
@@ -196,6 +200,17 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     for (int row = 0; row < 2700; ++row) crowded += "<row>" + thousandCells + "</row>";
     auto noSheetPart = MinimalWorkbook(sheetOk);
     noSheetPart.erase(noSheetPart.begin() + 2);
+    // Damage a zip tool finds: the sheet's stated CRC-32 off by one bit; a byte of the sheet changed after it
+    // was stored (the value 1 would read as 7); a stated size a byte short of the data.
+    auto wrongCrc = MinimalWorkbook(sheetOk);
+    wrongCrc[2].claimedCrc = test::Crc32(wrongCrc[2].data) ^ 1u;
+    std::string changedByte = StoredZip(MinimalWorkbook(sheetOk));
+    const std::size_t value = changedByte.find("<v>1</v>");
+    ASSERT_NE(value, std::string::npos);
+    ASSERT_EQ(changedByte.find("<v>1</v>", value + 1), std::string::npos);
+    changedByte[value + 3] = '7';
+    auto sizeShort = MinimalWorkbook(sheetOk);
+    sizeShort[2].claimedSize = static_cast<std::uint32_t>(sizeShort[2].data.size() - 1);
     const struct {
         const char* name;
         std::string bytes;
@@ -207,7 +222,10 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
         {"nosheet.xlsx", StoredZip(noSheetPart), "没有工作表"},
         {"broken.xlsx", StoredZip(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")), "不是有效的XML"},
         {"bomb.xlsx", StoredZip(bomb), "超过了256 MB的上限"},
-        {"short.xlsx", StoredZip(shortPart), "文件已损坏"},
+        {"short.xlsx", StoredZip(shortPart), "文件已损坏，其中的“xl/worksheets/sheet1.xml”的大小与其中的数据不符"},
+        {"crc.xlsx", StoredZip(wrongCrc), "校验和（CRC-32）不符"},
+        {"changed.xlsx", changedByte, "校验和（CRC-32）不符"},
+        {"sizeshort.xlsx", StoredZip(sizeShort), "解压后超过了声明的大小"},
         {"crowded.xlsx", StoredZip(MinimalWorkbook(crowded)), "超过了1024 MB的上限"},
         {"badref.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A0"><v>1</v></c></row>)")), "无效的单元格位置"},
         {"badshared.xlsx", StoredZip(MinimalWorkbook(R"(<row><c r="A1" t="s"><v>5</v></c></row>)")), "共享文本"},
@@ -227,6 +245,48 @@ TEST(XlsxReader, BadFilesNameTheFileAndTheReason) {
     EXPECT_THROW((void)ReadXlsxFile(folder / "missing.xlsx"), FileError);
 }
 
+// What of a zip's part to change: the CRC-32 or the unpacked size its headers state, or the byte in the
+// middle of its packed data.
+enum class ZipField { Crc, UnpackedSize, MiddleByte };
+
+// Changes `field` of the part `name`: in both its local header and its directory entry (how many were
+// changed), or the one byte of its data.
+int PatchZipField(std::string& bytes, const std::string& name, ZipField field,
+                  const std::function<std::uint32_t(std::uint32_t)>& change) {
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto patch = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        value = change(value);
+        for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    int patched = 0;
+    for (std::size_t at = 0; at + 46 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0 &&
+            u16(at + 26) == name.size()) {
+            if (field != ZipField::MiddleByte) {
+                patch(at + (field == ZipField::Crc ? 14 : 22));
+                ++patched;
+            }
+        } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes.compare(at + 46, name.size(), name) == 0 &&
+                   u16(at + 28) == name.size()) {
+            if (field != ZipField::MiddleByte) {
+                patch(at + (field == ZipField::Crc ? 16 : 24));
+                ++patched;
+                continue;
+            }
+            const auto u32 = [&](std::size_t p) { return u16(p) | u16(p + 2) << 16; };
+            const std::size_t local = u32(at + 42);
+            const std::size_t middle = local + 30 + u16(local + 26) + u16(local + 28) + u32(at + 20) / 2;
+            bytes[middle] = static_cast<char>(change(static_cast<unsigned char>(bytes[middle])));
+            return 1;
+        }
+    }
+    return patched;
+}
+
 // A deflated part whose directory claims far more than its bytes can unpack to (deflate packs at most
 // about 1032 bytes into one): refused at once, without reserving the claim.
 TEST(XlsxReader, ADeflatedPartClaimingMoreThanItCanHoldIsRefused) {
@@ -234,32 +294,66 @@ TEST(XlsxReader, ADeflatedPartClaimingMoreThanItCanHoldIsRefused) {
     const auto file = folder / "claims.xlsx";
     WriteXlsxFile(file, {{1, 1, XlsxCell::Numeric(1)}});
     std::string bytes = test::ReadBytes(file);
-    const std::string name = "xl/workbook.xml";
-    const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
-    };
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-    };
-    int patched = 0;
-    for (std::size_t at = 0; at + 46 < bytes.size(); ++at) {
-        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, name.size(), name) == 0 &&
-            u16(at + 26) == name.size()) {
-            put32(at + 22, 170u * 1024u * 1024u);
-            ++patched;
-        } else if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes.compare(at + 46, name.size(), name) == 0 &&
-                   u16(at + 28) == name.size()) {
-            put32(at + 24, 170u * 1024u * 1024u);
-            ++patched;
-        }
-    }
-    ASSERT_EQ(patched, 2);
+    ASSERT_EQ(PatchZipField(bytes, "xl/workbook.xml", ZipField::UnpackedSize,
+                            [](std::uint32_t) { return 170u * 1024u * 1024u; }),
+              2);
     WriteBytes(file, bytes);
     try {
         (void)ReadXlsxFile(file);
         ADD_FAILURE() << "read";
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("与压缩的数据不符"), std::string::npos) << e.what();
+    }
+}
+
+// A deflated part whose stated CRC-32 or size does not match what it unpacks to is a damaged file, whichever
+// part it is and whoever wrote the package (libxlsxwriter or the program's own package writer).
+TEST(XlsxReader, ADeflatedPartWhoseCrcOrSizeIsWrongIsRefused) {
+    struct Case {
+        const char* what;
+        ZipField field;
+        std::function<std::uint32_t(std::uint32_t)> change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one bit of the CRC", ZipField::Crc, [](std::uint32_t crc) { return crc ^ 0x80000000u; }, "校验和（CRC-32）不符"},
+        {"a size one byte short", ZipField::UnpackedSize, [](std::uint32_t size) { return size - 1; }, "解压后超过了声明的大小"},
+        {"a size one byte long", ZipField::UnpackedSize, [](std::uint32_t size) { return size + 1; }, "不完整"},
+        // Whatever it breaks (the stream, the CRC or the length), it is damage found in that part.
+        {"a byte of the packed data", ZipField::MiddleByte, [](std::uint32_t byte) { return byte ^ 0x10u; }, "文件已损坏"},
+    };
+    TempFolder folder;
+    const auto libxlsxwriter = folder / "libxlsxwriter.xlsx";
+    WriteXlsxFile(libxlsxwriter, {{1, 1, XlsxCell::Numeric(1)}, {2, 1, XlsxCell::Plain("里程")}});
+    const auto own = folder / "own.xlsx";
+    {
+        ParallelXlsxWriter writer(own);
+        writer.addSheet("a", 2, [](std::size_t r, std::vector<XlsxCell>& cells) {
+            cells = {r == 0 ? XlsxCell::Numeric(1) : XlsxCell::Plain("里程")};
+        });
+        writer.commit();
+    }
+    for (const auto& source : {libxlsxwriter, own}) {
+        const std::string good = test::ReadBytes(source);
+        ASSERT_EQ(ReadXlsxFile(source).cells.size(), 2u);
+        for (const std::string part : {"xl/workbook.xml", "xl/worksheets/sheet1.xml"}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(source.filename().string() + ", " + part + ": " + c.what);
+                std::string bytes = good;
+                ASSERT_EQ(PatchZipField(bytes, part, c.field, c.change), c.field == ZipField::MiddleByte ? 1 : 2);
+                const auto file = folder / "damaged.xlsx";
+                WriteBytes(file, bytes);
+                try {
+                    (void)ReadXlsxFile(file);
+                    ADD_FAILURE() << "read";
+                } catch (const FileError& e) {
+                    const std::string message = e.what();
+                    EXPECT_NE(message.find("damaged.xlsx"), std::string::npos) << message;
+                    EXPECT_NE(message.find("“" + part + "”"), std::string::npos) << message;
+                    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+                }
+            }
+        }
     }
 }
 

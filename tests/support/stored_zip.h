@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ferolin::test {
 
-// One file of a hand-made zip archive. `claimedSize`, when set, is the unpacked size the archive states
-// instead of the real one (to build archives that lie about their size).
+// One file of a hand-made zip archive. `claimedSize` and `claimedCrc`, when set, are the unpacked size and
+// the CRC-32 the archive states instead of the real ones (to build archives that lie about their data).
 struct ZipEntry {
     std::string name;
     std::string data;
     std::uint32_t claimedSize = 0;
+    std::optional<std::uint32_t> claimedCrc = std::nullopt;
 };
 
 inline std::uint32_t Crc32(std::string_view bytes) {
@@ -38,7 +40,7 @@ inline std::string StoredZip(const std::vector<ZipEntry>& entries) {
     std::string directory;
     for (const ZipEntry& e : entries) {
         const auto offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t crc = Crc32(e.data);
+        const std::uint32_t crc = e.claimedCrc.value_or(Crc32(e.data));
         const auto size = static_cast<std::uint32_t>(e.data.size());
         const std::uint32_t unpacked = e.claimedSize != 0 ? e.claimedSize : size;
         put32(out, 0x04034b50);
