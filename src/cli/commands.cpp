@@ -531,7 +531,7 @@ int runStations(const Arguments& args, Run& run) {
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 if (i == 0 && c == 9 && !cells[c].empty()) {
                     // The label is cached with the formula, so every program shows it at once.
-                    line.push_back(XlsxCell::FormulaWithText(cells[c], StationLabel(plan.chainage(0))));
+                    line.push_back(XlsxCell::FormulaWithText(cells[c], FormulaStationText(plan.chainage(0))));
                 } else {
                     line.push_back(XlsxCell::Typed(cells[c]));
                 }
