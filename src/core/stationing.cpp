@@ -287,15 +287,17 @@ double Stationing::chainageOf(std::string_view text) const {
     const std::size_t hash = written.find('#');
     if (hash != std::string::npos) written.resize(hash);
     written = std::string(trimmed(written));
-    // The break that repeats the station: the first one after the first place.
-    const std::size_t k = segmentAt(found.front());
+    // The break that repeats the station: the one that ends the stretch of the first place.
+    std::size_t k = 0;
+    while (k < segments_.size() && !holds(segments_[k], station.prefix, station.value)) ++k;
     std::string message = "桩号" + written + "在" + (k < breaks_.size() ? describe(breaks_[k]) : std::string("断链")) +
                           "长链重复的一段内，有" + std::to_string(found.size()) + "处：";
     for (std::size_t i = 0; i < found.size(); ++i) {
         message += (i > 0 ? "，" : "") + std::string("连续里程") + numberText(found[i]) + "（" + written + "#" +
                    std::to_string(i + 1) + "）";
     }
-    throw StationError(message + "；请在桩号后写#1到#" + std::to_string(found.size()) + "指明是哪一处");
+    const std::string last = "#" + std::to_string(found.size());
+    throw StationError(message + "；请在桩号后写#1" + (found.size() == 2 ? "或" : "到") + last + "指明是哪一处");
 }
 
 }  // namespace ferolin

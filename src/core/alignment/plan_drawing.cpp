@@ -258,7 +258,7 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
             continue;
         }
         plan.lines.push_back({at, toPlan(r.CentreX, r.CentreY), kPlanMeasuredLayer});
-        plan.texts.push_back({m.name + " " + options.stationing.label(r.Chainage) + " " + sideName(r.Side) + " " +
+        plan.texts.push_back({m.name + " " + options.stationing.label(Round3(r.Chainage)) + " " + sideName(r.Side) + " " +
                                   NumberToText(Round3(r.Offset)),
                               at, h, 0, false, kPlanMeasuredLayer});
     }
