@@ -144,7 +144,7 @@ TEST(Stationing, AStationInTheRepeatedStretchNamesTwoPlaces) {
     } catch (const StationError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "桩号K12+320在断链表第1行（K12+345.678 = K12+300.000）长链重复的一段内，有2处：连续里程12320"
-                  "（K12+320#1），连续里程12365.678（K12+320#2）；请在桩号后写#1到#2指明是哪一处");
+                  "（K12+320#1），连续里程12365.678（K12+320#2）；请在桩号后写#1或#2指明是哪一处");
     }
     EXPECT_THROW((void)line.chainageOf("K12+320#3"), StationError);
     // Under another prefix after the 长链 the prefix settles it.
