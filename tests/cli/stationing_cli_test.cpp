@@ -1,5 +1,6 @@
 // ferolin-calc with a break table: the stationing command, and every command that takes or gives a
 // chainage agreeing with it and with the continuous results.
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +234,34 @@ TEST_F(StationingCli, JdTunnelScanAndPlanShowTheSameStations) {
     for (const char* text : {"ZH K0+081.018#1", "HY K0+111.884", "P1 K0+090.000#2", "K0+080#2", "AK0+300"}) {
         EXPECT_NE(dxf.find(text), std::string::npos) << text;
     }
+}
+
+TEST_F(StationingCli, LandXmlCarriesTheBreakTableBothWays) {
+    const std::string alignment = std::string(FEROLIN_FIXTURES) + "/example_alignment.txt";
+    const auto xml = folder / "line.xml";
+    const Output out = calc({"to-landxml", "--alignment", alignment, "--breaks", b(), "-o", xml.string()});
+    ASSERT_EQ(out.status, 0) << out.err;
+    const std::string text = test::ReadBytes(xml);
+    EXPECT_NE(text.find("<StaEquation staInternal=\"100\" staBack=\"100\" staAhead=\"80\" desc=\"长链\"/>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<StaEquation staInternal=\"270\" staBack=\"250\" staAhead=\"270\" desc=\"短链\"/>"),
+              std::string::npos);
+    const auto back = folder / "back.csv";
+    const Output in = calc({"from-landxml", xml.string(), "-o", (folder / "elements.csv").string(), "--breaks-out",
+                            back.string()});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.err.find("已按文件中的断链（StaEquation）建立断链表，共2行"), std::string::npos) << in.err;
+    // LandXML stations have no prefix: the second break comes back as K0+250 = K0+270, the same places.
+    const auto rows = csv(calc({"stationing", "--breaks", back.string(), "--to-station", "60", "110", "290"}).out);
+    EXPECT_EQ(rows[1][1], "K0+060.000");
+    EXPECT_EQ(rows[2][1], "K0+090.000#2");
+    EXPECT_EQ(rows[3][1], "K0+290.000");
+    // A break table off the alignment is refused and nothing is written.
+    test::WriteBytes(folder / "far.csv", "断链前桩号,断链后桩号,备注\r\nK2+000,K2+010,\r\n");
+    const Output far = calc({"to-landxml", "--alignment", alignment, "--breaks", (folder / "far.csv").string(), "-o",
+                             (folder / "far.xml").string()});
+    EXPECT_EQ(far.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "far.xml"));
 }
 
 TEST_F(StationingCli, WithoutBreaksNothingChangesAndABadTableIsRefused) {
