@@ -289,9 +289,10 @@ void forChainageBlocks(const Arguments& args, Run& run, const std::optional<Stat
     if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
         run.s.err << kProgram << ": 没有给出里程，从键盘读取：每行一个里程，按Ctrl+D结束\n";
     }
-    PointReader reader(
-        run.s.in, 1, [&](int line, const std::string& reason) { run.error("标准输入第" + std::to_string(line) + "行：" + reason); },
-        breaks ? &*breaks : nullptr);
+    const auto bad = [&](int line, const std::string& reason) {
+        run.error("标准输入第" + std::to_string(line) + "行：" + reason);
+    };
+    PointReader reader(run.s.in, 1, bad, breaks ? &*breaks : nullptr);
     NameColumn names;
     bool begun = false;
     std::vector<InputPoint> points;
@@ -460,8 +461,9 @@ int runElevation(const Arguments& args, Run& run) {
                 beyond.add(item.where);
                 elevationText.clear();
             }
-            WriteCsvLine(run.s.out,
-                         withName(list, item, withStation(breaks, item.chainage, {NumberToText(item.chainage), elevationText})));
+            WriteCsvLine(run.s.out, withName(list, item,
+                                             withStation(breaks, item.chainage,
+                                                         {NumberToText(item.chainage), elevationText})));
         }
     });
     beyond.report(run, profileTable.source);
@@ -604,7 +606,8 @@ int runStations(const Arguments& args, Run& run) {
         std::map<std::int64_t, std::vector<std::string>> messages;
         std::set<std::int64_t> beyondRows;
         ParallelXlsxWriter book(*output);
-        book.addSheet("Sheet1", static_cast<std::size_t>(rows.count()) + 1, [&](std::size_t row, std::vector<XlsxCell>& line) {
+        const auto rowCount = static_cast<std::size_t>(rows.count()) + 1;
+        book.addSheet("Sheet1", rowCount, [&](std::size_t row, std::vector<XlsxCell>& line) {
             if (row == 0) {
                 for (const std::string& header : headers) line.push_back(XlsxCell::Plain(header));  // text whatever was typed
                 return;

@@ -82,8 +82,7 @@ int RunProfilePlot(const Arguments& args, Streams streams) {
     const SourceTable profile = LoadProfile(args.value("--profile"));
     ProfilePlot plot;
     try {
-        plot = BuildProfilePlot(profile.table,
-                                ProfilePlotOptions{options.gradeInPercent, {}, options.start, options.end, options.stationing});
+        plot = BuildProfilePlot(profile.table, options);  // the stretch first, no stations yet
         if (const auto v = args.value("--stations")) {
             const double step = NumericOption("--stations", *v);
             if (!(step > 0) || !std::isfinite(step)) throw UsageError("--stations必须是正数");

@@ -143,6 +143,9 @@ Stationing::Stationing(const std::vector<ChainBreakRow>& rows, std::optional<Cha
                 throw StationError(where + what + e.what());
             }
         };
+        if (breaks_.size() == kMostBreaks) {
+            throw StationError("断链表超过" + std::to_string(kMostBreaks) + "个断链（第" + std::to_string(row) + "行起）");
+        }
         Break b;
         b.row = row;
         b.back = read(r.back, "断链前桩号");
@@ -237,7 +240,8 @@ std::string Stationing::missing(const StationText& station) const {
     const std::string shown = FormatStation(station.prefix.empty() ? segments_.front().prefix : station.prefix,
                                             station.value);
     if (!station.prefix.empty() &&
-        std::none_of(segments_.begin(), segments_.end(), [&](const Segment& s) { return s.prefix == station.prefix; })) {
+        std::none_of(segments_.begin(), segments_.end(),
+                     [&](const Segment& s) { return s.prefix == station.prefix; })) {
         std::vector<std::string> prefixes;
         for (const Segment& s : segments_) {
             if (std::find(prefixes.begin(), prefixes.end(), s.prefix) == prefixes.end()) prefixes.push_back(s.prefix);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ struct ChainBreakRow {
     std::string note;   // 备注, free text
 };
 
+// The most breaks a table holds (a road has tens): each label looks at every stretch between them.
+inline constexpr std::size_t kMostBreaks = 1000;
+
 // The continuous chainage of an alignment's start and end, for checking that the breaks lie on it.
 struct ChainageRange {
     double start = 0;
@@ -88,7 +92,7 @@ public:
     // row's back station gives the stations before it their prefix. With `alignment`, every break must lie
     // within it (its ends included). Throws StationError naming the row ("断链表第2行：...", rows counted
     // from 1 without the header) for a text that is not a station, a "#n" in the table, and a row out of
-    // order or outside the alignment.
+    // order or outside the alignment, and for more than kMostBreaks breaks.
     explicit Stationing(const std::vector<ChainBreakRow>& rows, std::optional<ChainageRange> alignment = std::nullopt);
 
     // One break as the conversions use it.

@@ -508,7 +508,8 @@ std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml
     double internalBefore = read.staStart;
     double shownBefore = read.staStart;
     for (const Equation& e : equations) {
-        const std::string where = "第" + std::to_string(e.number) + "个StaEquation（staInternal=" + fmt(e.internal, 3) + "）";
+        const std::string where =
+            "第" + std::to_string(e.number) + "个StaEquation（staInternal=" + fmt(e.internal, 3) + "）";
         const double reached = shownBefore + (e.internal - internalBefore);
         if (e.back && std::fabs(*e.back - reached) > 0.0005) {
             problems.push_back(where + "的staBack为" + fmt(*e.back, 3) + "，与前一段推得的桩号" + fmt(reached, 3) +

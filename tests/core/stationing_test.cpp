@@ -212,6 +212,14 @@ TEST(Stationing, RefusesABadTableNamingTheRow) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+    // A table of more breaks than any road has is refused rather than slowing every label.
+    std::vector<ChainBreakRow> many;
+    for (int i = 0; i <= static_cast<int>(kMostBreaks); ++i) {
+        many.push_back({"K" + std::to_string(i) + "+500", "K" + std::to_string(i) + "+510", ""});
+    }
+    EXPECT_THROW((void)Stationing(many), StationError);
+    many.pop_back();
+    EXPECT_EQ(Stationing(many).breaks().size(), kMostBreaks);
     // Blank rows are skipped, and a row number still counts them.
     const Stationing blanks({{"", "", "说明"}, {"K1+000", "K1+010", ""}});
     EXPECT_EQ(blanks.breaks().front().row, 2);

@@ -258,8 +258,8 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
             continue;
         }
         plan.lines.push_back({at, toPlan(r.CentreX, r.CentreY), kPlanMeasuredLayer});
-        plan.texts.push_back({m.name + " " + options.stationing.label(Round3(r.Chainage)) + " " + sideName(r.Side) + " " +
-                                  NumberToText(Round3(r.Offset)),
+        const std::string station = options.stationing.label(Round3(r.Chainage));
+        plan.texts.push_back({m.name + " " + station + " " + sideName(r.Side) + " " + NumberToText(Round3(r.Offset)),
                               at, h, 0, false, kPlanMeasuredLayer});
     }
     return plan;

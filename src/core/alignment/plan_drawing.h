@@ -111,8 +111,8 @@ struct PlanMainPoint {
 [[nodiscard]] std::vector<PlanMainPoint> PlanMainPoints(const ElementList& elements);
 
 // The plan: straights as lines, arcs as true arcs, spirals as polylines whose chords stay within the
-// tolerance, each on its own layer; ticks, station labels (through
-// options.stationing: at the label interval without trailing zeros, elsewhere to the millimetre), main points, side stakes and measured
+// tolerance, each on its own layer; ticks, station labels (through options.stationing: at the label
+// interval without trailing zeros, elsewhere to the millimetre), main points, side stakes and measured
 // points on theirs. Chainages in no element get no tick or label. Throws Error for no element or options
 // beyond the limits above, ArithmeticError for an element the point computation refuses.
 [[nodiscard]] PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options);
