@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "cli/arguments.h"
+#include "cli/breaks_option.h"
 #include "cli/csv_output.h"
 #include "cli/design_commands.h"
 #include "io/input_error.h"
@@ -27,6 +28,7 @@
 #include "cli/scan_commands.h"
 #include "core/worker_pool.h"
 #include "io/point_lines.h"
+#include "cli/stationing_command.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
@@ -40,6 +42,7 @@
 #include "core/inverse/inverse_chainage.h"
 #include "core/inverse/inverse_texts.h"
 #include "core/rounded_text.h"
+#include "core/stationing.h"
 #include "core/numbers.h"
 #include "core/report.h"
 #include "core/tunnel/example_section.h"
@@ -68,6 +71,7 @@ const char* const kMainHelp =
     "  tunnel     一键计算隧道超欠挖\n"
     "  jd         由交点表（交点法）计算直曲表，或生成线元表\n"
     "  check      检查线元表各接头的点位差、方位角差、桩号和半径\n"
+    "  stationing 按断链表在桩号和连续里程之间换算\n"
     "\n"
     "  from-landxml  由LandXML文件导入平曲线（和竖曲线）参数表\n"
     "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
@@ -80,6 +84,11 @@ const char* const kMainHelp =
     "  两者之差不超过窗口方法本身的误差（坐标约1微米，反算里程不到1毫米），远小于输出的毫米位；\n"
     "  只有数值恰在三位小数的舍入边界上时，输出的末位才可能差1。\n"
     "\n"
+    "断链（--breaks 断链表文件，point、station、stations、elevation、inverse、tunnel、jd、plan、tunnel-scan、\n"
+    "profile-plot）: 表格中的里程是连续里程；给出断链表时输入的里程都按桩号读（K12+345.678、AK1+200，\n"
+    "长链重复段内写#1或#2指明前后两处，见ferolin-calc stationing --help），输出保留原有的连续里程列，\n"
+    "并在行末加桩号列（CSV列名station，stations命令为“桩号”）。不给--breaks时输出与从前完全相同。\n"
+    "\n"
     "每个命令的说明: ferolin-calc 命令 --help\n"
     "点名（输入行中数字前的名称）原样写出，但控制字符按错误信息中的写法转义（如\\t、\\x1B），\n"
     "以=、+、-或@开头而又不是数字的点名前加一个单引号，使电子表格程序把它显示为文字而不当作公式。\n"
@@ -88,18 +97,19 @@ const char* const kMainHelp =
 const char* const kPointHelp =
     "用法: ferolin-calc point [--alignment 文件] [里程...]\n"
     "\n"
-    "输出列: chainage,x,y,azimuth,azimuth_dms\n"
+    "输出列: chainage,x,y,azimuth,azimuth_dms[,station]\n"
     "  x、y、azimuth（度）不取舍；azimuth_dms为度分秒形式（如62度19分16.7秒）。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件（*.txt或*.csv），默认为示例线路\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
     "不给里程时从标准输入读取，每行一个里程，前面可加点名（此时输出首列为name）；\n"
     "空行和以#开头的行跳过，第一行若全不是数字则当作列名跳过。\n";
 
 const char* const kStationHelp =
     "用法: ferolin-calc station [--alignment 文件] [--profile 文件] [--left 米] [--right 米] [--skew 度] [里程...]\n"
     "\n"
-    "输出列: chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation\n"
+    "输出列: chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation[,station]\n"
     "  与主界面单点计算相同：坐标和高程保留三位小数，切线角为度分秒形式。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
@@ -108,6 +118,7 @@ const char* const kStationHelp =
     "  --right 米         右边桩距，默认0\n"
     "  --skew 度          边桩线与线路的夹角（度），默认90\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
 
 const char* const kStationsHelp =
@@ -120,27 +131,31 @@ const char* const kStationsHelp =
     "  --alignment、--profile、--left、--right、--skew   同station命令（列名中的边桩距按输入的原样）\n"
     "  --interval 米      批量计算间距，默认10\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --breaks 文件      断链表：另加第11列“桩号”，为该行里程处的桩号；断链处另加一行，\n"
+    "                     桩号列写出断链前后两个桩号（如K12+345.678=K12+300.000）\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
     "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
 
 const char* const kElevationHelp =
     "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
     "\n"
-    "输出列: chainage,elevation（不取舍，与全线路高程计算窗口的单点计算相同）\n"
+    "输出列: chainage,elevation[,station]（不取舍，与全线路高程计算窗口的单点计算相同）\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
 
 const char* const kInverseHelp =
     "用法: ferolin-calc inverse [--alignment 文件] [--profile 文件] [X Y]\n"
     "\n"
     "由坐标反算里程，结果与“由坐标反算里程”窗口相同（三位小数）。\n"
-    "输出列: x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+    "输出列: x,y,chainage,side,offset,centre_x,centre_y,elevation[,station]\n"
     "  side为左或右（沿里程增加方向看），offset为边距，centre_x、centre_y为对应中桩坐标，\n"
     "  elevation为对应中桩高程；没有垂足的点在结果各列显示“点不在线路范围内”。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --breaks 文件      断链表：输出末尾加station列，为chainage处的桩号（见ferolin-calc stationing --help）\n"
     "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
     "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
     "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";
@@ -149,7 +164,7 @@ const char* const kTunnelHelp =
     "用法: ferolin-calc tunnel [--alignment 文件] [--profile 文件] [--section 文件] [XA YA ZA]\n"
     "\n"
     "一键计算隧道超欠挖，结果与“一键计算隧道超欠挖”窗口的三个结果相同。\n"
-    "输出列: xa,ya,za,result,position,chainage\n"
+    "输出列: xa,ya,za,result,position,chainage[,station]\n"
     "  result为超欠挖（如“欠挖=0.546”），position为实测点相对线路中线的位置和距离，\n"
     "  chainage为实测点对应的中桩里程。\n"
     "\n"
@@ -157,6 +172,7 @@ const char* const kTunnelHelp =
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --breaks 文件      断链表：输出末尾加station列，为chainage处的桩号（见ferolin-calc stationing --help）\n"
     "不给XA YA ZA时从标准输入读取点，每行三个数，前面可加点名（每行四项时第一项为点名）；\n"
     "其余规则同inverse命令。\n";
 
@@ -244,15 +260,25 @@ public:
 };
 
 // Calls begin(list) once, before anything is written (with list.named set), then each(list) for every
-// block of chainages: those of the positional arguments, or of standard input when there are none.
+// block of chainages: those of the positional arguments, or of standard input when there are none. With a
+// break table they are stations, turned into the continuous chainages they name.
 template <typename Begin, typename Each>
-void forChainageBlocks(const Arguments& args, Run& run, Begin&& begin, Each&& each) {
+void forChainageBlocks(const Arguments& args, Run& run, const std::optional<Stationing>& breaks, Begin&& begin,
+                       Each&& each) {
     ChainageList list;
+    // Where a chainage came from, for messages: "里程120", or "桩号K12+320#2（连续里程12365.678）".
+    const auto place = [&breaks](double chainage) {
+        if (!breaks) return "里程" + NumberToText(chainage);
+        return "桩号" + breaks->label(chainage) + "（连续里程" + NumberToText(chainage) + "）";
+    };
     if (!args.positionals().empty()) {
         for (const auto& text : args.positionals()) {
             try {
-                list.items.push_back({"", TextToNumber(text), "里程" + NumberToText(TextToNumber(text))});
+                const double chainage = breaks ? breaks->chainageOf(text) : TextToNumber(text);
+                list.items.push_back({"", chainage, place(chainage)});
             } catch (const ConversionError& e) {
+                run.error(std::string("参数") + e.what());
+            } catch (const StationError& e) {
                 run.error(std::string("参数") + e.what());
             }
         }
@@ -263,9 +289,10 @@ void forChainageBlocks(const Arguments& args, Run& run, Begin&& begin, Each&& ea
     if (&run.s.in == &std::cin && ::isatty(STDIN_FILENO) != 0) {
         run.s.err << kProgram << ": 没有给出里程，从键盘读取：每行一个里程，按Ctrl+D结束\n";
     }
-    PointReader reader(run.s.in, 1, [&](int line, const std::string& reason) {
+    const auto bad = [&](int line, const std::string& reason) {
         run.error("标准输入第" + std::to_string(line) + "行：" + reason);
-    });
+    };
+    PointReader reader(run.s.in, 1, bad, breaks ? &*breaks : nullptr);
     NameColumn names;
     bool begun = false;
     std::vector<InputPoint> points;
@@ -275,8 +302,8 @@ void forChainageBlocks(const Arguments& args, Run& run, Begin&& begin, Each&& ea
         list.items.clear();
         for (const auto& p : points) {
             if (begun) names.check(p, run);
-            list.items.push_back({p.name, p.numbers[0], "标准输入第" + std::to_string(p.line) + "行（里程" +
-                                                            NumberToText(p.numbers[0]) + "）"});
+            list.items.push_back({p.name, p.numbers[0],
+                                  "标准输入第" + std::to_string(p.line) + "行（" + place(p.numbers[0]) + "）"});
         }
         if (!begun) begin(list);
         begun = true;
@@ -296,10 +323,19 @@ std::vector<std::string> withName(const List& list, const Item& item, std::vecto
     return row;
 }
 
-// Writes the header line, with a leading name column when the input named its chainages or points.
-void writeHeader(Run& run, bool named, std::vector<std::string> columns) {
+// Writes the header line, with a leading name column when the input named its chainages or points, and
+// a closing station column when there is a break table.
+void writeHeader(Run& run, bool named, std::vector<std::string> columns, bool station = false) {
     if (named) columns.insert(columns.begin(), "name");
+    if (station) columns.emplace_back("station");
     WriteCsvLine(run.s.out, columns);
+}
+
+// The row with the station of `chainage` at its end, when there is a break table.
+std::vector<std::string> withStation(const std::optional<Stationing>& breaks, double chainage,
+                                     std::vector<std::string> row) {
+    if (breaks) row.push_back(breaks->label(chainage));
+    return row;
 }
 
 // The compiled alignment for the fast method, which takes the elements over (they are then its
@@ -312,12 +348,13 @@ std::optional<CompiledAlignment> compiledIf(bool fast, ElementList& elements) {
 int runPoint(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
-        writeHeader(run, list.named, {"chainage", "x", "y", "azimuth", "azimuth_dms"});
+        writeHeader(run, list.named, {"chainage", "x", "y", "azimuth", "azimuth_dms"}, breaks.has_value());
     };
-    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+    forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
             const int index =
                 compiled ? compiled->elementIndexAt(item.chainage) : ElementIndexAt(elements, item.chainage);
@@ -329,9 +366,11 @@ int runPoint(const Arguments& args, Run& run) {
                 const StationPoint p =
                     compiled ? compiled->pointOnElement(index, item.chainage)
                              : PointOnElement(elements[static_cast<std::size_t>(index) - 1], item.chainage);
-                WriteCsvLine(run.s.out, withName(list, item,
-                                                 {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
-                                                  NumberToText(p.Azimuth), DmsText(p.Azimuth)}));
+                WriteCsvLine(run.s.out,
+                             withName(list, item,
+                                      withStation(breaks, item.chainage,
+                                                  {NumberToText(item.chainage), NumberToText(p.X), NumberToText(p.Y),
+                                                   NumberToText(p.Azimuth), DmsText(p.Azimuth)})));
             } catch (const Error& e) {
                 run.error(item.where + "：" + e.what());
             }
@@ -361,14 +400,15 @@ int runStation(const Arguments& args, Run& run) {
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
         writeHeader(run, list.named, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
-                                          "elevation"});
+                                          "elevation"}, breaks.has_value());
     };
     BeyondProfile beyond;
-    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+    forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
             CollectingReport report;
             const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
@@ -391,8 +431,9 @@ int runStation(const Arguments& args, Run& run) {
                 elevationText.clear();
             }
             WriteCsvLine(run.s.out, withName(list, item,
-                                             {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX, *t.RightY,
-                                              *t.Azimuth, elevationText}));
+                                             withStation(breaks, item.chainage,
+                                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX,
+                                                          *t.RightY, *t.Azimuth, elevationText})));
         }
     });
     beyond.report(run, profileTable.source);
@@ -402,11 +443,12 @@ int runStation(const Arguments& args, Run& run) {
 int runElevation(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args);
     const auto begin = [&](const ChainageList& list) {
-        writeHeader(run, list.named, {"chainage", "elevation"});
+        writeHeader(run, list.named, {"chainage", "elevation"}, breaks.has_value());
     };
     BeyondProfile beyond;
-    forChainageBlocks(args, run, begin, [&](const ChainageList& list) {
+    forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
             CollectingReport report;
             const double elevation = profile.ElevationAt(item.chainage, report);
@@ -419,7 +461,9 @@ int runElevation(const Arguments& args, Run& run) {
                 beyond.add(item.where);
                 elevationText.clear();
             }
-            WriteCsvLine(run.s.out, withName(list, item, {NumberToText(item.chainage), elevationText}));
+            WriteCsvLine(run.s.out, withName(list, item,
+                                             withStation(breaks, item.chainage,
+                                                         {NumberToText(item.chainage), elevationText})));
         }
     });
     beyond.report(run, profileTable.source);
@@ -439,6 +483,43 @@ bool sameFile(const std::string& a, const std::string& b) {
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
+
+// The rows of a batch: the stations of the plan and, with a break table, each break within their
+// stretch that is not a station already, in chainage order. Row i is computed from i alone, so the
+// workers of a workbook can take rows in any order.
+class BatchRows {
+public:
+    BatchRows(const BatchPlan& plan, const std::optional<Stationing>& breaks) : plan_(plan) {
+        if (!breaks || plan.empty() || !(plan.Interval > 0)) return;
+        const double last = plan.chainage(plan.Count - 1);
+        for (const Stationing::Break& b : breaks->breaks()) {
+            if (b.chainage <= plan.Start || b.chainage > last) continue;
+            // The plan's stations below the break: the first at or above it is found from its index.
+            auto below = static_cast<std::int64_t>(std::floor((b.chainage - plan.Start) / plan.Interval));
+            below = std::clamp<std::int64_t>(below, 0, plan.Count - 1);
+            while (below > 0 && plan.chainage(below) >= b.chainage) --below;
+            while (below + 1 < plan.Count && plan.chainage(below + 1) < b.chainage) ++below;
+            const std::int64_t following = below + 1;  // the first station not below the break
+            if (following < plan.Count && std::abs(plan.chainage(following) - b.chainage) < 1e-9) continue;
+            extra_.push_back({following + static_cast<std::int64_t>(extra_.size()), b.chainage});
+        }
+    }
+    [[nodiscard]] std::int64_t count() const { return plan_.Count + static_cast<std::int64_t>(extra_.size()); }
+    [[nodiscard]] double chainage(std::int64_t row) const {
+        const auto after = std::upper_bound(extra_.begin(), extra_.end(), row,
+                                            [](std::int64_t r, const Extra& e) { return r < e.row; });
+        if (after != extra_.begin() && std::prev(after)->row == row) return std::prev(after)->chainage;
+        return plan_.chainage(row - static_cast<std::int64_t>(after - extra_.begin()));
+    }
+
+private:
+    struct Extra {
+        std::int64_t row;
+        double chainage;
+    };
+    const BatchPlan& plan_;
+    std::vector<Extra> extra_;
+};
 
 int runStations(const Arguments& args, Run& run) {
     if (!args.positionals().empty()) {
@@ -467,6 +548,7 @@ int runStations(const Arguments& args, Run& run) {
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     const std::optional<CompiledAlignment> compiled = compiledIf(fastMethod(args), loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     BatchPlan plan;
@@ -477,10 +559,21 @@ int runStations(const Arguments& args, Run& run) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }
 
+    const BatchRows rows(plan, breaks);
+    // With a break table the rows close with the station (both stations at a break).
+    std::vector<std::string> headers;
+    for (const std::string& header : BatchHeaders(leftText, rightText)) headers.push_back(header);
+    if (breaks) headers.emplace_back("桩号");
+    const auto withStationCell = [&](std::int64_t i, const BatchCells& cells) {
+        std::vector<std::string> line(cells.begin(), cells.end());
+        if (breaks) line.push_back(breaks->labelWithBreak(rows.chainage(i)));
+        return line;
+    };
+
     // One station's row; what went wrong on the way is put in `messages`, and `beyondProfile` tells
     // whether its elevation was left empty because the profile does not reach it.
     const auto computeRow = [&](std::int64_t i, std::vector<std::string>& messages, bool& beyondProfile) {
-        const double chainage = plan.chainage(i);
+        const double chainage = rows.chainage(i);
         CollectingReport report;
         try {
             BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report, compiled ? &*compiled : nullptr);
@@ -512,9 +605,9 @@ int runStations(const Arguments& args, Run& run) {
         std::mutex lock;
         std::map<std::int64_t, std::vector<std::string>> messages;
         std::set<std::int64_t> beyondRows;
-        const BatchCells headers = BatchHeaders(leftText, rightText);
         ParallelXlsxWriter book(*output);
-        book.addSheet("Sheet1", static_cast<std::size_t>(plan.Count) + 1, [&](std::size_t row, std::vector<XlsxCell>& line) {
+        const auto rowCount = static_cast<std::size_t>(rows.count()) + 1;
+        book.addSheet("Sheet1", rowCount, [&](std::size_t row, std::vector<XlsxCell>& line) {
             if (row == 0) {
                 for (const std::string& header : headers) line.push_back(XlsxCell::Plain(header));  // text whatever was typed
                 return;
@@ -522,7 +615,7 @@ int runStations(const Arguments& args, Run& run) {
             const auto i = static_cast<std::int64_t>(row) - 1;
             std::vector<std::string> rowMessages;
             bool beyondProfile = false;
-            const BatchCells cells = computeRow(i, rowMessages, beyondProfile);
+            const std::vector<std::string> cells = withStationCell(i, computeRow(i, rowMessages, beyondProfile));
             if (!rowMessages.empty() || beyondProfile) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (!rowMessages.empty()) messages[i] = std::move(rowMessages);
@@ -531,7 +624,7 @@ int runStations(const Arguments& args, Run& run) {
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 if (i == 0 && c == 9 && !cells[c].empty()) {
                     // The label is cached with the formula, so every program shows it at once.
-                    line.push_back(XlsxCell::FormulaWithText(cells[c], StationLabel(plan.chainage(0))));
+                    line.push_back(XlsxCell::FormulaWithText(cells[c], FormulaStationText(plan.chainage(0))));
                 } else {
                     line.push_back(XlsxCell::Typed(cells[c]));
                 }
@@ -541,7 +634,7 @@ int runStations(const Arguments& args, Run& run) {
         for (const auto& [i, list] : messages) {
             for (const std::string& message : list) run.error(message);
         }
-        for (const std::int64_t i : beyondRows) beyond.add("里程" + NumberToText(plan.chainage(i)));
+        for (const std::int64_t i : beyondRows) beyond.add("里程" + NumberToText(rows.chainage(i)));
         beyond.report(run, profileTable.source);
         return run.status();
     }
@@ -559,18 +652,18 @@ int runStations(const Arguments& args, Run& run) {
         else run.s.out << csv.str();
         csv.str({});
     };
-    const auto emit = [&](const BatchCells& cells) {
-        WriteCsvLine(csv, std::vector<std::string>(cells.begin(), cells.end()));
+    const auto emit = [&](const std::vector<std::string>& cells) {
+        WriteCsvLine(csv, cells);
         if (csv.tellp() > 1 << 16) flushCsv();
     };
-    emit(BatchHeaders(leftText, rightText));
-    for (std::int64_t i = 0; i < plan.Count; ++i) {
+    emit(headers);
+    for (std::int64_t i = 0; i < rows.count(); ++i) {
         std::vector<std::string> messages;
         bool beyondProfile = false;
         const BatchCells cells = computeRow(i, messages, beyondProfile);
         for (const std::string& message : messages) run.error(message);
-        if (beyondProfile) beyond.add("里程" + NumberToText(plan.chainage(i)));
-        emit(cells);
+        if (beyondProfile) beyond.add("里程" + NumberToText(rows.chainage(i)));
+        emit(withStationCell(i, cells));
     }
     beyond.report(run, profileTable.source);
     flushCsv();
@@ -723,11 +816,13 @@ int runInverse(const Arguments& args, Run& run) {
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     // Compiled once, before the workers start; shared by them.
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](bool named) {
-        writeHeader(run, named, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y", "elevation"});
+        writeHeader(run, named, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y", "elevation"},
+                    breaks.has_value());
     };
     forPoints(args, 2, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
         const double x = p.numbers[0];
@@ -742,7 +837,7 @@ int runInverse(const Arguments& args, Run& run) {
             row.push_back(',');
             row.append(NumberToText(y));
             if (!result.Found) {
-                for (int i = 0; i < 6; ++i) row.append(",").append(kPointOutsideAlignment);
+                for (int i = 0; i < (breaks ? 7 : 6); ++i) row.append(",").append(kPointOutsideAlignment);
             } else {
                 const double elevation = profile.ElevationAt(result.Chainage, report);
                 row.push_back(',');
@@ -759,6 +854,8 @@ int runInverse(const Arguments& args, Run& run) {
                 } else {
                     output.errors.push_back(pointPlace(p) + "：竖曲线要素表数据错误，无法计算高程");
                 }
+                // The station of the chainage as shown, so that a point at a break reads the same in both.
+                if (breaks) row.append(",").append(breaks->label(Round3(result.Chainage)));
             }
             row.push_back('\n');
         } catch (const Error& e) {
@@ -776,6 +873,7 @@ int runTunnel(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     ElementList loadedOutline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loadedRoute));
     const CompiledInverse compiled;
     const SearchInverse search;
     const InverseMethod& method = fast ? static_cast<const InverseMethod&>(compiled) : search;
@@ -792,7 +890,7 @@ int runTunnel(const Arguments& args, Run& run) {
     const ElementList& route = fast ? compiledRoute->elements() : loadedRoute;
     const ElementList& outline = fast ? compiledOutline->elements() : loadedOutline;
     const auto begin = [&](bool named) {
-        writeHeader(run, named, {"xa", "ya", "za", "result", "position", "chainage"});
+        writeHeader(run, named, {"xa", "ya", "za", "result", "position", "chainage"}, breaks.has_value());
     };
     forPoints(args, 3, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
         const std::string xa = NumberToText(p.numbers[0]);
@@ -814,6 +912,16 @@ int runTunnel(const Arguments& args, Run& run) {
                     if (field != &xa) row.push_back(',');
                     AppendCsvField(row, *field);
                 }
+                if (breaks) {
+                    // The chain writes the chainage as a number; a cell it left empty stays empty here too.
+                    std::string station;
+                    try {
+                        if (!result.Chainage.empty()) station = breaks->label(TextToNumber(result.Chainage));
+                    } catch (const ConversionError&) {
+                    }
+                    row.push_back(',');
+                    AppendCsvField(row, station);
+                }
                 row.push_back('\n');
             }
         } catch (const Error& e) {
@@ -834,15 +942,21 @@ struct CommandSpec {
 
 const std::map<std::string, CommandSpec>& commands() {
     static const std::map<std::string, CommandSpec> table = {
-        {"point", {{"--alignment", "--method"}, runPoint, kPointHelp}},
+        {"point", {{"--alignment", "--method", "--breaks"}, runPoint, kPointHelp}},
         {"station",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method"}, runStation, kStationHelp}},
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method", "--breaks"}, runStation,
+          kStationHelp}},
         {"stations",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method"},
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method",
+           "--breaks"},
           runStations, kStationsHelp}},
-        {"elevation", {{"--profile"}, runElevation, kElevationHelp}},
-        {"inverse", {{"--alignment", "--profile", "--method"}, runInverse, kInverseHelp}},
-        {"tunnel", {{"--alignment", "--profile", "--section", "--method"}, runTunnel, kTunnelHelp}},
+        {"elevation", {{"--profile", "--breaks"}, runElevation, kElevationHelp}},
+        {"inverse", {{"--alignment", "--profile", "--method", "--breaks"}, runInverse, kInverseHelp}},
+        {"tunnel", {{"--alignment", "--profile", "--section", "--method", "--breaks"}, runTunnel, kTunnelHelp}},
+        // Stations and continuous chainages through a break table (stationing_command.h).
+        {"stationing",
+         {kStationingOptions, [](const Arguments& a, Run& r) { return RunStationing(a, r.s); }, kStationingHelp,
+          kStationingFlags}},
         // Design data: the JD table and the element-table check (design_commands.h).
         {"jd", {kJdOptions, [](const Arguments& a, Run& r) { return RunJd(a, r.s); }, kJdHelp, kJdFlags}},
         {"check", {kCheckOptions, [](const Arguments& a, Run& r) { return RunCheck(a, r.s); }, kCheckHelp}},
@@ -902,7 +1016,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     if (const auto more = added.find(name); spec == nullptr && more != added.end()) spec = &more->second;
     if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, from-landxml, to-landxml, plan, tunnel-scan";
+                    << "tunnel, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "cli/breaks_option.h"
 #include "cli/csv_output.h"
 #include "io/input_error.h"
 #include "cli/printable.h"
@@ -20,7 +21,7 @@
 
 namespace ferolin::cli {
 
-const std::vector<std::string> kJdOptions = {"--start", "-o", "--output"};
+const std::vector<std::string> kJdOptions = {"--start", "-o", "--output", "--breaks"};
 const std::vector<std::string> kJdFlags = {"--elements"};
 const char* const kJdHelp =
     "用法: ferolin-calc jd 交点表文件 [--start 里程]\n"
@@ -36,9 +37,12 @@ const char* const kJdHelp =
     "  chainage为交点桩号；turn为左或右；deflection为转角（度），deflection_dms为度分秒形式；\n"
     "  t1、t2为切线长，length为曲线长，external为外距（交点沿转角平分线到曲线），j为切曲差；\n"
     "  zh、hy、qz、yh、hz为主点桩号，没有缓和曲线时zh、hz即ZY、YZ，hy（或yh）留空。\n"
+    "  给--breaks时各里程列仍为连续里程，末尾另加station,zh_station,hy_station,qz_station,yh_station,\n"
+    "  hz_station列，为交点和各主点的桩号（三位小数）。\n"
     "  数值不取舍（与point命令相同）；缓和曲线的p、q按精确的回旋线计算。\n"
     "\n"
-    "  --start 里程       起点桩号（米，或K1+200的形式），默认0\n"
+    "  --start 里程       起点桩号（米，或K1+200的形式；给--breaks时按断链表换算为连续里程），默认0\n"
+    "  --breaks 文件      断链表文件（见ferolin-calc stationing --help）\n"
     "  --elements         输出线元表（本程序的平曲线参数表格式，全精度数值），可作其他命令的--alignment\n"
     "  -o 文件            与--elements同用：写入表格文件（GBK），不给时以UTF-8写到标准输出\n";
 
@@ -63,23 +67,6 @@ const char* const kCheckHelp =
 namespace {
 
 constexpr const char* kProgram = "ferolin-calc";
-
-// A chainage typed as metres or as a station label "K1+200.5".
-double chainageOption(const std::string& option, const std::string& text) {
-    if (!text.empty() && (text[0] == 'K' || text[0] == 'k')) {
-        const auto plus = text.find('+');
-        if (plus != std::string::npos) {
-            try {
-                const double km = TextToNumber(text.substr(1, plus - 1));
-                const double metres = TextToNumber(text.substr(plus + 1));
-                if (km == std::trunc(km) && km >= 0 && metres >= 0) return km * 1000 + metres;
-            } catch (const ConversionError&) {
-            }
-        }
-        throw UsageError("选项“" + option + "”的值“" + text + "”不是有效的里程");
-    }
-    return NumericOption(option, text);
-}
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
@@ -116,7 +103,8 @@ std::string chainageOrEmpty(bool present, double chainage) { return present ? Nu
 int RunJd(const Arguments& args, Streams streams) {
     if (args.positionals().size() != 1) throw UsageError("应给出一个交点表文件");
     const std::string file = args.positionals().front();
-    const double start = chainageOption("--start", args.value("--start").value_or("0"));
+    const std::optional<Stationing> breaks = BreaksOption(args);
+    const double start = ChainageOption("--start", args.value("--start").value_or("0"), breaks);
     const std::optional<std::string> output = args.value("-o") ? args.value("-o") : args.value("--output");
     const bool elements = args.flag("--elements");
     if (output && !elements) throw UsageError("-o只与--elements同用（直曲表写到标准输出）");
@@ -141,16 +129,28 @@ int RunJd(const Arguments& args, Streams streams) {
             return 0;
         }
         const CurveTable curves = ComputeCurveTable(points, start);
-        WriteCsvLine(streams.out, {"jd", "x", "y", "chainage", "turn", "deflection", "deflection_dms", "radius", "ls1",
-                                   "ls2", "t1", "t2", "length", "external", "j", "zh", "hy", "qz", "yh", "hz"});
+        std::vector<std::string> header = {"jd", "x",  "y",  "chainage", "turn", "deflection", "deflection_dms",
+                                           "radius", "ls1", "ls2", "t1", "t2", "length", "external", "j", "zh", "hy",
+                                           "qz", "yh", "hz"};
+        if (breaks) header.insert(header.end(), {"station", "zh_station", "hy_station", "qz_station", "yh_station",
+                                                 "hz_station"});
+        WriteCsvLine(streams.out, header);
+        const auto station = [&](bool present, double chainage) {
+            return present ? breaks->label(chainage) : std::string();
+        };
         for (const CurveRow& r : curves.Rows) {
-            WriteCsvLine(streams.out,
-                         {CsvText(r.Name), NumberToText(r.X), NumberToText(r.Y), NumberToText(r.Chainage),
-                          r.TurnsLeft ? "左" : "右", NumberToText(r.Deflection), DmsText(r.Deflection),
-                          NumberToText(r.Radius), NumberToText(r.Spiral1), NumberToText(r.Spiral2), NumberToText(r.T1),
-                          NumberToText(r.T2), NumberToText(r.Length), NumberToText(r.External), NumberToText(r.J),
-                          NumberToText(r.ZH), chainageOrEmpty(r.Spiral1 > 0, r.HY), NumberToText(r.QZ),
-                          chainageOrEmpty(r.Spiral2 > 0, r.YH), NumberToText(r.HZ)});
+            std::vector<std::string> row = {
+                CsvText(r.Name), NumberToText(r.X), NumberToText(r.Y), NumberToText(r.Chainage),
+                r.TurnsLeft ? "左" : "右", NumberToText(r.Deflection), DmsText(r.Deflection),
+                NumberToText(r.Radius), NumberToText(r.Spiral1), NumberToText(r.Spiral2), NumberToText(r.T1),
+                NumberToText(r.T2), NumberToText(r.Length), NumberToText(r.External), NumberToText(r.J),
+                NumberToText(r.ZH), chainageOrEmpty(r.Spiral1 > 0, r.HY), NumberToText(r.QZ),
+                chainageOrEmpty(r.Spiral2 > 0, r.YH), NumberToText(r.HZ)};
+            if (breaks) {
+                row.insert(row.end(), {station(true, r.Chainage), station(true, r.ZH), station(r.Spiral1 > 0, r.HY),
+                                       station(true, r.QZ), station(r.Spiral2 > 0, r.YH), station(true, r.HZ)});
+            }
+            WriteCsvLine(streams.out, row);
         }
         return 0;
     } catch (const IntersectionError& e) {

@@ -7,10 +7,12 @@
 #include <ostream>
 
 #include "io/input_error.h"
+#include "cli/breaks_option.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
 #include "core/alignment/example_alignment.h"
 #include "cli/usage_error.h"
+#include "io/break_file.h"
 #include "io/file_error.h"
 #include "io/landxml_reader.h"
 #include "io/landxml_writer.h"
@@ -20,6 +22,7 @@ namespace ferolin::cli {
 
 const char* const kFromLandXmlHelp =
     "用法: ferolin-calc from-landxml 文件.xml [--name 线路名] [-o 平曲线表] [--profile-out 竖曲线表]\n"
+    "                                 [--breaks-out 断链表]\n"
     "\n"
     "读取LandXML（1.1、1.2及Inframodel等同结构的文件）中一条线路的平面线形（Line、Curve、回旋线Spiral），\n"
     "写成本程序的平曲线参数表格式（GBK，与“保存”相同）；给出--profile-out时把纵断面（PVI、ParaCurve、\n"
@@ -28,16 +31,22 @@ const char* const kFromLandXmlHelp =
     "  --name 线路名       文件有多条线路时要导入的线路（Alignment的name）；只有一条时可不给\n"
     "  -o 文件             平曲线参数表写入此文件，不给则写到标准输出\n"
     "  --profile-out 文件  竖曲线参数表写入此文件（线路没有纵断面时报错，什么也不写）\n"
+    "  --breaks-out 文件   按文件中的断链（StaEquation）建立断链表写入此文件（列：断链前桩号,断链后桩号,备注）；\n"
+    "                      某处显示的桩号 = 其前最后一个断链的staAhead + (内部里程 - staInternal)，\n"
+    "                      断链前桩号取由前一段推得的桩号（staBack与之不符时说明）；不改变桩号的断链\n"
+    "                      （如公里桩）只说明不列入；没有断链时只写列名。线元表的里程仍为连续里程\n"
     "导入失败时不写任何文件。\n";
 
 const char* const kToLandXmlHelp =
-    "用法: ferolin-calc to-landxml [--alignment 文件] [--profile 文件] [--name 线路名] -o 文件.xml\n"
+    "用法: ferolin-calc to-landxml [--alignment 文件] [--profile 文件] [--breaks 文件] [--name 线路名] -o 文件.xml\n"
     "\n"
     "把平曲线参数表（和给出的竖曲线参数表）写成LandXML 1.2：公制、米、十进制度，一条线路，\n"
     "线元为Line、Curve和Spiral（回旋线），纵断面为PVI和ParaCurve。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件；不给则不写纵断面\n"
+    "  --breaks 文件      断链表文件：每个断链写成一个StaEquation（staInternal为连续里程，staBack、staAhead为\n"
+    "                     断链前后桩号的米数，备注写入desc；LandXML的桩号没有冠号）\n"
     "  --name 线路名      写入的线路名，默认为平曲线文件名（不含扩展名）\n"
     "  -o 文件            输出的LandXML文件（必须给出）；写完整后才替换已有文件\n";
 
@@ -61,13 +70,19 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
     const std::string file = args.positionals().front();
     const auto out = output(args);
     const auto profileOut = args.value("--profile-out");
-    for (const auto& target : {out, profileOut}) {
+    const auto breaksOut = args.value("--breaks-out");
+    for (const auto& target : {out, profileOut, breaksOut}) {
         if (target && sameExistingFile(*target, file)) {
             throw UsageError("输出文件“" + *target + "”就是输入的LandXML文件，不能覆盖它");
         }
     }
     if (out && profileOut && (*out == *profileOut || sameExistingFile(*out, *profileOut))) {
         throw UsageError("平曲线表和竖曲线表不能写到同一个文件“" + *out + "”");
+    }
+    for (const auto& other : {out, profileOut}) {
+        if (breaksOut && other && (*breaksOut == *other || sameExistingFile(*breaksOut, *other))) {
+            throw UsageError("断链表不能与其他表写到同一个文件“" + *breaksOut + "”");
+        }
     }
     const LandXmlImport imported = ImportLandXml(file, args.value("--name").value_or(""));
     if (profileOut && !imported.profile) {
@@ -77,7 +92,14 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
     for (const std::string& note : imported.notes) {
         streams.err << "ferolin-calc from-landxml: " << Printable(note) << '\n';
     }
-    // The profile first: when it cannot be written, the element table is not written either.
+    // The break table and the profile first: when they cannot be written, the element table is not
+    // written either.
+    if (breaksOut) {
+        SaveBreakFile(imported.breaks, *breaksOut);
+        streams.err << "ferolin-calc from-landxml: "
+                    << Printable("断链表已写入" + *breaksOut + "（" + std::to_string(imported.breaks.size()) + "行）")
+                    << '\n';
+    }
     if (profileOut) SaveTableFile(*imported.profile, *profileOut);
     if (out) {
         SaveTableFile(imported.elements, *out);
@@ -93,19 +115,27 @@ int RunToLandXml(const Arguments& args, Streams) {
     }
     const auto out = output(args);
     if (!out) throw UsageError("应用-o给出输出的LandXML文件");
-    for (const char* input : {"--alignment", "--profile"}) {
+    for (const char* input : {"--alignment", "--profile", "--breaks"}) {
         const auto file = args.value(input);
         if (file && sameExistingFile(*file, *out)) {
             throw UsageError("输出文件“" + *out + "”就是" + input + "给出的输入文件，不能覆盖它");
         }
     }
     const SourceTable alignment = LoadElementTable(args.value("--alignment"), ExampleElementTable(), "线路要素表");
+    std::optional<Stationing> breaks;
+    if (args.value("--breaks")) {
+        try {
+            breaks = BreaksOption(args, AlignmentRange(ReadElements(alignment.table)));
+        } catch (const Error& e) {
+            throw InputError("线路要素表" + alignment.source + "：" + e.what());
+        }
+    }
     std::optional<SourceTable> profile;
     if (args.value("--profile")) profile = LoadProfile(args.value("--profile"));
     const std::string name = args.value("--name").value_or(
         args.value("--alignment") ? std::filesystem::path(*args.value("--alignment")).stem().string() : "示例线路");
     try {
-        WriteLandXml(*out, alignment.table, profile ? &profile->table : nullptr, name);
+        WriteLandXml(*out, alignment.table, profile ? &profile->table : nullptr, name, breaks ? &*breaks : nullptr);
     } catch (const FileError&) {
         throw;
     } catch (const Error& e) {

@@ -9,6 +9,7 @@
 
 #include "io/input_error.h"
 #include "io/point_lines.h"
+#include "cli/breaks_option.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
@@ -39,7 +40,11 @@ const char* const kPlanHelp =
     "  --left L --right R [--skew S]\n"
     "                    在每个刻度处画出左右边桩连线（图层“边桩”），与批量计算相同\n"
     "  --points 文件     实测点（每行：点名,X,Y），画出到垂足的连线和标注：里程、左/右、边距（图层“实测点”）\n"
-    "  -o 文件.dxf       输出的DXF文件（必须给出）\n";
+    "  --breaks 文件     断链表（见ferolin-calc stationing --help）：标注写桩号（K12+300#2、AK15+260），\n"
+    "                    刻度和标注仍在连续里程的整倍数处\n"
+    "  -o 文件.dxf       输出的DXF文件（必须给出）\n"
+    "标注的写法: 每M米的标注为“+”后三位整数米（K0+000、K0+100），有小数时写出到毫米；\n"
+    "主点和实测点的里程写到毫米（ZH K0+081.018）。\n";
 
 namespace {
 
@@ -108,6 +113,9 @@ int RunPlan(const Arguments& args, Streams streams) {
     }
 
     const ElementList elements = LoadAlignmentElements(args.value("--alignment"));
+    if (const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(elements))) {
+        options.stationing = *breaks;
+    }
     PlanDrawing plan;
     try {
         plan = DrawPlan(elements, options);

@@ -9,6 +9,7 @@
 
 #include "cli/arguments.h"
 #include "io/input_error.h"
+#include "cli/breaks_option.h"
 #include "cli/printable.h"
 #include "cli/scan_commands.h"
 #include "cli/tables.h"
@@ -36,6 +37,8 @@ const char* const kProfilePlotHelp =
     "  --scale H           横向比例1:H，默认2000\n"
     "  --stations N        每N米标出设计高程\n"
     "  --start、--end      画出的里程范围，默认为全部竖曲线两侧各留出一段\n"
+    "  --breaks 文件       断链表（见ferolin-calc stationing --help）：图上的里程写成桩号，\n"
+    "                      --start、--end按桩号读；竖曲线表的里程仍为连续里程\n"
     "  -o 文件             输出文件（必须给出），格式由扩展名决定；写完整后才替换已有文件\n";
 
 // Qt's painting needs an application object; the command makes one on the offscreen platform, so that
@@ -66,14 +69,20 @@ int RunProfilePlot(const Arguments& args, Streams streams) {
         throw UsageError("--exaggeration和--scale必须是正数");
     ProfilePlotOptions options;
     options.gradeInPercent = args.flag("--percent");
-    if (const auto v = args.value("--start")) options.start = NumericOption("--start", *v);
-    if (const auto v = args.value("--end")) options.end = NumericOption("--end", *v);
+    const std::optional<Stationing> breaks = BreaksOption(args);
+    if (breaks) options.stationing = *breaks;
+    if (const auto v = args.value("--start")) {
+        options.start = breaks ? ChainageOption("--start", *v, breaks) : NumericOption("--start", *v);
+    }
+    if (const auto v = args.value("--end")) {
+        options.end = breaks ? ChainageOption("--end", *v, breaks) : NumericOption("--end", *v);
+    }
     if ((args.value("--start") || args.value("--end")) && !(options.start < options.end))
         throw UsageError("--start和--end要同时给出，且起点小于终点");
     const SourceTable profile = LoadProfile(args.value("--profile"));
     ProfilePlot plot;
     try {
-        plot = BuildProfilePlot(profile.table, ProfilePlotOptions{options.gradeInPercent, {}, options.start, options.end});
+        plot = BuildProfilePlot(profile.table, options);  // the stretch first, no stations yet
         if (const auto v = args.value("--stations")) {
             const double step = NumericOption("--stations", *v);
             if (!(step > 0) || !std::isfinite(step)) throw UsageError("--stations必须是正数");
@@ -115,7 +124,7 @@ void InstallPlotWriters() {
 
 std::vector<ExtraCommand> PlotCommands() {
     return {{"profile-plot",
-             {"--profile", "--exaggeration", "--scale", "--stations", "--start", "--end", "-o", "--output"},
+             {"--profile", "--exaggeration", "--scale", "--stations", "--start", "--end", "-o", "--output", "--breaks"},
              RunProfilePlot,
              kProfilePlotHelp,
              "纵断面图：竖曲线参数表画成PDF、SVG或PNG",

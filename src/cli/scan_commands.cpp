@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/breaks_option.h"
 #include "cli/csv_output.h"
 #include "io/input_error.h"
 #include "io/point_lines.h"
@@ -49,6 +50,8 @@ const char* const kTunnelScanHelp =
     "  --summary 文件     汇总表另写成CSV（UTF-8带BOM）\n"
     "  --pdf 文件         断面图PDF：A4，每个断面一页（设计轮廓、按超挖/欠挖/限内着色的测点、最大值、图签）\n"
     "  --png-section 里程 与--png一起：把离此里程（米）最近的断面的图写成PNG\n"
+    "  --breaks 文件      断链表（见ferolin-calc stationing --help）：断面的桩号（汇总表第一列、工作表名）\n"
+    "                     按断链表写出，--png-section按桩号读；断面仍在连续里程的间距整数倍处\n"
     "  --png 文件         该断面图的PNG文件\n"
     "超挖、欠挖和面积为正数；断面没有的值留空。面积只在点沿设计轮廓足够密时计算，否则留空并说明原因。\n"
     "错误的行和算不出的点各在标准错误写一行，其余照常计算。\n"
@@ -131,8 +134,11 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     if (png) {
         if (!HasExtension(*png, ".png")) throw UsageError("--png的文件应为.png");
         if (!PngWriter()) throw UsageError("此版本不能写PNG");
-        pngChainage = NumericOption("--png-section", *pngSection);
-        if (!std::isfinite(*pngChainage)) throw UsageError("--png-section应为里程（米）");
+        // With a break table it is a station, read once the table is loaded.
+        if (!args.value("--breaks")) {
+            pngChainage = NumericOption("--png-section", *pngSection);
+            if (!std::isfinite(*pngChainage)) throw UsageError("--png-section应为里程（米）");
+        }
     }
     {
         std::vector<std::string> targets = {*output};
@@ -175,6 +181,11 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const ElementList outline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
     const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(route));
+    if (breaks) {
+        options.stationing = *breaks;
+        if (pngSection) pngChainage = ChainageOption("--png-section", *pngSection, breaks);
+    }
 
     bool bad = false;
     const auto error = [&](const std::string& message) {
@@ -198,8 +209,11 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         {"线路平曲线", args.value("--alignment").value_or("示例线路")},
         {"竖曲线", args.value("--profile").value_or("示例竖曲线")},
         {"断面", args.value("--section").value_or("示例断面")},
-        {"分断面", options.byNamePrefix ? "按点名前缀" : "按里程"},
     };
+    if (const auto file = args.value("--breaks")) settings.emplace_back("断链表", *file);
+    settings.insert(settings.end(), {
+        {"分断面", options.byNamePrefix ? "按点名前缀" : "按里程"},
+    });
     if (!options.byNamePrefix) {
         settings.emplace_back("断面间距（米）", NumberToText(options.spacing));
         settings.emplace_back("断面宽度（米，前后各）", NumberToText(*report.options.width));

@@ -431,8 +431,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
     return out;
 }
 
-void checkedStations(AlignmentRead& read, pugi::xml_node alignment, std::vector<std::string>& notes,
-                     const Units& units) {
+void checkedStations(AlignmentRead& read, std::vector<std::string>& notes) {
     double chainage = read.staStart;
     std::vector<std::string> jumps;
     for (ReadElement& e : read.elements) {
@@ -453,21 +452,95 @@ void checkedStations(AlignmentRead& read, pugi::xml_node alignment, std::vector<
         for (std::size_t i = 0; i < jumps.size(); ++i) note += (i ? "；" : "") + jumps[i];
         notes.push_back(note);
     }
-    std::vector<std::string> equations;
+}
+
+// The station equations as a break table. The station shown at internal station s (staStart plus the
+// distance along, which is the program's continuous chainage) is staAhead + (s - staInternal) of the last
+// equation at or before s; before the first it is s. Each equation becomes a row from the station reached
+// there from behind to staAhead. A staBack that disagrees with the stretch before it is noted and the
+// reached station kept (the rule needs only staInternal and staAhead); an equation that changes no station
+// (kilometre posts in some national profiles: staInternal = staAhead, staBack the kilometre's length) is
+// noted and left out.
+std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml_node alignment,
+                                            std::vector<std::string>& notes, const Units& units) {
+    struct Equation {
+        int number = 0;
+        double internal = 0;
+        double ahead = 0;
+        std::optional<double> back;
+        std::string desc;
+    };
+    std::vector<Equation> equations;
+    std::vector<std::string> problems;
+    int number = 0;
+    bool decreasing = false;
     for (pugi::xml_node n = alignment.first_child(); n; n = n.next_sibling()) {
         if (!is(n, "StaEquation")) continue;
-        auto text = [&](const char* name) {
+        ++number;
+        const auto value = [&](const char* name) -> std::optional<double> {
             const auto v = parseNumber(attribute(n, name).value());
-            return v && std::isfinite(*v) ? fmt(*v * units.metres, 3) : std::string("?");
+            if (!v || !std::isfinite(*v * units.metres)) return std::nullopt;
+            return *v * units.metres;
         };
-        equations.push_back("内部里程" + text("staInternal") + "处 " + text("staBack") + " = " + text("staAhead"));
+        const auto internal = value("staInternal");
+        const auto ahead = value("staAhead");
+        if (std::string_view(attribute(n, "staIncrement").value()) == "decreasing") decreasing = true;
+        if (!internal || !ahead) {
+            problems.push_back("第" + std::to_string(number) + "个StaEquation缺少staInternal或staAhead，未导入");
+            continue;
+        }
+        equations.push_back({number, *internal, *ahead, value("staBack"), attribute(n, "desc").value()});
     }
-    if (!equations.empty()) {
-        std::string note = "文件中有" + std::to_string(equations.size()) + "处断链（StaEquation），未应用，里程按连续里程导入：";
-        for (std::size_t i = 0; i < equations.size() && i < 20; ++i) note += (i ? "；" : "") + equations[i];
-        if (equations.size() > 20) note += "；……";
+    if (equations.empty()) {
+        notes.insert(notes.end(), problems.begin(), problems.end());
+        return {};
+    }
+    if (decreasing) {
+        notes.push_back("文件中的断链（StaEquation）有staIncrement=\"decreasing\"（桩号沿线递减），本程序的断链表"
+                        "不支持递减的桩号，" + std::to_string(number) + "处断链均未导入，里程按连续里程导入");
+        return {};
+    }
+    std::stable_sort(equations.begin(), equations.end(),
+                     [](const Equation& a, const Equation& b) { return a.internal < b.internal; });
+    const auto station = [](double value) { return FormatStation("K", value, 6, StationDecimals::UpTo); };
+    std::vector<ChainBreakRow> rows;
+    std::vector<std::string> applied;
+    double internalBefore = read.staStart;
+    double shownBefore = read.staStart;
+    for (const Equation& e : equations) {
+        const std::string where =
+            "第" + std::to_string(e.number) + "个StaEquation（staInternal=" + fmt(e.internal, 3) + "）";
+        const double reached = shownBefore + (e.internal - internalBefore);
+        if (e.back && std::fabs(*e.back - reached) > 0.0005) {
+            problems.push_back(where + "的staBack为" + fmt(*e.back, 3) + "，与前一段推得的桩号" + fmt(reached, 3) +
+                               "不符，断链前桩号取" + fmt(reached, 3));
+        }
+        if (std::fabs(e.ahead - reached) <= 1e-6) {
+            problems.push_back(where + "：staAhead=" + fmt(e.ahead, 3) + "，与前一段推得的桩号相同，不改变桩号，未列入断链表" +
+                               (e.back ? "（staBack=" + fmt(*e.back, 3) + "）" : std::string()));
+        } else {
+            rows.push_back({station(reached), station(e.ahead), e.desc});
+            applied.push_back(rows.back().back + " = " + rows.back().ahead);
+        }
+        internalBefore = e.internal;
+        shownBefore = e.ahead;
+    }
+    notes.insert(notes.end(), problems.begin(), problems.end());
+    const double end = read.elements.empty() ? read.staStart : read.elements.back().input.EndChainage;
+    try {
+        (void)Stationing(rows, ChainageRange{read.staStart, end});
+    } catch (const StationError& e) {
+        notes.push_back(std::string("文件中的断链（StaEquation）不能组成断链表，未导入，里程按连续里程导入：") + e.what());
+        return {};
+    }
+    if (!rows.empty()) {
+        std::string note = "已按文件中的断链（StaEquation）建立断链表，共" + std::to_string(rows.size()) +
+                           "行（线元表的里程仍为连续里程）：";
+        for (std::size_t i = 0; i < applied.size() && i < 20; ++i) note += (i ? "；" : "") + applied[i];
+        if (applied.size() > 20) note += "；……";
         notes.push_back(note);
     }
+    return rows;
 }
 
 TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& notes) {
@@ -744,7 +817,7 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
     try {
         pugi::xml_document document;
         const pugi::xml_node root = parseDocument(document, bytes);
-        LandXmlImport out{name, TextTable(1, kElementColumns), std::nullopt, {}};
+        LandXmlImport out{name, TextTable(1, kElementColumns), std::nullopt, {}, {}};
         const Units units = readUnits(root, out.notes);
         const auto alignments = alignmentsOf(root);
         if (alignments.empty()) throw Refusal("文件中没有线路（Alignment）");
@@ -766,7 +839,8 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
         }
         out.name = attribute(chosen, "name").value();
         AlignmentRead read = readAlignment(chosen, units);
-        checkedStations(read, chosen, out.notes, units);
+        checkedStations(read, out.notes);
+        out.breaks = stationEquations(read, chosen, out.notes, units);
         out.elements = elementTable(read, out.notes);
         out.profile = profileTable(chosen, units, out.notes);
         return out;

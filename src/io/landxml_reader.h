@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/stationing.h"
 #include "core/text_table.h"
 
 namespace ferolin {
@@ -25,8 +26,13 @@ namespace ferolin {
 //   rot cw turns 右, ccw 左. Each element's start azimuth is its dir/dirStart when given, else taken from
 //   its geometry (Start to End, Start to PI, the radius through Start), else the previous element's end.
 //   Each element's end computed by the program is compared with the file's End; the largest gap is noted.
-// - Stations: chainage runs continuously from the alignment's staStart; element staStart values that jump
-//   or overlap are noted, StaEquation entries are listed in a note and not applied.
+// - Stations: chainage runs continuously from the alignment's staStart (the internal station); element
+//   staStart values that jump or overlap are noted. StaEquation entries fill the break table: the station
+//   shown at internal station s is staAhead + (s - staInternal) of the last equation at or before s, so
+//   each equation is a row from the station reached there from behind (staBack where it agrees; a
+//   disagreement is noted) to staAhead. Equations that change no station (kilometre posts) are noted and
+//   left out; decreasing stations (staIncrement) and equations that make no break table in order are
+//   noted and none is taken. LandXML stations carry no prefix: the rows use K.
 // - Profile/ProfAlign with PVI, ParaCurve (length) and CircCurve (radius): one profile row per interior
 //   point, grades from consecutive points, a parabola's radius from its length and the grade change; a
 //   circular curve becomes the parabola of the same radius, with the largest elevation difference noted.
@@ -59,6 +65,7 @@ struct LandXmlImport {
     TextTable elements;               // element table, header row included (kElementColumns)
     std::optional<TextTable> profile;  // profile table (kProfileColumns) when the alignment has a ProfAlign
     std::vector<std::string> notes;   // conversions and checks the user should see, in Chinese
+    std::vector<ChainBreakRow> breaks;  // the break table of the StaEquation entries (none: empty)
 };
 
 // The alignments of a LandXML file, in the file's order. Throws FileError (unreadable, too large, a

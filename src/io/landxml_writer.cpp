@@ -139,7 +139,8 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
 
 }  // namespace
 
-std::string LandXmlText(const TextTable& elements, const TextTable* profile, const std::string& name) {
+std::string LandXmlText(const TextTable& elements, const TextTable* profile, const std::string& name,
+                        const Stationing* breaks) {
     const ElementList list = ReadElements(elements);
     std::string body;
     double total = 0;
@@ -169,14 +170,22 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
     out += "    <Alignment name=\"" + escaped(name) + "\" length=\"" + number(total) + "\" staStart=\"" +
            number(list.empty() ? 0 : list.front().StartChainage) + "\">\n";
     out += "    <CoordGeom>\n" + body + "    </CoordGeom>\n";
+    if (breaks) {
+        // After the CoordGeom and before the Profile, where the schema has them.
+        for (const Stationing::Break& b : breaks->breaks()) {
+            out += "    <StaEquation staInternal=\"" + number(b.chainage) + "\" staBack=\"" + number(b.back.value) +
+                   "\" staAhead=\"" + number(b.ahead.value) + "\"" +
+                   (b.note.empty() ? std::string() : " desc=\"" + escaped(b.note) + "\"") + "/>\n";
+        }
+    }
     out += profileBody;
     out += "    </Alignment>\n  </Alignments>\n</LandXML>\n";
     return out;
 }
 
 void WriteLandXml(const std::filesystem::path& file, const TextTable& elements, const TextTable* profile,
-                  const std::string& name) {
-    const std::string text = LandXmlText(elements, profile, name);
+                  const std::string& name, const Stationing* breaks) {
+    const std::string text = LandXmlText(elements, profile, name, breaks);
     ReplacementFile target(file);
     target.write(text);
     target.commit();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/stationing.h"
 #include "core/text_table.h"
 
 namespace ferolin {
@@ -20,13 +21,16 @@ namespace ferolin {
 // with ImportLandXml gives the same tables (start points and azimuths exact, chainages and radii to
 // rounding) as long as the elements follow one another without gaps and consecutive profile rows agree
 // on the grade between them; a profile radius's sign is not kept.
+// With `breaks`, each break becomes a StaEquation after the CoordGeom: staInternal its continuous chainage,
+// staBack and staAhead its stations' values (LandXML stations have no prefix), desc its note.
 // Throws ConversionError or ElementLimitError for a malformed table row (nothing written then), and
 // ArithmeticError when an element cannot be evaluated.
-[[nodiscard]] std::string LandXmlText(const TextTable& elements, const TextTable* profile, const std::string& name);
+[[nodiscard]] std::string LandXmlText(const TextTable& elements, const TextTable* profile, const std::string& name,
+                                      const Stationing* breaks = nullptr);
 
 // Writes LandXmlText to `file` through a replacement file: an existing file is replaced only once the
 // new one is complete. Throws as LandXmlText, and FileError naming the file when it cannot be written.
 void WriteLandXml(const std::filesystem::path& file, const TextTable& elements, const TextTable* profile,
-                  const std::string& name);
+                  const std::string& name, const Stationing* breaks = nullptr);
 
 }  // namespace ferolin

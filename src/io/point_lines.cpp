@@ -237,6 +237,7 @@ void LineParser::parse(const RawLines& block, const RawLines::Line& line, Parsed
     splitTokens(text, tokens_);
     if (tokens_.empty() || tokens_.front().starts_with("#")) return;
     out.data = true;
+    if (stations_ != nullptr) return parseStation(text, out);
 
     const int count = count_;
     parsed_.clear();
@@ -270,8 +271,34 @@ void LineParser::parse(const RawLines& block, const RawLines::Line& line, Parsed
     out.kind = ParsedLine::Kind::Point;
 }
 
-PointReader::PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad)
-    : lines_(in), parser_(count), count_(count), bad_(std::move(bad)) {}
+void LineParser::parseStation(std::string_view text, ParsedLine& out) {
+    bool anyStation = false;
+    for (const auto token : tokens_) {
+        try {
+            (void)ParseStation(token);
+            anyStation = true;
+        } catch (const StationError&) {
+        }
+    }
+    out.headerIfFirst = !anyStation;
+    if (tokens_.size() > 2) {
+        out.kind = ParsedLine::Kind::Bad;
+        out.reason = "应为一个桩号（前面可加点名），却有" + std::to_string(tokens_.size()) + "项：“" + std::string(text) + "”";
+        return;
+    }
+    if (tokens_.size() == 2) out.name.assign(tokens_.front());
+    try {
+        out.numbers[0] = stations_->chainageOf(tokens_.back());
+        out.kind = ParsedLine::Kind::Point;
+    } catch (const StationError& e) {
+        out.kind = ParsedLine::Kind::Bad;
+        out.reason = e.what();
+    }
+}
+
+PointReader::PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad,
+                         const Stationing* stations)
+    : lines_(in), parser_(count, stations), count_(count), bad_(std::move(bad)) {}
 
 bool PointReader::next(std::vector<InputPoint>& block, std::size_t most) {
     block.clear();

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/stationing.h"
+
 namespace ferolin {
+
 
 // The longest input line read, bytes: far more than any list of numbers and a name.
 inline constexpr std::size_t kMaxInputLine = 65536;
@@ -82,13 +85,19 @@ struct ParsedLine {
 // Understands lines of `count` numbers as ReadInputPoints describes, one at a time and independently of
 // the other lines, so that many threads can each use one. (Whether the first data line is a header is
 // left to the caller: ParsedLine::headerIfFirst.)
+// With `stations` (count 1) a line holds one station text of that break table instead of a number, led by an
+// optional name; the chainage it names goes into numbers[0], and a station that names none or several
+// places makes a bad line with the reason.
 class LineParser {
 public:
-    explicit LineParser(int count) : count_(count) {}
+    explicit LineParser(int count, const Stationing* stations = nullptr) : count_(count), stations_(stations) {}
     void parse(const RawLines& block, const RawLines::Line& line, ParsedLine& out);
 
 private:
+    void parseStation(std::string_view text, ParsedLine& out);
+
     int count_;
+    const Stationing* stations_;
     std::string decoded_;
     std::vector<std::string_view> tokens_;
     std::vector<std::optional<double>> parsed_;
@@ -109,7 +118,9 @@ private:
 // The same reading, a block at a time, for input of any length and for a live feed.
 class PointReader {
 public:
-    PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad);
+    // With `stations` the lines hold station texts, as LineParser reads them.
+    PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad,
+                const Stationing* stations = nullptr);
 
     // Replaces `block` with the next points: at most `most`, and fewer when the input has no more bytes
     // waiting after a complete line (a pipe whose writer paused), so those can be answered at once.

@@ -114,7 +114,7 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
     painter.setPen(PenOf(paper, Qt::black, 0.25));
     painter.setFont(FontOf(paper, 3.5));
     const std::string scales = "横向 1:" + NumberToText(std::round(hs)) + "  竖向 1:" + NumberToText(std::round(verticalScale)) +
-                               "  " + DrawingStationLabel(sheet.from) + " ~ " + DrawingStationLabel(sheet.to);
+                               "  " + plot.stationLabel(sheet.from) + " ~ " + plot.stationLabel(sheet.to);
     painter.drawText(paper.at(areaLeft, kTitle - 4), Q(title + "    " + scales));
 
     // Grid and axes.
@@ -137,7 +137,7 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
         painter.drawLine(paper.at(x, areaTop), paper.at(x, areaBottom));
         painter.setPen(PenOf(paper, Qt::black, 0.18));
         painter.drawLine(paper.at(x, areaBottom), paper.at(x, areaBottom + 1.5));
-        const QString text = Q(DrawingStationLabel(c));
+        const QString text = Q(plot.stationLabel(c));
         painter.drawText(QPointF(paper.at(x, 0).x() - metrics.horizontalAdvance(text) / 2,
                                  paper.at(0, areaBottom + 1.5 + kText + 0.5).y()),
                          text);

@@ -236,7 +236,11 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
     ASSERT_FALSE(kLabels.empty());
     for (std::size_t i = 0; i < kLabels.size(); ++i) {
         const double chainage = (std::ceil(first / 100) + static_cast<double>(i)) * 100;
-        EXPECT_EQ(kLabels[i].text, StationLabel(chainage));
+        // Whole hundreds: three digits of metres, no decimals (K0+000, K0+100).
+        const auto metres = static_cast<int>(chainage) % 1000;
+        EXPECT_EQ(kLabels[i].text, "K" + std::to_string(static_cast<int>(chainage) / 1000) + "+" +
+                                       std::string(metres < 100 ? (metres < 10 ? "00" : "0") : "") +
+                                       std::to_string(metres));
         const StationPoint p = pointAt(elements, chainage);
         const auto& at = kLabels[i].numbers;
         const double a = p.Azimuth * std::numbers::pi / 180;
@@ -248,11 +252,11 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, PlanDxf,
     ::testing::Values(
-        Case{"Example", std::nullopt, {"ZH K0+81.018", "HY K0+131.884", "YH K0+203.755", "QZ K0+219.079"}},
+        Case{"Example", std::nullopt, {"ZH K0+081.018", "HY K0+131.884", "YH K0+203.755", "QZ K0+219.079"}},
         // Both arcs cross north, one turning right and one left.
         Case{"NorthCrossing",
              (kFixtures / "north_crossing.csv").string(),
-             {"ZY K0+100", "QZ K0+152.36", "YZ K0+204.72", "ZY K0+300", "QZ K0+326.18"}}),
+             {"ZY K0+100.000", "QZ K0+152.360", "YZ K0+204.720", "ZY K0+300.000", "QZ K0+326.180"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Measured points: a line to the foot and the label with chainage, side and offset; bad lines of the
@@ -284,7 +288,7 @@ TEST(FerolinCalcPlan, MeasuredPointsAndSideStakes) {
     const std::vector<Entity> all = entities(*dump);
     std::vector<std::string> labels;
     for (const Entity& t : onLayer(all, "TEXT", "实测点")) labels.push_back(t.text);
-    EXPECT_EQ(labels, (std::vector<std::string>{"P1 K0+50 左 5", "P2 K0+150 右 3"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"P1 K0+050.000 左 5", "P2 K0+150.000 右 3"}));
     const auto feet = onLayer(all, "LINE", "实测点");
     ASSERT_EQ(feet.size(), 2u);
     for (const auto& [line, chainage, offset] : {std::tuple{feet[0], 50.0, 5.0}, std::tuple{feet[1], 150.0, 3.0}}) {

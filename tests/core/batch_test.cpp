@@ -116,12 +116,12 @@ TEST(Batch, AStationTellsWhatWentWrongInsteadOfReportingIt) {
     EXPECT_EQ(GapStationsMessage(3), "所求里程超出曲线起止里程范围（3个桩号不在任何线元内，只输出了里程和高程）");
 }
 
-TEST(Batch, StationLabelIsWhatTheFormulaComputes) {
+TEST(Batch, FormulaStationTextIsWhatTheFormulaComputes) {
     const std::pair<double, const char*> cases[] = {
         {0, "K0+0"},          {1234.5, "K1+234.5"}, {1234.56, "K1+234.56"},
         {999.999, "K0+999.999"}, {3000, "K3+0"},     {-5, "K-1+995"},
     };
-    for (const auto& [chainage, label] : cases) EXPECT_EQ(StationLabel(chainage), label) << chainage;
+    for (const auto& [chainage, label] : cases) EXPECT_EQ(FormulaStationText(chainage), label) << chainage;
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ TEST(PointPicking, DefaultLabelsFollowTheNumberOfPointsKept) {
     EXPECT_EQ(DefaultStationLabel("K0+", "100", 2), "K0+102");
     EXPECT_EQ(DefaultStationLabel("K0+", "100.5", 1), "K0+101.5");
     EXPECT_EQ(DefaultStationLabel("", " -3 ", 1), "-2");
+    EXPECT_EQ(DefaultStationLabel("K0+", "5", 1), "K0+006");       // three digits of metres
+    EXPECT_EQ(DefaultStationLabel("AK12+", "999", 1), "AK13+000");  // carried into the kilometres
+    EXPECT_EQ(DefaultStationLabel("桥", "5", 2), "桥7");
     EXPECT_THROW((void)DefaultStationLabel("K0+", "1OO", 1), ConversionError);
     EXPECT_EQ(PickPrompt(3), "请你拾取第3点:");
     EXPECT_EQ(PickListLine("K0+101", "10", "20.5"), "K0+101 x=10 y=20.5");

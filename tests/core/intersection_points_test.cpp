@@ -184,15 +184,23 @@ TEST(IntersectionPoints, CurveTableTextsAsTheDrawingPrintsThem) {
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0].size(), rows[1].size());
     EXPECT_EQ(rows[1][0], "JD1");
-    EXPECT_EQ(rows[1][3], "K1+300");
+    EXPECT_EQ(rows[1][3], "K1+300.000");
     EXPECT_EQ(rows[1][4], "右 90°0′0″");
     EXPECT_EQ(rows[1][10], "157.08");
     EXPECT_EQ(rows[1][11], "41.421");
-    EXPECT_EQ(rows[1][13], "K1+200");
+    EXPECT_EQ(rows[1][13], "K1+200.000");
     EXPECT_EQ(rows[1][14], "");  // no spirals: ZY and YZ, no HY and YH
-    EXPECT_EQ(rows[1][15], "K1+278.54");
+    EXPECT_EQ(rows[1][15], "K1+278.540");
     EXPECT_EQ(rows[1][16], "");
-    EXPECT_EQ(rows[1][17], "K1+357.08");
+    EXPECT_EQ(rows[1][17], "K1+357.080");
+
+    // A 长链 of 50 m at K1+250 = K1+200: the stations after it repeat those before (second pass "#2").
+    const Stationing breaks(std::vector<ChainBreakRow>{{"K1+250", "K1+200", ""}});
+    const auto withBreaks = CurveTableTexts(ComputeCurveTable(oneCurve(0, 90, 100, 0, 0, 300, 200), 1000), breaks);
+    EXPECT_EQ(withBreaks[1][3], "K1+250.000#2");   // JD at continuous 1300
+    EXPECT_EQ(withBreaks[1][13], "K1+200.000#1");  // ZY at 1200, before the break
+    EXPECT_EQ(withBreaks[1][15], "K1+228.540#2");  // QZ at 1278.54
+    EXPECT_EQ(withBreaks[1][17], "K1+307.080");    // YZ at 1357.08, past the repeated stretch
 }
 
 // Hand-derived from the series of the clothoid, to the terms that still matter at 1e-9 m here:

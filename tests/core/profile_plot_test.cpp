@@ -91,8 +91,16 @@ TEST(ProfilePlot, DrawingStationLabelsAndTickSteps) {
         double chainage;
         const char* label;
     } labels[] = {{3050, "K3+050"}, {328.688, "K0+328.688"}, {0, "K0+000"}, {1000, "K1+000"},
-                  {999.9996, "K1+000"}, {-12.5, "-K0+012.5"}, {12345.6, "K12+345.6"}};
-    for (const auto& c : labels) EXPECT_EQ(DrawingStationLabel(c.chainage), c.label) << c.chainage;
+                  {999.9996, "K1+000"}, {-12.5, "K-0+012.5"}, {12345.6, "K12+345.6"}};
+    const ProfilePlot plot;
+    for (const auto& c : labels) EXPECT_EQ(plot.stationLabel(c.chainage), c.label) << c.chainage;
+    // With a break table the drawing shows the stations: a 短链 of 20 m at K3+000 = K3+020.
+    ProfilePlotOptions options;
+    options.stationing = Stationing(std::vector<ChainBreakRow>{{"K3+000", "K3+020", ""}});
+    const ProfilePlot withBreaks = BuildProfilePlot(ExampleProfileTable(), options);
+    EXPECT_EQ(withBreaks.stationLabel(3030), "K3+050");
+    ASSERT_FALSE(withBreaks.pvis.empty());
+    EXPECT_EQ(withBreaks.pvis.front().lines.front(), "K3+050");  // the first PVI at continuous 3030
     const struct {
         double minimum, step;
     } steps[] = {{0.3, 0.5}, {1, 1}, {1.01, 2}, {45, 50}, {200, 200}, {0.0012, 0.002}};

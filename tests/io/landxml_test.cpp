@@ -264,7 +264,7 @@ TEST(LandXmlReader, SeveralAlignmentsAreListedAndChosenByName) {
     EXPECT_THROW((void)ImportLandXmlFrom(xml, "C", "m.xml"), FileError);
 }
 
-TEST(LandXmlReader, StationJumpsGiveContinuousChainageAndStaEquationsAreListed) {
+TEST(LandXmlReader, StationJumpsGiveContinuousChainageAndStaEquationsFillTheBreakTable) {
     const std::string xml = Wrap(
         kMetricDegrees,
         "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
@@ -280,7 +280,78 @@ TEST(LandXmlReader, StationJumpsGiveContinuousChainageAndStaEquationsAreListed) 
     EXPECT_DOUBLE_EQ(e[2].EndChainage, 800);
     EXPECT_TRUE(HasNote(imported, "staStart为650"));
     EXPECT_TRUE(HasNote(imported, "StaEquation"));
-    EXPECT_TRUE(HasNote(imported, "550 = 600"));
+    EXPECT_TRUE(HasNote(imported, "K0+550 = K0+600"));
+    ASSERT_EQ(imported.breaks.size(), 1u);
+    EXPECT_EQ(imported.breaks[0].back, "K0+550");
+    EXPECT_EQ(imported.breaks[0].ahead, "K0+600");
+    EXPECT_EQ(imported.breaks[0].note, "断链");
+}
+
+// Three straights from internal station 1000 to 4000, and four equations out of order: a 长链 at 1500, a
+// 短链 at 2000 without staBack, a kilometre post at 2500 that changes no station (staBack the kilometre's
+// length), and a 长链 at 3000 whose staBack disagrees with the stretch before it. Worked by hand from the
+// rule (station at s = staAhead + (s - staInternal) of the last equation at or before s): reached at 2000
+// is 1450 + 500 = 1950; at 2500 it is 2100 + 500 = 2600 = staAhead; at 3000 it is 2600 + 500 = 3100.
+const char* const kEquations =
+    "<Alignment name=\"E\" staStart=\"1000\"><CoordGeom>"
+    "<Line staStart=\"1000\"><Start>0 0</Start><End>1000 0</End></Line>"
+    "<Line><Start>1000 0</Start><End>2000 0</End></Line>"
+    "<Line><Start>2000 0</Start><End>3000 0</End></Line></CoordGeom>"
+    "<StaEquation staInternal=\"3000\" staBack=\"3200\" staAhead=\"3050\"/>"
+    "<StaEquation staInternal=\"1500\" staBack=\"1500\" staAhead=\"1450\" desc=\"长链\"/>"
+    "<StaEquation staInternal=\"2000\" staAhead=\"2100\"/>"
+    "<StaEquation staInternal=\"2500\" staBack=\"1000\" staAhead=\"2600\" desc=\"公里桩\"/>"
+    "</Alignment>";
+
+TEST(LandXmlReader, SeveralStationEquationsRoundTripThroughTheBreakTable) {
+    const LandXmlImport first = ImportLandXmlFrom(Wrap(kMetricDegrees, kEquations), "E", "e.xml");
+    const std::vector<std::vector<std::string>> expected = {
+        {"K1+500", "K1+450", "长链"}, {"K1+950", "K2+100", ""}, {"K3+100", "K3+050", ""}};
+    ASSERT_EQ(first.breaks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((std::vector<std::string>{first.breaks[i].back, first.breaks[i].ahead, first.breaks[i].note}),
+                  expected[i]);
+    }
+    EXPECT_TRUE(HasNote(first, "第1个StaEquation（staInternal=3000）的staBack为3200，与前一段推得的桩号3100不符"));
+    EXPECT_TRUE(HasNote(first, "第4个StaEquation（staInternal=2500）：staAhead=2600，与前一段推得的桩号相同，不改变桩号"));
+    EXPECT_TRUE(HasNote(first, "已按文件中的断链（StaEquation）建立断链表，共3行"));
+    // The stations the rule gives, through the break table.
+    const Stationing stations(first.breaks);
+    const std::pair<double, const char*> shown[] = {
+        {1200, "K1+200.000"}, {1700, "K1+650.000"}, {2200, "K2+300.000"}, {2700, "K2+800.000"}, {3500, "K3+550.000"}};
+    for (const auto& [internal, label] : shown) EXPECT_EQ(stations.label(internal), label) << internal;
+
+    // Export and import again: the same rows, and nothing to note about staBack now.
+    TempFolder folder;
+    WriteLandXml(folder / "e.xml", first.elements, nullptr, "E", &stations);
+    const LandXmlImport second = ImportLandXml(folder / "e.xml", "E");
+    ASSERT_EQ(second.breaks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(second.breaks[i].back, first.breaks[i].back);
+        EXPECT_EQ(second.breaks[i].ahead, first.breaks[i].ahead);
+        EXPECT_EQ(second.breaks[i].note, first.breaks[i].note);
+    }
+    EXPECT_FALSE(HasNote(second, "不符"));
+    EXPECT_EQ(second.elements, first.elements);
+}
+
+TEST(LandXmlReader, EquationsThatMakeNoBreakTableAreNotedAndNoneIsTaken) {
+    const struct {
+        const char* equations;
+        const char* note;
+    } cases[] = {
+        {"<StaEquation staInternal=\"700\" staAhead=\"600\" staIncrement=\"decreasing\"/>", "桩号沿线递减"},
+        {"<StaEquation staInternal=\"900\" staAhead=\"1000\"/>", "不能组成断链表"},  // beyond the end, 800
+        {"<StaEquation staAhead=\"1000\"/>", "缺少staInternal或staAhead"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
+                                                     "<Line><Start>0 0</Start><End>300 0</End></Line></CoordGeom>" +
+                                                         std::string(c.equations) + "</Alignment>");
+        const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "a.xml");
+        EXPECT_TRUE(imported.breaks.empty()) << c.note;
+        EXPECT_TRUE(HasNote(imported, c.note)) << c.note;
+    }
 }
 
 TEST(LandXmlReader, ProfileWithParabolicAndCircularCurves) {

@@ -316,7 +316,7 @@ TEST(Formula, StationLabelFormulaAgreesWithTheCore) {
     sheet.type({1, 10}, kStationLabelFormula);
     for (const double chainage : {0.0, 10.0, 357.14, 999.999, 1000.0, 1234.5, 5432.1, 123456.789}) {
         sheet.setValue({2, 1}, SheetValue::Number(chainage));
-        EXPECT_EQ(sheet.value({1, 10}).text, StationLabel(chainage)) << chainage;
+        EXPECT_EQ(sheet.value({1, 10}).text, FormulaStationText(chainage)) << chainage;
     }
 }
 

@@ -69,7 +69,7 @@ BatchCells BatchRow(const ElementList& elements, const Profile& profile, const S
     return std::move(station.cells);
 }
 
-std::string StationLabel(double chainage) {
+std::string FormulaStationText(double chainage) {
     const double kilometres = std::floor(chainage / 1000);
     return "K" + NumberToText(kilometres) + "+" + NumberToText(chainage - kilometres * 1000);
 }

@@ -69,8 +69,10 @@ struct BatchStation {
                                   const StakeSettings& stakes, double chainage, std::int64_t index,
                                   Report& report, const PointSource* points = nullptr);
 
-// The station label that kStationLabelFormula computes for a chainage: "K" and the whole kilometres,
-// "+" and the rest in metres, both as NumberToText writes them (K0+0, K1+234.5).
-[[nodiscard]] std::string StationLabel(double chainage);
+// What kStationLabelFormula computes for a chainage: "K" and the whole kilometres, "+" and the rest in
+// metres, both as NumberToText writes them (K0+0, K1+234.5). It is the cached result written with the
+// formula, so every program shows what the formula gives before it recalculates; it is not the label the
+// program shows itself (StationLabel and Stationing::label in core/stationing.h are that).
+[[nodiscard]] std::string FormulaStationText(double chainage);
 
 }  // namespace ferolin

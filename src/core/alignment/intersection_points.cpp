@@ -403,11 +403,11 @@ IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     return result;
 }
 
-std::vector<std::vector<std::string>> CurveTableTexts(const CurveTable& table) {
+std::vector<std::vector<std::string>> CurveTableTexts(const CurveTable& table, const Stationing& stationing) {
     std::vector<std::vector<std::string>> rows = {{"交点号", "X", "Y", "交点桩号", "转角", "半径", "第一缓和曲线长",
                                                    "第二缓和曲线长", "切线长T1", "切线长T2", "曲线长", "外距", "切曲差",
                                                    "ZH(ZY)", "HY", "QZ", "YH", "HZ(YZ)"}};
-    const auto label = [](double chainage) { return StationLabel(Round3(chainage)); };
+    const auto label = [&stationing](double chainage) { return stationing.label(chainage); };
     const auto metres = [](double value) { return NumberToText(Round3(value)); };
     for (const CurveRow& r : table.Rows) {
         rows.push_back({r.Name, metres(r.X), metres(r.Y), label(r.Chainage),

@@ -5,6 +5,7 @@
 
 #include "core/alignment/element_table.h"
 #include "core/errors.h"
+#include "core/stationing.h"
 #include "core/text_table.h"
 
 namespace ferolin {
@@ -101,11 +102,12 @@ inline constexpr double kTouchingOverlap = 0.001;  // metres
 // (negative arc), and curves that overlap each other or the start or end point by 1 mm or more.
 [[nodiscard]] CurveTable ComputeCurveTable(const IntersectionTable& points, double startChainage);
 
-// The curve table as the drawings print it: a header row, then one row of texts per JD. Chainages as
-// station labels to the millimetre ("K0+328.688"), the deflection as "右 37°4′43.6″", coordinates and
-// lengths rounded to the millimetre (Round3); the HY and YH cells are empty where that spiral is missing
+// The curve table as the drawings print it: a header row, then one row of texts per JD. Chainages as the
+// stations of `stationing` to the millimetre ("K0+328.688", "K1+300.000"), the deflection as "右 37°4′43.6″",
+// coordinates and lengths rounded to the millimetre (Round3); the HY and YH cells are empty where that spiral is missing
 // (the ZH and HZ columns then hold ZY and YZ). For a workbook or a grid. Never throws.
-[[nodiscard]] std::vector<std::vector<std::string>> CurveTableTexts(const CurveTable& table);
+[[nodiscard]] std::vector<std::vector<std::string>> CurveTableTexts(const CurveTable& table,
+                                                                    const Stationing& stationing = Stationing());
 
 // The element table of the alignment (header row and one row per element, in the layout of
 // element_table.h): for each JD the straight before it, the first spiral (radius 0 → R), the arc and the

@@ -230,14 +230,17 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
     }
     for (const double c : multiples(first, last, options.labelInterval, "里程标注间距")) {
         const auto p = pointAt(c);
-        if (p) plan.texts.push_back(sideText(StationLabel(c), *p, -90, 1.5 * h, h, kPlanLabelLayer));
+        if (p) {
+            plan.texts.push_back(sideText(options.stationing.label(c, 3, StationDecimals::UpTo), *p, -90,
+                                          1.5 * h, h, kPlanLabelLayer));
+        }
     }
     for (const PlanMainPoint& m : PlanMainPoints(elements)) {
         const auto p = pointAt(m.chainage);
         if (!p) continue;
         plan.lines.push_back(tick(*p, 2 * h, kPlanMainPointLayer));
         plan.texts.push_back(
-            sideText(m.name + " " + StationLabel(RoundTo(3, m.chainage)), *p, 90, 2.5 * h, h, kPlanMainPointLayer));
+            sideText(m.name + " " + options.stationing.label(m.chainage), *p, 90, 2.5 * h, h, kPlanMainPointLayer));
     }
     if (gaps > 0) plan.notes.push_back(std::to_string(gaps) + "个桩号不在任何线元内（线元之间有空隙），未画出");
 
@@ -255,8 +258,8 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
             continue;
         }
         plan.lines.push_back({at, toPlan(r.CentreX, r.CentreY), kPlanMeasuredLayer});
-        plan.texts.push_back({m.name + " " + StationLabel(Round3(r.Chainage)) + " " + sideName(r.Side) + " " +
-                                  NumberToText(Round3(r.Offset)),
+        const std::string station = options.stationing.label(Round3(r.Chainage));
+        plan.texts.push_back({m.name + " " + station + " " + sideName(r.Side) + " " + NumberToText(Round3(r.Offset)),
                               at, h, 0, false, kPlanMeasuredLayer});
     }
     return plan;

@@ -6,6 +6,7 @@
 
 #include "core/alignment/batch.h"
 #include "core/alignment/element_table.h"
+#include "core/stationing.h"
 
 namespace ferolin {
 
@@ -88,6 +89,7 @@ struct PlanOptions {
     double textHeight = 2.5;      // drawing units; ticks reach as far to each side of the line
     std::optional<StakeSettings> stakes;  // side-stake lines at every tick, when given
     std::vector<PlanMeasuredPoint> measured;
+    Stationing stationing;  // the stations the labels show (the break table, when there is one)
 };
 
 // What the options may hold: intervals from 0.01 m, a chord tolerance from 0.1 mm to 1 m, a text height
@@ -109,7 +111,8 @@ struct PlanMainPoint {
 [[nodiscard]] std::vector<PlanMainPoint> PlanMainPoints(const ElementList& elements);
 
 // The plan: straights as lines, arcs as true arcs, spirals as polylines whose chords stay within the
-// tolerance, each on its own layer; ticks, K labels (StationLabel), main points, side stakes and measured
+// tolerance, each on its own layer; ticks, station labels (through options.stationing: at the label
+// interval without trailing zeros, elsewhere to the millimetre), main points, side stakes and measured
 // points on theirs. Chainages in no element get no tick or label. Throws Error for no element or options
 // beyond the limits above, ArithmeticError for an element the point computation refuses.
 [[nodiscard]] PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options);

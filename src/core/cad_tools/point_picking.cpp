@@ -1,6 +1,7 @@
 #include "core/cad_tools/point_picking.h"
 
 #include "core/numbers.h"
+#include "core/stationing.h"
 
 namespace ferolin {
 
@@ -22,7 +23,18 @@ std::string PickPrompt(std::size_t number) {
 }
 
 std::string DefaultStationLabel(std::string_view prefix, std::string_view baseText, std::size_t number) {
-    return std::string(prefix) + NumberToText(TextToNumber(baseText) + static_cast<double>(number));
+    const double metres = TextToNumber(baseText) + static_cast<double>(number);
+    // "K0+" is a station without its metres: the label is then the station those metres give.
+    if (prefix.size() >= 2 && prefix.back() == '+') {
+        try {
+            const StationText start = ParseStation(std::string(prefix) + "0");
+            if (!start.prefix.empty() && start.value >= 0) {
+                return FormatStation(start.prefix, start.value + metres, 3, StationDecimals::UpTo);
+            }
+        } catch (const StationError&) {
+        }
+    }
+    return std::string(prefix) + NumberToText(metres);
 }
 
 std::string PickListLine(std::string_view label, std::string_view x, std::string_view y) {

@@ -25,9 +25,11 @@ struct PickedPoints {
 // The prompt of the pick of point `number` (counted from 1): "请你拾取第3点:".
 [[nodiscard]] std::string PickPrompt(std::size_t number);
 
-// The label offered for point `number` (counted from 1): the prefix followed by the base number plus
-// `number` as NumberToText writes it ("K0+" and "100" give "K0+101" for the first point).
-// Throws ConversionError when the base is not a number.
+// The label offered for point `number` (counted from 1): the base number plus `number` after the prefix.
+// A prefix that is the start of a station ("K0+", "AK12+") makes it a station label, to the millimetre
+// without trailing zeros, carried into the kilometres ("K0+" and "100" give "K0+101", "K0+" and "5" give
+// "K0+006", "K0+" and "1500" give "K1+501"); any other prefix is followed by the number as NumberToText
+// writes it. Throws ConversionError when the base is not a number.
 [[nodiscard]] std::string DefaultStationLabel(std::string_view prefix, std::string_view baseText, std::size_t number);
 
 // The list line of a point: "K0+101 x=10 y=20".

@@ -31,18 +31,6 @@ std::string GradeText(double grade, bool percent) {
 
 }  // namespace
 
-std::string DrawingStationLabel(double chainage) {
-    if (!std::isfinite(chainage)) return NumberToText(chainage);
-    const double mm = std::round(std::abs(chainage) * 1000);
-    const double km = std::floor(mm / 1e6);
-    const double metres = (mm - km * 1e6) / 1000;
-    std::string rest = NumberToText(metres);
-    const std::size_t point = rest.find('.');
-    const std::size_t digits = point == std::string::npos ? rest.size() : point;
-    if (digits < 3) rest.insert(0, 3 - digits, '0');
-    return std::string(chainage < 0 && mm > 0 ? "-" : "") + "K" + NumberToText(km) + "+" + rest;
-}
-
 double NiceStep(double minimum) {
     if (!(minimum > 0) || !std::isfinite(minimum)) return 1.0;
     double power = std::pow(10.0, std::floor(std::log10(minimum)));
@@ -63,6 +51,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
     const Profile profile(table);
 
     ProfilePlot plot;
+    plot.stationing = options.stationing;
     if (options.start < options.end) {
         plot.start = options.start;
         plot.end = options.end;
@@ -130,7 +119,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         mark.tangent = (range.EC - range.BC) / 2;
         mark.external = p.Radius != 0 ? mark.tangent * mark.tangent / (2 * std::abs(p.Radius)) : 0.0;
         mark.name = p.Note;
-        mark.lines = {DrawingStationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3),
+        mark.lines = {plot.stationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3),
                       "R=" + NumberToText(p.Radius), "T=" + Fixed(mark.tangent, 3), "E=" + Fixed(mark.external, 3)};
         plot.pvis.push_back(std::move(mark));
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stationing.h"
 #include "core/text_table.h"
 
 namespace ferolin {
@@ -42,6 +43,7 @@ struct ProfilePlotOptions {
     // The plotted stretch; when start >= end it is the PVIs' curves with a margin on each side.
     double start = 0;
     double end = 0;
+    Stationing stationing;  // the stations the labels show (the break table, when there is one)
 };
 
 struct ProfilePlot {
@@ -53,16 +55,19 @@ struct ProfilePlot {
     std::vector<PlotGrade> grades;
     std::vector<PlotPvi> pvis;
     std::vector<PlotPoint> stations;    // the stations the profile reaches
+    Stationing stationing;              // as given in the options
+
+    // The label of a chainage on the drawing: its station to the millimetre without trailing zeros
+    // (K3+050, K0+328.688, K-0+012.5 before the origin).
+    [[nodiscard]] std::string stationLabel(double chainage) const {
+        return stationing.label(chainage, 3, StationDecimals::UpTo);
+    }
 };
 
 // Builds the drawing of a profile table. Throws ConversionError naming the row for a table whose PVI
 // rows do not parse, and Error ("纵断面没有变坡点") for a table without a PVI row, or for a stretch that
 // is empty or not finite.
 [[nodiscard]] ProfilePlot BuildProfilePlot(const TextTable& profileTable, const ProfilePlotOptions& options);
-
-// The station label of a drawing: "K", whole kilometres, "+" and the metres with three integer digits,
-// to the millimetre without trailing zeros (K3+050, K0+328.688, -K0+012.5 before the origin).
-[[nodiscard]] std::string DrawingStationLabel(double chainage);
 
 // The smallest of 1, 2, 5 times a power of ten that is at least `minimum` (> 0): tick spacings.
 [[nodiscard]] double NiceStep(double minimum);

@@ -392,7 +392,8 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
     std::vector<ScanPoint>().swap(points);
 
     for (ScanSection& s : sections) {
-        s.label = StationLabel(s.chainage);
+        // To the millimetre without trailing zeros: K0+110 at a round spacing, every decimal after a break.
+        s.label = options.stationing.label(s.chainage, 3, StationDecimals::UpTo);
         s.outline = outlineShape;
         CollectingReport quiet;
         const int index = compiledRoute->elementIndexAt(s.chainage);

@@ -10,6 +10,7 @@
 
 #include "core/alignment/element_table.h"
 #include "core/profile/profile.h"
+#include "core/stationing.h"
 
 namespace ferolin {
 
@@ -38,6 +39,8 @@ struct ScanOptions {
     // The areas need the points to cover the outline: consecutive points (in order along the outline)
     // at most this far apart along it, and the first and last point at most this far from its ends.
     double maxGap = 0.5;
+    // The stations of the section labels and sheet names (the break table, when there is one).
+    Stationing stationing;
 };
 
 // Where a point's chain ended.

@@ -207,8 +207,8 @@ bool ProfilePlotWindow::redraw() {
     }
     statusLabel->setText(QStringLiteral("%1个变坡点，%2 ~ %3%4")
                              .arg(plot_->pvis.size())
-                             .arg(QString::fromStdString(DrawingStationLabel(plot_->start)),
-                                  QString::fromStdString(DrawingStationLabel(plot_->end)), pages));
+                             .arg(QString::fromStdString(plot_->stationLabel(plot_->start)),
+                                  QString::fromStdString(plot_->stationLabel(plot_->end)), pages));
     for (QPushButton* b : {pdfButton, svgButton, pngButton, drawingButton}) {
         b->setEnabled(true);
         b->setToolTip(QString());
