@@ -11,6 +11,7 @@ namespace ferolin::cli {
 extern const char* const kFromLandXmlHelp;
 extern const char* const kToLandXmlHelp;
 inline const std::vector<std::string> kFromLandXmlOptions = {"--name", "-o", "--output", "--profile-out"};
+inline const std::vector<std::string> kFromLandXmlFlags = {"--accept-gaps"};
 inline const std::vector<std::string> kToLandXmlOptions = {"--alignment", "--profile", "--name", "-o", "--output"};
 
 // Imports one alignment of a LandXML file: the element table to -o (or standard output), the profile
