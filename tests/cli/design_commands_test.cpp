@@ -157,8 +157,8 @@ TEST_F(DesignCommands, JdRefusesWhatTheElementTablesRefuseNamingTheJd) {
         {"too long", "起点,0,0\nJD1,6000000,10,100\n终点,12000000,0\n", "0", "终点：终点桩号"},
         // Its curve already ends past 10,000 km.
         {"started too far", "起点,0,0\nJD1,600,10,100\n终点,1200,0\n", "9999900", "JD1：终点桩号"},
-        // A curve of 100 km and more at a JD: the element table's limit, named by the JD.
-        {"a long arc", "起点,0,0\nJD1,600000,600000,100000\n终点,1200000,0\n", "0", "JD1：曲线长"},
+        // A curve of over 100 km at a JD: refused by the curve table itself, named by the JD.
+        {"a long arc", "起点,0,0\nJD1,600000,600000,100000\n终点,1200000,0\n", "0", "JD1：圆曲线长"},
         {"within", "起点,0,0\nJD1,6000,6000,1000,1500,0\n终点,12000,0\n", "9900000", ""},
     };
     for (const auto& c : cases) {
