@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -962,7 +963,8 @@ const std::map<std::string, CommandSpec>& commands() {
         {"check", {kCheckOptions, [](const Arguments& a, Run& r) { return RunCheck(a, r.s); }, kCheckHelp}},
         // The LandXML exchange lives in landxml_commands.cpp.
         {"from-landxml",
-         {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp}},
+         {kFromLandXmlOptions, [](const Arguments& a, Run& run) { return RunFromLandXml(a, run.s); }, kFromLandXmlHelp,
+          kFromLandXmlFlags}},
         {"to-landxml",
          {kToLandXmlOptions, [](const Arguments& a, Run& run) { return RunToLandXml(a, run.s); }, kToLandXmlHelp}},
         // The plan drawing lives in plan_commands.cpp.
@@ -1037,6 +1039,8 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
         run.error(e.what());
     } catch (const FileError& e) {
         run.error(e.what());
+    } catch (const std::bad_alloc&) {
+        run.error("内存不足，无法完成（请减少一次处理的数据，或关闭其他程序后再试）");
     } catch (const std::exception& e) {
         run.error(std::string("内部错误：") + e.what());
     }

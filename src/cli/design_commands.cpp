@@ -75,27 +75,6 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// One line of a table file (table_file.h), as text: cells quoted where the format quotes them.
-void writeTableLine(std::ostream& out, const TextTable& t, int row) {
-    for (int c = 0; c < t.columnCount(); ++c) {
-        if (c > 0) out << ',';
-        const std::string& cell = t.cell(row, c);
-        bool quote = false;
-        for (const char ch : cell) {
-            const auto code = static_cast<unsigned char>(ch);
-            quote = quote || ch == '"' || ch == ',' || (code >= 1 && code <= 32);
-        }
-        if (!quote) {
-            out << cell;
-            continue;
-        }
-        out << '"';
-        for (const char ch : cell) out << (ch == '"' ? "\"\"" : std::string(1, ch));
-        out << '"';
-    }
-    out << "\r\n";
-}
-
 std::string chainageOrEmpty(bool present, double chainage) { return present ? NumberToText(chainage) : ""; }
 
 }  // namespace
@@ -124,7 +103,7 @@ int RunJd(const Arguments& args, Streams streams) {
             if (output) {
                 SaveTableFile(table, *output);
             } else {
-                for (int row = 0; row < table.rowCount(); ++row) writeTableLine(streams.out, table, row);
+                WriteTableText(streams.out, table);
             }
             return 0;
         }

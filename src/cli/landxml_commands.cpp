@@ -25,7 +25,7 @@ const char* const kFromLandXmlHelp =
     "                                 [--breaks-out 断链表]\n"
     "\n"
     "读取LandXML（1.1、1.2及Inframodel等同结构的文件）中一条线路的平面线形（Line、Curve、回旋线Spiral），\n"
-    "写成本程序的平曲线参数表格式（GBK，与“保存”相同）；给出--profile-out时把纵断面（PVI、ParaCurve、\n"
+    "写成本程序的平曲线参数表格式（GBK，与“保存”相同；写到标准输出时为UTF-8）；给出--profile-out时把纵断面（PVI、ParaCurve、\n"
     "CircCurve）写成竖曲线参数表。单位换算、终点核对的最大差、里程不连续和断链等说明写到标准错误。\n"
     "\n"
     "  --name 线路名       文件有多条线路时要导入的线路（Alignment的name）；只有一条时可不给\n"
@@ -35,6 +35,7 @@ const char* const kFromLandXmlHelp =
     "                      某处显示的桩号 = 其前最后一个断链的staAhead + (内部里程 - staInternal)，\n"
     "                      断链前桩号取由前一段推得的桩号（staBack与之不符时说明）；不改变桩号的断链\n"
     "                      （如公里桩）只说明不列入；没有断链时只写列名。线元表的里程仍为连续里程\n"
+    "  --accept-gaps       算出的线元终点与文件的终点相差超过10 mm时仍然导入，差值列在说明中（不给时拒绝导入）\n"
     "导入失败时不写任何文件。\n";
 
 const char* const kToLandXmlHelp =
@@ -84,7 +85,15 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
             throw UsageError("断链表不能与其他表写到同一个文件“" + *breaksOut + "”");
         }
     }
-    const LandXmlImport imported = ImportLandXml(file, args.value("--name").value_or(""));
+    LandXmlImportOptions options;
+    options.acceptGaps = args.flag("--accept-gaps");
+    const LandXmlImport imported = [&] {
+        try {
+            return ImportLandXml(file, args.value("--name").value_or(""), options);
+        } catch (const LandXmlGapError& e) {
+            throw InputError(std::string(e.what()) + "。确认无误时可加--accept-gaps导入并列出这些差值");
+        }
+    }();
     if (profileOut && !imported.profile) {
         throw InputError("LandXML文件" + QuotedFileName(file) + "中的线路“" + imported.name +
                          "”没有纵断面（Profile/ProfAlign），未写入任何文件");
@@ -104,7 +113,7 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
     if (out) {
         SaveTableFile(imported.elements, *out);
     } else {
-        streams.out << TableFileBytes(imported.elements, "标准输出");
+        WriteTableText(streams.out, imported.elements);
     }
     return 0;
 }

@@ -12,6 +12,7 @@ extern const char* const kFromLandXmlHelp;
 extern const char* const kToLandXmlHelp;
 inline const std::vector<std::string> kFromLandXmlOptions = {"--name", "-o", "--output", "--profile-out",
                                                                 "--breaks-out"};
+inline const std::vector<std::string> kFromLandXmlFlags = {"--accept-gaps"};
 inline const std::vector<std::string> kToLandXmlOptions = {"--alignment", "--profile", "--name", "-o", "--output",
                                                               "--breaks"};
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -88,7 +89,13 @@ int RunProfilePlot(const Arguments& args, Streams streams) {
             if (!(step > 0) || !std::isfinite(step)) throw UsageError("--stations必须是正数");
             const double count = std::floor((plot.end - plot.start) / step);
             if (count > 1e6) throw UsageError("--stations的间距太小（超过一百万个桩号）");
-            for (double c = std::ceil(plot.start / step) * step; c <= plot.end; c += step) options.stations.push_back(c);
+            // Counted in whole steps: a chainage stepped on stops advancing where the step falls below the
+            // spacing of doubles.
+            const double first = std::ceil(plot.start / step);
+            const double steps = std::min(std::floor(plot.end / step) - first, 1e6);
+            for (long k = 0; k <= static_cast<long>(steps); ++k) {
+                options.stations.push_back((first + static_cast<double>(k)) * step);
+            }
             options.start = plot.start;
             options.end = plot.end;
             plot = BuildProfilePlot(profile.table, options);

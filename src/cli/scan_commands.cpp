@@ -54,12 +54,16 @@ const char* const kTunnelScanHelp =
     "                     按断链表写出，--png-section按桩号读；断面仍在连续里程的间距整数倍处\n"
     "  --png 文件         该断面图的PNG文件\n"
     "超挖、欠挖和面积为正数；断面没有的值留空。面积只在点沿设计轮廓足够密时计算，否则留空并说明原因。\n"
-    "错误的行和算不出的点各在标准错误写一行，其余照常计算。\n"
+    "错误的行和算不出的点各在标准错误写一行（列出前100个，其余只计数），其余照常计算。\n"
+    "X、Y超出±100000公里或Z超出±10000米的点是错误的行。点文件不是文本、没有点或点都不在断面内时不写出任何文件。\n"
     "依次写出汇总、报告、PDF和PNG；后面的文件写不成时，前面已写出的保留，未写成的文件保持原样。\n";
 
 namespace {
 
 constexpr const char* kProgram = "ferolin-calc tunnel-scan";
+constexpr std::size_t kMostListedErrors = 100;
+// More sections than this make a report worth a word before it is written.
+constexpr std::size_t kManySections = 1000;
 
 ScanPdfWriter& PdfWriter() {
     static ScanPdfWriter writer;
@@ -187,13 +191,23 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         if (pngSection) pngChainage = ChainageOption("--png-section", *pngSection, breaks);
     }
 
-    bool bad = false;
+    // Bad lines and points that cannot be computed, a line each: the first hundred, then how many more.
+    std::size_t errors = 0;
     const auto error = [&](const std::string& message) {
-        streams.err << kProgram << ": " << Printable(message) << '\n';
-        bad = true;
+        if (++errors <= kMostListedErrors) streams.err << kProgram << ": " << Printable(message) << '\n';
     };
+    const auto countUnlisted = [&] {
+        if (errors > kMostListedErrors) {
+            streams.err << kProgram << ": 另有" << errors - kMostListedErrors << "个错误未列出\n";
+        }
+    };
+    const std::string quotedPoints = QuotedFileName(pointFile);
     std::vector<ScanPointInput> points = ReadScanPointFile(pointFile, error);
-    if (points.empty()) error("点文件" + QuotedFileName(pointFile) + "中没有点");
+    // Nothing to report writes nothing: the files of an earlier run stay as they were.
+    if (points.empty()) {
+        countUnlisted();
+        throw InputError("点文件" + quotedPoints + "中没有点，未写出报告");
+    }
 
     ScanReport report;
     try {
@@ -202,7 +216,16 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         throw InputError(e.what());
     }
     std::vector<ScanPointInput>().swap(points);
-    for (const std::string& message : report.messages) error("点文件" + QuotedFileName(pointFile) + message);
+    for (const std::string& message : report.messages) error("点文件" + quotedPoints + message);
+    countUnlisted();
+    if (report.sections.empty()) throw InputError("点文件" + quotedPoints + "的点没有断面，未写出报告");
+    if (report.sections.size() > kManySections) {
+        // Not an error: the report is written, but one sheet a section makes a workbook that opens slowly.
+        streams.err << kProgram << ": 报告有" << report.sections.size() << "个断面，工作簿将有"
+                    << report.sections.size() + 2 << "张工作表，文件较大，在电子表格程序中打开会很慢"
+                    << (options.byNamePrefix ? "（请检查点名：--by-name按点名最后一个“-”之前的部分分断面）" : "") << '\n';
+    }
+    const bool bad = errors > 0;
 
     std::vector<std::pair<std::string, std::string>> settings = {
         {"点文件", pointFile},

@@ -2,6 +2,7 @@
 
 
 #include "io/input_error.h"
+#include "cli/printable.h"
 #include "core/alignment/example_alignment.h"
 #include "core/errors.h"
 #include "core/large_blocks.h"
@@ -22,6 +23,31 @@ SourceTable load(const std::optional<std::string>& file, TextTable example) {
 std::string place(const SourceTable& t) { return t.source == "示例" ? std::string("示例表") : "文件" + t.source; }
 
 }  // namespace
+
+void WriteTableText(std::ostream& out, const TextTable& t) {
+    std::string line;
+    for (int row = 0; row < t.rowCount(); ++row) {
+        line.clear();
+        for (int c = 0; c < t.columnCount(); ++c) {
+            if (c > 0) line += ',';
+            const std::string cell = EscapeControls(t.cell(row, c));
+            bool quote = false;
+            for (const char ch : cell) {
+                const auto code = static_cast<unsigned char>(ch);
+                quote = quote || ch == '"' || ch == ',' || (code >= 1 && code <= 32);
+            }
+            if (!quote) {
+                line += cell;
+                continue;
+            }
+            line += '"';
+            for (const char ch : cell) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            line += '"';
+        }
+        line += "\r\n";
+        out << line;
+    }
+}
 
 SourceTable LoadElementTable(const std::optional<std::string>& file, const TextTable& example, const char* what) {
     SourceTable t = load(file, example);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/alignment/element_table.h"
@@ -31,5 +32,10 @@ struct SourceTable {
 [[nodiscard]] ElementList LoadAlignmentElements(const std::optional<std::string>& file);
 [[nodiscard]] ElementList LoadElementList(const std::optional<std::string>& file, const TextTable& example,
                                           const char* what);
+
+// A table on standard output: the lines of its table file (table_file.h), cells quoted where that format
+// quotes them, but UTF-8 like every other output there and with control characters escaped ("\x1B")
+// as in the CSV output, so that no name can steer the terminal.
+void WriteTableText(std::ostream& out, const TextTable& table);
 
 }  // namespace ferolin::cli

@@ -52,7 +52,11 @@ std::optional<std::string> ElementTableProblem(const TextTable& table) {
 std::optional<std::string> ProfileTableProblem(const TextTable& table) {
     const int count = CountPvis(table);
     if (count == 0) return std::string("没有变坡点（第2行的变坡点里程为空）");
-    return NumberCellProblem(table, count, {1, 2, 3, 4, 5}, ProfileHeaders());
+    if (auto p = NumberCellProblem(table, count, {1, 2, 3, 4, 5}, ProfileHeaders())) return p;
+    for (int row = 1; row <= count; ++row) {
+        if (auto limit = PviLimitViolation(ReadPvi(table, row))) return "第" + std::to_string(row + 1) + "行：" + *limit;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> FieldProblem(std::string_view name, std::string_view text) {

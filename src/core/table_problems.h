@@ -24,7 +24,8 @@ namespace ferolin {
 // element beyond the program's limits ("第5行：…"). Nothing when every counted element reads.
 [[nodiscard]] std::optional<std::string> ElementTableProblem(const TextTable& table);
 
-// A profile table: no PVI ("没有变坡点（第2行的变坡点里程为空）") or a cell that is not a number.
+// A profile table: no PVI ("没有变坡点（第2行的变坡点里程为空）"), a cell that is not a number, or a PVI
+// beyond the program's limits ("第3行：变坡点高程…超出±10000米").
 [[nodiscard]] std::optional<std::string> ProfileTableProblem(const TextTable& table);
 
 // A field whose text is not a number: "里程：“abc”不是有效的数字".

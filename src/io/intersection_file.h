@@ -19,7 +19,7 @@ namespace ferolin {
 [[nodiscard]] TextTable LoadIntersectionTableFile(const std::filesystem::path& file);
 
 // The file's points, parsed. Throws FileError as above, IntersectionError naming the point for a cell
-// that is not a number.
+// that is not a number, and for an empty line with points after it ("第5行是空行，其后第6行还有数据…").
 [[nodiscard]] IntersectionTable ReadIntersectionFile(const std::filesystem::path& file);
 
 }  // namespace ferolin

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <pugixml.hpp>
 
 #include "core/alignment/element_table.h"
@@ -15,6 +17,7 @@
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "io/file_error.h"
+#include "io/gbk.h"
 #include "io/whole_file.h"
 
 namespace ferolin {
@@ -224,10 +227,19 @@ public:
         const double r = *number(name) * units_.metres;
         return std::fabs(r) > 1e15 ? 0.0 : std::fabs(r);
     }
+    // A direction in degrees; refused beyond ±720 degrees and, in dd.mm.ss, with 60 minutes or seconds.
     std::optional<double> direction(std::string_view name) const {
         const auto v = number(name);
         if (!v) return std::nullopt;
-        return toDegrees(*v, units_.directionName);
+        const std::string shown = "的" + std::string(name) + "“" + std::string(attribute(node_, name).value()).substr(0, 40) + "”";
+        if (units_.directionName == "decimal dd.mm.ss") {
+            const double rest = (std::fabs(*v) - std::floor(std::fabs(*v))) * 100;
+            const double minutes = std::floor(rest + 1e-9);
+            if (minutes >= 60 || (rest - minutes) * 100 >= 60 - 1e-6) fail(shown + "不是有效的度分秒（分和秒应小于60）");
+        }
+        const double degrees = toDegrees(*v, units_.directionName);
+        if (!(std::fabs(degrees) <= kMaxStartAzimuth)) fail(shown + "超出±720度");
+        return degrees;
     }
     std::optional<std::string> rot() const {
         const pugi::xml_attribute a = attribute(node_, "rot");
@@ -266,6 +278,7 @@ struct ReadElement {
     std::optional<Point2> fileEnd;
     std::optional<double> fileStation;
     std::optional<double> geometryAzimuth;  // the start azimuth from the geometry, when the file also gives dir
+    bool radiusFromGeometry = false;         // a Curve without radius: Start to Center
     std::string where;
 };
 
@@ -279,7 +292,8 @@ ReadElement readLine(const ElementReader& r, pugi::xml_node node, int index) {
     const Point2 start = r.requiredPoint("Start");
     const Point2 end = r.requiredPoint("End");
     e.length = r.length("length").value_or(distance(start, end));
-    if (e.length <= 0) e.length = distance(start, end);
+    if (e.length < 0) r.fail("的长度length为负数");
+    if (e.length == 0) e.length = distance(start, end);
     const auto dir = r.direction("dir");
     e.input.StartAzimuth = dir ? fold(*dir) : azimuthBetween(start, end);
     if (dir && distance(start, end) > 1e-6) e.geometryAzimuth = azimuthBetween(start, end);
@@ -300,9 +314,17 @@ ReadElement readCurve(const ElementReader& r, pugi::xml_node node, int index) {
     const std::optional<std::string> rot = r.rot();
     if (!rot) r.fail("缺少转向rot（cw或ccw）");
     const bool right = *rot == "右";
-    double radius = r.radius("radius").value_or(distance(start, center));
-    if (radius == 0) radius = distance(start, center);
-    if (!(radius > 0)) r.fail("的半径为0");
+    double radius = distance(start, center);
+    if (const pugi::xml_attribute a = attribute(node, "radius")) {
+        const std::optional<double> typed = isInfinite(a.value()) ? std::nullopt : r.radius("radius");
+        if (!typed || !(*typed > 0) || *typed > kMaxCoordinate) {
+            r.fail("的半径radius“" + std::string(a.value()).substr(0, 40) + "”不是圆曲线可有的半径");
+        }
+        radius = *typed;
+    } else {
+        e.radiusFromGeometry = true;
+    }
+    if (!(radius > 0)) r.fail("的半径为0（Start与Center重合）");
     // Start azimuth: the file's direction, else the tangent at Start (towards the PI when given).
     const double fromGeometry = pi && distance(start, *pi) > 1e-9
                                     ? azimuthBetween(start, *pi)
@@ -322,7 +344,7 @@ ReadElement readCurve(const ElementReader& r, pugi::xml_node node, int index) {
         sweep = fold(sweep);
         length = radius * sweep * kPi / 180;
     }
-    if (!(length > 0)) r.fail("的长度为0");
+    if (!(length > 0)) r.fail("的长度length不是正数");
     e.length = length;
     e.input = {nameOrKind(node, "圆曲线", index), 0, 0, start.n, start.e, azimuth, *rot, radius, radius};
     e.fileEnd = end;
@@ -340,7 +362,8 @@ ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, d
     const auto end = r.point("End");
     const auto pi = r.point("PI");
     const auto length = r.length("length");
-    if (!length || !(*length > 0)) r.fail("缺少长度length");
+    if (!length) r.fail("缺少长度length");
+    if (!(*length > 0)) r.fail("的长度length不是正数");
     const auto rs = r.radius("radiusStart");
     const auto re = r.radius("radiusEnd");
     if (!rs || !re) r.fail("缺少起点或终点半径（radiusStart、radiusEnd）");
@@ -543,12 +566,18 @@ std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml
     return rows;
 }
 
-TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& notes) {
+// Refused only for the gaps between computed ends and the file's: the message, for LandXmlGapError.
+struct GapRefusal {
+    std::string why;
+};
+
+TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& notes, const LandXmlImportOptions& options) {
     TextTable table(static_cast<int>(read.elements.size()) + 1, kElementColumns);
     const auto& headers = ElementHeaders();
     for (int c = 0; c < kElementColumns; ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
     double largest = -1;
     std::string largestWhere;
+    std::vector<std::pair<std::string, double>> gaps;  // beyond the tolerance
     ElementList list;
     for (const ReadElement& e : read.elements) {
         if (const auto limit = ElementLimitViolation(e.input)) throw Refusal(e.where + "：" + *limit);
@@ -567,6 +596,7 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
                 throw Refusal(e.where + "无法计算：" + error.what());
             }
             const double gap = std::hypot(p.X - e.fileEnd->n, p.Y - e.fileEnd->e);
+            if (!(gap <= kLandXmlEndTolerance)) gaps.emplace_back(e.where, gap);
             if (gap > largest) {
                 largest = gap;
                 largestWhere = e.where;
@@ -596,6 +626,29 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
     if (largest >= 0) {
         notes.push_back("按导入的线元算出的终点与文件中各线元终点（End）的最大差为" + fmt(largest * 1000, 3) + " mm（" +
                         largestWhere + "）");
+    }
+    if (!gaps.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < gaps.size() && i < 20; ++i) {
+            list += (i ? "；" : "") + gaps[i].first + "相差" + fmt(gaps[i].second * 1000, 3) + " mm";
+        }
+        if (gaps.size() > 20) list += "；……";
+        const std::string counted = std::to_string(gaps.size()) + "个线元按导入的数据算出的终点与文件中的终点（End）相差超过" +
+                                    fmt(kLandXmlEndTolerance * 1000, 3) + " mm：" + list;
+        if (!options.acceptGaps) {
+            throw GapRefusal{counted + "。文件的方向、半径或长度与其坐标不符"};
+        }
+        notes.push_back(counted + "（已按确认导入）");
+    }
+    int fromGeometry = 0;
+    std::string firstFromGeometry;
+    for (const ReadElement& e : read.elements) {
+        if (!e.radiusFromGeometry) continue;
+        if (fromGeometry++ == 0) firstFromGeometry = e.where;
+    }
+    if (fromGeometry > 0) {
+        notes.push_back(firstFromGeometry + (fromGeometry > 1 ? "等" + std::to_string(fromGeometry) + "个圆曲线" : "") +
+                        "没有给出半径（radius），半径取起点到圆心（Center）的距离");
     }
     return table;
 }
@@ -673,6 +726,12 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         if (!std::isfinite(v[0]) || !std::isfinite(v[1])) throw Refusal(where + "的里程或高程不是有限的数");
         p.station = v[0] * units.metres;
         p.elevation = v[1] * units.metres;
+        if (!(std::fabs(p.elevation) <= kMaxPviElevation)) {
+            throw Refusal(where + "的高程" + NumberToText(p.elevation) + "米超出±10000米");
+        }
+        if (!(std::fabs(p.station) <= kMaxPviChainage)) {
+            throw Refusal(where + "的里程" + NumberToText(p.station) + "超出±10000公里");
+        }
         p.where = where;
         p.note = attribute(n, "desc").value();
         if (p.note.empty()) p.note = attribute(n, "name").value();
@@ -720,6 +779,9 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         if (!std::isfinite(radius)) {
             throw Refusal(p.where + "的竖曲线半径不是有限的数");
         }
+        if (auto limit = PviLimitViolation(Tnewinput{p.note, g1, g2, radius, p.station, p.elevation})) {
+            throw Refusal(p.where + "：" + *limit);
+        }
         const int row = static_cast<int>(i);
         table.setCell(row, 0, p.note.empty() ? "变坡点" + std::to_string(row) : p.note);
         table.setCell(row, 1, NumberToText(g1 * 100));
@@ -740,6 +802,148 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
     return table;
 }
 
+// The memory a parse may take: this many times the bytes parsed, and a little more.
+constexpr std::size_t kLandXmlMemoryFactor = 3;
+constexpr std::size_t kLandXmlMemoryBase = std::size_t{8} << 20;
+
+// What the parse on this thread may still allocate (none: no limit). pugixml's allocations go through
+// functions of the process; only a parse that set a budget here is bounded.
+thread_local std::size_t* pugiBudget = nullptr;
+
+void* budgetedAllocate(std::size_t size) {
+    if (pugiBudget != nullptr) {
+        if (size > *pugiBudget) return nullptr;  // pugixml reports status_out_of_memory
+        *pugiBudget -= size;
+    }
+    return std::malloc(size);
+}
+
+void budgetedDeallocate(void* pointer) { std::free(pointer); }
+
+// A budget for the parses of this thread while it lives.
+class PugiBudget {
+public:
+    explicit PugiBudget(std::size_t bytes) : left_(bytes) {
+        static const bool installed = [] {
+            pugi::set_memory_management_functions(budgetedAllocate, budgetedDeallocate);
+            return true;
+        }();
+        (void)installed;
+        pugiBudget = &left_;
+    }
+    ~PugiBudget() { pugiBudget = nullptr; }
+    PugiBudget(const PugiBudget&) = delete;
+    PugiBudget& operator=(const PugiBudget&) = delete;
+
+private:
+    std::size_t left_;
+};
+
+// The parts of a document that are read, put together: the prolog and the root's start tag, the root's
+// Units and Alignments children, and the root's end tag; with where each piece stood in the file, for
+// messages. Empty text when the document's layout could not be followed (it is then parsed whole).
+struct ReadParts {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // (offset in text, offset in the file)
+
+    [[nodiscard]] std::size_t originalOffset(std::size_t at) const {
+        std::size_t original = at;
+        for (const auto& [inText, inFile] : pieces) {
+            if (inText <= at) original = inFile + (at - inText);
+        }
+        return original;
+    }
+};
+
+ReadParts partsToRead(std::string_view xml) {
+    // Walks the markup, tracking the depth of elements; comments, CDATA and processing instructions are
+    // skipped whole, quoted attribute values inside tags too.
+    std::size_t rootEnd = std::string_view::npos;  // just after the root's start tag
+    std::string rootName;
+    std::vector<std::pair<std::size_t, std::size_t>> kept;  // spans of the root's children that are read
+    std::size_t childStart = 0;
+    bool keepChild = false;
+    int depth = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {
+        const std::string_view rest = xml.substr(at);
+        const auto skipTo = [&](std::string_view end) {
+            const std::size_t found = xml.find(end, at);
+            return found == std::string_view::npos ? std::string_view::npos : found + end.size();
+        };
+        if (rest.starts_with("<!--")) {
+            at = skipTo("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            at = skipTo("]]>");
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            at = skipTo(">");
+        } else {
+            const bool closing = rest.starts_with("</");
+            std::size_t i = at + (closing ? 2 : 1);
+            const std::size_t nameStart = i;
+            while (i < xml.size() && !std::isspace(static_cast<unsigned char>(xml[i])) && xml[i] != '>' && xml[i] != '/') ++i;
+            const std::string_view name = xml.substr(nameStart, i - nameStart);
+            char quote = 0;
+            while (i < xml.size() && (quote != 0 || xml[i] != '>')) {
+                if (quote == 0 && (xml[i] == '"' || xml[i] == '\'')) quote = xml[i];
+                else if (quote != 0 && xml[i] == quote) quote = 0;
+                ++i;
+            }
+            if (i >= xml.size() || name.empty()) return {};
+            const bool empty = !closing && xml[i - 1] == '/';
+            const std::size_t end = i + 1;
+            if (closing) {
+                if (--depth < 0) return {};
+                if (depth == 1 && keepChild) kept.emplace_back(childStart, end);
+                if (depth == 0) {
+                    if (rootEnd == std::string_view::npos || name != rootName) return {};
+                    ReadParts parts;
+                    parts.text.assign(xml.substr(0, rootEnd));
+                    parts.pieces.emplace_back(0, 0);
+                    for (const auto& [from, to] : kept) {
+                        parts.pieces.emplace_back(parts.text.size(), from);
+                        parts.text.append(xml.substr(from, to - from));
+                    }
+                    parts.pieces.emplace_back(parts.text.size(), at);
+                    parts.text.append(xml.substr(at, end - at));
+                    return parts;
+                }
+            } else {
+                if (depth == 0) {
+                    if (rootEnd != std::string_view::npos || empty) return {};  // a second root, or an empty one
+                    rootEnd = end;
+                    rootName = name;
+                } else if (depth == 1) {
+                    childStart = at;
+                    keepChild = localName(name) == "Units" || localName(name) == "Alignments";
+                    if (empty && keepChild) kept.emplace_back(at, end);
+                }
+                if (!empty) ++depth;
+            }
+            at = end;
+        }
+        if (at == std::string_view::npos) return {};
+    }
+    return {};
+}
+
+// The encoding the XML declaration names, in lower case; empty without a declaration or an encoding.
+std::string declaredEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (!bytes.starts_with("<?xml")) return {};
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return {};
+    std::size_t i = at + 8;
+    while (i < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[i]))) ++i;
+    if (i >= declaration.size() || declaration[i] != '=') return {};
+    ++i;
+    while (i < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[i]))) ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
+    const std::size_t close = declaration.find(declaration[i], i + 1);
+    if (close == std::string_view::npos) return {};
+    return lower(trim(declaration.substr(i + 1, close - i - 1)));
+}
+
 // The document's LandXML root, after refusing declarations that could reach outside the file.
 pugi::xml_node parseDocument(pugi::xml_document& document, std::string_view bytes) {
     const auto contains = [&](std::string_view word) {
@@ -751,9 +955,49 @@ pugi::xml_node parseDocument(pugi::xml_document& document, std::string_view byte
     if (contains("<!doctype") || contains("<!entity")) {
         throw Refusal("文件含有文档类型声明（DOCTYPE）或实体声明（ENTITY），为安全起见不读取");
     }
-    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    std::string converted;
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    const bool utf16 = (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) ||
+                       bytes.substr(0, 4).find('\0') != std::string_view::npos;
+    if (!utf16) {
+        const std::string declared = declaredEncoding(bytes);
+        if (declared == "gbk" || declared == "gb2312" || declared == "cp936" || declared == "x-gbk" ||
+            declared == "windows-936") {
+            const auto text = GbkToUtf8(bytes);
+            if (!text) throw Refusal("文件声明为" + declared + "编码，但含有不是GBK编码的字节");
+            converted = *text;
+            bytes = converted;
+            encoding = pugi::encoding_utf8;
+        } else if (declared.empty() || declared == "utf-8" || declared == "utf8") {
+            const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+            if (!IsValidUtf8(body)) {
+                throw Refusal(declared.empty() ? "文件不是有效的UTF-8编码（XML声明没有给出编码时应为UTF-8）"
+                                               : "文件声明为UTF-8编码，但含有不是UTF-8编码的字节");
+            }
+        } else if (!declared.starts_with("utf-16")) {
+            throw Refusal("不支持文件的编码“" + declared.substr(0, 40) + "”（只读取UTF-8、UTF-16和GBK编码的LandXML）");
+        }
+    }
+    // Only the root with its Units and Alignments is parsed (surfaces, points and parcels are never
+    // needed), within a budget of memory: the tree of a file padded with empty elements would take a
+    // dozen times its size.
+    const ReadParts parts = utf16 ? ReadParts{} : partsToRead(bytes);
+    const std::string_view text = parts.text.empty() ? bytes : std::string_view(parts.text);
+    const std::size_t budget = kLandXmlMemoryFactor * text.size() + kLandXmlMemoryBase;
+    pugi::xml_parse_result result;
+    {
+        const PugiBudget limit(budget);
+        // Text held in its element rather than in a node of its own: half the nodes of a list of points.
+        result = document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, encoding);
+    }
+    if (result.status == pugi::status_out_of_memory) {
+        throw Refusal("文件的XML元素过多，读入需要的内存超过了" + std::to_string(budget / (1024 * 1024)) +
+                      " MB（文件大小的" + std::to_string(kLandXmlMemoryFactor) + "倍）的上限");
+    }
     if (!result) {
-        throw Refusal("不是有效的XML（第" + std::to_string(result.offset) + "字节：" + result.description() + "）");
+        throw Refusal("不是有效的XML（第" + std::to_string(parts.originalOffset(static_cast<std::size_t>(result.offset))) +
+                      "字节：" + result.description() + "）");
     }
     const pugi::xml_node root = document.document_element();
     if (!is(root, "LandXML")) throw Refusal("不是LandXML文件（根元素不是LandXML）");
@@ -813,7 +1057,8 @@ std::vector<LandXmlAlignmentInfo> ListLandXmlAlignmentsIn(std::string_view bytes
     }
 }
 
-LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name, const std::string& fileName) {
+LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name, const std::string& fileName,
+                                const LandXmlImportOptions& options) {
     try {
         pugi::xml_document document;
         const pugi::xml_node root = parseDocument(document, bytes);
@@ -839,13 +1084,15 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
         }
         out.name = attribute(chosen, "name").value();
         AlignmentRead read = readAlignment(chosen, units);
-        checkedStations(read, out.notes);
+        checkedStations(read, chosen, out.notes, units);
         out.breaks = stationEquations(read, chosen, out.notes, units);
-        out.elements = elementTable(read, out.notes);
+        out.elements = elementTable(read, out.notes, options);
         out.profile = profileTable(chosen, units, out.notes);
         return out;
     } catch (const Refusal& r) {
         throw failure(fileName, r.why);
+    } catch (const GapRefusal& r) {
+        throw LandXmlGapError(failure(fileName, r.why).what());
     } catch (const FileError&) {
         throw;
     } catch (const Error& e) {
@@ -857,8 +1104,9 @@ std::vector<LandXmlAlignmentInfo> ListLandXmlAlignments(const std::filesystem::p
     return ListLandXmlAlignmentsIn(readBytes(file), file.string());
 }
 
-LandXmlImport ImportLandXml(const std::filesystem::path& file, const std::string& name) {
-    return ImportLandXmlFrom(readBytes(file), name, file.string());
+LandXmlImport ImportLandXml(const std::filesystem::path& file, const std::string& name,
+                            const LandXmlImportOptions& options) {
+    return ImportLandXmlFrom(readBytes(file), name, file.string(), options);
 }
 
 }  // namespace ferolin

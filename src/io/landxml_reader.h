@@ -9,6 +9,7 @@
 
 #include "core/stationing.h"
 #include "core/text_table.h"
+#include "io/file_error.h"
 
 namespace ferolin {
 
@@ -38,9 +39,13 @@ namespace ferolin {
 //   circular curve becomes the parabola of the same radius, with the largest elevation difference noted.
 //
 // Refused, with a message naming the element: Spiral of another spiType, Chain, IrregularLine,
-// UnsymParaCurve, missing coordinates or lengths, numbers that are not finite, elements beyond the
-// limits of the element table. A DOCTYPE or an entity declaration refuses the whole file before it is
-// parsed; files over 64 MB are refused unread. Every failure throws FileError naming the file and the
+// UnsymParaCurve, missing coordinates or lengths, numbers that are not finite, a negative length, a
+// Curve radius of 0, INF or over 100,000 km, a direction beyond ±720 degrees, dd.mm.ss with 60 minutes or
+// seconds, elements beyond the limits of the element table, PVIs beyond the profile table's, and computed
+// ends that miss the file's by more than kLandXmlEndTolerance (unless accepted; LandXmlGapError). A
+// Curve without radius takes the distance from Start to Center, with a note. The file is read as its XML
+// declaration says: UTF-8 (checked), UTF-16, or GBK (converted); other encodings are refused. A DOCTYPE
+// or an entity declaration refuses the whole file before it is parsed; files over 64 MB are refused unread. Every failure throws FileError naming the file and the
 // reason; nothing is returned then, so a caller's tables stay as they were.
 
 // Largest LandXML file read, bytes.
@@ -50,6 +55,24 @@ inline constexpr std::size_t kMaxLandXmlBytes = 64u * 1024u * 1024u;
 inline constexpr int kMaxLandXmlAlignments = 10000;
 inline constexpr int kMaxLandXmlElements = 10000;
 inline constexpr int kMaxLandXmlPvis = 100000;
+
+// How far the end of an element as the program computes it may lie from the file's End, metres: a file
+// whose ends are missed by more contradicts itself (a direction, radius or length that does not fit its
+// points) and is refused, unless the user accepts the gaps.
+inline constexpr double kLandXmlEndTolerance = 0.010;
+
+struct LandXmlImportOptions {
+    // Import even where computed ends miss the file's by more than kLandXmlEndTolerance, listing each
+    // such element with its gap in the notes: the user's word that the gaps are known.
+    bool acceptGaps = false;
+};
+
+// An import refused only for its gaps (the message lists them): the caller may offer to import it with
+// acceptGaps.
+class LandXmlGapError : public FileError {
+public:
+    using FileError::FileError;
+};
 
 // One alignment of a file, for choosing.
 struct LandXmlAlignmentInfo {
@@ -74,12 +97,13 @@ struct LandXmlImport {
 
 // Imports the alignment called `name`; an empty name takes the file's only alignment (a file with
 // several then fails, listing their names). Throws FileError as described above.
-[[nodiscard]] LandXmlImport ImportLandXml(const std::filesystem::path& file, const std::string& name);
+[[nodiscard]] LandXmlImport ImportLandXml(const std::filesystem::path& file, const std::string& name,
+                                          const LandXmlImportOptions& options = {});
 
 // The same on the bytes of a file already read; `fileName` names it in messages.
 [[nodiscard]] std::vector<LandXmlAlignmentInfo> ListLandXmlAlignmentsIn(std::string_view bytes,
                                                                         const std::string& fileName);
 [[nodiscard]] LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
-                                              const std::string& fileName);
+                                              const std::string& fileName, const LandXmlImportOptions& options = {});
 
 }  // namespace ferolin

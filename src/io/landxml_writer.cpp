@@ -1,10 +1,12 @@
 #include "io/landxml_writer.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <ctime>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/alignment/element_table.h"
@@ -26,9 +28,43 @@ std::string number(double x) {
     return std::string(buffer, result.ptr);
 }
 
-std::string escaped(const std::string& text) {
+// The code point of the UTF-8 sequence at text[i] and its length; none for bytes that are no well-formed
+// sequence (a stray or cut-off byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> codePointAt(const std::string& text, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = b(0);
+    if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) return std::nullopt;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((b(k) & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (b(k) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    return std::pair<char32_t, std::size_t>{code, length};
+}
+
+// A text as an attribute value: markup escaped, control characters (which XML 1.0 cannot hold) as blanks.
+// Throws Error naming `what` for a text holding U+FFFE, U+FFFF or bytes that are not UTF-8, which no XML
+// file can hold in any form.
+std::string escaped(const std::string& text, const std::string& what) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const auto code = codePointAt(text, i);
+            if (!code) throw Error(what + "含有不是UTF-8编码的字节，无法写入XML");
+            if (code->first == 0xFFFE || code->first == 0xFFFF) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code->first));
+                throw Error(what + "含有XML不能容纳的字符" + hex);
+            }
+            out.append(text, i, code->second);
+            i += code->second;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -39,9 +75,12 @@ std::string escaped(const std::string& text) {
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out += ' ';
             else out += c;
         }
+        ++i;
     }
     return out;
 }
+
+std::string line(int tableRow) { return "第" + std::to_string(tableRow + 1) + "行"; }
 
 struct NE {
     double n = 0;
@@ -67,11 +106,11 @@ std::optional<NE> tangentsMeet(NE a, double azA, NE b, double azB) {
     return NE{a.n + s * ua, a.e + s * va};
 }
 
-void element(std::string& out, const Tinput& t) {
+void element(std::string& out, const Tinput& t, int row) {
     const double length = t.EndChainage - t.StartChainage;
     const NE start{t.StartX, t.StartY};
     const bool left = t.TurnSide == "左";
-    const std::string common = " name=\"" + escaped(t.Note) + "\" staStart=\"" + number(t.StartChainage) +
+    const std::string common = " name=\"" + escaped(t.Note, "平曲线表" + line(row) + "的说明") + "\" staStart=\"" + number(t.StartChainage) +
                                "\" length=\"" + number(length) + "\"";
     const std::string rot = left ? "ccw" : "cw";
     if (t.StartRadius == 0 && t.EndRadius == 0) {
@@ -115,8 +154,8 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
     if (n == 0) return;
     std::vector<Tnewinput> rows;
     for (int i = 1; i <= n; ++i) rows.push_back(ReadPvi(profile, i));
-    out += "    <Profile name=\"" + escaped(name) + "\">\n";
-    out += "      <ProfAlign name=\"" + escaped(name) + "\">\n";
+    out += "    <Profile name=\"" + escaped(name, "线路名") + "\">\n";
+    out += "      <ProfAlign name=\"" + escaped(name, "线路名") + "\">\n";
     auto pvi = [&](const char* tag, double station, double elevation, const std::string& attributes) {
         out += std::string("        <") + tag + attributes + ">" + number(station) + " " + number(elevation) + "</" +
                tag + ">\n";
@@ -124,9 +163,10 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
     const Tnewinput& first = rows.front();
     const double x0 = CurveLimits(first).BC - 100;
     pvi("PVI", x0, GradeElevation(first.PviChainage, first.PviElevation, first.GradeBefore, x0), "");
-    for (const Tnewinput& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Tnewinput& r = rows[i];
         const double length = std::fabs(r.Radius * (r.GradeAfter - r.GradeBefore));
-        const std::string note = r.Note.empty() ? "" : " desc=\"" + escaped(r.Note) + "\"";
+        const std::string note = r.Note.empty() ? "" : " desc=\"" + escaped(r.Note, "竖曲线表" + line(static_cast<int>(i) + 1) + "的说明") + "\"";
         if (length > 0) pvi("ParaCurve", r.PviChainage, r.PviElevation, " length=\"" + number(length) + "\"" + note);
         else pvi("PVI", r.PviChainage, r.PviElevation, note);
     }
@@ -144,8 +184,9 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
     const ElementList list = ReadElements(elements);
     std::string body;
     double total = 0;
-    for (const Tinput& t : list) {
-        element(body, t);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Tinput& t = list[i];
+        element(body, t, static_cast<int>(i) + 1);
         total += t.EndChainage - t.StartChainage;
     }
     std::string profileBody;
@@ -167,7 +208,7 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
            "directionUnit=\"decimal degrees\"/>\n  </Units>\n";
     out += "  <Application name=\"Ferolin\" manufacturer=\"Ferolin\" version=\"1\"/>\n";
     out += "  <Alignments>\n";
-    out += "    <Alignment name=\"" + escaped(name) + "\" length=\"" + number(total) + "\" staStart=\"" +
+    out += "    <Alignment name=\"" + escaped(name, "线路名") + "\" length=\"" + number(total) + "\" staStart=\"" +
            number(list.empty() ? 0 : list.front().StartChainage) + "\">\n";
     out += "    <CoordGeom>\n" + body + "    </CoordGeom>\n";
     if (breaks) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "io/file_error.h"
 
@@ -100,6 +101,39 @@ std::filesystem::path followLinks(const std::filesystem::path& target, const std
 
 namespace {
 
+// The most entries of a folder looked through for temporary files left behind: a save into a folder of
+// a million files does not wait for all of them.
+constexpr int kMostEntriesLookedAt = 10000;
+
+// Removes the temporary files that saves into `folder` left when their process was killed outright
+// (SIGKILL, a power cut): ".ferolin-PID-N.tmp" whose process no longer runs. A file whose process runs
+// (or whose number a process of someone else now has) stays. Never throws.
+void removeLeftTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? std::filesystem::path(".") : folder, error);
+    if (error) return;
+    int looked = 0;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        if (++looked > kMostEntriesLookedAt) break;
+        const std::string name = entry.path().filename().string();
+        constexpr std::string_view kPrefix = ".ferolin-";
+        if (!name.starts_with(kPrefix) || !name.ends_with(".tmp")) continue;
+        const std::size_t dash = name.find('-', kPrefix.size());
+        if (dash == std::string::npos || dash == kPrefix.size() || dash - kPrefix.size() > 9) continue;
+        long pid = 0;
+        bool digits = true;
+        for (std::size_t i = kPrefix.size(); i < dash; ++i) {
+            digits = digits && name[i] >= '0' && name[i] <= '9';
+            pid = pid * 10 + (name[i] - '0');
+        }
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat file {};
+        if (::lstat(entry.path().c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid()) continue;
+        ::unlink(entry.path().c_str());
+    }
+}
+
 // Creates a temporary file in `folder`; returns its descriptor, or -1 with errno set.
 int createTemporary(const std::filesystem::path& folder, std::filesystem::path& temporary) {
     // A short name of its own, not the target's name with a suffix: a name near the file system's limit
@@ -151,6 +185,7 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         return;
     }
     const std::filesystem::path folder = target_.parent_path();
+    removeLeftTemporaries(folder);
     fd_ = createTemporary(folder, temporary_);
     if (fd_ < 0) {
         const int error = errno;

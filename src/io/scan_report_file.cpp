@@ -1,5 +1,6 @@
 #include "io/scan_report_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -84,7 +85,8 @@ std::string ScanAreaRule(double maxGap) {
 }
 
 void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& report,
-                         const std::vector<std::pair<std::string, std::string>>& settings) {
+                         const std::vector<std::pair<std::string, std::string>>& settings, std::size_t pointsPerSheet) {
+    pointsPerSheet = std::clamp<std::size_t>(pointsPerSheet, 1, kScanPointsPerSheet);
     ParallelXlsxWriter writer(file);
     const std::vector<XlsxCell> summaryHeader = headerRow(ScanSummaryHeaders());
     writer.addSheet("汇总", report.sections.size() + 1, [&](std::size_t row, std::vector<XlsxCell>& cells) {
@@ -93,17 +95,28 @@ void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& re
 
     std::set<std::string> names{"汇总", "选项"};
     const std::vector<XlsxCell> pointHeader = headerRow(ScanPointHeaders());
-    for (const ScanSection& s : report.sections) {
-        const std::string base = XlsxSheetName(s.namePrefix.empty() ? s.label : s.namePrefix);
+    const auto uniqueName = [&](const std::string& base) {
         std::string name = base;
         for (int n = 2; names.contains(name); ++n) {
             const std::string suffix = "(" + std::to_string(n) + ")";
             name = leadingCharacters(base, 31 - suffix.size()) + suffix;
         }
         names.insert(name);
-        writer.addSheet(name, s.points.size() + 1, [&](std::size_t row, std::vector<XlsxCell>& cells) {
-            cells = row == 0 ? pointHeader : ScanPointRow(s.points[row - 1]);
-        });
+        return name;
+    };
+    for (const ScanSection& s : report.sections) {
+        const std::string base = XlsxSheetName(s.namePrefix.empty() ? s.label : s.namePrefix);
+        // A section of more points than a sheet has rows continues on the sheets after it.
+        const std::size_t parts = std::max<std::size_t>(1, (s.points.size() + pointsPerSheet - 1) / pointsPerSheet);
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::string suffix = part == 0 ? std::string() : "(续" + std::to_string(part + 1) + ")";
+            const std::string name = uniqueName(leadingCharacters(base, 31 - suffix.size()) + suffix);
+            const std::size_t from = part * pointsPerSheet;
+            const std::size_t count = std::min(pointsPerSheet, s.points.size() - std::min(from, s.points.size()));
+            writer.addSheet(name, count + 1, [&s, &pointHeader, from](std::size_t row, std::vector<XlsxCell>& cells) {
+                cells = row == 0 ? pointHeader : ScanPointRow(s.points[from + row - 1]);
+            });
+        }
     }
 
     std::vector<std::vector<XlsxCell>> options{{XlsxCell::Plain("选项"), XlsxCell::Plain("值")}};

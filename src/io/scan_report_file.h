@@ -22,12 +22,17 @@ namespace ferolin {
 [[nodiscard]] std::vector<std::string> ScanPointHeaders();
 [[nodiscard]] std::vector<XlsxCell> ScanPointRow(const ScanPoint& point);
 
+// The most points on one sheet of a section: a worksheet's rows less the header.
+inline constexpr std::size_t kScanPointsPerSheet = 1048575;
+
 // Writes the report: the summary sheet "汇总", one sheet per section (named by its K label, or by its
 // name prefix) with its points, and the sheet "选项" with `settings` (name and value, in order) and the
-// rule the areas follow. Rows are streamed, so memory stays flat whatever the number of points. The file
-// is replaced only once it is complete. Throws FileError.
+// rule the areas follow. A section of more than `pointsPerSheet` points goes on as many sheets as it
+// needs, the later ones named with "(续2)", "(续3)"…. Rows are streamed, so memory stays flat whatever the
+// number of points. The file is replaced only once it is complete. Throws FileError.
 void WriteScanReportXlsx(const std::filesystem::path& file, const ScanReport& report,
-                         const std::vector<std::pair<std::string, std::string>>& settings);
+                         const std::vector<std::pair<std::string, std::string>>& settings,
+                         std::size_t pointsPerSheet = kScanPointsPerSheet);
 
 // The rule the areas follow, in words, for the report.
 [[nodiscard]] std::string ScanAreaRule(double maxGap);

@@ -46,6 +46,24 @@ std::size_t CountCellElements(std::string_view xml) {
     return count;
 }
 
+// The number of elements (start tags) in a part's XML, counted on its bytes: what its parsed tree will hold.
+std::size_t CountElements(std::string_view xml) {
+    std::size_t count = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos && at + 1 < xml.size(); at = xml.find('<', at + 1)) {
+        const char next = xml[at + 1];
+        count += next != '/' && next != '?' && next != '!' ? 1 : 0;
+    }
+    return count;
+}
+
+// Over 255 characters of UTF-8: longer than any format code spreadsheets accept.
+bool TooLongForAFormat(std::string_view code) {
+    if (code.size() <= 255) return false;
+    std::size_t characters = 0;
+    for (const char c : code) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return characters > 255;
+}
+
 // Every part is unpacked into memory before it is parsed; a part larger than this is refused before
 // anything is allocated for it, whatever size the archive claims.
 constexpr zip_uint64_t kMaxPartBytes = 256u * 1024u * 1024u;
@@ -57,6 +75,11 @@ constexpr std::size_t kMemoryBudgetBytes = std::size_t{1024} * 1024 * 1024;
 constexpr std::size_t kBytesPerCellRead = 400;
 constexpr std::size_t kMaxCellsRead = kMemoryBudgetBytes / kBytesPerCellRead;
 constexpr int kMaxColumns = 16384;
+// What one element of the shared texts or the styles costs while it is read: its node in the tree, its
+// text node and the string kept for it. Those parts are counted on their bytes and refused, like a
+// worksheet, before a tree that would pass the budget is built.
+constexpr std::size_t kBytesPerElementRead = 120;
+constexpr std::size_t kMaxElementsRead = kMemoryBudgetBytes / kBytesPerElementRead;
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -70,28 +93,38 @@ public:
     explicit Reader(const std::filesystem::path& file) : name_(QuotedFileName(file.string())) {
         int code = 0;
         archive_.reset(zip_open(file.c_str(), ZIP_RDONLY, &code));
-        if (archive_) return;
+        if (archive_) {
+            indexNames();
+            return;
+        }
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         const int system = zip_error_code_system(&error);
         const std::string description = zip_error_strerror(&error);
         zip_error_fini(&error);
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) fail("文件不是Excel工作簿（.xlsx）");
-        if (code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ) {
-            throw FileError("无法打开文件" + name_ + "：" + SystemErrorText(system != 0 ? system : ENOENT));
+        // Only the system's own error says that the file is missing or unreadable; an archive whose
+        // directory libzip cannot follow (a size of 0xFFFFFFFF without its 64-bit record) is damaged.
+        std::error_code ignored;
+        if (code == ZIP_ER_NOENT && !std::filesystem::exists(file, ignored)) {
+            throw FileError("无法打开文件" + name_ + "：" + SystemErrorText(ENOENT));
         }
-        fail("无法读取压缩内容（" + description + "）");
+        if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && system != 0) {
+            throw FileError("无法打开文件" + name_ + "：" + SystemErrorText(system));
+        }
+        fail("文件已损坏，无法读取压缩内容（" + description + "）");
     }
 
     [[noreturn]] void fail(const std::string& why) const { throw FileError("无法打开文件" + name_ + "：" + why); }
 
     // The bytes of a part, or none when the archive does not hold it.
     std::optional<std::string> part(const std::string& path) const {
-        const zip_int64_t index = zip_name_locate(archive_.get(), path.c_str(), ZIP_FL_NOCASE);
-        if (index < 0) return std::nullopt;
+        const auto found = names_.find(folded(path));
+        if (found == names_.end()) return std::nullopt;
+        const zip_uint64_t index = found->second;
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        if (zip_stat_index(archive_.get(), index, 0, &stat) != 0 ||
             (stat.valid & ZIP_STAT_SIZE) == 0) {
             fail("无法读取其中的“" + path + "”");
         }
@@ -105,7 +138,7 @@ public:
             stat.comp_method == ZIP_CM_DEFLATE && stat.size > stat.comp_size * 1032 + 1024) {
             fail("文件已损坏，其中的“" + path + "”声明的大小（" + std::to_string(stat.size) + "字节）与压缩的数据不符");
         }
-        std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive_.get(), index, 0));
         if (!entry) fail("无法读取其中的“" + path + "”（" + zip_strerror(archive_.get()) + "）");
         // The size in the archive's directory is only a claim: the buffer grows with what really unpacks, so a
         // damaged file claiming 200 MB costs what it holds, not 200 MB of zeroed memory.
@@ -166,9 +199,37 @@ public:
     }
 
 private:
+    // Names compare as ASCII without case, as the parts' names in packages do.
+    static std::string folded(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return out;
+    }
+
+    // Every part by its folded name, once: looking a name up without case in the archive itself walks
+    // all its entries, which for a workbook of many sheets costs their count squared.
+    void indexNames() {
+        const zip_int64_t entries = zip_get_num_entries(archive_.get(), 0);
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const char* name = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0);
+            if (name != nullptr) names_.emplace(folded(name), static_cast<zip_uint64_t>(i));  // the first one wins
+        }
+    }
+
     std::string name_;
     std::unique_ptr<zip_t, ZipCloser> archive_;
+    std::unordered_map<std::string, zip_uint64_t> names_;
 };
+
+// Refuses a part of shared texts or styles whose tree would pass the memory budget.
+void BudgetElements(const Reader& reader, const std::string& path, std::string_view bytes) {
+    if (const std::size_t elements = CountElements(bytes); elements > kMaxElementsRead) {
+        reader.fail("其中的“" + path + "”有" + std::to_string(elements) + "个元素，读入需要约" +
+                    std::to_string(elements * kBytesPerElementRead / (1024 * 1024)) + " MB内存，超过了" +
+                    std::to_string(kMemoryBudgetBytes / (1024 * 1024)) + " MB的上限（最多" +
+                    std::to_string(kMaxElementsRead) + "个元素）");
+    }
+}
 
 std::string_view localName(std::string_view name) {
     const std::size_t colon = name.find(':');
@@ -326,7 +387,11 @@ void readSheet(const Reader& reader, const std::string& sheetPath, const std::st
         if (localName(r.name()) != "row") continue;
         // Rows and cells may leave out their numbers; they then follow the previous one.
         row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
-        if (row < 1 || row > kMaxRows) reader.fail("工作表中有超出范围的行（第" + std::string(r.attribute("r").value()) + "行）");
+        if (row < 1 || row > kMaxRows) {
+            // A row without its number is counted on from the one before.
+            const std::string number = r.attribute("r") ? std::string(r.attribute("r").value()).substr(0, 20) : std::to_string(row);
+            reader.fail("工作表中有超出范围的行（第" + number + "行，工作表最多" + std::to_string(kMaxRows) + "行）");
+        }
         int column = 0;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (localName(c.name()) != "c") continue;
@@ -473,6 +538,7 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
 
     std::vector<std::string> sharedStrings;
     if (const auto bytes = reader.part(sharedStringsPath)) {
+        BudgetElements(reader, sharedStringsPath, *bytes);
         pugi::xml_document document;
         reader.parse(document, sharedStringsPath, *bytes);
         for (pugi::xml_node si = child(document, "sst").first_child(); si; si = si.next_sibling()) {
@@ -484,21 +550,22 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
     // from 164 on are spelt out in numFmts, the others are built in.
     std::vector<std::string> styleFormats;
     if (const auto bytes = reader.part(stylesPath)) {
+        BudgetElements(reader, stylesPath, *bytes);
         pugi::xml_document document;
         reader.parse(document, stylesPath, *bytes);
         const pugi::xml_node styleSheet = child(document, "styleSheet");
-        std::vector<std::pair<int, std::string>> custom;
+        // The custom formats by id (the last of an id wins); a code longer than spreadsheets allow is
+        // none (General).
+        std::unordered_map<int, std::string_view> custom;
         for (pugi::xml_node f = child(child(styleSheet, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
-            if (localName(f.name()) == "numFmt") custom.emplace_back(f.attribute("numFmtId").as_int(-1), f.attribute("formatCode").value());
+            if (localName(f.name()) == "numFmt") custom[f.attribute("numFmtId").as_int(-1)] = f.attribute("formatCode").value();
         }
         for (pugi::xml_node xf = child(child(styleSheet, "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
             if (localName(xf.name()) != "xf") continue;
             const int id = xf.attribute("numFmtId").as_int(0);
             std::string code(XlsxBuiltinFormat(id));
-            for (const auto& [customId, customCode] : custom) {
-                if (customId == id) code = customCode;
-            }
-            if (code == "General") code.clear();
+            if (const auto found = custom.find(id); found != custom.end()) code = found->second;
+            if (code == "General" || TooLongForAFormat(code)) code.clear();
             styleFormats.push_back(std::move(code));
         }
     }

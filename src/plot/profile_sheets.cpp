@@ -29,6 +29,9 @@ constexpr double kPviBand = 30;
 constexpr double kBottom = 30;
 constexpr int kMostSheets = 1000;
 
+// The most grid lines and labels along one axis of a sheet; a wider drawing gets a wider step.
+constexpr double kMostTicks = 5000;
+
 constexpr double kText = 2.5;       // mm, labels
 constexpr double kSmallText = 2.0;  // mm, PVI figures and station elevations
 
@@ -38,6 +41,24 @@ void Validate(const ProfileSheetOptions& o) {
     }
     if (o.sheetWidth <= kLeft + kRight + 10 || o.sheetHeight <= kTitle + kPviBand + kBottom + 10)
         throw Error("纵断面图的图纸太小");
+}
+
+// The multiples of a tick step from `from` to `to`, counted in whole steps: a double that is stepped on
+// stops advancing once the step falls below the spacing of doubles there. The step widens (1, 2, 5 times
+// a power of ten) until there are at most kMostTicks of them; no ticks for a range that is not finite.
+struct Ticks {
+    double first = 0;
+    double step = 1;
+    int count = 0;
+};
+
+Ticks TicksOver(double from, double to, double step) {
+    if (!std::isfinite(from) || !std::isfinite(to) || !(from <= to) || !(step > 0) || !std::isfinite(step)) return {};
+    step = std::max(step, NiceStep((to - from) / kMostTicks));
+    const double first = std::ceil(from / step - 1e-9);
+    const double last = std::floor(to / step + 1e-9);
+    if (!(first <= last)) return {first * step, step, 0};
+    return {first * step, step, static_cast<int>(std::min(last - first + 1, kMostTicks + 1))};
 }
 
 }  // namespace
@@ -120,7 +141,9 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
     // Grid and axes.
     painter.setFont(FontOf(paper, kText));
     const QFontMetricsF metrics(painter.font());
-    for (double z = datum; z <= zTop + 1e-9; z += zStep) {
+    const Ticks zTicks = TicksOver(datum, zTop, zStep);
+    for (int i = 0; i < zTicks.count; ++i) {
+        const double z = zTicks.first + zTicks.step * i;
         const double y = yOf(z);
         painter.setPen(PenOf(paper, QColor(215, 215, 215), 0.1));
         painter.drawLine(paper.at(areaLeft, y), paper.at(areaRight, y));
@@ -131,7 +154,9 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
                          text);
     }
     const double cStep = NiceStep(20 * hs / 1000.0);  // a chainage label at least every 2 cm
-    for (double c = std::ceil(sheet.from / cStep) * cStep; c <= sheet.to + 1e-9; c += cStep) {
+    const Ticks cTicks = TicksOver(sheet.from, sheet.to, cStep);
+    for (int i = 0; i < cTicks.count; ++i) {
+        const double c = cTicks.first + cTicks.step * i;
         const double x = xOf(c);
         painter.setPen(PenOf(paper, QColor(215, 215, 215), 0.1));
         painter.drawLine(paper.at(x, areaTop), paper.at(x, areaBottom));

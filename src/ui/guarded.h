@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -18,6 +19,11 @@ template <typename Handler>
 void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept {
     try {
         std::forward<Handler>(handler)();
+    } catch (const std::bad_alloc&) {
+        try {
+            dialogs.errorReport(parent, QStringLiteral("内存不足，操作未能完成（请减少一次处理的数据，或关闭其他程序后再试）"));
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         try {
             dialogs.errorReport(parent, QString::fromUtf8(e.what()));

@@ -112,6 +112,15 @@ std::string firstSection(std::string_view code) {
     return out;
 }
 
+// Over kMostFormatCode characters of UTF-8 (each counted by its first byte).
+bool tooLong(std::string_view code) {
+    if (code.size() <= kMostFormatCode) return false;
+    if (code.size() > 4 * kMostFormatCode) return true;
+    std::size_t characters = 0;
+    for (const char c : code) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return characters > kMostFormatCode;
+}
+
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // A piece of a date format: a run of one letter (yyyy, m, dd, hh, ss), AM/PM, or literal text.
@@ -364,6 +373,7 @@ std::optional<TypedDate> ParseDateText(std::string_view text) {
 }
 
 bool IsDateFormat(std::string_view code) {
+    if (tooLong(code)) return false;
     const std::string section = firstSection(code);
     for (const Token& t : dateTokens(section)) {
         if (t.letter == 'y' || t.letter == 'd' || t.letter == 'h' || t.letter == 's') return true;
@@ -372,6 +382,7 @@ bool IsDateFormat(std::string_view code) {
 }
 
 bool ShowsDay(std::string_view code) {
+    if (tooLong(code)) return false;
     const std::string section = firstSection(code);
     for (const Token& t : dateTokens(section)) {
         if (t.letter == 'y' || t.letter == 'd') return true;
@@ -380,7 +391,7 @@ bool ShowsDay(std::string_view code) {
 }
 
 std::optional<std::string> FormatNumber(double value, std::string_view code) {
-    if (code.empty() || code == "General" || code == "@") return std::nullopt;
+    if (code.empty() || code == "General" || code == "@" || tooLong(code)) return std::nullopt;
     const std::string section = firstSection(code);
     if (IsDateFormat(section)) return formatDate(value, section);
     return formatDecimal(value, section);

@@ -18,6 +18,10 @@ struct TypedDate {
 };
 [[nodiscard]] std::optional<TypedDate> ParseDateText(std::string_view text);
 
+// The longest format code, in characters, that is a format (spreadsheets refuse longer ones): a longer
+// code shows no date, no decimals, nothing but the number as it is, and costs no more than its length.
+inline constexpr std::size_t kMostFormatCode = 255;
+
 // True when a number format shows a date or a time (it has y, d, h or s outside quotes).
 [[nodiscard]] bool IsDateFormat(std::string_view code);
 // True when it shows the day (y or d), not only a time of day.
@@ -26,7 +30,7 @@ struct TypedDate {
 // A number as a format shows it: dates and times (y m d h s, AM/PM), fixed decimals ("0.000"), thousands
 // separators ("#,##0.00"), percentages ("0.00%") and literal text around them. Excel's built-in m/d/yy
 // dates show as yyyy-mm-dd. None when the format cannot show the number (a date out of range, General,
-// "@"): the number is then shown as it is.
+// "@", a code over kMostFormatCode characters): the number is then shown as it is.
 [[nodiscard]] std::optional<std::string> FormatNumber(double value, std::string_view code);
 
 // The text a date cell is edited as: yyyy-mm-dd, with hh:mm (or hh:mm:ss) when it has a time of day.

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,65 @@ TEST_F(DesignCommands, RefusalsAndUsage) {
     EXPECT_EQ(calc({"jd", jd.string(), "--start", "K1+"}).status, 2);
     EXPECT_EQ(calc({"jd", (folder / "missing.csv").string()}).status, 1);
     EXPECT_EQ(calc({"check", "--help"}).status, 0);
+}
+
+TEST_F(DesignCommands, JdRefusesWhatTheElementTablesRefuseNamingTheJd) {
+    const char* const header = "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n";
+    const struct {
+        const char* what;
+        std::string rows;
+        std::string start;
+        const char* says;  // empty: accepted, and its element table passes check
+    } cases[] = {
+        // 12,000 km of line: the straight to the end point ends past 10,000 km.
+        {"too long", "起点,0,0\nJD1,6000000,10,100\n终点,12000000,0\n", "0", "终点：终点桩号"},
+        // Its curve already ends past 10,000 km.
+        {"started too far", "起点,0,0\nJD1,600,10,100\n终点,1200,0\n", "9999900", "JD1：终点桩号"},
+        // A curve of over 100 km at a JD: refused by the curve table itself, named by the JD.
+        {"a long arc", "起点,0,0\nJD1,600000,600000,100000\n终点,1200000,0\n", "0", "JD1：圆曲线长"},
+        {"within", "起点,0,0\nJD1,6000,6000,1000,1500,0\n终点,12000,0\n", "9900000", ""},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder / "jd.csv";
+        test::WriteBytes(file, header + c.rows);
+        const auto elements = folder / "elements.csv";
+        test::WriteBytes(elements, "old");
+        const Output table = calc({"jd", file.string(), "--start", c.start});
+        const Output written = calc({"jd", file.string(), "--start", c.start, "--elements", "-o", elements.string()});
+        if (*c.says == '\0') {
+            EXPECT_EQ(table.status, 0) << c.what << table.err;
+            ASSERT_EQ(written.status, 0) << c.what << written.err;
+            const Output check = calc({"check", "--alignment", elements.string()});
+            EXPECT_NE(check.status, 2) << c.what;
+            EXPECT_EQ(check.err.find("超出"), std::string::npos) << c.what << check.err;
+            continue;
+        }
+        for (const Output* o : {&table, &written}) {
+            EXPECT_EQ(o->status, 1) << c.what;
+            EXPECT_NE(o->err.find(c.says), std::string::npos) << c.what << "\n" << o->err;
+        }
+        EXPECT_EQ(table.out, "") << c.what;
+        EXPECT_EQ(test::ReadBytes(elements), "old") << c.what;
+    }
+}
+
+TEST_F(DesignCommands, ABlankLineInsideTheJdTableIsNamedNotTakenForItsEnd) {
+    test::WriteBytes(folder / "gap.csv", "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
+                                         "起点,0,0\nJD1,600,600,100\nJD2,1200,0,100\n\nJD3,1800,600,100\n终点,2400,0\n");
+    const Output o = calc({"jd", (folder / "gap.csv").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("第5行是空行"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("半径"), std::string::npos) << o.err;
+}
+
+TEST(FerolinCalcErrors, RunningOutOfMemoryIsSaidInWords) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    const std::vector<cli::ExtraCommand> extra = {
+        {"hungry", {}, [](const cli::Arguments&, cli::Streams) -> int { throw std::bad_alloc(); }, "", "", {}}};
+    EXPECT_EQ(cli::RunFerolinCalc({"hungry"}, {in, out, err}, extra), 1);
+    EXPECT_NE(err.str().find("内存不足"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("bad_alloc"), std::string::npos) << err.str();
 }
 
 TEST_F(DesignCommands, CheckMarksATypedErrorAndExitsWithOne) {

@@ -13,6 +13,7 @@
 #include "core/alignment/example_alignment.h"
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
+#include "io/gbk.h"
 #include "io/table_file.h"
 #include "support/exec_ferolin_calc.h"
 #include "support/temp_folder.h"
@@ -55,10 +56,64 @@ TEST(FerolinCalcLandXml, TablesGoOutAndComeBackThroughTheCommands) {
     LoadTableFile(pvis, backProfile);
     EXPECT_EQ(CountPvis(pvis), CountPvis(ExampleProfileTable()));
 
-    // Without -o the table goes to standard output, in the table-file format.
+    // Without -o the table goes to standard output in the table-file format, as UTF-8 like every other
+    // command's output there.
     const Outcome toStdout = run({"from-landxml", xml.string()});
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
-    EXPECT_EQ(toStdout.out, ReadBytes(back));
+    EXPECT_EQ(toStdout.out, GbkToUtf8(ReadBytes(back)).value_or("(not GBK)"));
+}
+
+TEST(FerolinCalcLandXml, EndsThatMissTheFilesAreImportedOnlyOnTheUsersWord) {
+    TempFolder folder;
+    const auto xml = folder / "gap.xml";
+    // 15 m of line between points 10 m apart.
+    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line name=\"L1\" length=\"15\">"
+                    "<Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment></Alignments></LandXML>");
+    const auto table = folder / "t.txt";
+    WriteBytes(table, "old");
+    const Outcome refused = run({"from-landxml", xml.string(), "-o", table.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("5000 mm"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--accept-gaps"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadBytes(table), "old");
+    const Outcome accepted = run({"from-landxml", xml.string(), "-o", table.string(), "--accept-gaps"});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_NE(accepted.err.find("L1"), std::string::npos) << accepted.err;
+    EXPECT_NE(ReadBytes(table), "old");
+}
+
+TEST(FerolinCalcLandXml, NamesXmlCannotHoldOrATerminalWouldObeyAreNotPassedOn) {
+    TempFolder folder;
+    // U+FFFE and U+FFFF are not characters XML may hold, even as references.
+    for (const char* bad : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+        // No GBK file holds them: the table is a UTF-8 file with its byte-order mark, as spreadsheets write.
+        const auto alignment = folder / "al.csv";
+        SaveTableFile(ExampleElementTable(), alignment);
+        std::string text = GbkToUtf8(ReadBytes(alignment)).value();
+        const std::string note = ExampleElementTable().cell(2, 0);
+        text.insert(text.find(note, text.find(ExampleElementTable().cell(1, 0)) + 1) + note.size(), bad);
+        WriteBytes(alignment, "\xEF\xBB\xBF" + text);
+        const auto xml = folder / "out.xml";
+        WriteBytes(xml, "old");
+        const Outcome r = run({"to-landxml", "--alignment", alignment.string(), "-o", xml.string()});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("XML"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("第3行"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(xml), "old");
+    }
+
+    // An escape character in a name reaches neither the terminal nor the table raw.
+    const auto xml = folder / "esc.xml";
+    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\x1B[2J\"><CoordGeom>"
+                    "<Line name=\"L\x1B]0;x\x07\"><Start>0 0</Start><End>100 0</End></Line>"
+                    "</CoordGeom></Alignment></Alignments></LandXML>");
+    const Outcome r = run({"from-landxml", xml.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("L\\x1B]0;x\\x07"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("曲线说明"), std::string::npos) << r.out;  // the header, in UTF-8
 }
 
 TEST(FerolinCalcLandXml, FailuresWriteNothing) {

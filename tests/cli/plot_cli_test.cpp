@@ -107,5 +107,22 @@ TEST(FerolinCalcProfilePlot, PngAndRefusals) {
     EXPECT_EQ(ReadBytes(kept), "old");  // a refused plot leaves the file
 }
 
+TEST(FerolinCalcProfilePlot, AnElevationBeyondTheLimitIsRefusedNamingItsLine) {
+    TempFolder folder;
+    TextTable table = ExampleProfileTable();
+    table.setCell(1, 5, "1e17");
+    const auto file = folder / "high.ini";
+    SaveTableFile(table, file);
+    for (const char* name : {"kept.pdf", "kept.png", "kept.svg"}) {
+        const auto kept = folder / name;
+        test::WriteBytes(kept, "old");
+        const Outcome o = run({"profile-plot", "--profile", file.string(), "-o", kept.string()});
+        EXPECT_EQ(o.status, 1) << name << o.err;
+        EXPECT_NE(o.err.find("第2行"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("超出±10000米"), std::string::npos) << o.err;
+        EXPECT_EQ(ReadBytes(kept), "old");
+    }
+}
+
 }  // namespace
 }  // namespace ferolin

@@ -145,5 +145,102 @@ TEST(FerolinCalcTunnelScan, RefusesBadOptionsAndKeepsTheOldReport) {
     EXPECT_EQ(run({"tunnel-scan", points.string(), "-o", points.string()}).status, 2);
 }
 
+TEST(FerolinCalcTunnelScan, APointFileWithNothingToReportLeavesTheOldReportAndSummary) {
+    TempFolder folder;
+    // Bytes of a program: NULs and control bytes among the text, as /bin/bash holds them.
+    std::string program = "\x7f" "ELF\x02\x01\x01";
+    for (int i = 0; i < 200000; ++i) program += static_cast<char>((i * 7919 + i / 13) % 256);
+    std::string badLines;
+    for (int i = 0; i < 500; ++i) badLines += "P" + std::to_string(i) + ",abc,1,2\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "没有点"},
+        {"a header only", "点名,X,Y,Z\n", "没有点"},
+        {"a program", program, "不是文本"},
+        {"bad lines only", badLines, "没有点"},
+        {"a point off the route", "far,0,0,0\n", "没有断面"},
+    };
+    for (const auto& c : cases) {
+        const auto points = folder / "points.csv";
+        WriteBytes(points, c.bytes);
+        const auto report = folder / "keep.xlsx";
+        const auto summary = folder / "keep.csv";
+        WriteBytes(report, "old report");
+        WriteBytes(summary, "old summary");
+        const Outcome r = run({"tunnel-scan", points.string(), "-o", report.string(), "--summary", summary.string()});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err.substr(0, 2000);
+        EXPECT_LE(lines(r.err).size(), 102u) << c.what;
+        EXPECT_EQ(ReadBytes(report), "old report") << c.what;
+        EXPECT_EQ(ReadBytes(summary), "old summary") << c.what;
+    }
+}
+
+TEST(FerolinCalcTunnelScan, CoordinatesBeyondTheLimitsAreRefusedAsTheyAreRead) {
+    const test::ScanGenerator gen;
+    TempFolder folder;
+    const ScanPointInput good = gen.at(110, 1, 0.1, "U-1");
+    std::string file = pointLine(good, ',') + pointLine(gen.at(110, 2, 0.1, "U-2"), ',');
+    const struct {
+        double x, y, z;
+        const char* says;
+    } far[] = {{good.x, good.y, 1e300, "Z"}, {good.x, good.y, -10000.5, "Z"}, {1e9, good.y, good.z, "X"},
+               {good.x, -2e8, good.z, "Y"}};
+    for (const auto& f : far) file += pointLine({"far", 0, f.x, f.y, f.z}, ',');
+    const auto points = folder / "scan.txt";
+    WriteBytes(points, file);
+    const auto report = folder / "report.xlsx";
+    const auto summary = folder / "summary.csv";
+    const Outcome r = run({"tunnel-scan", points.string(), "-o", report.string(), "--summary", summary.string()});
+    EXPECT_EQ(r.status, 1);
+    const auto errors = lines(r.err);
+    ASSERT_EQ(errors.size(), 4u) << r.err;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(errors[static_cast<std::size_t>(i)].find("第" + std::to_string(i + 3) + "行：" + far[i].says),
+                  std::string::npos) << errors[static_cast<std::size_t>(i)];
+        EXPECT_NE(errors[static_cast<std::size_t>(i)].find("超出"), std::string::npos) << errors[static_cast<std::size_t>(i)];
+    }
+    const auto csv = lines(ReadBytes(summary));
+    ASSERT_EQ(csv.size(), 2u) << ReadBytes(summary);
+    EXPECT_TRUE(csv[1].starts_with("K0+110,110,2,")) << csv[1];  // the two points that read, and no other
+}
+
+TEST(FerolinCalcTunnelScan, AReportOfMoreThanAThousandSectionsSaysItWillBeLarge) {
+    const test::ScanGenerator gen;
+    TempFolder folder;
+    std::string file;
+    for (int i = 0; i < 1001; ++i) file += pointLine(gen.at(110, 0.5 + i * 0.01, 0.1, "S" + std::to_string(i) + "-1"), ',');
+    const auto points = folder / "scan.txt";
+    WriteBytes(points, file);
+    const auto report = folder / "report.xlsx";
+    const Outcome r = run({"tunnel-scan", points.string(), "--by-name", "-o", report.string()});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("1001个断面"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("文件较大"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_EQ(ReadBytes(report).substr(0, 2), "PK");
+}
+
+TEST(FerolinCalcTunnelScan, TheFirstHundredBadLinesAreListedThenCounted) {
+    const test::ScanGenerator gen;
+    TempFolder folder;
+    std::string file;
+    for (int i = 0; i < 250; ++i) file += "P" + std::to_string(i) + ",abc,1,2\n";
+    for (int i = 0; i < 10; ++i) file += pointLine(gen.at(110, 0.5 + i, 0.1, "U-" + std::to_string(i)), ',');
+    const auto points = folder / "scan.txt";
+    WriteBytes(points, file);
+    const auto report = folder / "report.xlsx";
+    const Outcome r = run({"tunnel-scan", points.string(), "-o", report.string()});
+    EXPECT_EQ(r.status, 1);
+    const auto errors = lines(r.err);
+    ASSERT_EQ(errors.size(), 101u) << r.err.substr(0, 2000);
+    EXPECT_NE(errors[0].find("第1行"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[99].find("第100行"), std::string::npos) << errors[99];
+    EXPECT_NE(errors[100].find("另有150个错误未列出"), std::string::npos) << errors[100];
+    EXPECT_EQ(ReadBytes(report).substr(0, 2), "PK");  // the points that read are reported
+}
+
 }  // namespace
 }  // namespace ferolin

@@ -161,19 +161,19 @@ TEST(FerolinCalcTunnelScanPdf, RefusalsAndFailedWritesKeepTheOldFiles) {
     EXPECT_NE(late.err.find("已写出"), std::string::npos) << late.err;
     EXPECT_NE(ReadBytes(report), "old");
 
-    // No section at all: the PDF says so on its one page, and no PNG can be made (the old one stays).
+    // No point at all: nothing to report, so nothing is written; the old report, PDF and PNG stay.
     const auto empty = folder / "empty.csv";
     WriteBytes(empty, "P1,abc,1,2\n");
     WriteBytes(png, "old png");
+    WriteBytes(pdf, "old pdf");
+    WriteBytes(report, "old report");
     const Outcome none = run({"tunnel-scan", empty.string(), "-o", report.string(), "--pdf", pdf.string(),
                               "--png-section", "110", "--png", png.string()});
     EXPECT_EQ(none.status, 1) << none.err;
-    EXPECT_NE(none.err.find("没有断面"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("没有点"), std::string::npos) << none.err;
     EXPECT_EQ(ReadBytes(png), "old png");
-    EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
-    if (const auto info = Output("/usr/bin/pdfinfo", "'" + pdf.string() + "'")) {
-        EXPECT_NE(info->find("Pages:           1"), std::string::npos) << *info;
-    }
+    EXPECT_EQ(ReadBytes(pdf), "old pdf");
+    EXPECT_EQ(ReadBytes(report), "old report");
 }
 
 }  // namespace

@@ -171,5 +171,28 @@ TEST(PlanDrawing, RefusesWhatCannotBeDrawn) {
     EXPECT_THROW((void)DrawPlan({{"", 0, 1e5, 3000, 5000, 0, "无", 0, 0}}, tiny), Error);
 }
 
+// The marks stay in proportion to what they mark: one 10,000 km straight does not become half a million
+// ticks at the default spacing, but is drawn at a spacing that suits it.
+TEST(PlanDrawing, TicksAndLabelsAreBoundedByTheElementsTheyMark) {
+    const ElementList straight{{"", 0, 1e7, 3000, 5000, 0, "无", 0, 0}};
+    try {
+        (void)DrawPlan(straight, {});
+        ADD_FAILURE() << "drawn";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("桩号刻度间距太小"), std::string::npos) << e.what();
+    }
+    PlanOptions wide;
+    wide.tickInterval = 1000;
+    wide.labelInterval = 10000;
+    const PlanDrawing plan = DrawPlan(straight, wide);
+    const auto ticks = std::count_if(plan.lines.begin(), plan.lines.end(),
+                                     [](const PlanLine& l) { return l.layer == kPlanTickLayer; });
+    EXPECT_EQ(ticks, 10001);
+    // A long alignment of many elements keeps its default spacing: 2,000 straights of 1 km (100,000 ticks).
+    ElementList many;
+    for (int i = 0; i < 2000; ++i) many.push_back({"", i * 1000.0, (i + 1) * 1000.0, 3000 + i * 1000.0, 5000, 0, "无", 0, 0});
+    EXPECT_NO_THROW((void)DrawPlan(many, {}));
+}
+
 }  // namespace
 }  // namespace ferolin

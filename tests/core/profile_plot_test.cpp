@@ -1,5 +1,6 @@
 // The profile drawing: what is drawn, checked against the vertical curves worked by hand.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "core/profile/profile_plot.h"
+#include "core/table_problems.h"
 
 namespace ferolin {
 namespace {
@@ -84,6 +86,39 @@ TEST(ProfilePlot, ATableThatCannotBeDrawnIsRefused) {
     TextTable bad = ExampleProfileTable();
     bad.setCell(2, 5, "abc");
     EXPECT_THROW((void)BuildProfilePlot(bad, {}), ConversionError);
+}
+
+TEST(ProfilePlot, APviBeyondTheLimitsIsRefusedNamingItsRow) {
+    // Row 2 of the table is line 3 of its file. The example's second PVI has grades -4 % and +3 %: a radius
+    // of 1e300 puts its curve's ends far beyond any chainage.
+    const struct {
+        int column;
+        const char* text;
+        const char* reason;  // empty: accepted
+    } cases[] = {
+        {5, "1e17", "高程"},    {5, "-1e300", "高程"},    {5, "10000.5", "高程"}, {5, "10000", ""},
+        {5, "-10000", ""},      {4, "2e7", "里程"},       {3, "1e300", "竖曲线起终点"}, {3, "-1e12", "竖曲线起终点"},
+    };
+    for (const auto& c : cases) {
+        TextTable table = ExampleProfileTable();
+        table.setCell(2, c.column, c.text);
+        if (c.column == 4) table.setCell(3, 4, "3e7");  // keeps the chainages rising
+        const std::optional<std::string> problem = ProfileTableProblem(table);
+        if (*c.reason == '\0') {
+            EXPECT_FALSE(problem) << c.text << ": " << problem.value_or("");
+            EXPECT_NO_THROW((void)BuildProfilePlot(table, {})) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.text;
+        EXPECT_EQ(problem->rfind("第3行：", 0), 0u) << *problem;
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+        try {
+            (void)BuildProfilePlot(table, {});
+            ADD_FAILURE() << c.text << " was drawn";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), *problem);
+        }
+    }
 }
 
 TEST(ProfilePlot, DrawingStationLabelsAndTickSteps) {

@@ -15,6 +15,7 @@
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "io/file_error.h"
+#include "io/gbk.h"
 #include "io/landxml_reader.h"
 #include "io/landxml_writer.h"
 #include "support/temp_folder.h"
@@ -722,7 +723,8 @@ TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
         const std::string xml = Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
                                      std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
                                          "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");
-        const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "u.xml");
+        // 45°30'15" runs 88 mm off the End drawn at 45°: imported on the user's word.
+        const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "u.xml", {.acceptGaps = true});
         EXPECT_NEAR(ReadElement(imported.elements, 1).StartAzimuth, c.degrees, 1e-9);
     }
 }
@@ -731,8 +733,120 @@ TEST(LandXmlReader, DirectionsThatDisagreeWithThePointsAreNoted) {
     // Directions measured counter-clockwise from east: 0 for a line that runs east (azimuth 90).
     const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
                                                  "<End>0 100</End></Line></CoordGeom></Alignment>");
-    const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "d.xml");
+    const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "d.xml", {.acceptGaps = true});
     EXPECT_TRUE(HasNote(imported, "相差90度"));
+}
+
+// Values no alignment can have, and files that contradict themselves, are refused naming the element;
+// gaps between the computed and the file's ends pass only on the user's word, listed.
+TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
+    const auto second = [](const std::string& units, const std::string& element) {
+        return Wrap(units, "<Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>10 0</End></Line>" + element +
+                               "</CoordGeom></Alignment>");
+    };
+    const std::string ddmmss =
+        "<Units><Metric linearUnit=\"meter\" angularUnit=\"decimal dd.mm.ss\" directionUnit=\"decimal dd.mm.ss\"/></Units>";
+    // A quarter circle of radius 100 from (10, 0) heading north, turning right about (10, 100).
+    const auto curve = [&](const std::string& attributes) {
+        return second(kMetricDegrees, "<Curve name=\"C1\" rot=\"cw\"" + attributes +
+                                          "><Start>10 0</Start><Center>10 100</Center><End>110 100</End></Curve>");
+    };
+    const std::vector<Refused> cases = {
+        {"dir 1e20", second(kMetricDegrees, "<Line name=\"L2\" dir=\"1e20\"><Start>10 0</Start><End>20 0</End></Line>"),
+         "第2个线元（Line“L2”）的dir“1e20”超出±720度"},
+        {"60 minutes", second(ddmmss, "<Line dir=\"0.6000\"><Start>10 0</Start><End>20 0</End></Line>"), "度分秒"},
+        {"60 seconds", second(ddmmss, "<Line dir=\"0.0060\"><Start>10 0</Start><End>20 0</End></Line>"), "度分秒"},
+        {"radius 0", curve(" radius=\"0\""), "C1”）的半径radius“0”"},
+        {"radius 1e300", curve(" radius=\"1e300\""), "C1”）的半径radius“1e300”"},
+        {"radius INF", curve(" radius=\"INF\""), "C1”）的半径radius“INF”"},
+        {"negative length", second(kMetricDegrees, "<Line name=\"L2\" length=\"-5\"><Start>10 0</Start><End>20 0</End></Line>"),
+         "L2”）的长度length为负数"},
+        {"negative curve length", curve(" radius=\"100\" length=\"-157\""), "C1”）的长度length不是正数"},
+        {"a PVI at 1e17 m",
+         Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI><PVI>50 1e17</PVI><PVI>100 0</PVI>"
+                                                 "</ProfAlign></Profile>")),
+         "纵断面第2个变坡点（PVI）的高程"},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Wrap(kMetricDegrees, LineAlignment("A")).substr(38),
+         "iso-8859-1"},
+        {"not UTF-8", Wrap(kMetricDegrees, LineAlignment("A\xB0")), "UTF-8"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            (void)ImportLandXmlFrom(c.xml, "", "bad.xml");
+            ADD_FAILURE() << "imported";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+    }
+
+    // The quarter circle with a radius that does not fit its points (the computed end is metres off), and
+    // a line 15 m long between points 10 m apart.
+    const struct {
+        const char* what;
+        std::string xml;
+    } gaps[] = {
+        {"radius 90", curve(" radius=\"90\"")},
+        {"length 15", second(kMetricDegrees, "<Line name=\"L2\" length=\"15\"><Start>10 0</Start><End>20 0</End></Line>")},
+    };
+    for (const auto& g : gaps) {
+        SCOPED_TRACE(g.what);
+        EXPECT_THROW((void)ImportLandXmlFrom(g.xml, "", "gap.xml"), LandXmlGapError);
+        const LandXmlImport accepted = ImportLandXmlFrom(g.xml, "", "gap.xml", {.acceptGaps = true});
+        EXPECT_TRUE(HasNote(accepted, "第2个线元")) << "the gap is listed";
+        EXPECT_TRUE(HasNote(accepted, "超过10 mm"));
+    }
+    // The quarter circle as drawn, with and without its radius: imported, the missing radius noted.
+    EXPECT_EQ(ReadElement(ImportLandXmlFrom(curve(" radius=\"100\""), "", "ok.xml").elements, 2).StartRadius, 100);
+    const LandXmlImport noRadius = ImportLandXmlFrom(curve(""), "", "ok.xml");
+    EXPECT_DOUBLE_EQ(ReadElement(noRadius.elements, 2).StartRadius, 100);
+    EXPECT_TRUE(HasNote(noRadius, "没有给出半径"));
+}
+
+// Only the root's Units and Alignments are parsed, within a budget of a few times their size: a file
+// padded with empty elements outside them reads as if they were not there, inside them it is refused.
+TEST(LandXmlReader, PaddingCostsNothingOutsideTheAlignmentsAndIsRefusedInside) {
+    std::string padding;
+    for (int i = 0; i < 250000; ++i) padding += "<a/>";  // a megabyte
+    const std::string outside =
+        kHeader + std::string(kMetricDegrees) + "<CgPoints>" + padding + "</CgPoints><Alignments>" + LineAlignment("A") +
+        "</Alignments><Surfaces><![CDATA[<Alignments>]]><!-- </LandXML> --></Surfaces></LandXML>";
+    const LandXmlImport imported = ImportLandXmlFrom(outside, "", "padded.xml");
+    EXPECT_EQ(CountElements(imported.elements), 2);
+    EXPECT_EQ(ListLandXmlAlignmentsIn(outside, "padded.xml").size(), 1u);
+
+    const std::string inside = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + padding +
+                                                        "<Line><Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment>");
+    try {
+        (void)ImportLandXmlFrom(inside, "", "padded.xml");
+        ADD_FAILURE() << "imported";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("上限"), std::string::npos) << e.what();
+    }
+    // A broken file is still named at the byte where it breaks, counted in the whole file.
+    // The markup balances, so only the Alignments are parsed; the error is found there.
+    const std::string broken = kHeader + std::string("<CgPoints>") + padding.substr(0, 4000) +
+                               "</CgPoints><Alignments><Alignment name=\"a\" =/></Alignments></LandXML>";
+    try {
+        (void)ImportLandXmlFrom(broken, "", "broken.xml");
+        ADD_FAILURE() << "imported";
+    } catch (const FileError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("不是有效的XML"), std::string::npos) << message;
+        const std::size_t at = message.find("（第") + std::string("（第").size();
+        const std::size_t offset = std::stoul(message.substr(at, message.find("字节", at) - at));
+        EXPECT_GT(offset, broken.find("<Alignments>")) << message;
+        EXPECT_LT(offset, broken.find("</Alignments>")) << message;
+    }
+}
+
+// A file declaring GBK is read as GBK: its names arrive as the characters they are.
+TEST(LandXmlReader, AFileDeclaringGbkIsReadAsGbk) {
+    const std::string utf8 = Wrap(kMetricDegrees, LineAlignment("直线1"));
+    std::string xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>" + utf8.substr(utf8.find("?>") + 2);
+    xml = Utf8ToGbk(xml).value();
+    const LandXmlImport imported = ImportLandXmlFrom(xml, "", "gbk.xml");
+    EXPECT_EQ(imported.name, "直线1");
 }
 
 }  // namespace

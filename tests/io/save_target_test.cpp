@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -175,6 +176,29 @@ TEST(SaveTarget, AFolderIsRefusedWithAClearMessageDirectlyAndThroughALink) {
         EXPECT_TRUE(std::filesystem::is_directory(sub));
         EXPECT_TRUE(std::filesystem::is_empty(sub));
     }
+}
+
+// Temporary files of saves whose process was killed outright are removed by the next save into their
+// folder; those of a process that still runs, and other files, stay.
+TEST(SaveTarget, TemporaryFilesOfKilledSavesAreRemovedByTheNextSave) {
+    test::TempFolder folder;
+    // A process number that no process has any more: a child that has ended and been waited for.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto left = folder / (".ferolin-" + std::to_string(child) + "-0.tmp");
+    const auto running = folder / (".ferolin-" + std::to_string(::getppid()) + "-3.tmp");
+    const auto other = folder / ".ferolin-notes.tmp";
+    for (const auto& f : {left, running, other}) test::WriteBytes(f, std::string(1000, 'x'));
+    ReplacementFile file(folder / "report.csv");
+    file.write("new");
+    file.commit();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(test::ReadBytes(folder / "report.csv"), "new");
 }
 
 }  // namespace

@@ -287,6 +287,91 @@ int PatchZipField(std::string& bytes, const std::string& name, ZipField field,
     return patched;
 }
 
+// Shared texts and styles are counted on their bytes and refused, naming the part, before a tree that would
+// take gigabytes is built; a format code longer than spreadsheets allow is read as none.
+TEST(XlsxReader, SharedStringsAndStylesAreCountedBeforeTheyAreParsed) {
+    TempFolder folder;
+    const std::string sheet = R"(<row r="1"><c r="A1" s="1"><v>1.5</v></c></row>)";
+    const auto withStyles = [&](const std::string& styles, const std::string& sharedStrings = {}) {
+        auto parts = MinimalWorkbook(sheet, sharedStrings);
+        parts.push_back({"xl/styles.xml", R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                                              styles + "</styleSheet>"});
+        return StoredZip(parts);
+    };
+    std::string manyTexts;
+    std::string manyStyles = "<cellXfs>";
+    for (int i = 0; i < 10'000'000; ++i) manyTexts += "<si/>";
+    for (int i = 0; i < 10'000'000; ++i) manyStyles += "<xf/>";
+    manyStyles += "</cellXfs>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* part;
+    } refused[] = {
+        {"texts.xlsx", withStyles("", manyTexts), "sharedStrings.xml"},
+        {"styles.xlsx", withStyles(manyStyles), "styles.xml"},
+    };
+    for (const auto& c : refused) {
+        const auto file = folder / c.name;
+        WriteBytes(file, c.bytes);
+        try {
+            (void)ReadXlsxFile(file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.name), std::string::npos) << message;
+            EXPECT_NE(message.find(c.part), std::string::npos) << message;
+            EXPECT_NE(message.find("上限"), std::string::npos) << message;
+        }
+    }
+
+    const std::string longCode = "0.00\"" + std::string(300, 'x') + "\"";
+    const struct {
+        std::string code;
+        std::string format;
+    } formats[] = {{"0.000", "0.000"}, {longCode, ""}};
+    for (const auto& f : formats) {
+        const auto file = folder / "format.xlsx";
+        std::string quoted;
+        for (const char ch : f.code) quoted += ch == '"' ? std::string("&quot;") : std::string(1, ch);
+        WriteBytes(file, withStyles(R"(<numFmts><numFmt numFmtId="164" formatCode=")" + quoted +
+                                    R"("/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs>)"));
+        const XlsxContent content = ReadXlsxFile(file);
+        ASSERT_EQ(content.cells.size(), 1u);
+        EXPECT_EQ(content.cells[0].format, f.format) << f.code.size();
+    }
+}
+
+// Each damaged file is refused for what is wrong with it: not as a missing file, not with a blank number.
+TEST(XlsxReader, MessagesNameTheRealProblem) {
+    TempFolder folder;
+    auto huge = MinimalWorkbook(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    huge[2].claimedSize = 0xFFFFFFFFu;
+    std::string rows;
+    for (int i = 0; i < 1048577; ++i) rows += "<row/>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"huge.xlsx", StoredZip(huge), "损坏"},
+        {"rows.xlsx", StoredZip(MinimalWorkbook(rows)), "第1048577行"},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder / c.name;
+        WriteBytes(file, c.bytes);
+        try {
+            (void)ReadXlsxFile(file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            EXPECT_EQ(message.find("不存在"), std::string::npos) << message;
+            EXPECT_EQ(message.find("第行"), std::string::npos) << message;
+        }
+    }
+}
+
 // A deflated part whose directory claims far more than its bytes can unpack to (deflate packs at most
 // about 1032 bytes into one): refused at once, without reserving the claim.
 TEST(XlsxReader, ADeflatedPartClaimingMoreThanItCanHoldIsRefused) {

@@ -1,12 +1,15 @@
 #include "io/xlsx_writer.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "io/file_error.h"
+#include "io/scan_report_file.h"
 #include "io/xlsx_reader.h"
 #include "support/openpyxl_reader.h"
 #include "support/python_checker.h"
@@ -199,6 +202,41 @@ TEST(XlsxWriter, SheetNamesAreMadeValid) {
         {"断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面", "断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断"},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(XlsxSheetName(text), name) << text;
+}
+
+// A section of more points than a sheet holds goes on over as many sheets as it needs, every point once
+// and in order (a sheet of three points stands for the worksheet's million rows).
+TEST(ScanReportFile, ASectionOfMorePointsThanASheetHoldsGoesOnOverSeveralSheets) {
+    test::TempFolder folder;
+    ScanReport report;
+    for (const auto& [label, count] : {std::pair{"K0+110", 7}, std::pair{"K0+115", 3}, std::pair{"K0+120", 0}}) {
+        ScanSection& s = report.sections.emplace_back();
+        s.label = label;
+        for (int i = 0; i < count; ++i) {
+            ScanPoint& p = s.points.emplace_back();
+            p.name = std::string(label) + "-" + std::to_string(i + 1);
+        }
+    }
+    const auto file = folder / "report.xlsx";
+    WriteScanReportXlsx(file, report, {}, 3);
+    std::vector<std::string> sheets;
+    std::vector<std::vector<std::string>> names;
+    ReadXlsxSheets(file, {[&](int, const std::string& name) {
+                              sheets.push_back(name);
+                              names.emplace_back();
+                              return true;
+                          },
+                          [&](int index, XlsxPlacedCell& c) {
+                              if (c.column == 1 && c.row > 1) names[static_cast<std::size_t>(index)].push_back(c.cell.text);
+                          }});
+    const std::vector<std::string> expected = {"汇总", "K0+110", "K0+110(续2)", "K0+110(续3)", "K0+115", "K0+120", "选项"};
+    EXPECT_EQ(sheets, expected);
+    ASSERT_EQ(names.size(), expected.size());
+    EXPECT_EQ(names[1], (std::vector<std::string>{"K0+110-1", "K0+110-2", "K0+110-3"}));
+    EXPECT_EQ(names[2], (std::vector<std::string>{"K0+110-4", "K0+110-5", "K0+110-6"}));
+    EXPECT_EQ(names[3], (std::vector<std::string>{"K0+110-7"}));
+    EXPECT_EQ(names[4].size(), 3u);
+    EXPECT_TRUE(names[5].empty());
 }
 
 }  // namespace

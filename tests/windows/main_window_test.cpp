@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "core/alignment/example_alignment.h"
@@ -561,6 +563,17 @@ TEST(Guarded, ShowsAnUncaughtFailureInTheErrorReport) {
     const Texts shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], QString::fromUtf8(ConversionError("abc").what()));
+    dialogs.expectAllUsed();
+}
+
+TEST(Guarded, RunningOutOfMemoryIsSaidInWords) {
+    test::ScriptedDialogs dialogs;
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &button, Guarded(dialogs, &button, [] { throw std::bad_alloc(); }));
+    button.click();
+    const Texts shown = dialogs.takeTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("内存不足"))) << shown[0].toStdString();
     dialogs.expectAllUsed();
 }
 

@@ -266,33 +266,30 @@ Layout layOut(const IntersectionTable& points, double startChainage) {
     return l;
 }
 
-void addElement(TextTable& t, const std::string& note, double start, double end, Vec at, double azimuth,
-                const char* turn, double startRadius, double endRadius) {
-    t.appendRow();
-    const int row = t.rowCount() - 1;
-    const std::vector<std::string> cells = {note,
-                                            NumberToExactText(start),
-                                            NumberToExactText(end),
-                                            NumberToExactText(at.x),
-                                            NumberToExactText(at.y),
-                                            NumberToExactText(degrees0to360(azimuth)),
-                                            turn,
-                                            NumberToExactText(startRadius),
-                                            NumberToExactText(endRadius)};
-    for (int c = 0; c < kElementColumns; ++c) t.setCell(row, c, cells[static_cast<std::size_t>(c)]);
-}
+// One element of the alignment as the element table holds it, with the point it belongs to: the JD of a
+// curve's parts and of the straight leading to it, the end point for the last straight.
+struct LaidElement {
+    std::string point;
+    Tinput element;
+};
 
-bool isBlank(const std::string& s) { return s.empty() || s == " "; }
-
-}  // namespace
-
-CurveTable ComputeCurveTable(const IntersectionTable& points, double startChainage) {
-    return layOut(points, startChainage).table;
-}
-
-TextTable ElementTableFromIntersections(const IntersectionTable& points, double startChainage) {
-    const Layout l = layOut(points, startChainage);
-    TextTable t = TableWithRows(ElementHeaders(), {});
+// The elements of a layout in order (elements of zero length left out).
+std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layout& l) {
+    std::vector<LaidElement> out;
+    const auto add = [&](const std::string& point, const std::string& note, double start, double end, Vec at,
+                         double azimuth, const char* turn, double startRadius, double endRadius) {
+        Tinput e;
+        e.Note = note;
+        e.StartChainage = start;
+        e.EndChainage = end;
+        e.StartX = at.x;
+        e.StartY = at.y;
+        e.StartAzimuth = degrees0to360(azimuth);
+        e.TurnSide = turn;
+        e.StartRadius = startRadius;
+        e.EndRadius = endRadius;
+        out.push_back({point, std::move(e)});
+    };
     double chainage = l.table.StartChainage;
     Vec from = l.start;
     std::string fromName = pointName(points, 0);
@@ -301,20 +298,63 @@ TextTable ElementTableFromIntersections(const IntersectionTable& points, double 
         const CurveRow& r = l.table.Rows[k];
         const char* turn = r.TurnsLeft ? "左" : "右";
         if (r.StraightBefore >= kShortestElement) {
-            addElement(t, fromName + "—" + r.Name + " 直线", chainage, r.ZH, from, c.in, "无", 0, 0);
+            add(r.Name, fromName + "—" + r.Name + " 直线", chainage, r.ZH, from, c.in, "无", 0, 0);
         }
-        if (c.ls1 > 0) addElement(t, r.Name + " 第一缓和曲线", r.ZH, r.HY, c.zh, c.in, turn, 0, c.radius);
+        if (c.ls1 > 0) add(r.Name, r.Name + " 第一缓和曲线", r.ZH, r.HY, c.zh, c.in, turn, 0, c.radius);
         if (c.arc > 0) {
-            addElement(t, r.Name + " 圆曲线", r.HY, r.YH, c.hy, c.in + c.side * c.beta1, turn, c.radius, c.radius);
+            add(r.Name, r.Name + " 圆曲线", r.HY, r.YH, c.hy, c.in + c.side * c.beta1, turn, c.radius, c.radius);
         }
-        if (c.ls2 > 0) addElement(t, r.Name + " 第二缓和曲线", r.YH, r.HZ, c.yh, c.out - c.side * c.beta2, turn, c.radius, 0);
+        if (c.ls2 > 0) {
+            add(r.Name, r.Name + " 第二缓和曲线", r.YH, r.HZ, c.yh, c.out - c.side * c.beta2, turn, c.radius, 0);
+        }
         chainage = r.HZ;
         from = c.hz;
         fromName = r.Name;
     }
     if (l.table.StraightAfter >= kShortestElement) {
-        addElement(t, fromName + "—" + pointName(points, points.size() - 1) + " 直线", chainage, l.table.EndChainage,
-                   from, l.curves.back().out, "无", 0, 0);
+        const std::string end = pointName(points, points.size() - 1);
+        add(end, fromName + "—" + end + " 直线", chainage, l.table.EndChainage, from, l.curves.back().out, "无", 0, 0);
+    }
+    return out;
+}
+
+// The layout of the points, refused where one of its elements breaks the limits every element table is
+// read with (a table jd writes is one every other command reads): named by the element's point.
+std::vector<LaidElement> checkedElements(const IntersectionTable& points, const Layout& l) {
+    std::vector<LaidElement> elements = elementsOf(points, l);
+    for (const LaidElement& e : elements) {
+        if (auto reason = ElementLimitViolation(e.element)) throw IntersectionError(e.point, *reason);
+    }
+    return elements;
+}
+
+bool isBlank(const std::string& s) { return s.empty() || s == " "; }
+
+}  // namespace
+
+CurveTable ComputeCurveTable(const IntersectionTable& points, double startChainage) {
+    Layout l = layOut(points, startChainage);
+    (void)checkedElements(points, l);
+    return std::move(l.table);
+}
+
+TextTable ElementTableFromIntersections(const IntersectionTable& points, double startChainage) {
+    const Layout l = layOut(points, startChainage);
+    TextTable t = TableWithRows(ElementHeaders(), {});
+    for (const LaidElement& laid : checkedElements(points, l)) {
+        const Tinput& e = laid.element;
+        t.appendRow();
+        const int row = t.rowCount() - 1;
+        const std::vector<std::string> cells = {e.Note,
+                                                NumberToExactText(e.StartChainage),
+                                                NumberToExactText(e.EndChainage),
+                                                NumberToExactText(e.StartX),
+                                                NumberToExactText(e.StartY),
+                                                NumberToExactText(e.StartAzimuth),
+                                                e.TurnSide,
+                                                NumberToExactText(e.StartRadius),
+                                                NumberToExactText(e.EndRadius)};
+        for (int c = 0; c < kElementColumns; ++c) t.setCell(row, c, cells[static_cast<std::size_t>(c)]);
     }
     return t;
 }

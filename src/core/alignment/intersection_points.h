@@ -99,7 +99,9 @@ inline constexpr double kTouchingOverlap = 0.001;  // metres
 // IntersectionError naming the point for fewer than three points, a radius or spiral on the start or end
 // point, two points in one place, a deflection
 // of 0 or 180°, a radius ≤ 0 (or under 1 mm) at a JD, a negative or non-finite spiral, spirals too long for the deflection
-// (negative arc), and curves that overlap each other or the start or end point by 1 mm or more.
+// (negative arc), curves that overlap each other or the start or end point by 1 mm or more, and an element
+// beyond the limits every element table is read with (ElementLimitViolation), named by its JD (the end
+// point for the last straight).
 [[nodiscard]] CurveTable ComputeCurveTable(const IntersectionTable& points, double startChainage);
 
 // The curve table as the drawings print it: a header row, then one row of texts per JD. Chainages as the

@@ -65,14 +65,17 @@ void requireOption(bool ok, const std::string& message) {
     if (!ok) throw Error(message);
 }
 
-// The chainages at the multiples of `interval` from `first` to `last`.
-std::vector<double> multiples(double first, double last, double interval, const char* what) {
+// The chainages at the multiples of `interval` from `first` to `last`, at most `most` of them.
+std::vector<double> multiples(double first, double last, double interval, const char* what, long long most) {
     const double from = std::ceil(first / interval - 1e-9);
     const double to = std::floor(last / interval + 1e-9);
     std::vector<double> chainages;
     if (to < from) return chainages;
-    requireOption(to - from + 1 <= static_cast<double>(kMaxPlanStations),
-                  std::string(what) + "太小：全线将超过" + std::to_string(kMaxPlanStations) + "个");
+    requireOption(to - from + 1 <= static_cast<double>(most),
+                  std::string(what) + "太小：全线将超过" + std::to_string(most) + "个" +
+                      (most < kMaxPlanStations ? "（图中每个线元至多" + std::to_string(kPlanStationsPerElement) +
+                                                     "个），请加大间距"
+                                               : std::string()));
     chainages.reserve(static_cast<std::size_t>(to - from + 1));
     for (double k = from; k <= to; ++k) chainages.push_back(std::clamp(k * interval, first, last));
     return chainages;
@@ -218,7 +221,9 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
         return line.pointOnElement(index, chainage);
     };
 
-    for (const double c : multiples(first, last, options.tickInterval, "桩号刻度间距")) {
+    const long long most = std::min(kMaxPlanStations, std::max(kMinPlanStationsBound, kPlanStationsPerElement *
+                                                                                       static_cast<long long>(elements.size())));
+    for (const double c : multiples(first, last, options.tickInterval, "桩号刻度间距", most)) {
         const auto p = pointAt(c);
         if (!p) continue;
         plan.lines.push_back(tick(*p, h, kPlanTickLayer));
@@ -228,7 +233,7 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
             plan.lines.push_back({toPlan(s.LeftX, s.LeftY), toPlan(s.RightX, s.RightY), kPlanStakeLayer});
         }
     }
-    for (const double c : multiples(first, last, options.labelInterval, "里程标注间距")) {
+    for (const double c : multiples(first, last, options.labelInterval, "里程标注间距", most)) {
         const auto p = pointAt(c);
         if (p) {
             plan.texts.push_back(sideText(options.stationing.label(c, 3, StationDecimals::UpTo), *p, -90,

@@ -93,11 +93,15 @@ struct PlanOptions {
 };
 
 // What the options may hold: intervals from 0.01 m, a chord tolerance from 0.1 mm to 1 m, a text height
-// from 0.01 to 1,000, and at most this many ticks, labels or stakes each.
+// from 0.01 to 1,000, and at most this many ticks, labels or stakes each; and, so that the marks stay in
+// proportion to what they mark (a table of one element cannot make a drawing of millions of marks), at
+// most kPlanStationsPerElement for each element, or kMinPlanStationsBound for a drawing of few elements.
 inline constexpr double kMinPlanInterval = 0.01;
 inline constexpr double kMinChordTolerance = 1e-4;
 inline constexpr double kMaxChordTolerance = 1;
 inline constexpr long long kMaxPlanStations = 2'000'000;
+inline constexpr long long kPlanStationsPerElement = 1000;
+inline constexpr long long kMinPlanStationsBound = 50'000;
 
 // The main point names where the element kind changes, and at the middle of a curve group.
 // ZH straight→spiral, HY spiral→arc, YH arc→spiral, HZ spiral→straight, ZY straight→arc, YZ arc→straight.

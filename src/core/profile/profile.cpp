@@ -35,6 +35,20 @@ Tnewinput ReadPvi(const TextTable& table, int row) {
     return p;
 }
 
+std::optional<std::string> PviLimitViolation(const Tnewinput& pvi) {
+    if (!(std::fabs(pvi.PviElevation) <= kMaxPviElevation)) {
+        return "变坡点高程" + NumberToText(pvi.PviElevation) + "米超出±10000米";
+    }
+    if (!(std::fabs(pvi.PviChainage) <= kMaxPviChainage)) {
+        return "变坡点里程" + NumberToText(pvi.PviChainage) + "超出±10000公里";
+    }
+    const CurveRange range = CurveLimits(pvi);
+    if (!(std::fabs(range.BC) <= kMaxPviChainage && std::fabs(range.EC) <= kMaxPviChainage)) {
+        return "竖曲线起终点超出±10000公里；请检查半径和坡度";
+    }
+    return std::nullopt;
+}
+
 CurveRange CurveLimits(const Tnewinput& pvi) {
     const double tangent = std::fabs((pvi.GradeBefore - pvi.GradeAfter) * pvi.Radius) / 2;
     return {pvi.PviChainage - tangent, pvi.PviChainage + tangent};

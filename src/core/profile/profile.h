@@ -41,6 +41,15 @@ struct CurveRange {
     double EC = 0;
 };
 
+// The largest PVI elevation of either sign the program draws and exchanges, metres, and the largest
+// chainage of a PVI or of its curve's ends (as the element tables' chainages).
+inline constexpr double kMaxPviElevation = 10000;
+inline constexpr double kMaxPviChainage = 1e7;
+
+// The limit a parsed PVI breaks, as a message without its row ("变坡点高程1e+17米超出±10000米"); no
+// message for a PVI within the limits.
+[[nodiscard]] std::optional<std::string> PviLimitViolation(const Tnewinput& pvi);
+
 // The header texts of row 0 (leading blanks included).
 [[nodiscard]] const std::vector<std::string>& ProfileHeaders();
 

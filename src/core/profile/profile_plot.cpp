@@ -47,7 +47,10 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
     if (count < 1) throw Error("纵断面没有变坡点");
     std::vector<Tnewinput> pvis;
     pvis.reserve(static_cast<std::size_t>(count));
-    for (int row = 1; row <= count; ++row) pvis.push_back(ReadPvi(table, row));
+    for (int row = 1; row <= count; ++row) {
+        pvis.push_back(ReadPvi(table, row));
+        if (auto limit = PviLimitViolation(pvis.back())) throw Error("第" + std::to_string(row + 1) + "行：" + *limit);
+    }
     const Profile profile(table);
 
     ProfilePlot plot;

@@ -65,8 +65,8 @@ struct ProfilePlot {
 };
 
 // Builds the drawing of a profile table. Throws ConversionError naming the row for a table whose PVI
-// rows do not parse, and Error ("纵断面没有变坡点") for a table without a PVI row, or for a stretch that
-// is empty or not finite.
+// rows do not parse, and Error ("纵断面没有变坡点") for a table without a PVI row, for a PVI beyond the
+// limits of PviLimitViolation ("第3行：变坡点高程…"), or for a stretch that is empty or not finite.
 [[nodiscard]] ProfilePlot BuildProfilePlot(const TextTable& profileTable, const ProfilePlotOptions& options);
 
 // The smallest of 1, 2, 5 times a power of ten that is at least `minimum` (> 0): tick spacings.

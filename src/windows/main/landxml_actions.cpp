@@ -89,14 +89,28 @@ void ImportLandXml(const LandXmlTarget& t) {
         alignment = read->alignments.front().name;
     }
     std::optional<LandXmlImport> result;
-    try {
-        gaugeOn();
-        result = RunOffThread([&] { return ImportLandXmlFrom(read->bytes, alignment, name); });
-        gaugeOff();
-    } catch (const FileError& e) {
-        gaugeOff();
-        t.dialogs.messageBox(t.window, QStringLiteral("错误"), QString::fromUtf8(e.what()));
-        return;
+    LandXmlImportOptions options;
+    for (;;) {
+        try {
+            gaugeOn();
+            result = RunOffThread([&] { return ImportLandXmlFrom(read->bytes, alignment, name, options); });
+            gaugeOff();
+            break;
+        } catch (const LandXmlGapError& e) {
+            // Ends that miss the file's: imported only on the user's word, with the gaps in the report.
+            gaugeOff();
+            if (options.acceptGaps ||
+                !t.dialogs.askYesNo(t.window, QStringLiteral("导入LandXML"),
+                                    QString::fromUtf8(e.what()) +
+                                        QStringLiteral("\n\n是否仍然导入（差值将列在导入说明中）？"))) {
+                return;
+            }
+            options.acceptGaps = true;
+        } catch (const FileError& e) {
+            gaugeOff();
+            t.dialogs.messageBox(t.window, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+            return;
+        }
     }
     busy.reset();
     LandXmlImport& imported = *result;

@@ -283,6 +283,8 @@ bool ScanReportDialog::runReport() {
                                        &cancel_);
             std::vector<ScanPointInput>().swap(points);
             if (report.cancelled || cancel_) return;
+            // Nothing to report writes nothing: an earlier report stays as it was.
+            if (report.sections.empty()) throw Error("点文件的点都不在任何断面内，报告没有写出");
             stage = 2;
             const std::vector<std::pair<std::string, std::string>> settings = {
                 {"点文件", pointFile.string()},
