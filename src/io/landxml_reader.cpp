@@ -1084,7 +1084,7 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
         }
         out.name = attribute(chosen, "name").value();
         AlignmentRead read = readAlignment(chosen, units);
-        checkedStations(read, chosen, out.notes, units);
+        checkedStations(read, out.notes);
         out.breaks = stationEquations(read, chosen, out.notes, units);
         out.elements = elementTable(read, out.notes, options);
         out.profile = profileTable(chosen, units, out.notes);

@@ -216,7 +216,7 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
         for (const Stationing::Break& b : breaks->breaks()) {
             out += "    <StaEquation staInternal=\"" + number(b.chainage) + "\" staBack=\"" + number(b.back.value) +
                    "\" staAhead=\"" + number(b.ahead.value) + "\"" +
-                   (b.note.empty() ? std::string() : " desc=\"" + escaped(b.note) + "\"") + "/>\n";
+                   (b.note.empty() ? std::string() : " desc=\"" + escaped(b.note, "断链备注") + "\"") + "/>\n";
         }
     }
     out += profileBody;
