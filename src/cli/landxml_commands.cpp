@@ -70,6 +70,10 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
         throw UsageError("平曲线表和竖曲线表不能写到同一个文件“" + *out + "”");
     }
     const LandXmlImport imported = ImportLandXml(file, args.value("--name").value_or(""));
+    if (profileOut && !imported.profile && !imported.profileRefusal.empty()) {
+        throw InputError("LandXML文件" + QuotedFileName(file) + "中的线路“" + imported.name + "”的纵断面未能导入（" +
+                         imported.profileRefusal + "），未写入任何文件");
+    }
     if (profileOut && !imported.profile) {
         throw InputError("LandXML文件" + QuotedFileName(file) + "中的线路“" + imported.name +
                          "”没有纵断面（Profile/ProfAlign），未写入任何文件");

@@ -26,13 +26,17 @@ namespace ferolin {
 //   its geometry (Start to End, Start to PI, the radius through Start), else the previous element's end.
 //   Each element's end computed by the program is compared with the file's End; the largest gap is noted.
 // - Stations: chainage runs continuously from the alignment's staStart; element staStart values that jump
-//   or overlap are noted, StaEquation entries are listed in a note and not applied.
+//   or overlap by more than 0.5 mm are noted (with as many decimals as show the step), StaEquation entries
+//   are listed in a note and not applied.
 // - Profile/ProfAlign with PVI, ParaCurve (length) and CircCurve (radius): one profile row per interior
 //   point, grades from consecutive points, a parabola's radius from its length and the grade change; a
 //   circular curve becomes the parabola of the same radius, with the largest elevation difference noted.
+//   A CircCurve's radius may be negative (some producers mark crests so): the grades decide crest or sag,
+//   and a negative radius on a sag is noted. A profile that cannot be read does not stop the import: the
+//   alignment is imported without it, and profileRefusal and a note say why.
 //
 // Refused, with a message naming the element: Spiral of another spiType, Chain, IrregularLine,
-// UnsymParaCurve, missing coordinates or lengths, numbers that are not finite, elements beyond the
+// UnsymParaCurve (the profile only), missing coordinates or lengths, numbers that are not finite, elements beyond the
 // limits of the element table. A DOCTYPE or an entity declaration refuses the whole file before it is
 // parsed; files over 64 MB are refused unread. Every failure throws FileError naming the file and the
 // reason; nothing is returned then, so a caller's tables stay as they were.
@@ -58,7 +62,10 @@ struct LandXmlImport {
     std::string name;
     TextTable elements;               // element table, header row included (kElementColumns)
     std::optional<TextTable> profile;  // profile table (kProfileColumns) when the alignment has a ProfAlign
+                                       // that could be read
     std::vector<std::string> notes;   // conversions and checks the user should see, in Chinese
+    std::string profileRefusal;       // why the alignment's ProfAlign was not read; empty when it was or
+                                      // there is none (a note says it too)
 };
 
 // The alignments of a LandXML file, in the file's order. Throws FileError (unreadable, too large, a
