@@ -152,6 +152,8 @@ const char* const kInverseHelp =
     "输出列: x,y,chainage,side,offset,centre_x,centre_y,elevation[,station]\n"
     "  side为左或右（沿里程增加方向看），offset为边距，centre_x、centre_y为对应中桩坐标，\n"
     "  elevation为对应中桩高程；没有垂足的点在结果各列显示“点不在线路范围内”。\n"
+    "  垂足在线元端点外2毫米以内（线元衔接处的空隙）的点取该端点，边距沿法线量取，\n"
+    "  这样的行在最后多一列note（列名行不变）：“垂足在线元端点外2毫米以内……”。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
@@ -857,6 +859,8 @@ int runInverse(const Arguments& args, Run& run) {
                 }
                 // The station of the chainage as shown, so that a point at a break reads the same in both.
                 if (breaks) row.append(",").append(breaks->label(Round3(result.Chainage)));
+                // Only a clamped foot's row has the trailing note: every other row stays as it always was.
+                if (result.Clamped) row.append(",").append(kClampedFootNote);
             }
             row.push_back('\n');
         } catch (const Error& e) {

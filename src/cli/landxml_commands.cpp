@@ -94,6 +94,10 @@ int RunFromLandXml(const Arguments& args, Streams streams) {
             throw InputError(std::string(e.what()) + "。确认无误时可加--accept-gaps导入并列出这些差值");
         }
     }();
+    if (profileOut && !imported.profile && !imported.profileRefusal.empty()) {
+        throw InputError("LandXML文件" + QuotedFileName(file) + "中的线路“" + imported.name + "”的纵断面未能导入（" +
+                         imported.profileRefusal + "），未写入任何文件");
+    }
     if (profileOut && !imported.profile) {
         throw InputError("LandXML文件" + QuotedFileName(file) + "中的线路“" + imported.name +
                          "”没有纵断面（Profile/ProfAlign），未写入任何文件");

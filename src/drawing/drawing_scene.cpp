@@ -70,6 +70,30 @@ private:
 
 namespace {
 
+// The extent of an arc: its two ends and the quadrant points (0, 90, 180, 270 degrees) it passes,
+// counter-clockwise from its start through `sweep` degrees.
+QRectF arcBounds(const DxfCircle& c, double sweep) {
+    constexpr double kRadians = M_PI / 180;
+    const auto at = [&c](double degrees) {
+        return QPointF(c.centre.x + c.radius * std::cos(degrees * kRadians),
+                       c.centre.y + c.radius * std::sin(degrees * kRadians));
+    };
+    const QPointF start = at(c.startDegrees);
+    const QPointF end = at(c.startDegrees + sweep);
+    double left = std::min(start.x(), end.x()), right = std::max(start.x(), end.x());
+    double bottom = std::min(start.y(), end.y()), top = std::max(start.y(), end.y());
+    double first = std::ceil(c.startDegrees / 90) * 90;
+    if (first == c.startDegrees) first += 90;
+    for (double q = first; q < c.startDegrees + sweep; q += 90) {
+        const QPointF p = at(q);
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        bottom = std::min(bottom, p.y());
+        top = std::max(top, p.y());
+    }
+    return QRectF(QPointF(left, bottom), QPointF(right, top));
+}
+
 class CurveItem final : public SnapItem {
 public:
     CurveItem(const DxfCircle& c, QColor colour) : colour_(colour), centre_(toQ(c.centre)) {
@@ -81,10 +105,11 @@ public:
             path_.arcMoveTo(box, -c.startDegrees);
             path_.arcTo(box, -c.startDegrees, -sweep);
             ends_ = {path_.pointAtPercent(0), path_.currentPosition()};
+            bounds_ = arcBounds(c, sweep);
         } else {
             path_.addEllipse(box);
+            bounds_ = box;
         }
-        bounds_ = box;
     }
     QRectF boundingRect() const override { return bounds_; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {

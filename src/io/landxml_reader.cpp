@@ -454,13 +454,27 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
     return out;
 }
 
+// The least step between an element's staStart and the running chainage that is reported, metres.
+constexpr double kStationStep = 0.0005;
+
+// Two numbers with three decimals, or as many more as it takes for their texts to differ.
+std::pair<std::string, std::string> differingTexts(double a, double b) {
+    for (int decimals = 3;; ++decimals) {
+        std::string ta = fmt(a, decimals);
+        std::string tb = fmt(b, decimals);
+        if (ta != tb || decimals >= 9) return {std::move(ta), std::move(tb)};
+    }
+}
+
 void checkedStations(AlignmentRead& read, std::vector<std::string>& notes) {
     double chainage = read.staStart;
     std::vector<std::string> jumps;
     for (ReadElement& e : read.elements) {
-        if (e.fileStation && std::fabs(*e.fileStation - chainage) > 1e-6) {
+        // Steps below half a millimetre are the rounding of the file's own numbers, not a jump.
+        if (e.fileStation && std::fabs(*e.fileStation - chainage) > kStationStep) {
             if (jumps.size() < 5) {
-                jumps.push_back(e.where + "的staStart为" + fmt(*e.fileStation, 3) + "，连续里程为" + fmt(chainage, 3));
+                const auto [file, continuous] = differingTexts(*e.fileStation, chainage);
+                jumps.push_back(e.where + "的staStart为" + file + "，连续里程为" + continuous);
             } else if (jumps.size() == 5) {
                 jumps.push_back("……");
             }
@@ -661,6 +675,7 @@ struct ProfilePoint {
     double size = 0;  // Para: length; Circ: radius (metres)
     std::string where;
     std::string note;  // desc or name, for the row's note
+    bool crestMarked = false;  // a CircCurve whose radius the file gives negative
 };
 
 // The largest elevation difference between a circular vertical curve of radius R at a PVI and the
@@ -739,10 +754,12 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
             const char* key = p.kind == ProfilePoint::Para ? "length" : "radius";
             const pugi::xml_attribute a = attribute(n, key);
             const auto size = parseNumber(a.value());
-            if (!a || !size || !std::isfinite(*size) || *size < 0) {
+            // A circle's radius may carry a sign: producers mark a crest with a negative one.
+            if (!a || !size || !std::isfinite(*size) || (*size < 0 && p.kind != ProfilePoint::Circ)) {
                 throw Refusal(where + "缺少有效的" + key);
             }
-            p.size = *size * units.metres;
+            p.crestMarked = *size < 0;
+            p.size = std::fabs(*size) * units.metres;
         }
         points.push_back(p);
     }
@@ -753,6 +770,8 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
     double largestCircle = -1;
     std::string circleWhere;
     int noCurve = 0;
+    int signDisagrees = 0;
+    std::string signWhere;
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         const ProfilePoint& a = points[i - 1];
         const ProfilePoint& p = points[i];
@@ -769,6 +788,10 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
             radius = p.size / change;
         } else if (p.kind == ProfilePoint::Circ && p.size > 0) {
             radius = p.size;
+            // The grades decide crest or sag; a negative radius where the grade rises is noted.
+            if (p.crestMarked && g2 > g1) {
+                if (signDisagrees++ == 0) signWhere = p.where;
+            }
             const double d = circleParabolaDifference(g1, g2, radius);
             if (d > largestCircle) {
                 largestCircle = d;
@@ -793,6 +816,10 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
     if (largestCircle >= 0) {
         notes.push_back("圆形竖曲线（CircCurve）已按同半径的抛物线导入，两者高程的最大差为" + fmt(largestCircle * 1000, 3) +
                         " mm（" + circleWhere + "）");
+    }
+    if (signDisagrees > 0) {
+        notes.push_back("纵断面有" + std::to_string(signDisagrees) + "个圆形竖曲线（CircCurve）的半径为负（凸形竖曲线的标记），"
+                        "但前后坡度是凹形（首个：" + signWhere + "），已按坡度导入为凹形竖曲线；请核对文件");
     }
     if (noCurve > 0) {
         notes.push_back("纵断面有" + std::to_string(noCurve) + "个变坡点没有竖曲线，其半径填为0");
@@ -1087,7 +1114,22 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
         checkedStations(read, out.notes);
         out.breaks = stationEquations(read, chosen, out.notes, units);
         out.elements = elementTable(read, out.notes, options);
-        out.profile = profileTable(chosen, units, out.notes);
+        // A fault in the profile leaves the alignment imported: the profile is left out and the note says why.
+        std::vector<std::string> profileNotes;
+        try {
+            out.profile = profileTable(chosen, units, profileNotes);
+            out.notes.insert(out.notes.end(), profileNotes.begin(), profileNotes.end());
+        } catch (const Refusal& r) {
+            out.profileRefusal = r.why;
+        } catch (const FileError&) {
+            throw;
+        } catch (const Error& e) {
+            out.profileRefusal = e.what();
+        }
+        if (!out.profileRefusal.empty()) {
+            out.profile.reset();
+            out.notes.push_back("纵断面未导入：" + out.profileRefusal + "；竖曲线要素表保持原样");
+        }
         return out;
     } catch (const Refusal& r) {
         throw failure(fileName, r.why);

@@ -28,7 +28,7 @@ namespace ferolin {
 //   its geometry (Start to End, Start to PI, the radius through Start), else the previous element's end.
 //   Each element's end computed by the program is compared with the file's End; the largest gap is noted.
 // - Stations: chainage runs continuously from the alignment's staStart (the internal station); element
-//   staStart values that jump or overlap are noted. StaEquation entries fill the break table: the station
+//   staStart values that jump or overlap by more than 0.5 mm are noted. StaEquation entries fill the break table: the station
 //   shown at internal station s is staAhead + (s - staInternal) of the last equation at or before s, so
 //   each equation is a row from the station reached there from behind (staBack where it agrees; a
 //   disagreement is noted) to staAhead. Equations that change no station (kilometre posts) are noted and
@@ -37,9 +37,12 @@ namespace ferolin {
 // - Profile/ProfAlign with PVI, ParaCurve (length) and CircCurve (radius): one profile row per interior
 //   point, grades from consecutive points, a parabola's radius from its length and the grade change; a
 //   circular curve becomes the parabola of the same radius, with the largest elevation difference noted.
+//   A CircCurve's radius may be negative (some producers mark crests so): the grades decide crest or sag,
+//   and a negative radius on a sag is noted. A profile that cannot be read does not stop the import: the
+//   alignment is imported without it, and profileRefusal and a note say why.
 //
 // Refused, with a message naming the element: Spiral of another spiType, Chain, IrregularLine,
-// UnsymParaCurve, missing coordinates or lengths, numbers that are not finite, a negative length, a
+// UnsymParaCurve (the profile only), missing coordinates or lengths, numbers that are not finite, a negative length, a
 // Curve radius of 0, INF or over 100,000 km, a direction beyond ±720 degrees, dd.mm.ss with 60 minutes or
 // seconds, elements beyond the limits of the element table, PVIs beyond the profile table's, and computed
 // ends that miss the file's by more than kLandXmlEndTolerance (unless accepted; LandXmlGapError). A
@@ -87,8 +90,11 @@ struct LandXmlImport {
     std::string name;
     TextTable elements;               // element table, header row included (kElementColumns)
     std::optional<TextTable> profile;  // profile table (kProfileColumns) when the alignment has a ProfAlign
+                                       // that could be read
     std::vector<std::string> notes;   // conversions and checks the user should see, in Chinese
     std::vector<ChainBreakRow> breaks;  // the break table of the StaEquation entries (none: empty)
+    std::string profileRefusal;       // why the alignment's ProfAlign was not read; empty when it was or
+                                      // there is none (a note says it too)
 };
 
 // The alignments of a LandXML file, in the file's order. Throws FileError (unreadable, too large, a

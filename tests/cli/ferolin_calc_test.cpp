@@ -314,6 +314,23 @@ TEST(FerolinCalc, InverseOfTheWindowsInitialPoint) {
               "404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n");
 }
 
+// A point 0.2 mm past the end of the example's arc, 3 m to the right: the table leaves 1.46 mm open
+// there before the next spiral's typed start, and the point lies off both normals. By both methods it is
+// taken at that end and only its row carries the note; the header and an ordinary row stay as they were.
+TEST(FerolinCalc, InverseOfAPointInAJointsStripCarriesATrailingNote) {
+    const std::string input = "404509.367198 598170.225326\n404491.729 598087.503\n";
+    for (const char* method : {"fast", "spec"}) {
+        const Result r = calc({"inverse", "--method", method}, input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out,
+                  "x,y,chainage,side,offset,centre_x,centre_y,elevation\n"
+                  "404509.367198,598170.225326,203.755,右,3,404512.326,598169.73,286.368,"
+                  "垂足在线元端点外2毫米以内（线元衔接处的空隙），已取该端点\n"
+                  "404491.729,598087.503,120,左,7,404485.53,598090.754,282.18\n")
+            << method;
+    }
+}
+
 TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
     const std::string input =
         "点号,X,Y\n"

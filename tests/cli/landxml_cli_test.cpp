@@ -116,6 +116,32 @@ TEST(FerolinCalcLandXml, NamesXmlCannotHoldOrATerminalWouldObeyAreNotPassedOn) {
     EXPECT_NE(r.out.find("曲线说明"), std::string::npos) << r.out;  // the header, in UTF-8
 }
 
+// A profile the reader refuses: the alignment alone is written, and the refusal is among the notes;
+// asked for the profile too, the command says why there is none and writes nothing.
+TEST(FerolinCalcLandXml, RefusedProfileLeavesTheAlignment) {
+    TempFolder folder;
+    const auto xml = folder / "rail.xml";
+    const auto table = folder / "t.txt";
+    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>100 0</End>"
+                    "</Line></CoordGeom><Profile><ProfAlign><PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" "
+                    "lengthOut=\"20\">50 1</UnsymParaCurve><PVI>100 0</PVI></ProfAlign></Profile></Alignment>"
+                    "</Alignments></LandXML>");
+    Outcome r = run({"from-landxml", xml.string(), "-o", table.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("纵断面未导入"), std::string::npos) << r.err;
+    TextTable elements(1, kElementColumns);
+    LoadTableFile(elements, table);
+    EXPECT_EQ(CountElements(elements), 1);
+
+    WriteBytes(table, "old");
+    r = run({"from-landxml", xml.string(), "-o", table.string(), "--profile-out", (folder / "p").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("纵断面未能导入"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("UnsymParaCurve"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(table), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder / "p"));
+}
+
 TEST(FerolinCalcLandXml, FailuresWriteNothing) {
     TempFolder folder;
     const auto xml = folder / "a.xml";

@@ -19,6 +19,7 @@
 #include "core/cad.h"
 #include "core/errors.h"
 #include "drawing/drawing_application.h"
+#include "drawing/drawing_scene.h"
 #include "drawing/drawing_view.h"
 #include "drawing/drawing_window.h"
 #include "drawing/ucs_dialog.h"
@@ -64,6 +65,41 @@ protected:
     test::ScriptedDialogs dialogs;
     DrawingApplication app{dialogs};
 };
+
+// The extents of an arc are its end points and the quadrant points it passes, not its whole circle:
+// one degree of R 10000 beside a 174 m line, and a quarter of R 2700 that passes one quadrant point.
+TEST(DrawingExtents, ArcsCountOnlyTheirOwnExtent) {
+    struct Case {
+        const char* what;
+        DxfCircle arc;
+        QRectF expected;  // x, y, width, height, worked by hand
+    };
+    const double s1 = std::sin(M_PI / 180), c1 = std::cos(M_PI / 180);
+    const double s10 = 2700 * std::sin(10 * M_PI / 180);
+    // Each with the line from (0, 0) to (0, 174).
+    const Case cases[] = {
+        // From 0 to 1 degree about (-10000, 0): from (0, 0) to (10000 c1 - 10000, 10000 s1).
+        {"flat", DxfCircle{{-10000, 0, 0}, 10000, true, 0, 1}, QRectF(10000 * c1 - 10000, 0, 10000 - 10000 * c1, 10000 * s1)},
+        // From 45 to 135 degrees about (0, 0): ends at x = ±1909.19, top at the 90-degree point (0, 2700).
+        {"over a quadrant point", DxfCircle{{0, 0, 0}, 2700, true, 45, 135},
+         QRectF(-2700 * std::sqrt(0.5), 0, 2700 * std::sqrt(2.0), 2700)},
+        // From 350 to 10 degrees: passes 0 degrees, (2700, 0); ends at y = ±468.85.
+        {"across zero", DxfCircle{{0, 0, 0}, 2700, true, 350, 10}, QRectF(0, -s10, 2700, 2 * s10)},
+    };
+    for (const Case& c : cases) {
+        DxfDrawing drawing;
+        drawing.circles.push_back(c.arc);
+        drawing.lines.push_back(DxfLine{{0, 0, 0}, {0, 174, 0}});
+        DrawingScene scene;
+        scene.load(drawing);
+        const QRectF& expected = c.expected;
+        const QRectF e = scene.extents();
+        EXPECT_NEAR(e.left(), expected.left(), 0.01) << c.what;
+        EXPECT_NEAR(e.right(), expected.right(), 0.01) << c.what;
+        EXPECT_NEAR(e.top(), expected.top(), 0.01) << c.what;
+        EXPECT_NEAR(e.bottom(), expected.bottom(), 0.01) << c.what;
+    }
+}
 
 TEST_F(DrawingTest, TranslatesThroughARotatedShiftedUserSystemBothWays) {
     window().setUcs({1000, 2000, 30});

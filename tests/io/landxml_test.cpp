@@ -403,6 +403,80 @@ TEST(LandXmlReader, CircleToParabolaDifferenceIsReported) {
     EXPECT_LT(reported, 100);
 }
 
+// Railway design files (LandXML 1.2, Inframodel) mark a crest with a negative CircCurve radius. The
+// grades decide crest or sag: a negative radius on a crest imports without a word, one on a sag is noted.
+TEST(LandXmlReader, NegativeCircleRadiusIsTakenAndCheckedAgainstTheGrades) {
+    // Grades +1 %, -1 % (crest, R 20000), +2 % (sag, R 10000 given negative).
+    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 100</PVI>"
+                                                                    "<CircCurve radius=\"-20000\">300 103</CircCurve>"
+                                                                    "<CircCurve radius=\"-10000\">600 100</CircCurve>"
+                                                                    "<PVI>900 106</PVI></ProfAlign></Profile>"));
+    const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "rail.xml");
+    ASSERT_TRUE(imported.profile.has_value());
+    ASSERT_EQ(CountPvis(*imported.profile), 2);
+    EXPECT_DOUBLE_EQ(ReadPvi(*imported.profile, 1).Radius, 20000);
+    EXPECT_DOUBLE_EQ(ReadPvi(*imported.profile, 2).Radius, 10000);
+    // The crest lies T²/2R below its PVI (T = R * 0.02 / 2 = 200), the sag above: the grades decided.
+    const Profile profile(*imported.profile);
+    EXPECT_NEAR(*profile.TryElevationAt(300), 103 - 200.0 * 200 / 2 / 20000, 1e-9);
+    EXPECT_NEAR(*profile.TryElevationAt(600), 100 + 150.0 * 150 / 2 / 10000, 1e-9);
+    std::string signNote;
+    for (const auto& n : imported.notes) {
+        if (n.find("半径为负") != std::string::npos) signNote = n;
+    }
+    EXPECT_NE(signNote.find("1个"), std::string::npos) << signNote;
+    EXPECT_NE(signNote.find("纵断面第3个变坡点（CircCurve）"), std::string::npos) << signNote;
+    EXPECT_TRUE(imported.profileRefusal.empty());
+}
+
+// A profile the reader cannot take leaves the alignment imported: no profile, and the note and
+// profileRefusal say what was refused.
+TEST(LandXmlReader, FaultInTheProfileDoesNotBlockTheAlignment) {
+    struct Case {
+        const char* what;
+        const char* profile;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"unsymmetric", "<PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" lengthOut=\"20\">50 1</UnsymParaCurve>"
+                        "<PVI>100 0</PVI>", "UnsymParaCurve"},
+        {"negative length", "<PVI>0 0</PVI><ParaCurve length=\"-40\">50 1</ParaCurve><PVI>100 0</PVI>", "length"},
+        {"one point", "<PVI>0 0</PVI>", "少于两个"},
+        {"stations backwards", "<PVI>0 0</PVI><PVI>50 1</PVI><PVI>40 0</PVI>", "不在前后变坡点之间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml =
+            Wrap(kMetricDegrees, LineAlignment("A", std::string("<Profile><ProfAlign>") + c.profile +
+                                                        "</ProfAlign></Profile>"));
+        const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "p.xml");
+        EXPECT_EQ(CountElements(imported.elements), 2);
+        EXPECT_FALSE(imported.profile.has_value());
+        EXPECT_NE(imported.profileRefusal.find(c.names), std::string::npos) << imported.profileRefusal;
+        EXPECT_TRUE(HasNote(imported, "纵断面未导入"));
+        EXPECT_TRUE(HasNote(imported, c.names));
+    }
+}
+
+// Element stations that differ from the running chainage by micrometres are the file's rounding and
+// pass without a word; a step beyond half a millimetre is reported, with as many decimals as show it.
+TEST(LandXmlReader, OnlyStationStepsBeyondHalfAMillimetreAreReported) {
+    const auto alignment = [](const char* second, const char* third) {
+        return Wrap(kMetricDegrees, std::string("<Alignment name=\"A\" staStart=\"2000\"><CoordGeom>"
+                                                "<Line staStart=\"2000\"><Start>0 0</Start><End>94.8826 0</End></Line>"
+                                                "<Line staStart=\"") +
+                                        second + "\"><Start>94.8826 0</Start><End>194.8826 0</End></Line>"
+                                                 "<Line staStart=\"" +
+                                        third + "\"><Start>194.8826 0</Start><End>294.8826 0</End></Line>"
+                                                "</CoordGeom></Alignment>");
+    };
+    const LandXmlImport rounded = ImportLandXmlFrom(alignment("2094.882601", "2194.882599"), "A", "s.xml");
+    EXPECT_FALSE(HasNote(rounded, "staStart"));
+    const LandXmlImport stepped = ImportLandXmlFrom(alignment("2094.8834", "2194.8826"), "A", "s.xml");
+    EXPECT_TRUE(HasNote(stepped, "staStart为2094.8834，连续里程为2094.8826"));
+    EXPECT_FALSE(HasNote(stepped, "第3个线元"));
+}
+
 struct Refused {
     const char* what;
     std::string xml;
@@ -441,11 +515,6 @@ TEST(LandXmlReader, RefusesWhatItCannotReadNamingIt) {
          one("<Spiral length=\"2000\" radiusStart=\"INF\" radiusEnd=\"3000\" rot=\"cw\" dirStart=\"0\">"
              "<Start>10 0</Start></Spiral>"),
          "第2个线元"},
-        {"UnsymParaCurve",
-         Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" "
-                                                 "lengthOut=\"20\">50 1</UnsymParaCurve><PVI>100 0</PVI></ProfAlign>"
-                                                 "</Profile>")),
-         "UnsymParaCurve"},
         {"unknown unit", Wrap("<Units><Metric linearUnit=\"furlong\"/></Units>", LineAlignment("A")), "furlong"},
         {"no alignment", Wrap(kMetricDegrees, ""), "Alignment"},
         {"not LandXML", "<?xml version=\"1.0\"?><kml></kml>", "LandXML"},

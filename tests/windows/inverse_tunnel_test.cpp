@@ -203,6 +203,25 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
     }
 }
 
+// Two straights north with a 1.5 mm gap between them: a point in the strip, off both normals, is taken
+// at the first one's end, and the status line says so; the next ordinary result clears it.
+TEST_F(InverseTunnelTest, InversePointInAJointsStripIsTakenAtTheEndAndSaysSo) {
+    setRoute(test::ElementRows({{"直线", "0", "100", "0", "0", "0", "右", "0", "0"},
+                                {"直线", "100", "200", "100.0015", "0", "0", "右", "0", "0"}},
+                               2));
+    EXPECT_TRUE(inverse->statusLabel->text().isEmpty());
+    inverse->pointXEdit->setText("100.0003");
+    inverse->pointYEdit->setText("-5");
+    inverse->computeClicked();
+    EXPECT_EQ(inverse->chainageEdit->text(), "100");
+    EXPECT_EQ(inverse->offsetEdit->text(), "左边距=5");
+    EXPECT_EQ(inverse->statusLabel->text().toStdString(), kClampedFootNote);
+    inverse->pointXEdit->setText("40");
+    inverse->computeClicked();
+    EXPECT_EQ(inverse->chainageEdit->text(), "40");
+    EXPECT_TRUE(inverse->statusLabel->text().isEmpty());
+}
+
 // A text or cell that is not a number reaches the default error report before anything changes; the
 // window and the main table are at rest again.
 TEST_F(InverseTunnelTest, InverseBadInputChangesNothing) {

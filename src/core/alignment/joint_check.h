@@ -6,11 +6,17 @@
 
 namespace ferolin {
 
+// The widest gap a joint may leave open before it is marked, metres: a table typed to the millimetre
+// leaves up to about 1.5 mm from rounding. The inverse takes a foot this close beyond an element's end at
+// that end (kEndClampTolerance).
+inline constexpr double kJointGap = 0.002;
+
 // What a joint of an element table may carry before it is marked. The defaults take a table typed to the
 // millimetre (up to about 1.5 mm from rounding) and azimuths typed to 1e-6 degree.
 struct JointTolerances {
-    double GapMillimetres = 2;   // computed end of one element to the typed start of the next; also the
-                                 // most the start chainage may differ from the previous end chainage
+    // Computed end of one element to the typed start of the next; also the most the start chainage may
+    // differ from the previous end chainage.
+    double GapMillimetres = kJointGap * 1000;
     double KinkSeconds = 1;      // computed end azimuth to the typed start azimuth, arc seconds
     double RadiusMetres = 0.001; // radii on both sides of a joint where both are curved
 };

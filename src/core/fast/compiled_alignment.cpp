@@ -332,30 +332,48 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
     return {e.StartChainage + best->distanceAlong, true};
 }
 
+std::optional<FootCandidate> CompiledAlignment::endClamp(std::size_t k, double x, double y) const {
+    const Tinput& e = elements_[k];
+    const ElementEvaluator& ev = evaluators_[k];
+    if (!(e.EndChainage > e.StartChainage) || ev.failed()) return std::nullopt;
+    const double length = e.EndChainage - e.StartChainage;
+    const ElementPose& start = ev.boundary(0);
+    const ElementPose& end = ev.boundary(ev.panelCount());
+    return EndClamp(e, static_cast<int>(k) + 1, {start.X, start.Y, e.StartChainage, ev.azimuthAt(0)},
+                    {end.X, end.Y, e.EndChainage, ev.azimuthAt(length)}, x, y);
+}
+
 InverseResult CompiledAlignment::inverse(double x, double y) const {
     if (elements_.empty()) return {};
     if (firstRefusal_) throw ArithmeticError(*firstRefusal_);
     const Tinput& first = elements_.front();
-    double best = first.StartChainage;
-    double bestDistance = DistanceBetween(first.StartX, first.StartY, x, y);
     const std::size_t n = elements_.size();
-    // A foot replaces the best only when strictly nearer or equally near on a lower element, which picks
-    // the same winner in any order as taking them all in order with "strictly nearer"; so the boxes are
-    // taken nearest first, and once the nearest box left is farther than the best, no element in it or in
-    // any box after it can win.
-    std::size_t bestIndex = 0;  // 0: the seed; k + 1: element k
+    // Every foot and clamped end near enough to win; the winner is chosen among them at the end
+    // (NearestFoot), so the order they are found in does not matter. The boxes are taken nearest first,
+    // and once the nearest box left is farther than the nearest candidate, no element in it or in any box
+    // after it can win. A clamped end lies in its element's box.
+    thread_local std::vector<FootCandidate> feet;
+    feet.assign(1, FootCandidate{first.StartChainage, DistanceBetween(first.StartX, first.StartY, x, y), 0, false});
+    double bestDistance = feet.front().Distance;
+    const auto add = [&](const FootCandidate& c) {
+        feet.push_back(c);
+        bestDistance = std::fmin(bestDistance, c.Distance);
+    };
     const auto consider = [&](std::size_t k) {
         if (boxDistance(k, x, y) > bestDistance) return;
+        if (const auto clamp = endClamp(k, x, y)) {
+            if (k == 0 && clamp->Chainage == first.StartChainage) {
+                feet.front().Clamped = true;  // the seed is the start of element 1
+            } else if (clamp->Distance <= bestDistance) {
+                add(*clamp);
+            }
+        }
         const ProjectionResult r = footOn(k, x, y, bestDistance);
         if (!r.Found) return;
         const int holder = elementIndexAt(r.Chainage);
         const StationPoint p = pointOnElement(holder == 0 ? static_cast<int>(k) + 1 : holder, r.Chainage);
         const double d = DistanceBetween(p.X, p.Y, x, y);
-        if (d < bestDistance || (d == bestDistance && k + 1 < bestIndex)) {
-            bestDistance = d;
-            best = r.Chainage;
-            bestIndex = k + 1;
-        }
+        if (d <= bestDistance) add({r.Chainage, d, static_cast<int>(k) + 1, false});
     };
     struct Entry {
         double distance;
@@ -391,13 +409,15 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
         for (std::size_t i = first; i < std::min(first + kBoxFanOut, below); ++i) push(e.level - 1, i);
     }
 
+    const FootCandidate& best = NearestFoot(feet);
     InverseResult result;
-    result.Chainage = best;
-    const int holder = elementIndexAt(best);
+    result.Chainage = best.Chainage;
+    const int holder = elementIndexAt(best.Chainage);
     if (holder == 0) return result;
-    const StationPoint p = pointOnElement(holder, best);
+    const StationPoint p = pointOnElement(holder, best.Chainage);
     const NormalCheckResult check = NormalCheck(p, x, y);
     result.Found = onNormal(check);
+    if (!result.Found && AtElementEnd(elements_, best)) return ClampedResult(p, x, y);
     result.Offset = check.D;
     result.Side = check.dL < check.dR ? Side::Left : Side::Right;
     result.CentreX = p.X;

@@ -16,9 +16,10 @@ namespace ferolin {
 
 // An alignment prepared once for many queries: exact points (ElementEvaluator) instead of the point
 // integration, and feet solved on each element instead of scanned. It follows the element table's rules:
-// a chainage belongs to the last element holding it, the nearest foot wins (strictly; on a tie the seed,
-// the start of element 1, or the lower element keeps it), and a point is found when it lies within
-// kInverseTolerance of the normal there. Results differ from the point integration's by that
+// a chainage belongs to the last element holding it, the nearest foot wins (NearestFoot: on a tie the
+// seed, the start of element 1, or the lower element keeps it), a point is found when it lies within
+// kInverseTolerance of the normal there, and a point just beyond an element's end is taken at that end
+// (kEndClampTolerance), as the search does. Results differ from the point integration's by that
 // integration's own error (a few micrometres) and from the scans' by less than a millimetre.
 // Thread-safe for concurrent queries once built.
 class CompiledAlignment final : public PointSource {
@@ -72,6 +73,8 @@ private:
     void buildBoxLevels();
     // What the search would throw on reaching element k for any point, if anything.
     [[nodiscard]] std::optional<std::string> refusalOf(std::size_t k) const;
+    // The end of element k the point lies just beyond, if any (EndClamp).
+    [[nodiscard]] std::optional<FootCandidate> endClamp(std::size_t k, double x, double y) const;
     [[nodiscard]] ProjectionResult footOn(std::size_t k, double x, double y, double searchRadius) const;
     [[nodiscard]] std::optional<Candidate> solveInBracket(std::size_t k, double lo, double hi, double x,
                                                           double y) const;

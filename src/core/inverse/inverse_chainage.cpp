@@ -19,14 +19,18 @@ struct Candidate {
     bool Accepted = false;  // the projection found its foot there
 };
 
-InverseResult resultAt(const ElementList& elements, double chainage, double x, double y, Report& report) {
+// The result at the winning candidate: found when the point lies on the normal there; otherwise a
+// candidate at an element's end is found all the same, clamped, measured across the line.
+InverseResult resultAt(const ElementList& elements, const FootCandidate& best, double x, double y,
+                       Report& report) {
     InverseResult result;
-    result.Chainage = chainage;
+    result.Chainage = best.Chainage;
     // Every candidate lies inside some element, so the point exists; a missing one leaves "not found".
-    const auto p = PointAtChainage(elements, chainage, report);
+    const auto p = PointAtChainage(elements, best.Chainage, report);
     if (!p) return result;
     const NormalCheckResult check = NormalCheck(*p, x, y);
     result.Found = check.dL < kInverseTolerance || check.dR < kInverseTolerance;
+    if (!result.Found && AtElementEnd(elements, best)) return ClampedResult(*p, x, y);
     result.Offset = check.D;
     result.Side = check.dL < check.dR ? Side::Left : Side::Right;
     result.CentreX = p->X;
@@ -53,13 +57,14 @@ bool onNormal(const ElementList& elements, double chainage, double x, double y, 
 InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report) {
     if (elements.empty()) return {};
     const Tinput& first = elements.front();
-    const double seedDistance = DistanceBetween(first.StartX, first.StartY, x, y);
-    double best = first.StartChainage;
-    double bestDistance = seedDistance;
+    const FootCandidate seed{first.StartChainage, DistanceBetween(first.StartX, first.StartY, x, y), 0, false};
+    std::vector<FootCandidate> feet{seed};
+    std::vector<FootCandidate> clamps;
 
     const int n = static_cast<int>(elements.size());
     std::vector<std::optional<Candidate>> candidates(elements.size());
     for (int j = 1; j <= n; ++j) {
+        const Tinput& e = elements[static_cast<std::size_t>(j) - 1];
         const ElementKind kind = KindOf(elements, j);
         ProjectionResult r;
         if (kind == ElementKind::Straight) {
@@ -77,23 +82,37 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
         }
         if (r.Found) {
             candidates[static_cast<std::size_t>(j) - 1] = Candidate{r.Chainage, true};
-            if (const auto d = distanceAt(elements, r.Chainage, x, y, report); d && *d < bestDistance) {
-                bestDistance = *d;
-                best = r.Chainage;
+            if (const auto d = distanceAt(elements, r.Chainage, x, y, report)) {
+                feet.push_back({r.Chainage, *d, j, false});
+            }
+        }
+        // A foot just beyond either end belongs to the element, at that end; the start of element 1 is the
+        // seed itself.
+        if (e.EndChainage > e.StartChainage) {
+            const StationPoint start{e.StartX, e.StartY, e.StartChainage, e.StartAzimuth};
+            const StationPoint end = PointOnElement(e, e.EndChainage);
+            if (const auto clamp = EndClamp(e, j, start, end, x, y)) {
+                if (j == 1 && clamp->Chainage == first.StartChainage) {
+                    feet.front().Clamped = true;
+                } else {
+                    clamps.push_back(*clamp);
+                }
             }
         }
         report.step();
     }
+    const bool seedClamped = feet.front().Clamped;
+    feet.insert(feet.end(), clamps.begin(), clamps.end());
 
-    InverseResult result = resultAt(elements, best, x, y, report);
+    InverseResult result = resultAt(elements, NearestFoot(feet), x, y, report);
     if (result.Found) return result;
 
     // A second look, only for a point the search above leaves outside: a spiral scan can settle a few
     // millimetres from a foot where the distance is flat, and an arc's walk stops up to a millimetre short
     // of its foot, which the normal check sees magnified by the offset. Each such candidate is refined on
     // its own element; the nearest foot that then passes the check wins, by the same tie rule.
-    best = first.StartChainage;
-    bestDistance = seedDistance;
+    feet.assign(1, seed);
+    feet.front().Clamped = seedClamped;
     for (int j = 1; j <= n; ++j) {
         const std::optional<Candidate>& candidate = candidates[static_cast<std::size_t>(j) - 1];
         if (!candidate) continue;
@@ -103,12 +122,10 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
             if (!refined.Found) continue;
             chainage = refined.Chainage;
         }
-        if (const auto d = distanceAt(elements, chainage, x, y, report); d && *d < bestDistance) {
-            bestDistance = *d;
-            best = chainage;
-        }
+        if (const auto d = distanceAt(elements, chainage, x, y, report)) feet.push_back({chainage, *d, j, false});
     }
-    return resultAt(elements, best, x, y, report);
+    feet.insert(feet.end(), clamps.begin(), clamps.end());
+    return resultAt(elements, NearestFoot(feet), x, y, report);
 }
 
 int InverseProgressMaximum(const ElementList& elements) {

@@ -16,6 +16,8 @@ struct InverseResult {
     ferolin::Side Side = ferolin::Side::Right;
     double CentreX = 0;     // the centre point at Chainage, metres
     double CentreY = 0;
+    bool Clamped = false;   // the foot fell just beyond an element's end (kEndClampTolerance) and was taken
+                            // there: Offset is then measured across the line at the centre point
 };
 
 // The chainage of (x, y) on the parsed alignment: every element's foot is tried and the nearest one wins

@@ -1,9 +1,13 @@
 #include "core/inverse/inverse_texts.h"
 
+#include "core/inverse/projection.h"
 #include "core/numbers.h"
 #include "core/rounded_text.h"
 
 namespace ferolin {
+
+const std::string kClampedFootNote =
+    "垂足在线元端点外" + NumberToText(kEndClampTolerance * 1000) + "毫米以内（线元衔接处的空隙），已取该端点";
 
 InverseTexts InverseTexts::Outside() {
     const std::string outside(kPointOutsideAlignment);
@@ -19,6 +23,7 @@ InverseTexts InverseResultTexts(const InverseResult& result, const Profile& prof
     t.CentreX = Round3Text(result.CentreX);
     t.CentreY = Round3Text(result.CentreY);
     t.Elevation = Round3Text(profile.ElevationAt(result.Chainage, report));
+    if (result.Clamped) t.Note = kClampedFootNote;
     return t;
 }
 

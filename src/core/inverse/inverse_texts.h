@@ -19,21 +19,25 @@ inline constexpr std::string_view kPointOutsideAlignment = "点不在线路范�
 // The message of an inverse run on a table without elements.
 inline constexpr std::string_view kNoElementsMessage = "线路要素表数据缺失，请补充完整";
 
-// The five result texts of the inverse window, exactly as shown.
+// What a result says when its foot fell just beyond an element's end and was taken there.
+extern const std::string kClampedFootNote;
+
+// The five result texts of the inverse window, exactly as shown, and the note of its status line.
 struct InverseTexts {
     std::string Chainage;    // the chainage
     std::string SideOffset;  // "左边距=" or "右边距=" and the offset
     std::string CentreX;     // the centre point: X
     std::string CentreY;     // and Y
     std::string Elevation;   // the design elevation at the chainage
-    std::optional<Side> FootSide;  // the side of the point, none without a foot
+    std::optional<Side> FootSide = {};  // the side of the point, none without a foot
+    std::string Note = {};   // kClampedFootNote for a clamped foot, else empty
 
     // All five read "点不在线路范围内".
     [[nodiscard]] static InverseTexts Outside();
     friend bool operator==(const InverseTexts&, const InverseTexts&) = default;
 };
 
-// The texts of a result: every number Round3 and NumberToText, the elevation from the profile at the
+// The texts of a result: every number Round3 and NumberToText, the note when it was clamped, the elevation from the profile at the
 // unrounded chainage (a bad profile reports "输入数据错误" there and shows 0). Never throws.
 [[nodiscard]] InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report);
 

@@ -84,6 +84,63 @@ ProjectionResult ProjectOntoArc(const ElementList& elements, int index, double x
     }
 }
 
+const FootCandidate& NearestFoot(const std::vector<FootCandidate>& candidates) {
+    double nearest = candidates.front().Distance;
+    for (const FootCandidate& c : candidates) nearest = std::fmin(nearest, c.Distance);
+    const FootCandidate* best = nullptr;
+    for (const FootCandidate& c : candidates) {
+        if (!(c.Distance <= nearest)) continue;
+        if (!best || c.Element < best->Element || (c.Element == best->Element && best->Clamped && !c.Clamped)) {
+            best = &c;
+        }
+    }
+    return best ? *best : candidates.front();
+}
+
+std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const StationPoint& start,
+                                      const StationPoint& end, double x, double y) {
+    if (!(element.EndChainage > element.StartChainage)) return std::nullopt;
+    // The component of (point - end point) along the tangent there: behind the start is negative,
+    // beyond the end positive.
+    const auto along = [x, y](const StationPoint& p) {
+        const double a = p.Azimuth * kRadiansPerDegree;
+        return (x - p.X) * std::cos(a) + (y - p.Y) * std::sin(a);
+    };
+    const double behind = along(start);
+    const double beyond = along(end);
+    std::optional<FootCandidate> clamp;
+    if (behind < 0 && behind >= -kEndClampTolerance) {
+        clamp = FootCandidate{element.StartChainage, DistanceBetween(start.X, start.Y, x, y), index, true};
+    }
+    if (beyond > 0 && beyond <= kEndClampTolerance) {
+        const double d = DistanceBetween(end.X, end.Y, x, y);
+        if (!clamp || d < clamp->Distance) clamp = FootCandidate{element.EndChainage, d, index, true};
+    }
+    return clamp;
+}
+
+bool AtElementEnd(const ElementList& elements, const FootCandidate& candidate) {
+    if (candidate.Clamped) return true;
+    if (candidate.Element < 1 || candidate.Element > static_cast<int>(elements.size())) return false;
+    const Tinput& e = elements[static_cast<std::size_t>(candidate.Element) - 1];
+    return candidate.Chainage == e.StartChainage || candidate.Chainage == e.EndChainage;
+}
+
+InverseResult ClampedResult(const StationPoint& centre, double x, double y) {
+    const double a = centre.Azimuth * kRadiansPerDegree;
+    // Along the right normal (azimuth + 90 degrees).
+    const double across = -(x - centre.X) * std::sin(a) + (y - centre.Y) * std::cos(a);
+    InverseResult r;
+    r.Found = true;
+    r.Clamped = true;
+    r.Chainage = centre.Chainage;
+    r.Offset = std::fabs(across);
+    r.Side = across < 0 ? Side::Left : Side::Right;
+    r.CentreX = centre.X;
+    r.CentreY = centre.Y;
+    return r;
+}
+
 ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
                         const std::function<double(double)>& distanceAt, Report& report) {
     ScanBest best = seed;

@@ -3,15 +3,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/alignment/element_table.h"
+#include "core/alignment/joint_check.h"
 #include "core/alignment/point.h"
+#include "core/inverse/inverse_chainage.h"
 #include "core/report.h"
 
 namespace ferolin {
 
 // The one acceptance tolerance of the inverse computation, metres: a test passes when strictly below it.
 inline constexpr double kInverseTolerance = 0.001;
+
+// How far beyond an element's end (or behind its start), along its tangent there, a foot may fall and
+// still belong to that element, taken at the end, metres: the joint check's gap, so that a point in the
+// strip a typed table leaves open between two elements has a foot. The same for both inverse methods.
+inline constexpr double kEndClampTolerance = kJointGap;
 
 // The longest spiral the inverse search scans, metres. Real spirals are a few hundred metres; a longer
 // one is a typing error in the table, and its metre-by-metre scan would run for minutes to hours.
@@ -73,6 +81,35 @@ struct NormalCheckResult {
 // stopped just short of its foot. Neither yields nor steps. Throws ArithmeticError from the integration.
 [[nodiscard]] ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x,
                                           double y, Report& report);
+
+// A foot the inverse weighs against the others.
+struct FootCandidate {
+    double Chainage = 0;  // metres
+    double Distance = 0;  // from the point, metres
+    int Element = 0;      // 1-based; 0 for the seed, the start of element 1
+    bool Clamped = false; // an element's end the point lies just beyond (EndClamp)
+};
+
+// The winner among candidates (at least one): the nearest; on a tie the lower element (the seed first),
+// and on one element a foot before a clamped end. The same winner in any order.
+[[nodiscard]] const FootCandidate& NearestFoot(const std::vector<FootCandidate>& candidates);
+
+// The end of an element that (x, y) lies beyond, along the element's tangent there, by more than
+// nothing and at most kEndClampTolerance; the nearer one where both qualify (a very short element), the
+// start on a tie. `start` and `end` are the element's own end points with their azimuths; an element
+// without length (end chainage not above the start) has none. Never throws.
+[[nodiscard]] std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const StationPoint& start,
+                                                    const StationPoint& end, double x, double y);
+
+// Whether a candidate is taken at an end of its element (a clamped end, or a foot found at an end): where
+// the table gives that chainage to the next element and the point lies off the normal there, it is still
+// the element's end the point belongs to, taken as clamped. Never throws.
+[[nodiscard]] bool AtElementEnd(const ElementList& elements, const FootCandidate& candidate);
+
+// The result of a point taken at an element's end: found and clamped, at the centre point the table
+// gives for that chainage, the offset across the line there and its side (a point on the line counts
+// as right). Never throws.
+[[nodiscard]] InverseResult ClampedResult(const StationPoint& centre, double x, double y);
 
 // The nearest chainage found by one scan stage.
 struct ScanBest {

@@ -67,6 +67,10 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
     computeButton->setObjectName("computeButton");
     computeButton->setAutoDefault(false);
     grid->addWidget(computeButton, 9, 0, 1, 2);
+    statusLabel = new QLabel(pointGroup);
+    statusLabel->setObjectName("statusLabel");
+    statusLabel->setWordWrap(true);
+    grid->addWidget(statusLabel, 10, 0, 1, 2);
 
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
@@ -160,6 +164,7 @@ void InverseWindow::showResults(const InverseTexts& texts) {
     centreXEdit->setText(ToQString(texts.CentreX));
     centreYEdit->setText(ToQString(texts.CentreY));
     elevationEdit->setText(ToQString(texts.Elevation));
+    statusLabel->setText(ToQString(texts.Note));
 }
 
 void InverseWindow::stopGauge() {

@@ -77,6 +77,7 @@ private:
     QLineEdit* elevationEdit = nullptr;   // design elevation
     QProgressBar* progressBar = nullptr;
     QPushButton* computeButton = nullptr;
+    QLabel* statusLabel = nullptr;      // the status line: why a result was taken at an element's end
     QTimer* captionTimer = nullptr;     // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
