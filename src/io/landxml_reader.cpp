@@ -1089,7 +1089,7 @@ LandXmlImport ImportLandXmlFrom(std::string_view bytes, const std::string& name,
     try {
         pugi::xml_document document;
         const pugi::xml_node root = parseDocument(document, bytes);
-        LandXmlImport out{name, TextTable(1, kElementColumns), std::nullopt, {}, {}};
+        LandXmlImport out{name, TextTable(1, kElementColumns), std::nullopt, {}, {}, {}};
         const Units units = readUnits(root, out.notes);
         const auto alignments = alignmentsOf(root);
         if (alignments.empty()) throw Refusal("文件中没有线路（Alignment）");

@@ -209,17 +209,17 @@ TEST_F(InverseTunnelTest, InversePointInAJointsStripIsTakenAtTheEndAndSaysSo) {
     setRoute(test::ElementRows({{"直线", "0", "100", "0", "0", "0", "右", "0", "0"},
                                 {"直线", "100", "200", "100.0015", "0", "0", "右", "0", "0"}},
                                2));
-    EXPECT_TRUE(inverse->statusLabel->text().isEmpty());
-    inverse->pointXEdit->setText("100.0003");
-    inverse->pointYEdit->setText("-5");
+    EXPECT_TRUE(control<QLabel>(*inverse, "statusLabel")->text().isEmpty());
+    control<QLineEdit>(*inverse, "pointXEdit")->setText("100.0003");
+    control<QLineEdit>(*inverse, "pointYEdit")->setText("-5");
     inverse->computeClicked();
-    EXPECT_EQ(inverse->chainageEdit->text(), "100");
-    EXPECT_EQ(inverse->offsetEdit->text(), "左边距=5");
-    EXPECT_EQ(inverse->statusLabel->text().toStdString(), kClampedFootNote);
-    inverse->pointXEdit->setText("40");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "100");
+    EXPECT_EQ(control<QLineEdit>(*inverse, "offsetEdit")->text(), "左边距=5");
+    EXPECT_EQ(control<QLabel>(*inverse, "statusLabel")->text().toStdString(), kClampedFootNote);
+    control<QLineEdit>(*inverse, "pointXEdit")->setText("40");
     inverse->computeClicked();
-    EXPECT_EQ(inverse->chainageEdit->text(), "40");
-    EXPECT_TRUE(inverse->statusLabel->text().isEmpty());
+    EXPECT_EQ(control<QLineEdit>(*inverse, "chainageEdit")->text(), "40");
+    EXPECT_TRUE(control<QLabel>(*inverse, "statusLabel")->text().isEmpty());
 }
 
 // A text or cell that is not a number reaches the default error report before anything changes; the
