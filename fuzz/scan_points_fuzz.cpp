@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto points = ferolin::ReadScanPointFile(file, [&](const std::string& message) {
             ++bad;
             if (message.find("行：") == std::string::npos) std::abort();
-            const std::string shown = ferolin::Printable(message);
+            const std::string shown = ferolin::cli::Printable(message);
             if (shown.size() > 1000) std::abort();
             for (unsigned char c : shown) {
                 if (c < 0x20 || c == 0x7f) std::abort();

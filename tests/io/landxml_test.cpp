@@ -831,10 +831,6 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
         {"negative length", second(kMetricDegrees, "<Line name=\"L2\" length=\"-5\"><Start>10 0</Start><End>20 0</End></Line>"),
          "L2”）的长度length为负数"},
         {"negative curve length", curve(" radius=\"100\" length=\"-157\""), "C1”）的长度length不是正数"},
-        {"a PVI at 1e17 m",
-         Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI><PVI>50 1e17</PVI><PVI>100 0</PVI>"
-                                                 "</ProfAlign></Profile>")),
-         "纵断面第2个变坡点（PVI）的高程"},
         {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Wrap(kMetricDegrees, LineAlignment("A")).substr(38),
          "iso-8859-1"},
         {"not UTF-8", Wrap(kMetricDegrees, LineAlignment("A\xB0")), "UTF-8"},
@@ -848,6 +844,15 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
     }
+
+    // A PVI no profile can hold refuses the profile only, naming the PVI: the alignment is imported.
+    const LandXmlImport pvi = ImportLandXmlFrom(
+        Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI><PVI>50 1e17</PVI><PVI>100 0</PVI>"
+                                                "</ProfAlign></Profile>")),
+        "", "bad.xml");
+    EXPECT_FALSE(pvi.profile);
+    EXPECT_NE(pvi.profileRefusal.find("纵断面第2个变坡点（PVI）的高程"), std::string::npos) << pvi.profileRefusal;
+    EXPECT_EQ(pvi.elements.rowCount(), 3);
 
     // The quarter circle with a radius that does not fit its points (the computed end is metres off), and
     // a line 15 m long between points 10 m apart.
