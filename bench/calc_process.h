@@ -51,7 +51,8 @@ inline std::pair<double, double> RunCalcProcess(const std::vector<std::string>& 
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("ferolin-calc " + args.front() + " failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("ferolin-calc " + args.front() + " failed");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {static_cast<double>(usage.ru_maxrss) / 1024, seconds};
 }

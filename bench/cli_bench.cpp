@@ -140,9 +140,7 @@ void BM_Inverse10000Points(benchmark::State& state) {
 }
 BENCHMARK(BM_Inverse10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-std::pair<double, double> runProcess(const std::vector<std::string>& args) {
-    return bench::RunCalcProcess(args);
-}
+std::pair<double, double> runProcess(const std::vector<std::string>& args) { return bench::RunCalcProcess(args); }
 
 // Writes `count` measured points near the line (within 40 m; with a height when `withHeight`, within a
 // metre of the example tunnel outline's height range) as standard input, and gives them as numbers.
@@ -182,10 +180,9 @@ std::vector<std::array<double, 3>> writePoints(const CompiledAlignment& line, co
 struct LongLine {
     std::filesystem::path alignment = benchFolder() / "line-1000.txt";
     std::filesystem::path profile = benchFolder() / "profile-1000.txt";
-    TextTable profileTable = TableWithRows(ProfileHeaders(),
-                                           {{"变坡点1", "0.5", "-0.3", "30000", "60000", "800"},
-                                            {"变坡点2", "-0.3", "0.4", "30000", "150000", "530"}},
-                                           7);
+    TextTable profileTable = TableWithRows(
+        ProfileHeaders(),
+        {{"变坡点1", "0.5", "-0.3", "30000", "60000", "800"}, {"变坡点2", "-0.3", "0.4", "30000", "150000", "530"}}, 7);
     CompiledAlignment line{ReadElements(bench::GeneratedAlignment(0, 1000))};
     LongLine() {
         SaveTableFile(bench::GeneratedAlignment(0, 1000), alignment);
@@ -209,13 +206,13 @@ void BM_InverseBesideLibrary(benchmark::State& state) {
     double library = 1e30, one = 1e30, all = 1e30, pair = 1e30, peak = 0;
     for (auto _ : state) {
         library = std::min(library, wallSeconds([&] {
-            SilentReport report;
-            for (const auto& p : points) {
-                const InverseResult r = line.inverse(p[0], p[1]);
-                if (r.Found) benchmark::DoNotOptimize(profile.ElevationAt(r.Chainage, report));
-                benchmark::DoNotOptimize(r);
-            }
-        }));
+                               SilentReport report;
+                               for (const auto& p : points) {
+                                   const InverseResult r = line.inverse(p[0], p[1]);
+                                   if (r.Found) benchmark::DoNotOptimize(profile.ElevationAt(r.Chainage, report));
+                                   benchmark::DoNotOptimize(r);
+                               }
+                           }));
         const auto [mb1, s1] = bench::RunCalcProcess(args, input, 1);
         const auto [mb2, s2] = bench::RunCalcProcess(args, input);
         one = std::min(one, s1);
@@ -292,8 +289,8 @@ void BM_Stations100000ToXlsx(benchmark::State& state) {
     const auto alignment = benchFolder() / "alignment-20km.txt";
     SaveTableFile(bench::GeneratedAlignment(20000), alignment);
     const auto output = benchFolder() / "stations-100000.xlsx";
-    const std::vector<std::string> common = {"stations", "--alignment", alignment.string(), "--interval", "0.2",
-                                             "-o", output.string()};
+    const std::vector<std::string> common = {"stations", "--alignment", alignment.string(), "--interval",
+                                             "0.2",      "-o",          output.string()};
     std::vector<std::string> spec = common;
     spec.insert(spec.end(), {"--method", "spec"});
     const auto [specMb, specSeconds] = runProcess(spec);
@@ -379,8 +376,8 @@ void BM_LoadTableFile10000Rows(benchmark::State& state) {
     const auto file = benchFolder() / "large.txt";
     TextTable big(10001, kElementColumns);
     for (int r = 0; r <= 10000; ++r) {
-        const std::string cells[] = {"第" + std::to_string(r) + "段直线", "0", "81.018", "404424.426",
-                                     "597987.49", "59.029611", "无", "0", "0"};
+        const std::string cells[] = {
+            "第" + std::to_string(r) + "段直线", "0", "81.018", "404424.426", "597987.49", "59.029611", "无", "0", "0"};
         for (int c = 0; c < kElementColumns; ++c) big.setCell(r, c, cells[c]);
     }
     SaveTableFile(big, file);

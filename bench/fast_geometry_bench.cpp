@@ -92,8 +92,7 @@ void BM_ProjectOntoSpiral(benchmark::State& state) {
     const ProjectionResult check = compiled.project(1, x, y, std::numeric_limits<double>::infinity());
     if (!check.Found || std::fabs(check.Chainage - c) > 1e-6) state.SkipWithError("wrong foot");
     SilentReport report;
-    const double spec =
-        secondsPerCall([&] { benchmark::DoNotOptimize(ProjectOntoSpiral(elements, 1, x, y, report)); });
+    const double spec = secondsPerCall([&] { benchmark::DoNotOptimize(ProjectOntoSpiral(elements, 1, x, y, report)); });
     const double inf = std::numeric_limits<double>::infinity();
     runBeside(state, spec, [&] { benchmark::DoNotOptimize(compiled.project(1, x, y, inf)); });
 }
@@ -113,8 +112,8 @@ ElementList generatedLine(int count, double scale = 1) {
         const double radius = 600 * scale;
         const double startRadius = piece == 2 || piece == 3 ? radius : 0;
         const double endRadius = piece == 1 || piece == 2 ? radius : 0;
-        const Tinput e{"", chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右", startRadius,
-                       endRadius};
+        const Tinput e{"",          chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右",
+                       startRadius, endRadius};
         elements.push_back(e);
         const StationPoint end = PointOnElement(e, e.EndChainage);
         chainage = e.EndChainage;
@@ -144,17 +143,21 @@ std::vector<std::pair<double, double>> pointsNear(const ElementList& elements, i
 // The inverse of 10,000 points, compiled once: on the example alignment and on a 1,000-element line
 // (107.5 km). The windows' method is timed on the first points only (0.6 s a point on the long line).
 void BM_Inverse10000Points(benchmark::State& state) {
-    const ElementList elements = state.range(0) == 0 ? ReadElements(ExampleElementTable())
-                                                     : generatedLine(static_cast<int>(state.range(0)));
+    const ElementList elements =
+        state.range(0) == 0 ? ReadElements(ExampleElementTable()) : generatedLine(static_cast<int>(state.range(0)));
     const auto points = pointsNear(elements, 10000);
     SilentReport report;
     const int sample = state.range(0) == 0 ? 300 : 2;
-    const double spec = secondsPerCall([&] {
-        for (int i = 0; i < sample; ++i) {
-            benchmark::DoNotOptimize(InverseChainage(elements, points[static_cast<std::size_t>(i)].first,
-                                                     points[static_cast<std::size_t>(i)].second, report));
-        }
-    }, 0.1) / sample * 10000;
+    const double spec =
+        secondsPerCall(
+            [&] {
+                for (int i = 0; i < sample; ++i) {
+                    benchmark::DoNotOptimize(InverseChainage(elements, points[static_cast<std::size_t>(i)].first,
+                                                             points[static_cast<std::size_t>(i)].second, report));
+                }
+            },
+            0.1) /
+        sample * 10000;
     runBeside(state, spec, [&] {
         const CompiledAlignment compiled(elements);
         for (const auto& [x, y] : points) benchmark::DoNotOptimize(compiled.inverse(x, y));
@@ -212,11 +215,10 @@ void BM_RoundedCoordinateText(benchmark::State& state) {
     for (int i = 0; i < 1024; ++i) values.push_back(404000 + 1000 * unit(rng));
     std::size_t i = 0;
     const double spec = secondsPerCall([&] {
-        for (const double v : values) benchmark::DoNotOptimize(NumberToText(Round3(v)));
-    }) / 1024;
-    runBeside(state, spec, [&] {
-        benchmark::DoNotOptimize(Round3Text(values[i++ & 1023]));
-    });
+                            for (const double v : values) benchmark::DoNotOptimize(NumberToText(Round3(v)));
+                        }) /
+                        1024;
+    runBeside(state, spec, [&] { benchmark::DoNotOptimize(Round3Text(values[i++ & 1023])); });
 }
 BENCHMARK(BM_RoundedCoordinateText)->Unit(benchmark::kNanosecond);
 

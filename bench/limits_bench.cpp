@@ -65,9 +65,7 @@ void BM_WorstPoint(benchmark::State& state) {
     state.SetLabel(w.name);
     for (auto _ : state) benchmark::DoNotOptimize(PointOnElement(e, chainage));
 }
-BENCHMARK(BM_WorstPoint)
-    ->ArgsProduct({{0, 1, 2, 3}, {70, 100}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstPoint)->ArgsProduct({{0, 1, 2, 3}, {70, 100}})->Unit(benchmark::kMillisecond);
 
 // A point 5 m right of the element at 70 % of it, inverted back.
 void BM_WorstInverse(benchmark::State& state) {

@@ -22,9 +22,7 @@ namespace {
 
 using namespace ferolin;
 
-std::pair<double, double> runScanProcess(const std::vector<std::string>& args) {
-    return bench::RunCalcProcess(args);
-}
+std::pair<double, double> runScanProcess(const std::vector<std::string>& args) { return bench::RunCalcProcess(args); }
 
 // 1,000,000 points over the example route (sections every 5 m), each a scanner point within ±0.15 m of
 // the example outline, named by section, as a scanner's export writes them.
@@ -54,8 +52,8 @@ void BM_TunnelScanMillionPoints(benchmark::State& state) {
     const auto report = folder / "report.xlsx";
     double peak = 0, seconds = 0;
     for (auto _ : state) {
-        const auto [mb, s] = runScanProcess({"tunnel-scan", points.string(), "-o", report.string(), "--summary",
-                                             (folder / "summary.csv").string()});
+        const auto [mb, s] = runScanProcess(
+            {"tunnel-scan", points.string(), "-o", report.string(), "--summary", (folder / "summary.csv").string()});
         peak = std::max(peak, mb);
         seconds += s;
     }

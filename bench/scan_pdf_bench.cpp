@@ -61,14 +61,20 @@ ScanReport MakeReport(int sections, int points) {
 
 void BM_ScanReportPdf(benchmark::State& state) {
     const ScanReport report = MakeReport(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const auto file = std::filesystem::temp_directory_path() / ("ferolin-scan-pdf-bench-" + std::to_string(::getpid()) + ".pdf");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("ferolin-scan-pdf-bench-" + std::to_string(::getpid()) + ".pdf");
     int pages = 0;
     for (auto _ : state) pages = plot::WriteScanReportPdf(file, report, plot::ScanPdfOptions{});
     state.counters["pages"] = pages;
     state.counters["pdf_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::filesystem::remove(file);
 }
-BENCHMARK(BM_ScanReportPdf)->Args({200, 5000})->Args({200, 50})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ScanReportPdf)
+    ->Args({200, 5000})
+    ->Args({200, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 

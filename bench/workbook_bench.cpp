@@ -120,7 +120,8 @@ void BM_OpenMillionNumbers(benchmark::State& state) {
     {
         std::vector<ferolin::XlsxPlacedCell> cells;
         cells.reserve(1000000);
-        for (int i = 0; i < 1000000; ++i) cells.push_back({1 + i / 10, 1 + i % 10, ferolin::XlsxCell::Numeric(i * 0.25)});
+        for (int i = 0; i < 1000000; ++i)
+            cells.push_back({1 + i / 10, 1 + i % 10, ferolin::XlsxCell::Numeric(i * 0.25)});
         ferolin::WriteXlsxFile(file, cells);
     }
     malloc_trim(0);

@@ -17,18 +17,21 @@ namespace {
 using namespace ferolin;
 
 std::string WorkbookOfSheets(int count) {
-    std::string workbook = R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                           R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
-    std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    std::string workbook =
+        R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+    std::string rels =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     std::vector<test::ZipEntry> parts;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         workbook += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n +
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                "Target=\"worksheets/sheet" + n + ".xml\"/>";
-        parts.push_back({"xl/worksheets/sheet" + n + ".xml",
-                         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n + "</v></c></row></sheetData></worksheet>"});
+                "Target=\"worksheets/sheet" +
+                n + ".xml\"/>";
+        parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n +
+                                                                 "</v></c></row></sheetData></worksheet>"});
     }
     parts.push_back({"xl/workbook.xml", workbook + "</sheets></workbook>"});
     parts.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});

@@ -70,13 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (point && (!std::isfinite(point->X) || !std::isfinite(point->Y) || !std::isfinite(point->Azimuth))) {
             std::abort();
         }
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     try {
         const ferolin::InverseResult r = ferolin::InverseChainage(list, x, y, report);
         (void)r;
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     // The compiled alignment of the command-line calculator on the same table.
     try {
         const ferolin::CompiledAlignment compiled(list);
@@ -86,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const ferolin::InverseResult r = compiled.inverse(x, y);
         (void)r;
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     return 0;
 }

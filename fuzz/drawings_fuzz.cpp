@@ -61,12 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& v : p.vertices) requireFinite(v.x + v.y);
         }
         for (const auto& a : drawing.arcs) requireFinite(a.centre.x + a.centre.y + a.radius);
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     try {
         const ferolin::ProfilePlot drawn = ferolin::BuildProfilePlot(profile, plot);
         for (const auto& p : drawn.designLine) requireFinite(p.chainage + p.elevation);
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     return 0;
 }

@@ -24,12 +24,12 @@ void expectFinite(const ferolin::CadPoint& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const ferolin::DxfReadResult r =
-            ferolin::ReadDxfBytes({reinterpret_cast<const char*>(data), size}, "fuzz.dxf");
+        const ferolin::DxfReadResult r = ferolin::ReadDxfBytes({reinterpret_cast<const char*>(data), size}, "fuzz.dxf");
         const ferolin::DxfDrawing& d = r.drawing;
         for (const auto& e : d.lines) expectFinite(e.start), expectFinite(e.end);
         for (const auto& e : d.points) expectFinite(e.position);
-        for (const auto& e : d.circles) expectFinite(e.centre), expectFinite(e.radius), expectFinite(e.startDegrees), expectFinite(e.endDegrees);
+        for (const auto& e : d.circles)
+            expectFinite(e.centre), expectFinite(e.radius), expectFinite(e.startDegrees), expectFinite(e.endDegrees);
         for (const auto& e : d.texts) expectFinite(e.position), expectFinite(e.height), expectFinite(e.rotationDegrees);
         for (const auto& e : d.polylines) {
             expectFinite(e.width);
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& v : e.vertices) expectFinite(v.x), expectFinite(v.y), expectFinite(v.bulge);
         }
         (void)ferolin::DxfFileBytes(d);  // throws nothing: no value is non-finite
-    } catch (const ferolin::FileError&) {
-    }
+    } catch (const ferolin::FileError&) {}
     return 0;
 }

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ferolin::ElementList list = ferolin::ReadElements(elements);
         (void)ferolin::CheckJoints(list);
         (void)ferolin::IntersectionsFromElements(list);
-    } catch (const ferolin::Error&) {
-    }
+    } catch (const ferolin::Error&) {}
     return 0;
 }

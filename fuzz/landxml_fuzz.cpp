@@ -22,10 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } catch (const ferolin::Error&) {
                     std::abort();  // the reader hands out only tables the program can read
                 }
-            } catch (const ferolin::FileError&) {
-            }
+            } catch (const ferolin::FileError&) {}
         }
-    } catch (const ferolin::FileError&) {
-    }
+    } catch (const ferolin::FileError&) {}
     return 0;
 }

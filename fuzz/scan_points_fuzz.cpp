@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const ferolin::InputError&) {
         // Not text, or a line of megabytes: one message for the whole file.
-    } catch (const ferolin::FileError&) {
-    }
+    } catch (const ferolin::FileError&) {}
     return 0;
 }

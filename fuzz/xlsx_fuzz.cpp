@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        },
                                        [&](int index, ferolin::XlsxPlacedCell& c) {
                                            if (index != sheets - 1) std::abort();
-                                           if (c.row < 1 || c.column < 1 || c.row > 1048576 || c.column > 16384) std::abort();
+                                           if (c.row < 1 || c.column < 1 || c.row > 1048576 || c.column > 16384)
+                                               std::abort();
                                        }});
-    } catch (const ferolin::FileError&) {
-    }
+    } catch (const ferolin::FileError&) {}
     return 0;
 }

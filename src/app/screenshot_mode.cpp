@@ -110,9 +110,8 @@ int DrawingScreenshot(Windows& windows, const QString& file) {
     const struct {
         double x, y;
         const char* label;
-    } stakes[] = {{0, 0, "K0+000 起点"},       {60, 18, "K0+060"},        {118, 52, "K0+120 ZH"},
-                  {165, 100, "K0+180 HY"},  {196, 160, "K0+240 QZ"},   {208, 226, "K0+300 YH"},
-                  {230, 288, "K0+360 HZ"},  {275, 334, "K0+420 终点"}};
+    } stakes[] = {{0, 0, "K0+000 起点"},   {60, 18, "K0+060"},      {118, 52, "K0+120 ZH"},  {165, 100, "K0+180 HY"},
+                  {196, 160, "K0+240 QZ"}, {208, 226, "K0+300 YH"}, {230, 288, "K0+360 HZ"}, {275, 334, "K0+420 终点"}};
     const auto world = [&](double x, double y) {
         return cad.TranslateCoordinates({x, y, 0}, CadSystem::User, CadSystem::World);
     };

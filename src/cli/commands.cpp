@@ -245,7 +245,8 @@ constexpr std::size_t kInputBlock = 4096;
 
 // The message for a name read after the output was begun without a name column.
 std::string unwrittenName(int line, const std::string& name) {
-    return "标准输入第" + std::to_string(line) + "行：点名“" + name + "”未写出（前面读到的点都没有点名，输出没有点名列）";
+    return "标准输入第" + std::to_string(line) + "行：点名“" + name +
+           "”未写出（前面读到的点都没有点名，输出没有点名列）";
 }
 
 // The column of names, decided by the first points read: a name that comes later into a table without
@@ -305,8 +306,8 @@ void forChainageBlocks(const Arguments& args, Run& run, const std::optional<Stat
         list.items.clear();
         for (const auto& p : points) {
             if (begun) names.check(p, run);
-            list.items.push_back({p.name, p.numbers[0],
-                                  "标准输入第" + std::to_string(p.line) + "行（" + place(p.numbers[0]) + "）"});
+            list.items.push_back(
+                {p.name, p.numbers[0], "标准输入第" + std::to_string(p.line) + "行（" + place(p.numbers[0]) + "）"});
         }
         if (!begun) begin(list);
         begun = true;
@@ -407,16 +408,16 @@ int runStation(const Arguments& args, Run& run) {
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     const auto begin = [&](const ChainageList& list) {
-        writeHeader(run, list.named, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms",
-                                          "elevation"}, breaks.has_value());
+        writeHeader(run, list.named, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms", "elevation"},
+                    breaks.has_value());
     };
     BeyondProfile beyond;
     forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
         for (const auto& item : list.items) {
             CollectingReport report;
-            const SingleStationTexts t = SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset,
-                                                       stakes.Skew, item.chainage, report,
-                                                       compiled ? &*compiled : nullptr);
+            const SingleStationTexts t =
+                SingleStation(elements, profile, stakes.LeftOffset, stakes.RightOffset, stakes.Skew, item.chainage,
+                              report, compiled ? &*compiled : nullptr);
             if (t.Outcome == SingleStationOutcome::OutsideAlignment) {
                 run.error(item.where + "：所求里程不在复合曲线范围内");
                 continue;
@@ -464,9 +465,9 @@ int runElevation(const Arguments& args, Run& run) {
                 beyond.add(item.where);
                 elevationText.clear();
             }
-            WriteCsvLine(run.s.out, withName(list, item,
-                                             withStation(breaks, item.chainage,
-                                                         {NumberToText(item.chainage), elevationText})));
+            WriteCsvLine(
+                run.s.out,
+                withName(list, item, withStation(breaks, item.chainage, {NumberToText(item.chainage), elevationText})));
         }
     });
     beyond.report(run, profileTable.source);
@@ -579,7 +580,8 @@ int runStations(const Arguments& args, Run& run) {
         const double chainage = rows.chainage(i);
         CollectingReport report;
         try {
-            BatchCells cells = BatchRow(elements, profile, stakes, chainage, i, report, compiled ? &*compiled : nullptr);
+            BatchCells cells =
+                BatchRow(elements, profile, stakes, chainage, i, report, compiled ? &*compiled : nullptr);
             if (report.messages.empty() && !profile.Reaches(chainage)) {
                 beyondProfile = true;
                 cells[8].clear();
@@ -612,7 +614,8 @@ int runStations(const Arguments& args, Run& run) {
         const auto rowCount = static_cast<std::size_t>(rows.count()) + 1;
         book.addSheet("Sheet1", rowCount, [&](std::size_t row, std::vector<XlsxCell>& line) {
             if (row == 0) {
-                for (const std::string& header : headers) line.push_back(XlsxCell::Plain(header));  // text whatever was typed
+                for (const std::string& header : headers)
+                    line.push_back(XlsxCell::Plain(header));  // text whatever was typed
                 return;
             }
             const auto i = static_cast<std::int64_t>(row) - 1;
@@ -651,8 +654,10 @@ int runStations(const Arguments& args, Run& run) {
     }
     std::ostringstream csv;
     const auto flushCsv = [&] {
-        if (csvFile) csvFile->write(csv.str());
-        else run.s.out << csv.str();
+        if (csvFile)
+            csvFile->write(csv.str());
+        else
+            run.s.out << csv.str();
         csv.str({});
     };
     const auto emit = [&](const std::vector<std::string>& cells) {
@@ -747,9 +752,9 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         RawLines& following = blocks[1 - current];
         std::future<bool> ahead;
         try {
-            ahead = std::async(std::launch::async, [&reader, &following] { return reader.next(following, kPointBlock); });
-        } catch (const std::system_error&) {
-        }
+            ahead =
+                std::async(std::launch::async, [&reader, &following] { return reader.next(following, kPointBlock); });
+        } catch (const std::system_error&) {}
         const std::size_t lines = raw.lines.size();
         if (parsed.size() < lines) parsed.resize(lines);
         const std::size_t chunks = (lines + kPointChunk - 1) / kPointChunk;
@@ -922,8 +927,7 @@ int runTunnel(const Arguments& args, Run& run) {
                     std::string station;
                     try {
                         if (!result.Chainage.empty()) station = breaks->label(TextToNumber(result.Chainage));
-                    } catch (const ConversionError&) {
-                    }
+                    } catch (const ConversionError&) {}
                     row.push_back(',');
                     AppendCsvField(row, station);
                 }
@@ -941,7 +945,7 @@ using Command = std::function<int(const Arguments&, Run&)>;
 struct CommandSpec {
     std::vector<std::string> options;
     Command run;
-    const char* help;  // what --help prints
+    const char* help;                     // what --help prints
     std::vector<std::string> flags = {};  // options without a value
 };
 
@@ -949,12 +953,14 @@ const std::map<std::string, CommandSpec>& commands() {
     static const std::map<std::string, CommandSpec> table = {
         {"point", {{"--alignment", "--method", "--breaks"}, runPoint, kPointHelp}},
         {"station",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method", "--breaks"}, runStation,
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method", "--breaks"},
+          runStation,
           kStationHelp}},
         {"stations",
          {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method",
            "--breaks"},
-          runStations, kStationsHelp}},
+          runStations,
+          kStationsHelp}},
         {"elevation", {{"--profile", "--breaks"}, runElevation, kElevationHelp}},
         {"inverse", {{"--alignment", "--profile", "--method", "--breaks"}, runInverse, kInverseHelp}},
         {"tunnel", {{"--alignment", "--profile", "--section", "--method", "--breaks"}, runTunnel, kTunnelHelp}},
@@ -983,9 +989,7 @@ const std::map<std::string, CommandSpec>& commands() {
 
 }  // namespace
 
-int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) {
-    return RunFerolinCalc(args, streams, {});
-}
+int RunFerolinCalc(const std::vector<std::string>& args, Streams streams) { return RunFerolinCalc(args, streams, {}); }
 
 int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const std::vector<ExtraCommand>& extra) {
     Run run(streams);
@@ -1014,14 +1018,15 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     }
     std::map<std::string, CommandSpec> added;
     for (const ExtraCommand& c : extra) {
-        added.emplace(c.name, CommandSpec{c.options, [&c](const Arguments& a, Run& r) { return c.run(a, r.s); },
-                                          c.help, c.flags});
+        added.emplace(c.name, CommandSpec{c.options, [&c](const Arguments& a, Run& r) { return c.run(a, r.s); }, c.help,
+                                          c.flags});
     }
     const CommandSpec* spec = nullptr;
     if (const auto own = commands().find(name); own != commands().end()) spec = &own->second;
     if (const auto more = added.find(name); spec == nullptr && more != added.end()) spec = &more->second;
     if (spec == nullptr) {
-        streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”") << "（可用: point, station, stations, elevation, inverse, "
+        streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”")
+                    << "（可用: point, station, stations, elevation, inverse, "
                     << "tunnel, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";

@@ -27,8 +27,8 @@ struct ExtraCommand {
     std::string name;
     std::vector<std::string> options;  // options with a value
     std::function<int(const Arguments&, Streams)> run;
-    const char* help = "";        // what --help prints
-    const char* summary = "";     // its line in the list of commands
+    const char* help = "";     // what --help prints
+    const char* summary = "";  // its line in the list of commands
     std::vector<std::string> flags = {};
 };
 

@@ -108,23 +108,37 @@ int RunJd(const Arguments& args, Streams streams) {
             return 0;
         }
         const CurveTable curves = ComputeCurveTable(points, start);
-        std::vector<std::string> header = {"jd", "x",  "y",  "chainage", "turn", "deflection", "deflection_dms",
-                                           "radius", "ls1", "ls2", "t1", "t2", "length", "external", "j", "zh", "hy",
-                                           "qz", "yh", "hz"};
-        if (breaks) header.insert(header.end(), {"station", "zh_station", "hy_station", "qz_station", "yh_station",
-                                                 "hz_station"});
+        std::vector<std::string> header = {"jd",     "x",   "y",   "chainage", "turn", "deflection", "deflection_dms",
+                                           "radius", "ls1", "ls2", "t1",       "t2",   "length",     "external",
+                                           "j",      "zh",  "hy",  "qz",       "yh",   "hz"};
+        if (breaks)
+            header.insert(header.end(),
+                          {"station", "zh_station", "hy_station", "qz_station", "yh_station", "hz_station"});
         WriteCsvLine(streams.out, header);
         const auto station = [&](bool present, double chainage) {
             return present ? breaks->label(chainage) : std::string();
         };
         for (const CurveRow& r : curves.Rows) {
-            std::vector<std::string> row = {
-                CsvText(r.Name), NumberToText(r.X), NumberToText(r.Y), NumberToText(r.Chainage),
-                r.TurnsLeft ? "左" : "右", NumberToText(r.Deflection), DmsText(r.Deflection),
-                NumberToText(r.Radius), NumberToText(r.Spiral1), NumberToText(r.Spiral2), NumberToText(r.T1),
-                NumberToText(r.T2), NumberToText(r.Length), NumberToText(r.External), NumberToText(r.J),
-                NumberToText(r.ZH), chainageOrEmpty(r.Spiral1 > 0, r.HY), NumberToText(r.QZ),
-                chainageOrEmpty(r.Spiral2 > 0, r.YH), NumberToText(r.HZ)};
+            std::vector<std::string> row = {CsvText(r.Name),
+                                            NumberToText(r.X),
+                                            NumberToText(r.Y),
+                                            NumberToText(r.Chainage),
+                                            r.TurnsLeft ? "左" : "右",
+                                            NumberToText(r.Deflection),
+                                            DmsText(r.Deflection),
+                                            NumberToText(r.Radius),
+                                            NumberToText(r.Spiral1),
+                                            NumberToText(r.Spiral2),
+                                            NumberToText(r.T1),
+                                            NumberToText(r.T2),
+                                            NumberToText(r.Length),
+                                            NumberToText(r.External),
+                                            NumberToText(r.J),
+                                            NumberToText(r.ZH),
+                                            chainageOrEmpty(r.Spiral1 > 0, r.HY),
+                                            NumberToText(r.QZ),
+                                            chainageOrEmpty(r.Spiral2 > 0, r.YH),
+                                            NumberToText(r.HZ)};
             if (breaks) {
                 row.insert(row.end(), {station(true, r.Chainage), station(true, r.ZH), station(r.Spiral1 > 0, r.HY),
                                        station(true, r.QZ), station(r.Spiral2 > 0, r.YH), station(true, r.HZ)});
@@ -175,7 +189,8 @@ int RunCheck(const Arguments& args, Streams streams) {
     }
     if (marked > 0) {
         streams.err << kProgram << ": "
-                    << Printable("线路要素表" + alignment.source + "有" + std::to_string(marked) + "个接头超限") << '\n';
+                    << Printable("线路要素表" + alignment.source + "有" + std::to_string(marked) + "个接头超限")
+                    << '\n';
         return 1;
     }
     return 0;

@@ -11,10 +11,10 @@ namespace ferolin::cli {
 extern const char* const kFromLandXmlHelp;
 extern const char* const kToLandXmlHelp;
 inline const std::vector<std::string> kFromLandXmlOptions = {"--name", "-o", "--output", "--profile-out",
-                                                                "--breaks-out"};
+                                                             "--breaks-out"};
 inline const std::vector<std::string> kFromLandXmlFlags = {"--accept-gaps"};
-inline const std::vector<std::string> kToLandXmlOptions = {"--alignment", "--profile", "--name", "-o", "--output",
-                                                              "--breaks"};
+inline const std::vector<std::string> kToLandXmlOptions = {"--alignment", "--profile", "--name",
+                                                           "-o",          "--output",  "--breaks"};
 
 // Imports one alignment of a LandXML file: the element table to -o (or standard output), the profile
 // table to --profile-out; the reader's notes go to standard error, one line each.

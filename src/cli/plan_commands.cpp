@@ -101,8 +101,9 @@ int RunPlan(const Arguments& args, Streams streams) {
         std::ifstream in(*file, std::ios::binary);
         if (!in) throw FileError("无法打开实测点文件" + QuotedFileName(*file));
         const auto points = ReadInputPoints(in, 2, [&](int line, const std::string& reason) {
-            streams.err << "ferolin-calc plan: " << Printable("实测点文件" + QuotedFileName(*file) + "第" +
-                                                              std::to_string(line) + "行：" + reason)
+            streams.err << "ferolin-calc plan: "
+                        << Printable("实测点文件" + QuotedFileName(*file) + "第" + std::to_string(line) + "行：" +
+                                     reason)
                         << '\n';
             bad = true;
         });

@@ -111,13 +111,9 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void SetScanPdfWriter(ScanPdfWriter writer) {
-    PdfWriter() = std::move(writer);
-}
+void SetScanPdfWriter(ScanPdfWriter writer) { PdfWriter() = std::move(writer); }
 
-void SetScanPngWriter(ScanPngWriter writer) {
-    PngWriter() = std::move(writer);
-}
+void SetScanPngWriter(ScanPngWriter writer) { PngWriter() = std::move(writer); }
 
 int RunTunnelScan(const Arguments& args, Streams streams) {
     if (args.positionals().size() != 1) throw UsageError("应给出一个点文件");
@@ -152,7 +148,8 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
             std::error_code ec;
             if (std::filesystem::is_directory(*t, ec)) throw UsageError("输出文件“" + *t + "”是文件夹");
             for (const std::string& other : targets) {
-                if (*t == other || sameExistingFile(*t, other)) throw UsageError("两个输出不能写到同一个文件“" + *t + "”");
+                if (*t == other || sameExistingFile(*t, other))
+                    throw UsageError("两个输出不能写到同一个文件“" + *t + "”");
             }
             targets.push_back(*t);
         }
@@ -223,7 +220,8 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         // Not an error: the report is written, but one sheet a section makes a workbook that opens slowly.
         streams.err << kProgram << ": 报告有" << report.sections.size() << "个断面，工作簿将有"
                     << report.sections.size() + 2 << "张工作表，文件较大，在电子表格程序中打开会很慢"
-                    << (options.byNamePrefix ? "（请检查点名：--by-name按点名最后一个“-”之前的部分分断面）" : "") << '\n';
+                    << (options.byNamePrefix ? "（请检查点名：--by-name按点名最后一个“-”之前的部分分断面）" : "")
+                    << '\n';
     }
     const bool bad = errors > 0;
 
@@ -235,8 +233,8 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     };
     if (const auto file = args.value("--breaks")) settings.emplace_back("断链表", *file);
     settings.insert(settings.end(), {
-        {"分断面", options.byNamePrefix ? "按点名前缀" : "按里程"},
-    });
+                                        {"分断面", options.byNamePrefix ? "按点名前缀" : "按里程"},
+                                    });
     if (!options.byNamePrefix) {
         settings.emplace_back("断面间距（米）", NumberToText(options.spacing));
         settings.emplace_back("断面宽度（米，前后各）", NumberToText(*report.options.width));
@@ -248,8 +246,8 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     settings.emplace_back("不在断面宽度内的点", std::to_string(report.outsideSections));
     settings.emplace_back("断面数", std::to_string(report.sections.size()));
     if (report.sections.size() >= 2) {
-        const ScanVolume v = ScanVolumes(report.sections, report.sections.front().chainage,
-                                         report.sections.back().chainage);
+        const ScanVolume v =
+            ScanVolumes(report.sections, report.sections.front().chainage, report.sections.back().chainage);
         settings.emplace_back("超挖方量（立方米，平均断面法）", v.over ? NumberToText(Round3(*v.over)) : v.reason);
         settings.emplace_back("欠挖方量（立方米，平均断面法）", v.under ? NumberToText(Round3(*v.under)) : v.reason);
     }
@@ -283,7 +281,8 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
     if (png) {
         const ScanSection* nearest = nullptr;
         for (const ScanSection& s : report.sections) {
-            if (nearest == nullptr || std::abs(s.chainage - *pngChainage) < std::abs(nearest->chainage - *pngChainage)) {
+            if (nearest == nullptr ||
+                std::abs(s.chainage - *pngChainage) < std::abs(nearest->chainage - *pngChainage)) {
                 nearest = &s;
             }
         }

@@ -1,6 +1,5 @@
 #include "cli/tables.h"
 
-
 #include "io/input_error.h"
 #include "cli/printable.h"
 #include "core/alignment/example_alignment.h"
@@ -65,27 +64,28 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
     if (file) {
         ElementList elements;
         bool sound = true;
-        ReadTableFileRows(*file, kElementColumns, [&](std::size_t line, std::size_t lines, const std::vector<std::string>& cells) {
-            if (line == 0) {  // the header
-                elements.reserve(lines - 1);
-                // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
-                AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Tinput));
-                return true;
-            }
-            if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows
-            try {
-                Tinput e = ElementFromCells(cells);
-                if (ElementLimitViolation(e)) {
-                    sound = false;
-                    return false;
-                }
-                elements.push_back(std::move(e));
-            } catch (const ConversionError&) {
-                sound = false;
-                return false;
-            }
-            return true;
-        });
+        ReadTableFileRows(*file, kElementColumns,
+                          [&](std::size_t line, std::size_t lines, const std::vector<std::string>& cells) {
+                              if (line == 0) {  // the header
+                                  elements.reserve(lines - 1);
+                                  // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
+                                  AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Tinput));
+                                  return true;
+                              }
+                              if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows
+                              try {
+                                  Tinput e = ElementFromCells(cells);
+                                  if (ElementLimitViolation(e)) {
+                                      sound = false;
+                                      return false;
+                                  }
+                                  elements.push_back(std::move(e));
+                              } catch (const ConversionError&) {
+                                  sound = false;
+                                  return false;
+                              }
+                              return true;
+                          });
         if (sound && !elements.empty()) return elements;
         // A file with a fault is read again as a table, whose checks name the fault's place exactly.
     }

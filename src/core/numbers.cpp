@@ -131,9 +131,9 @@ double TextToNumber(std::string_view text) {
     if (i != size) return fail();
 
     // Plain decimals ("-598090.754", "12") are already a form from_chars reads without any locale.
-    const bool plain = text.front() != ' ' && text.back() != ' ' && text.front() != '+' &&
-                       !integerDigits.empty() && (!point || !fractionDigits.empty()) &&
-                       exponentDigits.empty() && text.find_first_of("eE") == std::string_view::npos;
+    const bool plain = text.front() != ' ' && text.back() != ' ' && text.front() != '+' && !integerDigits.empty() &&
+                       (!point || !fractionDigits.empty()) && exponentDigits.empty() &&
+                       text.find_first_of("eE") == std::string_view::npos;
     if (plain) {
         double value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + size, value);
@@ -167,10 +167,9 @@ double TextToNumber(std::string_view text) {
         for (char c : exponentDigits) exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
         if (exponentNegative) exponent = -exponent;
         const std::size_t firstInteger = integerDigits.find_first_not_of('0');
-        const long long magnitude =
-            firstInteger != std::string_view::npos
-                ? static_cast<long long>(integerDigits.size() - firstInteger) + exponent
-                : exponent - static_cast<long long>(fractionDigits.find_first_not_of('0'));
+        const long long magnitude = firstInteger != std::string_view::npos
+                                        ? static_cast<long long>(integerDigits.size() - firstInteger) + exponent
+                                        : exponent - static_cast<long long>(fractionDigits.find_first_not_of('0'));
         if (magnitude <= 0) return negative ? -0.0 : 0.0;
         return fail();
     }
@@ -225,7 +224,8 @@ std::string NumberToText(double x) {
     const double magnitude = std::fabs(x);
     if (magnitude >= std::numeric_limits<double>::min()) {
         char buffer[40];
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
         Decimal15 d;
         const char* p = buffer;
         for (; error == std::errc() && p < end && *p != 'e'; ++p) {
@@ -256,7 +256,8 @@ std::optional<FifteenDigits> QuickFifteenDigits(double magnitude) {
     }
     // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde-XX".
     char buffer[40];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
     if (error != std::errc()) return std::nullopt;
     std::uint64_t digits17 = 0;
     const char* p = buffer;

@@ -9,18 +9,16 @@ inline constexpr std::int64_t kMaxBatchStations = 1048575;
 
 // The stations of a batch: Start, Start + Interval, ... (Count of them).
 struct BatchPlan {
-    double Start = 0;       // chainage of the first station, metres
-    double Interval = 0;    // metres; negative runs towards smaller chainages
-    std::int64_t Count = 0; // below 1 when the interval runs against the range: no station
+    double Start = 0;        // chainage of the first station, metres
+    double Interval = 0;     // metres; negative runs towards smaller chainages
+    std::int64_t Count = 0;  // below 1 when the interval runs against the range: no station
 
     // Whether the plan holds no station; running it is then a failure of the caller's (the windows
     // fail after they have written the header row).
     [[nodiscard]] bool empty() const noexcept { return Count < 1; }
 
     // The chainage of station i (0-based), computed from i, never by adding up steps.
-    [[nodiscard]] double chainage(std::int64_t i) const noexcept {
-        return Start + static_cast<double>(i) * Interval;
-    }
+    [[nodiscard]] double chainage(std::int64_t i) const noexcept { return Start + static_cast<double>(i) * Interval; }
 };
 
 // Plans stations from `start` over `lengthMetres` at `intervalMetres`:

@@ -29,9 +29,7 @@ std::string_view trimmed(std::string_view text) {
     throw StationError("“" + std::string(text) + "”不是有效的桩号（" + why + "；应如K12+345.678、AK1+200或12345.678）");
 }
 
-bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
-}
+bool allDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
 // "K12+345.678" -> 12345.678 read as one decimal, so the value is the double nearest to what was typed
 // (12000 + 345.678 in floating point can miss it by a unit in the last place).
@@ -87,8 +85,7 @@ StationText ParseStation(std::string_view text) {
             station.value = TextToNumber(rest);
             if (!std::isfinite(station.value) || std::abs(station.value) >= kLargest) notAStation(whole, "数值太大");
             return station;
-        } catch (const ConversionError&) {
-        }
+        } catch (const ConversionError&) {}
     }
     const std::size_t plus = rest.find('+');
     if (plus == std::string_view::npos) notAStation(whole, station.prefix.empty() ? "不是数字" : "缺少“+”");
@@ -144,7 +141,8 @@ Stationing::Stationing(const std::vector<ChainBreakRow>& rows, std::optional<Cha
             }
         };
         if (breaks_.size() == kMostBreaks) {
-            throw StationError("断链表超过" + std::to_string(kMostBreaks) + "个断链（第" + std::to_string(row) + "行起）");
+            throw StationError("断链表超过" + std::to_string(kMostBreaks) + "个断链（第" + std::to_string(row) +
+                               "行起）");
         }
         Break b;
         b.row = row;
@@ -172,8 +170,8 @@ Stationing::Stationing(const std::vector<ChainBreakRow>& rows, std::optional<Cha
         if (alignment && (b.chainage < std::min(alignment->start, alignment->end) - kSame ||
                           b.chainage > std::max(alignment->start, alignment->end) + kSame)) {
             throw StationError(where + "断链" + FormatStation(b.back.prefix, b.back.value) + "（连续里程" +
-                               numberText(b.chainage) + "）在线路范围（连续里程" + numberText(alignment->start) +
-                               "～" + numberText(alignment->end) + "）之外");
+                               numberText(b.chainage) + "）在线路范围（连续里程" + numberText(alignment->start) + "～" +
+                               numberText(alignment->end) + "）之外");
         }
         before.lastValue = b.back.value;
         before.openAbove = false;
@@ -237,11 +235,10 @@ std::string Stationing::labelWithBreak(double chainage, int decimals) const {
 }
 
 std::string Stationing::missing(const StationText& station) const {
-    const std::string shown = FormatStation(station.prefix.empty() ? segments_.front().prefix : station.prefix,
-                                            station.value);
-    if (!station.prefix.empty() &&
-        std::none_of(segments_.begin(), segments_.end(),
-                     [&](const Segment& s) { return s.prefix == station.prefix; })) {
+    const std::string shown =
+        FormatStation(station.prefix.empty() ? segments_.front().prefix : station.prefix, station.value);
+    if (!station.prefix.empty() && std::none_of(segments_.begin(), segments_.end(),
+                                                [&](const Segment& s) { return s.prefix == station.prefix; })) {
         std::vector<std::string> prefixes;
         for (const Segment& s : segments_) {
             if (std::find(prefixes.begin(), prefixes.end(), s.prefix) == prefixes.end()) prefixes.push_back(s.prefix);
@@ -279,9 +276,7 @@ std::vector<double> Stationing::chainagesOf(const StationText& station) const {
     return {found[static_cast<std::size_t>(station.pass) - 1]};
 }
 
-std::vector<double> Stationing::chainagesOf(std::string_view text) const {
-    return chainagesOf(ParseStation(text));
-}
+std::vector<double> Stationing::chainagesOf(std::string_view text) const { return chainagesOf(ParseStation(text)); }
 
 double Stationing::chainageOf(std::string_view text) const {
     const StationText station = ParseStation(text);

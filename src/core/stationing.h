@@ -97,10 +97,10 @@ public:
 
     // One break as the conversions use it.
     struct Break {
-        int row = 0;            // its row in the table, from 1
-        StationText back;       // with the prefix filled in where the row gave none
-        StationText ahead;      // likewise
-        double chainage = 0;    // continuous chainage where it sits
+        int row = 0;          // its row in the table, from 1
+        StationText back;     // with the prefix filled in where the row gave none
+        StationText ahead;    // likewise
+        double chainage = 0;  // continuous chainage where it sits
         std::string note;
         // back.value - ahead.value: > 0 a 长链 (that many metres repeat), < 0 a 短链 (skipped).
         [[nodiscard]] double length() const { return back.value - ahead.value; }

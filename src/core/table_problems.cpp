@@ -27,8 +27,8 @@ std::optional<std::string> NumberCellProblem(const TextTable& table, int count, 
             } catch (const ConversionError& e) {
                 const auto c = static_cast<std::size_t>(column);
                 const std::string header = c < headers.size() ? trimmed(headers[c]) : std::string();
-                return "第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（" + header +
-                       "）：" + e.what();
+                return "第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) + "列（" + header + "）：" +
+                       e.what();
             }
         }
     }
@@ -54,7 +54,8 @@ std::optional<std::string> ProfileTableProblem(const TextTable& table) {
     if (count == 0) return std::string("没有变坡点（第2行的变坡点里程为空）");
     if (auto p = NumberCellProblem(table, count, {1, 2, 3, 4, 5}, ProfileHeaders())) return p;
     for (int row = 1; row <= count; ++row) {
-        if (auto limit = PviLimitViolation(ReadPvi(table, row))) return "第" + std::to_string(row + 1) + "行：" + *limit;
+        if (auto limit = PviLimitViolation(ReadPvi(table, row)))
+            return "第" + std::to_string(row + 1) + "行：" + *limit;
     }
     return std::nullopt;
 }

@@ -58,8 +58,7 @@ void ParallelFor(std::size_t count, int workers, Work&& work, const Start& start
     try {
         threads.reserve(static_cast<std::size_t>(std::max(workers - 1, 0)));
         for (int w = 1; w < workers; ++w) threads.push_back(start([&run, w] { run(w); }));
-    } catch (...) {
-    }
+    } catch (...) {}
     run(0);
     for (auto& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);
@@ -77,8 +76,7 @@ public:
         try {
             threads_.reserve(static_cast<std::size_t>(std::max(workers - 1, 0)));
             for (int w = 1; w < workers; ++w) threads_.push_back(start([this, w] { serve(w); }));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

@@ -23,7 +23,6 @@ public:
     virtual void snapPoints(const QRectF& area, std::vector<QPointF>& out) const = 0;
 };
 
-
 QPointF toQ(const CadPoint& p) { return {p.x, p.y}; }
 
 }  // namespace
@@ -39,7 +38,8 @@ public:
         prepareGeometryChange();
         const QRectF r = QRectF(line.p1(), line.p2()).normalized();
         bounds_ = lines_.empty() ? r : bounds_.united(r);
-        if (bounds_.width() == 0 || bounds_.height() == 0) bounds_ = bounds_.united(QRectF(r.topLeft(), QSizeF(1e-9, 1e-9)));
+        if (bounds_.width() == 0 || bounds_.height() == 0)
+            bounds_ = bounds_.united(QRectF(r.topLeft(), QSizeF(1e-9, 1e-9)));
         lines_.push_back(line);
     }
 
@@ -153,7 +153,9 @@ public:
         double y = 0;  // baseline of the first line
         switch (t.vertical) {
             case TextVertical::Baseline: y = -lineStep * static_cast<double>(lines_.size() - 1); break;
-            case TextVertical::Bottom: y = -lineStep * static_cast<double>(lines_.size() - 1) - metrics.descent(); break;
+            case TextVertical::Bottom:
+                y = -lineStep * static_cast<double>(lines_.size() - 1) - metrics.descent();
+                break;
             case TextVertical::Middle: y = metrics.capHeight() - block / 2; break;
             case TextVertical::Top: y = metrics.capHeight(); break;
         }
@@ -293,13 +295,9 @@ void DrawingScene::addLine(const DxfLine& line) {
     addLines({QLineF(toQ(line.start), toQ(line.end))}, entityColour(line.colour, line.layer));
 }
 
-void DrawingScene::addText(const DxfText& text) {
-    addItem(new TextItem(text, entityColour(text.colour, text.layer)));
-}
+void DrawingScene::addText(const DxfText& text) { addItem(new TextItem(text, entityColour(text.colour, text.layer))); }
 
-void DrawingScene::addCurve(const DxfCircle& circle, const QColor& colour) {
-    addItem(new CurveItem(circle, colour));
-}
+void DrawingScene::addCurve(const DxfCircle& circle, const QColor& colour) { addItem(new CurveItem(circle, colour)); }
 
 std::optional<QPointF> DrawingScene::snapPoint(QPointF position, double radius) const {
     const QRectF area(position.x() - radius, position.y() - radius, 2 * radius, 2 * radius);
@@ -319,8 +317,6 @@ std::optional<QPointF> DrawingScene::snapPoint(QPointF position, double radius) 
     return best;
 }
 
-QRectF DrawingScene::extents() const {
-    return items().isEmpty() ? QRectF() : itemsBoundingRect();
-}
+QRectF DrawingScene::extents() const { return items().isEmpty() ? QRectF() : itemsBoundingRect(); }
 
 }  // namespace ferolin

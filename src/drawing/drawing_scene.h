@@ -44,7 +44,8 @@ private:
     void addCurve(const DxfCircle& circle, const QColor& colour);
 
     std::vector<LineBatchItem*> openBatches_;
-    std::unordered_map<std::string, int> layerColours_;  // of the drawing last loaded  // the last, not yet full, batch of each colour
+    std::unordered_map<std::string, int>
+        layerColours_;  // of the drawing last loaded  // the last, not yet full, batch of each colour
 };
 
 }  // namespace ferolin

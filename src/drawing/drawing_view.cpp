@@ -34,7 +34,8 @@ void DrawingView::apply() {
     const QSizeF view(std::max(viewport()->width(), 1), std::max(viewport()->height(), 1));
     const QSizeF world(view.width() / scale_ * 100, view.height() / scale_ * 100);
     setTransform(QTransform::fromScale(scale_, -scale_));
-    setSceneRect(QRectF(centre_.x() - world.width() / 2, centre_.y() - world.height() / 2, world.width(), world.height()));
+    setSceneRect(
+        QRectF(centre_.x() - world.width() / 2, centre_.y() - world.height() / 2, world.width(), world.height()));
     centerOn(centre_);
     viewport()->update();
 }
@@ -81,9 +82,7 @@ std::optional<QPointF> DrawingView::snapAt(QPoint viewPoint) const {
     return scene_->snapPoint(worldAt(viewPoint), kSnapPixels / scale_);
 }
 
-QPointF DrawingView::pickAt(QPoint viewPoint) const {
-    return snapAt(viewPoint).value_or(worldAt(viewPoint));
-}
+QPointF DrawingView::pickAt(QPoint viewPoint) const { return snapAt(viewPoint).value_or(worldAt(viewPoint)); }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {

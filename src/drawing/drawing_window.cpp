@@ -188,8 +188,8 @@ DxfReadResult DrawingWindow::readOffThread(const std::filesystem::path& file) {
     options.tick = [&] {
         const std::size_t total = progress.fileBytes.load();
         if (total > 0) {
-            OpenProgress->setValue(static_cast<int>(1000.0 * static_cast<double>(progress.bytesRead.load()) /
-                                                    static_cast<double>(total)));
+            OpenProgress->setValue(
+                static_cast<int>(1000.0 * static_cast<double>(progress.bytesRead.load()) / static_cast<double>(total)));
         }
     };
     std::optional<DxfReadResult> result;
@@ -250,8 +250,8 @@ bool DrawingWindow::save() {
 }
 
 bool DrawingWindow::saveAs() {
-    const QString name = file_.empty() ? QStringLiteral("未命名%1").arg(untitledNumber_)
-                                       : QString::fromStdString(file_.stem().string());
+    const QString name =
+        file_.empty() ? QStringLiteral("未命名%1").arg(untitledNumber_) : QString::fromStdString(file_.stem().string());
     const auto chosen = dialogs_.saveFile(this, dxfOptions(QStringLiteral("图形另存为"), name));
     if (!chosen) return false;
     return saveTo(*chosen);
@@ -273,12 +273,9 @@ bool DrawingWindow::saveTo(const std::filesystem::path& file) {
 bool DrawingWindow::askToSaveChanges() {
     if (!modified_) return true;
     switch (dialogs_.askSaveChanges(this, kTitle, QStringLiteral("图形已修改，是否保存？"))) {
-        case SaveChoice::Save:
-            return save();
-        case SaveChoice::Discard:
-            return true;
-        case SaveChoice::Cancel:
-            break;
+        case SaveChoice::Save: return save();
+        case SaveChoice::Discard: return true;
+        case SaveChoice::Cancel: break;
     }
     return false;
 }
@@ -449,7 +446,8 @@ void DrawingWindow::commandEntered() {
         if (parts.size() != 2 && parts.size() != 3) throw ConversionError(typed.toStdString());
         CadPoint user{TextToNumber(parts[0].trimmed().toStdString()), TextToNumber(parts[1].trimmed().toStdString()),
                       parts.size() == 3 ? TextToNumber(parts[2].trimmed().toStdString()) : 0.0};
-        if (!std::isfinite(user.x) || !std::isfinite(user.y) || !std::isfinite(user.z)) throw ConversionError(typed.toStdString());
+        if (!std::isfinite(user.x) || !std::isfinite(user.y) || !std::isfinite(user.z))
+            throw ConversionError(typed.toStdString());
         say(typed);
         const CadPoint world = userToWorld(user);
         typedPoint_ = std::make_pair(world, user);

@@ -50,7 +50,8 @@ UcsDialog::UcsDialog(Dialogs& dialogs, const Ucs& ucs, QWidget* parent)
 
 void UcsDialog::accept() {
     try {
-        const Ucs typed{TextToNumber(OriginXEdit->text().toStdString()), TextToNumber(OriginYEdit->text().toStdString()),
+        const Ucs typed{TextToNumber(OriginXEdit->text().toStdString()),
+                        TextToNumber(OriginYEdit->text().toStdString()),
                         TextToNumber(RotationEdit->text().toStdString())};
         if (!std::isfinite(typed.originX) || !std::isfinite(typed.originY) || !std::isfinite(typed.rotationDegrees)) {
             throw ConversionError("");

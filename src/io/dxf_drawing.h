@@ -56,7 +56,7 @@ enum class TextVertical { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
 struct DxfText {
     std::string text;
     CadPoint position;
-    double height = 2.5;          // drawing units
+    double height = 2.5;         // drawing units
     double rotationDegrees = 0;  // counter-clockwise
     TextHorizontal horizontal = TextHorizontal::Left;
     TextVertical vertical = TextVertical::Baseline;

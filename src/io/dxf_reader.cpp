@@ -165,9 +165,13 @@ bool isNumber(std::string_view value, double& number) {
 }
 
 // Group codes whose values are real numbers, and those of them that are coordinates or sizes.
-bool isRealCode(int code) { return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239); }
+bool isRealCode(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239);
+}
 bool isSizeCode(int code) { return (code >= 10 && code <= 40) || code == 44 || code == 45; }
-bool isIntegerCode(int code) { return (code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 270 && code <= 289); }
+bool isIntegerCode(int code) {
+    return (code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 270 && code <= 289);
+}
 
 // The values of one record by group code (the first group of a code counts).
 class Record {
@@ -201,9 +205,7 @@ public:
         const Group* g = find(code);
         return g != nullptr ? g->value : std::string_view();
     }
-    [[nodiscard]] CadPoint point(int xCode) const {
-        return {real(xCode), real(xCode + 10), real(xCode + 20)};
-    }
+    [[nodiscard]] CadPoint point(int xCode) const { return {real(xCode), real(xCode + 10), real(xCode + 20)}; }
     [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
 
 private:
@@ -218,8 +220,12 @@ struct Affine {
         return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z};
     }
     [[nodiscard]] Affine then(const Affine& next) const {  // this first, then next
-        return {next.a * a + next.b * c, next.a * b + next.b * d, next.c * a + next.d * c, next.c * b + next.d * d,
-                next.a * tx + next.b * ty + next.tx, next.c * tx + next.d * ty + next.ty};
+        return {next.a * a + next.b * c,
+                next.a * b + next.b * d,
+                next.c * a + next.d * c,
+                next.c * b + next.d * d,
+                next.a * tx + next.b * ty + next.tx,
+                next.c * tx + next.d * ty + next.ty};
     }
     [[nodiscard]] double determinant() const { return a * d - b * c; }
     // True when circles stay circles (a rotation, a uniform scale, perhaps a mirror).
@@ -318,8 +324,10 @@ public:
         std::string name = decoded(r.text(2));
         std::vector<DxfLayer>& layers = result_.drawing.layers;
         const auto [at, added] = layerIndex_.try_emplace(name, layers.size());
-        if (added) layers.push_back({std::move(name), colour});
-        else layers[at->second].colour = colour;  // a layer named twice: the last colour counts
+        if (added)
+            layers.push_back({std::move(name), colour});
+        else
+            layers[at->second].colour = colour;  // a layer named twice: the last colour counts
     }
 
     void beginBlock(const Record& r) {
@@ -371,8 +379,10 @@ public:
     }
 
     void skipOne() {
-        if (current_ != nullptr) ++current_->skipped;
-        else ++result_.skipped;
+        if (current_ != nullptr)
+            ++current_->skipped;
+        else
+            ++result_.skipped;
     }
 
 private:
@@ -401,13 +411,17 @@ private:
 
     template <typename Entity>
     void keep(std::vector<Entity>& into, Entity entity) {
-        if (fits(entity)) into.push_back(std::move(entity));
-        else skipOne();
+        if (fits(entity))
+            into.push_back(std::move(entity));
+        else
+            skipOne();
     }
     template <typename Entity>
     void placeOne(std::vector<Entity>& into, Entity entity) {
-        if (fits(entity)) into.push_back(std::move(entity));
-        else ++result_.skipped;
+        if (fits(entity))
+            into.push_back(std::move(entity));
+        else
+            ++result_.skipped;
     }
     DxfDrawing& target() { return current_ != nullptr ? current_->content : result_.drawing; }
 
@@ -487,7 +501,9 @@ private:
         DxfText& text = *begun;
         const int attachment = std::clamp(r.integer(71, 1), 1, 9);
         text.horizontal = static_cast<TextHorizontal>((attachment - 1) % 3);
-        text.vertical = attachment <= 3 ? TextVertical::Top : attachment <= 6 ? TextVertical::Middle : TextVertical::Bottom;
+        text.vertical = attachment <= 3   ? TextVertical::Top
+                        : attachment <= 6 ? TextVertical::Middle
+                                          : TextVertical::Bottom;
         text.position = r.point(10);  // MTEXT's insertion point is in world coordinates
         text.multiline = true;
         keep(target().texts, std::move(text));
@@ -570,8 +586,10 @@ private:
         insert.rowSpacing = r.real(45);
         insert.layer = layer_;
         insert.colour = colour_;
-        if (current_ != nullptr) current_->inserts.push_back(std::move(insert));
-        else modelInserts_.push_back(std::move(insert));
+        if (current_ != nullptr)
+            current_->inserts.push_back(std::move(insert));
+        else
+            modelInserts_.push_back(std::move(insert));
     }
 
     // Block references become the entities of their blocks, placed, turned and scaled, recursively.
@@ -596,7 +614,11 @@ private:
             if ((work_ & 4095) == 0) checkCancelled();
             const auto row = static_cast<double>(cell / columns), column = static_cast<double>(cell % columns);
             // Block to world: shift by -base, scale, shift by the array cell, rotate, move to the insertion point.
-            Affine m{insert.scaleX, 0, 0, insert.scaleY, -block.base.x * insert.scaleX + column * insert.columnSpacing,
+            Affine m{insert.scaleX,
+                     0,
+                     0,
+                     insert.scaleY,
+                     -block.base.x * insert.scaleX + column * insert.columnSpacing,
                      -block.base.y * insert.scaleY + row * insert.rowSpacing};
             m = m.then(Affine{cosA, -sinA, sinA, cosA, insert.position.x, insert.position.y}).then(outer);
             place(block, insert, m, out);
@@ -841,13 +863,14 @@ private:
     }
 
     static bool shown(std::string_view type) {
-        static const std::unordered_set<std::string_view> kinds = {
-            "LINE", "POINT", "CIRCLE", "ARC", "TEXT", "MTEXT", "LWPOLYLINE", "POLYLINE", "INSERT"};
+        static const std::unordered_set<std::string_view> kinds = {"LINE",  "POINT",      "CIRCLE",   "ARC",   "TEXT",
+                                                                   "MTEXT", "LWPOLYLINE", "POLYLINE", "INSERT"};
         return kinds.count(type) != 0;
     }
 
     bool paperSpace() const {
-        return std::any_of(record_.begin(), record_.end(), [](const Group& g) { return g.code == 67 && g.value == "1"; });
+        return std::any_of(record_.begin(), record_.end(),
+                           [](const Group& g) { return g.code == 67 && g.value == "1"; });
     }
 
     // Every number must read as a number, and coordinates and sizes must be of a reasonable size.

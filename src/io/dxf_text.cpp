@@ -31,10 +31,14 @@ std::optional<char32_t> hexValue(std::string_view digits) {
     char32_t value = 0;
     for (char d : digits) {
         value <<= 4;
-        if (d >= '0' && d <= '9') value |= static_cast<char32_t>(d - '0');
-        else if (d >= 'A' && d <= 'F') value |= static_cast<char32_t>(d - 'A' + 10);
-        else if (d >= 'a' && d <= 'f') value |= static_cast<char32_t>(d - 'a' + 10);
-        else return std::nullopt;
+        if (d >= '0' && d <= '9')
+            value |= static_cast<char32_t>(d - '0');
+        else if (d >= 'A' && d <= 'F')
+            value |= static_cast<char32_t>(d - 'A' + 10);
+        else if (d >= 'a' && d <= 'f')
+            value |= static_cast<char32_t>(d - 'a' + 10);
+        else
+            return std::nullopt;
     }
     return value;
 }
@@ -84,11 +88,31 @@ std::string DecodeTextControlCodes(std::string_view text) {
         if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '%') {
             const char code = text[i + 2];
             switch (code) {
-                case '%': out += '%'; i += 3; continue;
-                case 'c': case 'C': out += "\u2300"; i += 3; continue;
-                case 'd': case 'D': out += "\u00B0"; i += 3; continue;
-                case 'p': case 'P': out += "\u00B1"; i += 3; continue;
-                case 'u': case 'U': case 'o': case 'O': case 'k': case 'K': i += 3; continue;
+                case '%':
+                    out += '%';
+                    i += 3;
+                    continue;
+                case 'c':
+                case 'C':
+                    out += "\u2300";
+                    i += 3;
+                    continue;
+                case 'd':
+                case 'D':
+                    out += "\u00B0";
+                    i += 3;
+                    continue;
+                case 'p':
+                case 'P':
+                    out += "\u00B1";
+                    i += 3;
+                    continue;
+                case 'u':
+                case 'U':
+                case 'o':
+                case 'O':
+                case 'k':
+                case 'K': i += 3; continue;
                 default: break;
             }
             if (code >= '0' && code <= '9') {
@@ -132,9 +156,12 @@ std::string MTextToPlain(std::string_view text) {
         const char code = text[i + 1];
         i += 2;
         switch (code) {
-            case 'P': case 'X': out += '\n'; break;
+            case 'P':
+            case 'X': out += '\n'; break;
             case '~': out += ' '; break;
-            case '\\': case '{': case '}': out += code; break;
+            case '\\':
+            case '{':
+            case '}': out += code; break;
             case 'S': {  // stacked text up to ';': numerator^denominator, / or #
                 const std::size_t end = text.find(';', i);
                 std::string_view stack = text.substr(i, end == std::string_view::npos ? text.npos : end - i);
@@ -143,13 +170,28 @@ std::string MTextToPlain(std::string_view text) {
                 break;
             }
             // Codes that take a value up to ';': font, height, colour, width, tracking, oblique, alignment.
-            case 'f': case 'F': case 'H': case 'h': case 'C': case 'c': case 'W': case 'w': case 'T': case 't':
-            case 'Q': case 'q': case 'A': case 'a': case 'p':
-                skipPast(';');
-                break;
+            case 'f':
+            case 'F':
+            case 'H':
+            case 'h':
+            case 'C':
+            case 'c':
+            case 'W':
+            case 'w':
+            case 'T':
+            case 't':
+            case 'Q':
+            case 'q':
+            case 'A':
+            case 'a':
+            case 'p': skipPast(';'); break;
             // Switches without a value: underline, overline, strike-through.
-            case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
-                break;
+            case 'L':
+            case 'l':
+            case 'O':
+            case 'o':
+            case 'K':
+            case 'k': break;
             default:
                 out += '\\';
                 out += code;
@@ -163,8 +205,10 @@ std::string EscapeTextValue(std::string_view text) {
     if (text.find("%%") == std::string_view::npos) return std::string(text);
     std::string out;
     for (char c : text) {
-        if (c == '%') out += "%%%";
-        else out += c;
+        if (c == '%')
+            out += "%%%";
+        else
+            out += c;
     }
     return out;
 }

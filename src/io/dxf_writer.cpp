@@ -191,8 +191,7 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
 
     w.sectionEntities();
     for (const DxfLine& e : drawing.lines) {
-        dxf.writeLine(w, DL_LineData(e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z),
-                      attributesOf(e));
+        dxf.writeLine(w, DL_LineData(e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z), attributesOf(e));
     }
     for (const DxfPoint& e : drawing.points) {
         dxf.writePoint(w, DL_PointData(e.position.x, e.position.y, e.position.z), attributesOf(e));
@@ -202,13 +201,14 @@ std::string DxfFileBytes(const DxfDrawing& drawing) {
             dxf.writeArc(w, DL_ArcData(e.centre.x, e.centre.y, e.centre.z, e.radius, e.startDegrees, e.endDegrees),
                          attributesOf(e));
         } else {
-            dxf.writeCircle(w, DL_CircleData(e.centre.x, e.centre.y, e.centre.z, e.radius),
-                            attributesOf(e));
+            dxf.writeCircle(w, DL_CircleData(e.centre.x, e.centre.y, e.centre.z, e.radius), attributesOf(e));
         }
     }
     for (const DxfText& e : drawing.texts) {
-        if (e.multiline || e.text.find('\n') != std::string::npos) writeMText(w, e);
-        else writeText(dxf, w, e);
+        if (e.multiline || e.text.find('\n') != std::string::npos)
+            writeMText(w, e);
+        else
+            writeText(dxf, w, e);
     }
     for (const DxfPolyline& e : drawing.polylines) writePolyline(w, e);
     w.sectionEnd();

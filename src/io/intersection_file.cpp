@@ -22,8 +22,8 @@ IntersectionTable ReadIntersectionFile(const std::filesystem::path& file) {
         for (int later = row + 1; later < table.rowCount(); ++later) {
             for (int column = 0; column < table.columnCount(); ++column) {
                 if (blank(table.cell(later, column))) continue;
-                throw IntersectionError("", "第" + std::to_string(row + 1) + "行是空行，其后第" + std::to_string(later + 1) +
-                                                "行还有数据：交点表中间不能有空行");
+                throw IntersectionError("", "第" + std::to_string(row + 1) + "行是空行，其后第" +
+                                                std::to_string(later + 1) + "行还有数据：交点表中间不能有空行");
             }
         }
         break;

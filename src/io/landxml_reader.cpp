@@ -91,7 +91,7 @@ std::string describe(pugi::xml_node node, int index) {
 }
 
 struct Units {
-    double metres = 1;      // one file length unit in metres
+    double metres = 1;  // one file length unit in metres
     std::string linearName = "meter";
     std::string directionName = "radians";
     std::string angularName = "radians";
@@ -127,16 +127,23 @@ Units readUnits(pugi::xml_node root, std::vector<std::string>& notes) {
         const std::string unit(trim(a.value()));
         units.linearName = unit;
         const std::string l = lower(unit);
-        if (l == "meter" || l == "metre") units.metres = 1;
-        else if (l == "millimeter" || l == "millimetre") units.metres = 0.001;
-        else if (l == "centimeter" || l == "centimetre") units.metres = 0.01;
-        else if (l == "kilometer" || l == "kilometre") units.metres = 1000;
-        else if (l == "foot" || l == "internationalfoot") units.metres = 0.3048;
-        else if (l == "ussurveyfoot") units.metres = 1200.0 / 3937.0;
-        else throw Refusal("不支持的长度单位“" + unit + "”（Units的linearUnit）");
+        if (l == "meter" || l == "metre")
+            units.metres = 1;
+        else if (l == "millimeter" || l == "millimetre")
+            units.metres = 0.001;
+        else if (l == "centimeter" || l == "centimetre")
+            units.metres = 0.01;
+        else if (l == "kilometer" || l == "kilometre")
+            units.metres = 1000;
+        else if (l == "foot" || l == "internationalfoot")
+            units.metres = 0.3048;
+        else if (l == "ussurveyfoot")
+            units.metres = 1200.0 / 3937.0;
+        else
+            throw Refusal("不支持的长度单位“" + unit + "”（Units的linearUnit）");
     }
-    for (auto [key, target] : {std::pair{"directionUnit", &units.directionName},
-                               std::pair{"angularUnit", &units.angularName}}) {
+    for (auto [key, target] :
+         {std::pair{"directionUnit", &units.directionName}, std::pair{"angularUnit", &units.angularName}}) {
         if (const auto a = attribute(system, key)) {
             const std::string unit = lower(trim(a.value()));
             if (!knownAngular(unit)) {
@@ -165,7 +172,8 @@ std::vector<double> numbersIn(std::string_view text, std::size_t most) {
         while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
         if (i == start) break;
         const auto v = parseNumber(text.substr(start, i - start));
-        if (!v) throw Refusal("“" + std::string(text.substr(start, std::min<std::size_t>(i - start, 40))) + "”不是数字");
+        if (!v)
+            throw Refusal("“" + std::string(text.substr(start, std::min<std::size_t>(i - start, 40))) + "”不是数字");
         out.push_back(*v);
     }
     return out;
@@ -231,11 +239,13 @@ public:
     std::optional<double> direction(std::string_view name) const {
         const auto v = number(name);
         if (!v) return std::nullopt;
-        const std::string shown = "的" + std::string(name) + "“" + std::string(attribute(node_, name).value()).substr(0, 40) + "”";
+        const std::string shown =
+            "的" + std::string(name) + "“" + std::string(attribute(node_, name).value()).substr(0, 40) + "”";
         if (units_.directionName == "decimal dd.mm.ss") {
             const double rest = (std::fabs(*v) - std::floor(std::fabs(*v))) * 100;
             const double minutes = std::floor(rest + 1e-9);
-            if (minutes >= 60 || (rest - minutes) * 100 >= 60 - 1e-6) fail(shown + "不是有效的度分秒（分和秒应小于60）");
+            if (minutes >= 60 || (rest - minutes) * 100 >= 60 - 1e-6)
+                fail(shown + "不是有效的度分秒（分和秒应小于60）");
         }
         const double degrees = toDegrees(*v, units_.directionName);
         if (!(std::fabs(degrees) <= kMaxStartAzimuth)) fail(shown + "超出±720度");
@@ -278,7 +288,7 @@ struct ReadElement {
     std::optional<Point2> fileEnd;
     std::optional<double> fileStation;
     std::optional<double> geometryAzimuth;  // the start azimuth from the geometry, when the file also gives dir
-    bool radiusFromGeometry = false;         // a Curve without radius: Start to Center
+    bool radiusFromGeometry = false;        // a Curve without radius: Start to Center
     std::string where;
 };
 
@@ -413,15 +423,14 @@ bool isGeometry(pugi::xml_node n) {
            (is(n, "Line") || is(n, "Curve") || is(n, "Spiral") || is(n, "Chain") || is(n, "IrregularLine"));
 }
 
-std::string fmt(double x, int decimals) {
-    return NumberToText(RoundTo(decimals, x));
-}
+std::string fmt(double x, int decimals) { return NumberToText(RoundTo(decimals, x)); }
 
 AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
     AlignmentRead out;
     if (const pugi::xml_attribute a = attribute(alignment, "staStart")) {
         const auto v = parseNumber(a.value());
-        if (!v || !std::isfinite(*v)) throw Refusal("线路的staStart“" + std::string(a.value()).substr(0, 40) + "”不是有限的数");
+        if (!v || !std::isfinite(*v))
+            throw Refusal("线路的staStart“" + std::string(a.value()).substr(0, 40) + "”不是有限的数");
         out.staStart = *v * units.metres;
     }
     const pugi::xml_node geometry = child(alignment, "CoordGeom");
@@ -436,7 +445,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
         const ElementReader r(n, index, units);
         if (is(n, "Chain")) r.fail("是点号链（Chain），不能读取：请在设计软件中导出为Line、Curve和Spiral");
         if (is(n, "IrregularLine")) r.fail("是不规则线（IrregularLine），不能读取");
-        ReadElement e = is(n, "Line") ? readLine(r, n, index)
+        ReadElement e = is(n, "Line")    ? readLine(r, n, index)
                         : is(n, "Curve") ? readCurve(r, n, index)
                                          : readSpiral(r, n, index, previousEnd);
         e.where = r.where();
@@ -484,8 +493,8 @@ void checkedStations(AlignmentRead& read, std::vector<std::string>& notes) {
         e.input.EndChainage = chainage;
     }
     if (!jumps.empty()) {
-        std::string note = "线元的起点里程（staStart）不连续，已从线路起点里程" + fmt(read.staStart, 3) +
-                           "按线元长度连续排列里程：";
+        std::string note =
+            "线元的起点里程（staStart）不连续，已从线路起点里程" + fmt(read.staStart, 3) + "按线元长度连续排列里程：";
         for (std::size_t i = 0; i < jumps.size(); ++i) note += (i ? "；" : "") + jumps[i];
         notes.push_back(note);
     }
@@ -533,8 +542,10 @@ std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml
         return {};
     }
     if (decreasing) {
-        notes.push_back("文件中的断链（StaEquation）有staIncrement=\"decreasing\"（桩号沿线递减），本程序的断链表"
-                        "不支持递减的桩号，" + std::to_string(number) + "处断链均未导入，里程按连续里程导入");
+        notes.push_back(
+            "文件中的断链（StaEquation）有staIncrement=\"decreasing\"（桩号沿线递减），本程序的断链表"
+            "不支持递减的桩号，" +
+            std::to_string(number) + "处断链均未导入，里程按连续里程导入");
         return {};
     }
     std::stable_sort(equations.begin(), equations.end(),
@@ -553,7 +564,8 @@ std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml
                                "不符，断链前桩号取" + fmt(reached, 3));
         }
         if (std::fabs(e.ahead - reached) <= 1e-6) {
-            problems.push_back(where + "：staAhead=" + fmt(e.ahead, 3) + "，与前一段推得的桩号相同，不改变桩号，未列入断链表" +
+            problems.push_back(where + "：staAhead=" + fmt(e.ahead, 3) +
+                               "，与前一段推得的桩号相同，不改变桩号，未列入断链表" +
                                (e.back ? "（staBack=" + fmt(*e.back, 3) + "）" : std::string()));
         } else {
             rows.push_back({station(reached), station(e.ahead), e.desc});
@@ -567,7 +579,8 @@ std::vector<ChainBreakRow> stationEquations(const AlignmentRead& read, pugi::xml
     try {
         (void)Stationing(rows, ChainageRange{read.staStart, end});
     } catch (const StationError& e) {
-        notes.push_back(std::string("文件中的断链（StaEquation）不能组成断链表，未导入，里程按连续里程导入：") + e.what());
+        notes.push_back(std::string("文件中的断链（StaEquation）不能组成断链表，未导入，里程按连续里程导入：") +
+                        e.what());
         return {};
     }
     if (!rows.empty()) {
@@ -585,7 +598,8 @@ struct GapRefusal {
     std::string why;
 };
 
-TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& notes, const LandXmlImportOptions& options) {
+TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& notes,
+                       const LandXmlImportOptions& options) {
     TextTable table(static_cast<int>(read.elements.size()) + 1, kElementColumns);
     const auto& headers = ElementHeaders();
     for (int c = 0; c < kElementColumns; ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
@@ -617,9 +631,15 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
             }
         }
         const Tinput& t = e.input;
-        const std::string cells[] = {t.Note, NumberToText(t.StartChainage), NumberToText(t.EndChainage),
-                                     NumberToText(t.StartX), NumberToText(t.StartY), NumberToText(t.StartAzimuth),
-                                     t.TurnSide, NumberToText(t.StartRadius), NumberToText(t.EndRadius)};
+        const std::string cells[] = {t.Note,
+                                     NumberToText(t.StartChainage),
+                                     NumberToText(t.EndChainage),
+                                     NumberToText(t.StartX),
+                                     NumberToText(t.StartY),
+                                     NumberToText(t.StartAzimuth),
+                                     t.TurnSide,
+                                     NumberToText(t.StartRadius),
+                                     NumberToText(t.EndRadius)};
         for (int c = 0; c < kElementColumns; ++c) table.setCell(row, c, cells[c]);
     }
     // A dir that disagrees with the element's own points hints at directions measured another way.
@@ -647,7 +667,8 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
             list += (i ? "；" : "") + gaps[i].first + "相差" + fmt(gaps[i].second * 1000, 3) + " mm";
         }
         if (gaps.size() > 20) list += "；……";
-        const std::string counted = std::to_string(gaps.size()) + "个线元按导入的数据算出的终点与文件中的终点（End）相差超过" +
+        const std::string counted = std::to_string(gaps.size()) +
+                                    "个线元按导入的数据算出的终点与文件中的终点（End）相差超过" +
                                     fmt(kLandXmlEndTolerance * 1000, 3) + " mm：" + list;
         if (!options.acceptGaps) {
             throw GapRefusal{counted + "。文件的方向、半径或长度与其坐标不符"};
@@ -674,7 +695,7 @@ struct ProfilePoint {
     enum Kind { Pvi, Para, Circ } kind = Pvi;
     double size = 0;  // Para: length; Circ: radius (metres)
     std::string where;
-    std::string note;  // desc or name, for the row's note
+    std::string note;          // desc or name, for the row's note
     bool crestMarked = false;  // a CircCurve whose radius the file gives negative
 };
 
@@ -699,13 +720,19 @@ double circleParabolaDifference(double g1, double g2, double radius) {
     for (int i = 0; i <= kSamples; ++i) {
         const double x = from + (to - from) * i / kSamples;
         double circle;
-        if (x < bcX) circle = g1 * x;
-        else if (x > ecX) circle = g2 * x;
-        else circle = cz - s * std::sqrt(std::max(0.0, radius * radius - (x - cx) * (x - cx)));
+        if (x < bcX)
+            circle = g1 * x;
+        else if (x > ecX)
+            circle = g2 * x;
+        else
+            circle = cz - s * std::sqrt(std::max(0.0, radius * radius - (x - cx) * (x - cx)));
         double parabola;
-        if (x <= range.BC) parabola = g1 * x;
-        else if (x >= range.EC) parabola = g2 * x;
-        else parabola = CurveElevation(pvi, x);
+        if (x <= range.BC)
+            parabola = g1 * x;
+        else if (x >= range.EC)
+            parabola = g2 * x;
+        else
+            parabola = CurveElevation(pvi, x);
         largest = std::max(largest, std::fabs(circle - parabola));
     }
     return largest;
@@ -720,14 +747,18 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
     std::vector<ProfilePoint> points;
     for (pugi::xml_node n = prof.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
-        const std::string where = "纵断面第" + std::to_string(points.size() + 1) + "个变坡点（" +
-                                  std::string(localName(n.name())) + "）";
+        const std::string where =
+            "纵断面第" + std::to_string(points.size() + 1) + "个变坡点（" + std::string(localName(n.name())) + "）";
         if (is(n, "UnsymParaCurve")) throw Refusal(where + "是不对称竖曲线（UnsymParaCurve），不能读取");
         ProfilePoint p;
-        if (is(n, "PVI")) p.kind = ProfilePoint::Pvi;
-        else if (is(n, "ParaCurve")) p.kind = ProfilePoint::Para;
-        else if (is(n, "CircCurve")) p.kind = ProfilePoint::Circ;
-        else continue;
+        if (is(n, "PVI"))
+            p.kind = ProfilePoint::Pvi;
+        else if (is(n, "ParaCurve"))
+            p.kind = ProfilePoint::Para;
+        else if (is(n, "CircCurve"))
+            p.kind = ProfilePoint::Circ;
+        else
+            continue;
         if (static_cast<int>(points.size()) >= kMaxLandXmlPvis) {
             throw Refusal("纵断面的变坡点超过" + std::to_string(kMaxLandXmlPvis) + "个");
         }
@@ -814,12 +845,14 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         table.setCell(row, 5, NumberToText(p.elevation));
     }
     if (largestCircle >= 0) {
-        notes.push_back("圆形竖曲线（CircCurve）已按同半径的抛物线导入，两者高程的最大差为" + fmt(largestCircle * 1000, 3) +
-                        " mm（" + circleWhere + "）");
+        notes.push_back("圆形竖曲线（CircCurve）已按同半径的抛物线导入，两者高程的最大差为" +
+                        fmt(largestCircle * 1000, 3) + " mm（" + circleWhere + "）");
     }
     if (signDisagrees > 0) {
-        notes.push_back("纵断面有" + std::to_string(signDisagrees) + "个圆形竖曲线（CircCurve）的半径为负（凸形竖曲线的标记），"
-                        "但前后坡度是凹形（首个：" + signWhere + "），已按坡度导入为凹形竖曲线；请核对文件");
+        notes.push_back("纵断面有" + std::to_string(signDisagrees) +
+                        "个圆形竖曲线（CircCurve）的半径为负（凸形竖曲线的标记），"
+                        "但前后坡度是凹形（首个：" +
+                        signWhere + "），已按坡度导入为凹形竖曲线；请核对文件");
     }
     if (noCurve > 0) {
         notes.push_back("纵断面有" + std::to_string(noCurve) + "个变坡点没有竖曲线，其半径填为0");
@@ -907,12 +940,16 @@ ReadParts partsToRead(std::string_view xml) {
             const bool closing = rest.starts_with("</");
             std::size_t i = at + (closing ? 2 : 1);
             const std::size_t nameStart = i;
-            while (i < xml.size() && !std::isspace(static_cast<unsigned char>(xml[i])) && xml[i] != '>' && xml[i] != '/') ++i;
+            while (i < xml.size() && !std::isspace(static_cast<unsigned char>(xml[i])) && xml[i] != '>' &&
+                   xml[i] != '/')
+                ++i;
             const std::string_view name = xml.substr(nameStart, i - nameStart);
             char quote = 0;
             while (i < xml.size() && (quote != 0 || xml[i] != '>')) {
-                if (quote == 0 && (xml[i] == '"' || xml[i] == '\'')) quote = xml[i];
-                else if (quote != 0 && xml[i] == quote) quote = 0;
+                if (quote == 0 && (xml[i] == '"' || xml[i] == '\''))
+                    quote = xml[i];
+                else if (quote != 0 && xml[i] == quote)
+                    quote = 0;
                 ++i;
             }
             if (i >= xml.size() || name.empty()) return {};
@@ -984,8 +1021,8 @@ pugi::xml_node parseDocument(pugi::xml_document& document, std::string_view byte
     }
     std::string converted;
     pugi::xml_encoding encoding = pugi::encoding_auto;
-    const bool utf16 = (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) ||
+    const bool utf16 = (bytes.size() >= 2 &&
+                        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) ||
                        bytes.substr(0, 4).find('\0') != std::string_view::npos;
     if (!utf16) {
         const std::string declared = declaredEncoding(bytes);
@@ -1016,15 +1053,17 @@ pugi::xml_node parseDocument(pugi::xml_document& document, std::string_view byte
     {
         const PugiBudget limit(budget);
         // Text held in its element rather than in a node of its own: half the nodes of a list of points.
-        result = document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, encoding);
+        result =
+            document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata, encoding);
     }
     if (result.status == pugi::status_out_of_memory) {
         throw Refusal("文件的XML元素过多，读入需要的内存超过了" + std::to_string(budget / (1024 * 1024)) +
                       " MB（文件大小的" + std::to_string(kLandXmlMemoryFactor) + "倍）的上限");
     }
     if (!result) {
-        throw Refusal("不是有效的XML（第" + std::to_string(parts.originalOffset(static_cast<std::size_t>(result.offset))) +
-                      "字节：" + result.description() + "）");
+        throw Refusal("不是有效的XML（第" +
+                      std::to_string(parts.originalOffset(static_cast<std::size_t>(result.offset))) + "字节：" +
+                      result.description() + "）");
     }
     const pugi::xml_node root = document.document_element();
     if (!is(root, "LandXML")) throw Refusal("不是LandXML文件（根元素不是LandXML）");

@@ -88,13 +88,13 @@ struct LandXmlAlignmentInfo {
 // One alignment imported.
 struct LandXmlImport {
     std::string name;
-    TextTable elements;               // element table, header row included (kElementColumns)
-    std::optional<TextTable> profile;  // profile table (kProfileColumns) when the alignment has a ProfAlign
-                                       // that could be read
-    std::vector<std::string> notes;   // conversions and checks the user should see, in Chinese
+    TextTable elements;                 // element table, header row included (kElementColumns)
+    std::optional<TextTable> profile;   // profile table (kProfileColumns) when the alignment has a ProfAlign
+                                        // that could be read
+    std::vector<std::string> notes;     // conversions and checks the user should see, in Chinese
     std::vector<ChainBreakRow> breaks;  // the break table of the StaEquation entries (none: empty)
-    std::string profileRefusal;       // why the alignment's ProfAlign was not read; empty when it was or
-                                      // there is none (a note says it too)
+    std::string profileRefusal;         // why the alignment's ProfAlign was not read; empty when it was or
+                                        // there is none (a note says it too)
 };
 
 // The alignments of a LandXML file, in the file's order. Throws FileError (unreadable, too large, a

@@ -66,14 +66,16 @@ std::string escaped(const std::string& text, const std::string& what) {
             continue;
         }
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            // Control characters cannot stand in XML 1.0.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out += ' ';
-            else out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                // Control characters cannot stand in XML 1.0.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                    out += ' ';
+                else
+                    out += c;
         }
         ++i;
     }
@@ -110,8 +112,8 @@ void element(std::string& out, const Tinput& t, int row) {
     const double length = t.EndChainage - t.StartChainage;
     const NE start{t.StartX, t.StartY};
     const bool left = t.TurnSide == "左";
-    const std::string common = " name=\"" + escaped(t.Note, "平曲线表" + line(row) + "的说明") + "\" staStart=\"" + number(t.StartChainage) +
-                               "\" length=\"" + number(length) + "\"";
+    const std::string common = " name=\"" + escaped(t.Note, "平曲线表" + line(row) + "的说明") + "\" staStart=\"" +
+                               number(t.StartChainage) + "\" length=\"" + number(length) + "\"";
     const std::string rot = left ? "ccw" : "cw";
     if (t.StartRadius == 0 && t.EndRadius == 0) {
         out += "      <Line" + common + " dir=\"" + number(t.StartAzimuth) + "\">\n";
@@ -166,9 +168,13 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Tnewinput& r = rows[i];
         const double length = std::fabs(r.Radius * (r.GradeAfter - r.GradeBefore));
-        const std::string note = r.Note.empty() ? "" : " desc=\"" + escaped(r.Note, "竖曲线表" + line(static_cast<int>(i) + 1) + "的说明") + "\"";
-        if (length > 0) pvi("ParaCurve", r.PviChainage, r.PviElevation, " length=\"" + number(length) + "\"" + note);
-        else pvi("PVI", r.PviChainage, r.PviElevation, note);
+        const std::string note =
+            r.Note.empty() ? ""
+                           : " desc=\"" + escaped(r.Note, "竖曲线表" + line(static_cast<int>(i) + 1) + "的说明") + "\"";
+        if (length > 0)
+            pvi("ParaCurve", r.PviChainage, r.PviElevation, " length=\"" + number(length) + "\"" + note);
+        else
+            pvi("PVI", r.PviChainage, r.PviElevation, note);
     }
     const Tnewinput& last = rows.back();
     const double x1 = CurveLimits(last).EC + 100;
@@ -203,9 +209,10 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\" date=\"" + std::string(date) +
            "\" time=\"" + time + "\">\n";
-    out += "  <Units>\n    <Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
-           "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
-           "directionUnit=\"decimal degrees\"/>\n  </Units>\n";
+    out +=
+        "  <Units>\n    <Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
+        "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/>\n  </Units>\n";
     out += "  <Application name=\"Ferolin\" manufacturer=\"Ferolin\" version=\"1\"/>\n";
     out += "  <Alignments>\n";
     out += "    <Alignment name=\"" + escaped(name, "线路名") + "\" length=\"" + number(total) + "\" staStart=\"" +

@@ -56,8 +56,8 @@ std::optional<std::string> NotTextReason(std::string_view head) {
     if (control == head.end()) return std::nullopt;
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(head.begin(), control, '\n'));
     const auto b = static_cast<unsigned char>(*control);
-    const std::string shown = b == 0 ? std::string("NUL") : std::string("0x") + "0123456789ABCDEF"[b >> 4] +
-                                                             "0123456789ABCDEF"[b & 15];
+    const std::string shown =
+        b == 0 ? std::string("NUL") : std::string("0x") + "0123456789ABCDEF"[b >> 4] + "0123456789ABCDEF"[b & 15];
     return "第" + std::to_string(line) + "行含有控制字符（" + shown + "），不是文本文件";
 }
 
@@ -67,7 +67,8 @@ std::optional<std::string> OutOfRange(const InputPoint& p) {
     const char* const names[] = {"X", "Y"};
     for (int i = 0; i < 2; ++i) {
         if (!(std::fabs(p.numbers[static_cast<std::size_t>(i)]) <= kMaxCoordinate)) {
-            return std::string(names[i]) + " " + NumberToText(p.numbers[static_cast<std::size_t>(i)]) + "超出±100000公里";
+            return std::string(names[i]) + " " + NumberToText(p.numbers[static_cast<std::size_t>(i)]) +
+                   "超出±100000公里";
         }
     }
     if (!(std::fabs(p.numbers[2]) <= kMaxPviElevation)) return "Z " + NumberToText(p.numbers[2]) + "超出±10000米";
@@ -81,7 +82,8 @@ std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
                                               const std::atomic<bool>* cancel) {
     const std::string quoted = QuotedFileName(file.string());
     std::error_code ignored;
-    if (std::filesystem::is_directory(file, ignored)) throw FileError("无法打开点文件" + quoted + "：" + SystemErrorText(EISDIR));
+    if (std::filesystem::is_directory(file, ignored))
+        throw FileError("无法打开点文件" + quoted + "：" + SystemErrorText(EISDIR));
     std::ifstream in(file, std::ios::binary);
     if (!in) throw FileError("无法打开点文件" + quoted + "：" + SystemErrorText(errno));
     // A file that is not text is refused whole after its first block, instead of a bad line for each of

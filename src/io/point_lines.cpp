@@ -119,7 +119,8 @@ bool LineReader::fill() {
         if (waiting > 0) {
             const std::size_t old = buffer_.size();
             buffer_.resize(old + static_cast<std::size_t>(std::min(waiting, kReadSize)));
-            const std::streamsize got = buffer->sgetn(buffer_.data() + old, static_cast<std::streamsize>(buffer_.size() - old));
+            const std::streamsize got =
+                buffer->sgetn(buffer_.data() + old, static_cast<std::streamsize>(buffer_.size() - old));
             buffer_.resize(old + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
             if (got > 0) return true;
         }
@@ -277,13 +278,13 @@ void LineParser::parseStation(std::string_view text, ParsedLine& out) {
         try {
             (void)ParseStation(token);
             anyStation = true;
-        } catch (const StationError&) {
-        }
+        } catch (const StationError&) {}
     }
     out.headerIfFirst = !anyStation;
     if (tokens_.size() > 2) {
         out.kind = ParsedLine::Kind::Bad;
-        out.reason = "应为一个桩号（前面可加点名），却有" + std::to_string(tokens_.size()) + "项：“" + std::string(text) + "”";
+        out.reason =
+            "应为一个桩号（前面可加点名），却有" + std::to_string(tokens_.size()) + "项：“" + std::string(text) + "”";
         return;
     }
     if (tokens_.size() == 2) out.name.assign(tokens_.front());

@@ -13,15 +13,14 @@
 
 namespace ferolin {
 
-
 // The longest input line read, bytes: far more than any list of numbers and a name.
 inline constexpr std::size_t kMaxInputLine = 65536;
 
 // One input line of numbers, optionally led by a point name.
 struct InputPoint {
-    int line = 0;                // line number in the input, from 1
-    std::string name;            // empty when the line has none
-    std::vector<double> numbers; // exactly the count asked for
+    int line = 0;                 // line number in the input, from 1
+    std::string name;             // empty when the line has none
+    std::vector<double> numbers;  // exactly the count asked for
 };
 
 // The most numbers a line of input holds (a point's X, Y and Z).
@@ -32,8 +31,8 @@ struct RawLines {
     struct Line {
         std::size_t begin = 0;  // in bytes
         std::size_t size = 0;
-        int number = 0;         // from 1
-        bool tooLong = false;   // over kMaxInputLine bytes: skipped, not kept
+        int number = 0;        // from 1
+        bool tooLong = false;  // over kMaxInputLine bytes: skipped, not kept
     };
     std::string bytes;
     std::vector<Line> lines;
@@ -59,10 +58,10 @@ private:
     bool fill();
 
     std::istream& in_;
-    std::string buffer_;        // bytes read and not yet cut into lines
-    std::size_t at_ = 0;        // where the next line begins in buffer_
-    std::size_t skipped_ = 0;   // bytes of an overlong line dropped so far
-    bool afterCr_ = false;      // the last line ended in CR: an LF that follows belongs to it
+    std::string buffer_;       // bytes read and not yet cut into lines
+    std::size_t at_ = 0;       // where the next line begins in buffer_
+    std::size_t skipped_ = 0;  // bytes of an overlong line dropped so far
+    bool afterCr_ = false;     // the last line ended in CR: an LF that follows belongs to it
     bool ended_ = false;
     bool paused_ = false;
     int lineNumber_ = 0;
@@ -77,9 +76,9 @@ struct ParsedLine {
     bool data = false;
     // None of its fields is written as a number: a header when it is the input's first data line.
     bool headerIfFirst = false;
-    std::string name;                                // empty when the line has none
-    std::array<double, kMostInputNumbers> numbers{}; // the first `count` hold the line's numbers
-    std::string reason;                              // why a bad line is bad
+    std::string name;                                 // empty when the line has none
+    std::array<double, kMostInputNumbers> numbers{};  // the first `count` hold the line's numbers
+    std::string reason;                               // why a bad line is bad
 };
 
 // Understands lines of `count` numbers as ReadInputPoints describes, one at a time and independently of

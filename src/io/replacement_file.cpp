@@ -36,8 +36,7 @@ void removePendingAndRaise(int signal) {
         if (slot.state.load() == kReady) ::unlink(slot.path.data());
     }
     const struct sigaction& previous = signal == SIGTERM ? previousTerm : previousInt;
-    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
-        (previous.sa_flags & SA_SIGINFO) == 0) {
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && (previous.sa_flags & SA_SIGINFO) == 0) {
         previous.sa_handler(signal);
         return;
     }
@@ -192,8 +191,9 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         // The new text goes into a temporary file beside the target first, so the folder itself must be
         // writable even when the file is: say so rather than blame the file.
         if (error == EACCES || error == EPERM || error == EROFS) {
-            throw FileError("无法保存文件" + name_ + "：文件夹" + QuotedFileName(folder.empty() ? "." : folder.string()) +
-                            "不允许写入（" + SystemErrorText(error) + "），请保存到其他文件夹");
+            throw FileError("无法保存文件" + name_ + "：文件夹" +
+                            QuotedFileName(folder.empty() ? "." : folder.string()) + "不允许写入（" +
+                            SystemErrorText(error) + "），请保存到其他文件夹");
         }
         throw FileError("无法保存文件" + name_ + "：" + SystemErrorText(error));
     }

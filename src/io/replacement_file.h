@@ -44,7 +44,7 @@ private:
     std::filesystem::path temporary_;
     int fd_ = -1;
     int through_ = -1;  // the target itself when it is written into rather than replaced
-    int slot_ = -1;  // where the signal handler finds the temporary file
+    int slot_ = -1;     // where the signal handler finds the temporary file
     bool committed_ = false;
 };
 

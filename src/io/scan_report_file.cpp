@@ -38,8 +38,8 @@ std::string leadingCharacters(const std::string& text, std::size_t count) {
 }  // namespace
 
 std::vector<std::string> ScanSummaryHeaders() {
-    return {"断面里程", "里程",     "点数",   "最大超挖", "最大超挖点", "最大欠挖", "最大欠挖点",
-            "平均",     "超限比例", "超挖面积", "欠挖面积", "面积说明"};
+    return {"断面里程",   "里程", "点数",     "最大超挖", "最大超挖点", "最大欠挖",
+            "最大欠挖点", "平均", "超限比例", "超挖面积", "欠挖面积",   "面积说明"};
 }
 
 std::vector<XlsxCell> ScanSummaryRow(const ScanSection& s) {
@@ -80,7 +80,8 @@ std::string ScanAreaRule(double maxGap) {
     const std::string g = NumberToText(maxGap);
     return "面积只在点沿设计轮廓足够密时计算：至少3个点，按垂足在轮廓上的位置排序后相邻两点相隔不超过" + g +
            "米，第一个和最后一个点距轮廓两端都不超过" + g +
-           "米；相邻两点与其垂足围成的四边形计入超挖或欠挖面积（轮廓被穿过时在距离为零处分开），两端按最近点的距离延伸。"
+           "米；相邻两点与其垂足围成的四边形计入超挖或欠挖面积（轮廓被穿过时在距离为零处分开），两端按最近点的距离延伸"
+           "。"
            "否则面积留空并写明原因。断面表的超欠挖：超挖为正，欠挖为负（即到设计轮廓的距离）；边距左负右正。";
 }
 

@@ -142,9 +142,8 @@ void appendCell(std::string& out, const std::string& cell, int row, int column, 
     auto encoded = gbk ? Utf8ToGbk(cell) : std::optional<std::string>(cell);
     if (!encoded) {
         const auto character = FirstCharacterNotInGbk(cell);
-        const std::string what = character && IsValidUtf8(*character)
-                                     ? "GBK编码无法表示的字符“" + *character + "”"
-                                     : "无效的UTF-8文字";
+        const std::string what =
+            character && IsValidUtf8(*character) ? "GBK编码无法表示的字符“" + *character + "”" : "无效的UTF-8文字";
         throw FileError("无法保存文件" + name + "：" + cellPlace(row, column) + "含有" + what + "；文件未写入");
     }
     // A file that begins with EF BB BF reads as UTF-8 with a byte-order mark: GBK text whose first bytes

@@ -57,10 +57,14 @@ std::size_t validCharacter(std::string_view text, std::size_t i) {
     if (b < 0x80) return 1;
     std::size_t length = 0;
     std::uint32_t code = 0;
-    if (b >= 0xC2 && b <= 0xDF) length = 2, code = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) length = 3, code = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) length = 4, code = b & 0x07;
-    else return 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2, code = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF)
+        length = 3, code = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4)
+        length = 4, code = b & 0x07;
+    else
+        return 0;
     if (i + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -157,9 +161,12 @@ void appendCell(std::string& out, const XlsxCell& cell, std::size_t row, std::si
             out += "<f>";
             appendText(out, formula, name);
             out += "</f><v>";
-            if (!cell.cachedText.empty()) appendText(out, cell.cachedText, name);
-            else if (text) out += NumberToText(cell.number);
-            else appendDouble(out, cell.number);
+            if (!cell.cachedText.empty())
+                appendText(out, cell.cachedText, name);
+            else if (text)
+                out += NumberToText(cell.number);
+            else
+                appendDouble(out, cell.number);
             out += "</v></c>";
             return;
         }
@@ -178,9 +185,12 @@ std::string escaped(std::string_view text) {
     out = [&] {
         std::string quoted;
         for (const char c : out) {
-            if (c == '"') quoted += "&quot;";
-            else if (c == '\'') quoted += "&apos;";
-            else quoted += c;
+            if (c == '"')
+                quoted += "&quot;";
+            else if (c == '\'')
+                quoted += "&apos;";
+            else
+                quoted += c;
         }
         return quoted;
     }();
@@ -259,11 +269,11 @@ public:
         e.offset = offset_;
         std::string header;
         put32(header, 0x04034b50);
-        put16(header, 45);  // version needed: 4.5 (ZIP64 may be needed)
+        put16(header, 45);      // version needed: 4.5 (ZIP64 may be needed)
         put16(header, 0x0800);  // UTF-8 names
-        put16(header, 8);  // deflate
-        put32(header, 0);  // time, date
-        put32(header, 0);  // crc, filled in by end()
+        put16(header, 8);       // deflate
+        put32(header, 0);       // time, date
+        put32(header, 0);       // crc, filled in by end()
         put32(header, 0);
         put32(header, 0);
         put16(header, static_cast<std::uint32_t>(e.path.size()));
@@ -482,7 +492,8 @@ void ParallelXlsxWriter::commit() {
         workbook += "<sheet name=\"" + escaped(sheets[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         relations += "<Relationship Id=\"rId" + n +
                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                     "Target=\"worksheets/sheet" + n + ".xml\"/>";
+                     "Target=\"worksheets/sheet" +
+                     n + ".xml\"/>";
     }
     types += "</Types>";
     workbook += "</sheets></workbook>";

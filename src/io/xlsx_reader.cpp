@@ -39,7 +39,8 @@ std::size_t CountCellElements(std::string_view xml) {
         const std::string_view tag = xml.substr(name, end - name);
         const std::size_t colon = tag.rfind(':');
         const std::string_view local = colon == std::string_view::npos ? tag : tag.substr(colon + 1);
-        if (local == "c" && (xml[end] == '>' || xml[end] == '/' || std::isspace(static_cast<unsigned char>(xml[end])))) {
+        if (local == "c" &&
+            (xml[end] == '>' || xml[end] == '/' || std::isspace(static_cast<unsigned char>(xml[end])))) {
             ++count;
         }
     }
@@ -49,7 +50,8 @@ std::size_t CountCellElements(std::string_view xml) {
 // The number of elements (start tags) in a part's XML, counted on its bytes: what its parsed tree will hold.
 std::size_t CountElements(std::string_view xml) {
     std::size_t count = 0;
-    for (std::size_t at = xml.find('<'); at != std::string_view::npos && at + 1 < xml.size(); at = xml.find('<', at + 1)) {
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos && at + 1 < xml.size();
+         at = xml.find('<', at + 1)) {
         const char next = xml[at + 1];
         count += next != '/' && next != '?' && next != '!' ? 1 : 0;
     }
@@ -124,8 +126,7 @@ public:
         const zip_uint64_t index = found->second;
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive_.get(), index, 0, &stat) != 0 ||
-            (stat.valid & ZIP_STAT_SIZE) == 0) {
+        if (zip_stat_index(archive_.get(), index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
             fail("无法读取其中的“" + path + "”");
         }
         if (stat.size > kMaxPartBytes) {
@@ -176,16 +177,12 @@ public:
     // Why a part stopped unpacking, in words for the message where the archive library has a code for it.
     [[noreturn]] void failUnpacking(zip_file_t* entry, const std::string& path) const {
         switch (zip_error_code_zip(zip_file_get_error(entry))) {
-        case ZIP_ER_CRC:
-            fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
-        case ZIP_ER_INCONS:
-        case ZIP_ER_EOF:
-            fail("文件已损坏，其中的“" + path + "”的大小与其中的数据不符");
-        case ZIP_ER_ZLIB:
-        case ZIP_ER_COMPRESSED_DATA:
-            fail("文件已损坏，其中的“" + path + "”的压缩数据无法解压");
-        default:
-            fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry) + "）");
+            case ZIP_ER_CRC: fail("文件已损坏，其中的“" + path + "”的校验和（CRC-32）不符");
+            case ZIP_ER_INCONS:
+            case ZIP_ER_EOF: fail("文件已损坏，其中的“" + path + "”的大小与其中的数据不符");
+            case ZIP_ER_ZLIB:
+            case ZIP_ER_COMPRESSED_DATA: fail("文件已损坏，其中的“" + path + "”的压缩数据无法解压");
+            default: fail("文件已损坏，无法解压其中的“" + path + "”（" + zip_file_strerror(entry) + "）");
         }
     }
 
@@ -256,10 +253,14 @@ std::string unescapeOffice(std::string_view text) {
             for (std::size_t k = 2; k < 6; ++k) {
                 const char c = text[i + k];
                 code <<= 4;
-                if (c >= '0' && c <= '9') code |= static_cast<unsigned>(c - '0');
-                else if (c >= 'A' && c <= 'F') code |= static_cast<unsigned>(c - 'A' + 10);
-                else if (c >= 'a' && c <= 'f') code |= static_cast<unsigned>(c - 'a' + 10);
-                else hex = false;
+                if (c >= '0' && c <= '9')
+                    code |= static_cast<unsigned>(c - '0');
+                else if (c >= 'A' && c <= 'F')
+                    code |= static_cast<unsigned>(c - 'A' + 10);
+                else if (c >= 'a' && c <= 'f')
+                    code |= static_cast<unsigned>(c - 'a' + 10);
+                else
+                    hex = false;
             }
             if (hex && (code < 0xD800 || code > 0xDFFF)) {
                 if (code < 0x80) {
@@ -383,67 +384,69 @@ void readSheet(const Reader& reader, const std::string& sheetPath, const std::st
     }
     int row = 0;
     const auto readRows = [&](pugi::xml_node parent) {
-    for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
-        if (localName(r.name()) != "row") continue;
-        // Rows and cells may leave out their numbers; they then follow the previous one.
-        row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
-        if (row < 1 || row > kMaxRows) {
-            // A row without its number is counted on from the one before.
-            const std::string number = r.attribute("r") ? std::string(r.attribute("r").value()).substr(0, 20) : std::to_string(row);
-            reader.fail("工作表中有超出范围的行（第" + number + "行，工作表最多" + std::to_string(kMaxRows) + "行）");
+        for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
+            if (localName(r.name()) != "row") continue;
+            // Rows and cells may leave out their numbers; they then follow the previous one.
+            row = r.attribute("r") ? r.attribute("r").as_int() : row + 1;
+            if (row < 1 || row > kMaxRows) {
+                // A row without its number is counted on from the one before.
+                const std::string number =
+                    r.attribute("r") ? std::string(r.attribute("r").value()).substr(0, 20) : std::to_string(row);
+                reader.fail("工作表中有超出范围的行（第" + number + "行，工作表最多" + std::to_string(kMaxRows) +
+                            "行）");
+            }
+            int column = 0;
+            for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+                if (localName(c.name()) != "c") continue;
+                if (const pugi::xml_attribute ref = c.attribute("r")) {
+                    int refRow = 0;
+                    if (!parseReference(ref.value(), refRow, column)) {
+                        reader.fail("工作表中有无效的单元格位置“" + std::string(ref.value()) + "”");
+                    }
+                    row = refRow;
+                } else if (++column > kMaxColumns) {
+                    reader.fail("工作表中有超出范围的列");
+                }
+                const std::string_view type = c.attribute("t").value();
+                const pugi::xml_node v = child(c, "v");
+                const std::string value = v ? v.text().get() : "";
+                const pugi::xml_node f = child(c, "f");
+                const std::string formula = f ? f.text().get() : "";
+                XlsxCell cell;
+                if (type == "s") {
+                    const auto index = numberOf(value);
+                    if (!index || *index < 0 || *index != std::floor(*index) ||
+                        *index >= static_cast<double>(sharedStrings.size())) {
+                        reader.fail("文件已损坏，单元格引用了不存在的共享文本");
+                    }
+                    cell = XlsxCell::Plain(sharedStrings[static_cast<std::size_t>(*index)]);
+                } else if (type == "inlineStr") {
+                    cell = XlsxCell::Plain(stringItem(child(c, "is")));
+                } else if (type == "str" || type == "e") {
+                    cell = XlsxCell::Plain(unescapeOffice(value));
+                } else if (type == "b") {
+                    cell = XlsxCell::Truth(value == "1" || value == "true");
+                } else if (v) {
+                    const auto number = numberOf(value);
+                    cell = number ? XlsxCell::Numeric(*number) : XlsxCell::Plain(value);
+                }
+                // A formula shared from another cell has no text of its own here; its value stays.
+                if (!formula.empty()) {
+                    if (cell.kind == XlsxCell::Kind::Text) {
+                        cell = XlsxCell::FormulaWithText("=" + formula, cell.text);
+                    } else {
+                        cell = XlsxCell::FormulaWithNumber("=" + formula, cell.number);
+                    }
+                }
+                if (cell.kind == XlsxCell::Kind::Empty) continue;
+                XlsxPlacedCell placed{row, column, std::move(cell), {}};
+                if (const pugi::xml_attribute style = c.attribute("s")) {
+                    const unsigned index = style.as_uint(0);
+                    if (index < styleFormats.size()) placed.format = styleFormats[index];
+                }
+                take(placed);
+            }
         }
-        int column = 0;
-        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-            if (localName(c.name()) != "c") continue;
-            if (const pugi::xml_attribute ref = c.attribute("r")) {
-                int refRow = 0;
-                if (!parseReference(ref.value(), refRow, column)) {
-                    reader.fail("工作表中有无效的单元格位置“" + std::string(ref.value()) + "”");
-                }
-                row = refRow;
-            } else if (++column > kMaxColumns) {
-                reader.fail("工作表中有超出范围的列");
-            }
-            const std::string_view type = c.attribute("t").value();
-            const pugi::xml_node v = child(c, "v");
-            const std::string value = v ? v.text().get() : "";
-            const pugi::xml_node f = child(c, "f");
-            const std::string formula = f ? f.text().get() : "";
-            XlsxCell cell;
-            if (type == "s") {
-                const auto index = numberOf(value);
-                if (!index || *index < 0 || *index != std::floor(*index) ||
-                    *index >= static_cast<double>(sharedStrings.size())) {
-                    reader.fail("文件已损坏，单元格引用了不存在的共享文本");
-                }
-                cell = XlsxCell::Plain(sharedStrings[static_cast<std::size_t>(*index)]);
-            } else if (type == "inlineStr") {
-                cell = XlsxCell::Plain(stringItem(child(c, "is")));
-            } else if (type == "str" || type == "e") {
-                cell = XlsxCell::Plain(unescapeOffice(value));
-            } else if (type == "b") {
-                cell = XlsxCell::Truth(value == "1" || value == "true");
-            } else if (v) {
-                const auto number = numberOf(value);
-                cell = number ? XlsxCell::Numeric(*number) : XlsxCell::Plain(value);
-            }
-            // A formula shared from another cell has no text of its own here; its value stays.
-            if (!formula.empty()) {
-                if (cell.kind == XlsxCell::Kind::Text) {
-                    cell = XlsxCell::FormulaWithText("=" + formula, cell.text);
-                } else {
-                    cell = XlsxCell::FormulaWithNumber("=" + formula, cell.number);
-                }
-            }
-            if (cell.kind == XlsxCell::Kind::Empty) continue;
-            XlsxPlacedCell placed{row, column, std::move(cell), {}};
-            if (const pugi::xml_attribute style = c.attribute("s")) {
-                const unsigned index = style.as_uint(0);
-                if (index < styleFormats.size()) placed.format = styleFormats[index];
-            }
-            take(placed);
-        }
-    }
     };
 
     // The rows are parsed a piece at a time (whole rows, about a megabyte of XML each), so that the
@@ -456,8 +459,9 @@ void readSheet(const Reader& reader, const std::string& sheetPath, const std::st
         reader.parse(outline, sheetPath, rest);
         std::size_t at = rows->begin;
         while (at < rows->end) {
-            std::size_t next = at + kRowsPieceBytes < rows->end ? sheetBytes.find("<" + rows->rowTag, at + kRowsPieceBytes)
-                                                               : std::string::npos;
+            std::size_t next = at + kRowsPieceBytes < rows->end
+                                   ? sheetBytes.find("<" + rows->rowTag, at + kRowsPieceBytes)
+                                   : std::string::npos;
             if (next == std::string::npos || next > rows->end) next = rows->end;
             pugi::xml_document piece;
             const pugi::xml_parse_result result =
@@ -514,7 +518,8 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
     if (sheets.empty()) reader.fail("文件中没有工作表");
 
     const std::string workbookFolder = folderOf(workbookPath);
-    const std::string workbookRelsPath = workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
+    const std::string workbookRelsPath =
+        workbookFolder + "_rels/" + workbookPath.substr(workbookFolder.size()) + ".rels";
     std::string sharedStringsPath = workbookFolder + "sharedStrings.xml";
     std::string stylesPath = workbookFolder + "styles.xml";
     if (const auto rels = reader.part(workbookRelsPath)) {
@@ -558,7 +563,8 @@ void ReadXlsxSheets(const std::filesystem::path& file, const XlsxSheetVisitor& v
         // none (General).
         std::unordered_map<int, std::string_view> custom;
         for (pugi::xml_node f = child(child(styleSheet, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
-            if (localName(f.name()) == "numFmt") custom[f.attribute("numFmtId").as_int(-1)] = f.attribute("formatCode").value();
+            if (localName(f.name()) == "numFmt")
+                custom[f.attribute("numFmtId").as_int(-1)] = f.attribute("formatCode").value();
         }
         for (pugi::xml_node xf = child(child(styleSheet, "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
             if (localName(xf.name()) != "xf") continue;

@@ -139,8 +139,8 @@ void writeCell(lxw_worksheet* sheet, std::size_t r, std::size_t c, const XlsxCel
                lxw_format* format = nullptr) {
     auto check = [&](lxw_error error) {
         if (error != LXW_NO_ERROR) {
-            throw FileError("无法保存文件" + name + "：第" + std::to_string(r + 1) + "行第" +
-                            std::to_string(c + 1) + "列无法写入（" + lxw_strerror(error) + "）");
+            throw FileError("无法保存文件" + name + "：第" + std::to_string(r + 1) + "行第" + std::to_string(c + 1) +
+                            "列无法写入（" + lxw_strerror(error) + "）");
         }
     };
     const auto row = static_cast<lxw_row_t>(r);
@@ -262,8 +262,8 @@ void WriteXlsxFile(const std::filesystem::path& file, const std::vector<XlsxShee
         lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetCells.name.c_str());
         if (sheet == nullptr) throw FileError("无法保存文件" + name + "：无法创建工作表“" + sheetCells.name + "”");
         for (const XlsxPlacedCell& c : sheetCells.cells) {
-            writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell,
-                      name, formatFor(c.format));
+            writeCell(sheet, static_cast<std::size_t>(c.row - 1), static_cast<std::size_t>(c.column - 1), c.cell, name,
+                      formatFor(c.format));
         }
     }
     closeAndCommit(workbook, replacement, name);
@@ -317,7 +317,8 @@ void XlsxStreamWriter::addSheet(std::string_view sheetName) {
     const QuietStandardError quiet;
     const std::string name(sheetName);
     if (workbook_validate_sheet_name(state_->workbook.get(), name.c_str()) != LXW_NO_ERROR) {
-        throw FileError("无法保存文件" + state_->name + "：工作表名“" + name + "”不能使用（重复、太长或含有不允许的字符）");
+        throw FileError("无法保存文件" + state_->name + "：工作表名“" + name +
+                        "”不能使用（重复、太长或含有不允许的字符）");
     }
     lxw_worksheet* sheet = workbook_add_worksheet(state_->workbook.get(), name.c_str());
     if (sheet == nullptr) throw FileError("无法保存文件" + state_->name + "：无法创建工作表“" + name + "”");
@@ -332,8 +333,9 @@ std::string XlsxSheetName(std::string_view text) {
         std::size_t length = 1;
         while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
         const std::string_view character = text.substr(i, length);
-        const bool bad = character.size() == 1 && (std::string_view("[]:*?/\\").find(character[0]) != std::string_view::npos ||
-                                                   static_cast<unsigned char>(character[0]) < 0x20);
+        const bool bad =
+            character.size() == 1 && (std::string_view("[]:*?/\\").find(character[0]) != std::string_view::npos ||
+                                      static_cast<unsigned char>(character[0]) < 0x20);
         name += bad ? std::string("_") : std::string(character);
         i += length;
         ++characters;

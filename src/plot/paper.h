@@ -20,9 +20,7 @@
 // fonts and pens sized in millimetres, and the save of a painted file.
 namespace ferolin::plot {
 
-inline QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A sheet in millimetres, drawn into `target` (device coordinates) at k device units a millimetre.
 struct Paper {

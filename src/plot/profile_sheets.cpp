@@ -81,9 +81,7 @@ std::vector<ProfileSheet> SplitIntoSheets(const ProfilePlot& plot, const Profile
     return sheets;
 }
 
-double PlottingWidth(const ProfileSheetOptions& options) {
-    return options.sheetWidth - kLeft - kRight;
-}
+double PlottingWidth(const ProfileSheetOptions& options) { return options.sheetWidth - kLeft - kRight; }
 
 double WholeProfileWidth(const ProfilePlot& plot, const ProfileSheetOptions& options) {
     Validate(options);
@@ -134,8 +132,9 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
     // Title.
     painter.setPen(PenOf(paper, Qt::black, 0.25));
     painter.setFont(FontOf(paper, 3.5));
-    const std::string scales = "横向 1:" + NumberToText(std::round(hs)) + "  竖向 1:" + NumberToText(std::round(verticalScale)) +
-                               "  " + plot.stationLabel(sheet.from) + " ~ " + plot.stationLabel(sheet.to);
+    const std::string scales = "横向 1:" + NumberToText(std::round(hs)) +
+                               "  竖向 1:" + NumberToText(std::round(verticalScale)) + "  " +
+                               plot.stationLabel(sheet.from) + " ~ " + plot.stationLabel(sheet.to);
     painter.drawText(paper.at(areaLeft, kTitle - 4), Q(title + "    " + scales));
 
     // Grid and axes.
@@ -149,9 +148,9 @@ void PaintProfileSheet(QPainter& painter, const QRectF& target, const ProfilePlo
         painter.drawLine(paper.at(areaLeft, y), paper.at(areaRight, y));
         painter.setPen(PenOf(paper, Qt::black, 0.18));
         const QString text = Q(NumberToText(RoundTo(3, z)));
-        painter.drawText(QPointF(paper.at(areaLeft - 1.5, y).x() - metrics.horizontalAdvance(text),
-                                 paper.at(0, y + kText / 3).y()),
-                         text);
+        painter.drawText(
+            QPointF(paper.at(areaLeft - 1.5, y).x() - metrics.horizontalAdvance(text), paper.at(0, y + kText / 3).y()),
+            text);
     }
     const double cStep = NiceStep(20 * hs / 1000.0);  // a chainage label at least every 2 cm
     const Ticks cTicks = TicksOver(sheet.from, sheet.to, cStep);
@@ -278,10 +277,10 @@ int WriteProfilePlot(const std::filesystem::path& file, const ProfilePlot& plot,
         writer.setTitle(QStringLiteral("纵断面图"));
         writer.setResolution(600);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(QSizeF(options.sheetWidth, options.sheetHeight), QPageSize::Millimeter,
-                                     QString(), QPageSize::FuzzyOrientationMatch));
+        writer.setPageSize(QPageSize(QSizeF(options.sheetWidth, options.sheetHeight), QPageSize::Millimeter, QString(),
+                                     QPageSize::FuzzyOrientationMatch));
         writer.setPageOrientation(options.sheetWidth > options.sheetHeight ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait);
+                                                                           : QPageLayout::Portrait);
         QPainter painter(&writer);
         const QRectF target(0, 0, writer.width(), writer.height());
         for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -305,8 +304,8 @@ int WriteProfilePlot(const std::filesystem::path& file, const ProfilePlot& plot,
             svg.setViewBox(QRectF(0, 0, whole.sheetWidth * kUnits, whole.sheetHeight * kUnits));
             svg.setResolution(static_cast<int>(std::lround(kUnits * 25.4)));
             QPainter painter(&svg);
-            PaintProfileSheet(painter, QRectF(0, 0, whole.sheetWidth * kUnits, whole.sheetHeight * kUnits), plot,
-                              whole, sheet, title);
+            PaintProfileSheet(painter, QRectF(0, 0, whole.sheetWidth * kUnits, whole.sheetHeight * kUnits), plot, whole,
+                              sheet, title);
             painter.end();
         } else {
             // At most 16,000 pixels across, at most 8 a millimetre.

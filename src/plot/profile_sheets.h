@@ -16,7 +16,7 @@ namespace ferolin::plot {
 struct ProfileSheetOptions {
     double horizontalScale = 2000;
     double exaggeration = 10;
-    double sheetWidth = 420;   // A3 landscape
+    double sheetWidth = 420;  // A3 landscape
     double sheetHeight = 297;
 };
 

@@ -43,9 +43,7 @@ const QColor kUnderColour(30, 80, 220);
 const QColor kWithinColour(20, 150, 50);
 const QColor kOffColour(150, 150, 150);
 
-std::string Metres(double v) {
-    return NumberToText(Round3(v)) + " m";
-}
+std::string Metres(double v) { return NumberToText(Round3(v)) + " m"; }
 
 struct Box {
     double minX = std::numeric_limits<double>::infinity();
@@ -112,7 +110,7 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
     const double areaHeight = kAreaBottom - kAreaTop;
     const double needed = std::max({(box.maxX - box.minX) / (areaWidth - 2 * kInset),
                                     (box.maxY - box.minY) / (areaHeight - 2 * kInset), 1e-3});  // m per mm
-    const double scale = ScaleAtLeast(needed * 1000);  // 1:scale
+    const double scale = ScaleAtLeast(needed * 1000);                                           // 1:scale
     const double perMm = scale / 1000;
     const double midX = (box.minX + box.maxX) / 2;
     const double midY = (box.minY + box.maxY) / 2;
@@ -182,9 +180,9 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
         const double x = xOf(p.across);
         const double y = yOf(p.height);
         if (!(x >= kLeft && x <= kRight && y >= kAreaTop && y <= kAreaBottom)) continue;
-        const auto cell = static_cast<std::size_t>(static_cast<int>((y - kAreaTop) / kThinCell)) *
-                              static_cast<std::size_t>(columns) +
-                          static_cast<std::size_t>(static_cast<int>((x - kLeft) / kThinCell));
+        const auto cell =
+            static_cast<std::size_t>(static_cast<int>((y - kAreaTop) / kThinCell)) * static_cast<std::size_t>(columns) +
+            static_cast<std::size_t>(static_cast<int>((x - kLeft) / kThinCell));
         const auto bit = static_cast<unsigned char>(1u << kind);
         if ((taken[cell] & bit) != 0) continue;
         taken[cell] |= bit;

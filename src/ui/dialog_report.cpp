@@ -12,9 +12,7 @@ void DialogReport::message(std::string_view text) {
     dialogs_.message(parent_, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void DialogReport::yield() {
-    QCoreApplication::processEvents();
-}
+void DialogReport::yield() { QCoreApplication::processEvents(); }
 
 void DialogReport::step() {
     // The gauge's maximum is an estimate: a run may take a few more steps, which hold it full.

@@ -17,10 +17,10 @@ struct FileDialogOptions {
         QString description;  // "*.txt"
         QString pattern;      // "*.txt"
     };
-    QString title;               // empty: the toolkit's own title
-    std::vector<Filter> filters; // in the order shown; the first is selected
-    QString defaultExtension;    // added to a typed name without extension ("txt")
-    QString defaultName;         // the name offered at first ("平曲线参数")
+    QString title;                // empty: the toolkit's own title
+    std::vector<Filter> filters;  // in the order shown; the first is selected
+    QString defaultExtension;     // added to a typed name without extension ("txt")
+    QString defaultName;          // the name offered at first ("平曲线参数")
 };
 
 // The answer to the question about unsaved changes.

@@ -21,19 +21,17 @@ void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept {
         std::forward<Handler>(handler)();
     } catch (const std::bad_alloc&) {
         try {
-            dialogs.errorReport(parent, QStringLiteral("内存不足，操作未能完成（请减少一次处理的数据，或关闭其他程序后再试）"));
-        } catch (...) {
-        }
+            dialogs.errorReport(parent,
+                                QStringLiteral("内存不足，操作未能完成（请减少一次处理的数据，或关闭其他程序后再试）"));
+        } catch (...) {}
     } catch (const std::exception& e) {
         try {
             dialogs.errorReport(parent, QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        } catch (...) {}
     } catch (...) {
         try {
             dialogs.errorReport(parent, QStringLiteral("发生未知错误"));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 

@@ -111,9 +111,7 @@ std::optional<QString> QtDialogs::inputText(QWidget* parent, const QString& capt
     return text;
 }
 
-void QtDialogs::showModal(QDialog& window) {
-    window.exec();
-}
+void QtDialogs::showModal(QDialog& window) { window.exec(); }
 
 void QtDialogs::errorReport(QWidget* parent, const QString& description) {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), description, QMessageBox::Ok, parent);

@@ -104,21 +104,13 @@ Spreadsheet& Windows::activeSpreadsheet() const {
     return spreadsheet != nullptr ? *spreadsheet : none;
 }
 
-Spreadsheet& Windows::spreadsheetLink() const {
-    return *links_;
-}
+Spreadsheet& Windows::spreadsheetLink() const { return *links_; }
 
-ProfileTableSource& Windows::profileSource() const {
-    return *links_;
-}
+ProfileTableSource& Windows::profileSource() const { return *links_; }
 
-MeasuredPointSource& Windows::measuredPointSource() const {
-    return *links_;
-}
+MeasuredPointSource& Windows::measuredPointSource() const { return *links_; }
 
-ElementTableCheck& Windows::elementTableCheck() const {
-    return *links_;
-}
+ElementTableCheck& Windows::elementTableCheck() const { return *links_; }
 
 const TextTable& Windows::profileTable() const noexcept {
     return profileWindow != nullptr ? profileWindow->ProfileTable() : exampleProfile_;
@@ -150,9 +142,7 @@ DrawingApplication* Windows::own(std::unique_ptr<DrawingApplication> application
     return drawing_.get();
 }
 
-void Windows::adopt(std::unique_ptr<QWidget> w) {
-    owned_.push_back(std::move(w));
-}
+void Windows::adopt(std::unique_ptr<QWidget> w) { owned_.push_back(std::move(w)); }
 
 bool CloseApplications(Windows& windows) {
     return CloseApplications(windows.workbookWindow, windows.drawingApplication);
@@ -182,18 +172,17 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs));
     QObject::connect(w.dmsToDegreesWindow, &DmsToDegreesWindow::resultApplied, w.mainWindow,
                      &MainWindow::setSkewDegrees);
-    w.drawingAssistantWindow = w.own(
-        std::make_unique<DrawingAssistantWindow>(dialogs, gate, sheet, w.drawingApplication, w.mainWindow));
+    w.drawingAssistantWindow =
+        w.own(std::make_unique<DrawingAssistantWindow>(dialogs, gate, sheet, w.drawingApplication, w.mainWindow));
     w.degreesToDmsWindow = w.own(std::make_unique<DegreesToDmsWindow>(dialogs));
     w.azimuthWindow = w.own(std::make_unique<AzimuthWindow>(dialogs, gate, w.drawingApplication));
     w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs));
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
     w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, w.drawingApplication));
-    w.inverseWindow =
-        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls));
+    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls));
     w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet));
-    w.sectionTransformWindow = w.own(
-        std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));
+    w.sectionTransformWindow =
+        w.own(std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));
     w.sectionPictureWindow = w.own(std::make_unique<SectionPictureWindow>());
     w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(
         dialogs, OverUnderBreakWindow::Links{gate, route, profile, w.inverseRunControls, w.inverseWindow,

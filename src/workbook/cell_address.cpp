@@ -12,9 +12,7 @@ std::string ColumnName(int column) {
     return name;
 }
 
-std::string AddressText(CellAddress a) {
-    return ColumnName(a.column) + std::to_string(a.row);
-}
+std::string AddressText(CellAddress a) { return ColumnName(a.column) + std::to_string(a.row); }
 
 std::optional<CellAddress> ParseAddress(std::string_view text) {
     std::size_t i = 0;

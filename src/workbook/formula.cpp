@@ -64,8 +64,8 @@ private:
     [[noreturn]] static void fail(const std::string& why) { throw FormulaSyntaxError("公式错误：" + why); }
 
     void skipBlanks() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-                                       text_[pos_] == '\r')) {
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
             ++pos_;
         }
     }
@@ -99,13 +99,20 @@ private:
         auto left = concatenation();
         for (;;) {
             std::string op;
-            if (accept("<>")) op = "<>";
-            else if (accept("<=")) op = "<=";
-            else if (accept(">=")) op = ">=";
-            else if (accept("<")) op = "<";
-            else if (accept(">")) op = ">";
-            else if (accept("=")) op = "=";
-            else return left;
+            if (accept("<>"))
+                op = "<>";
+            else if (accept("<="))
+                op = "<=";
+            else if (accept(">="))
+                op = ">=";
+            else if (accept("<"))
+                op = "<";
+            else if (accept(">"))
+                op = ">";
+            else if (accept("="))
+                op = "=";
+            else
+                return left;
             chainStep();
             left = binary(op, std::move(left), concatenation());
         }
@@ -122,9 +129,12 @@ private:
         auto left = multiplicative();
         for (;;) {
             std::string op;
-            if (accept("+")) op = "+";
-            else if (accept("-")) op = "-";
-            else return left;
+            if (accept("+"))
+                op = "+";
+            else if (accept("-"))
+                op = "-";
+            else
+                return left;
             chainStep();
             left = binary(op, std::move(left), multiplicative());
         }
@@ -133,9 +143,12 @@ private:
         auto left = power();
         for (;;) {
             std::string op;
-            if (accept("*")) op = "*";
-            else if (accept("/")) op = "/";
-            else return left;
+            if (accept("*"))
+                op = "*";
+            else if (accept("/"))
+                op = "/";
+            else
+                return left;
             chainStep();
             left = binary(op, std::move(left), power());
         }
@@ -338,9 +351,12 @@ private:
         if (text.empty() || text.size() > 3) return std::nullopt;
         int column = 0;
         for (const char c : text) {
-            if (c >= 'a' && c <= 'z') column = column * 26 + (c - 'a' + 1);
-            else if (c >= 'A' && c <= 'Z') column = column * 26 + (c - 'A' + 1);
-            else return std::nullopt;
+            if (c >= 'a' && c <= 'z')
+                column = column * 26 + (c - 'a' + 1);
+            else if (c >= 'A' && c <= 'Z')
+                column = column * 26 + (c - 'A' + 1);
+            else
+                return std::nullopt;
         }
         if (column > kMaxColumns) return std::nullopt;
         return column;

@@ -23,14 +23,16 @@ namespace {
 using Node = Formula::Node;
 
 constexpr FunctionInfo kFunctions[] = {
-    {"INT", 1, 1},       {"ABS", 1, 1},          {"ROUND", 2, 2},    {"ROUNDUP", 2, 2},   {"ROUNDDOWN", 2, 2},
-    {"TRUNC", 1, 2},     {"MOD", 2, 2},          {"POWER", 2, 2},    {"SQRT", 1, 1},      {"PI", 0, 0},
-    {"SIN", 1, 1},       {"COS", 1, 1},          {"TAN", 1, 1},      {"ASIN", 1, 1},      {"ACOS", 1, 1},
-    {"ATAN", 1, 1},      {"ATAN2", 2, 2},        {"DEGREES", 1, 1},  {"RADIANS", 1, 1},   {"SUM", 1, 255},
-    {"MIN", 1, 255},     {"MAX", 1, 255},        {"AVERAGE", 1, 255}, {"COUNT", 1, 255},  {"COUNTA", 1, 255},
-    {"IF", 2, 3},        {"IFERROR", 2, 2},      {"AND", 1, 255},    {"OR", 1, 255},      {"NOT", 1, 1},
-    {"TEXT", 2, 2},      {"LEFT", 1, 2},         {"RIGHT", 1, 2},    {"MID", 3, 3},       {"LEN", 1, 1},
-    {"CONCATENATE", 1, 255}, {"VALUE", 1, 1},    {"VLOOKUP", 3, 4},  {"INDEX", 2, 3},     {"MATCH", 2, 3},
+    {"INT", 1, 1},       {"ABS", 1, 1},     {"ROUND", 2, 2},     {"ROUNDUP", 2, 2},
+    {"ROUNDDOWN", 2, 2}, {"TRUNC", 1, 2},   {"MOD", 2, 2},       {"POWER", 2, 2},
+    {"SQRT", 1, 1},      {"PI", 0, 0},      {"SIN", 1, 1},       {"COS", 1, 1},
+    {"TAN", 1, 1},       {"ASIN", 1, 1},    {"ACOS", 1, 1},      {"ATAN", 1, 1},
+    {"ATAN2", 2, 2},     {"DEGREES", 1, 1}, {"RADIANS", 1, 1},   {"SUM", 1, 255},
+    {"MIN", 1, 255},     {"MAX", 1, 255},   {"AVERAGE", 1, 255}, {"COUNT", 1, 255},
+    {"COUNTA", 1, 255},  {"IF", 2, 3},      {"IFERROR", 2, 2},   {"AND", 1, 255},
+    {"OR", 1, 255},      {"NOT", 1, 1},     {"TEXT", 2, 2},      {"LEFT", 1, 2},
+    {"RIGHT", 1, 2},     {"MID", 3, 3},     {"LEN", 1, 1},       {"CONCATENATE", 1, 255},
+    {"VALUE", 1, 1},     {"VLOOKUP", 3, 4}, {"INDEX", 2, 3},     {"MATCH", 2, 3},
 };
 
 struct Evaluator {
@@ -247,9 +249,7 @@ struct Evaluator {
                 case SheetValue::Kind::Number: return v;
                 case SheetValue::Kind::Empty: return SheetValue::Number(0);
                 case SheetValue::Kind::Boolean: return SheetValue::Error(kValueError);
-                case SheetValue::Kind::Text:
-                    try {
-                        return finite(TextToNumber(v.text));
+                case SheetValue::Kind::Text: try { return finite(TextToNumber(v.text));
                     } catch (const ConversionError&) {
                         return SheetValue::Error(kValueError);
                     }
@@ -298,8 +298,10 @@ struct Evaluator {
             if (isCells(*argument)) {
                 SheetValue firstError;
                 cells.forEachIn(argument->range, [&](const SheetValue& v) {
-                    if (v.kind == SheetValue::Kind::Number || v.kind == SheetValue::Kind::Boolean) take(v.number != 0);
-                    else if (v.isError() && firstError.isEmpty()) firstError = v;
+                    if (v.kind == SheetValue::Kind::Number || v.kind == SheetValue::Kind::Boolean)
+                        take(v.number != 0);
+                    else if (v.isError() && firstError.isEmpty())
+                        firstError = v;
                 });
                 if (firstError.isError()) return firstError;
                 continue;
@@ -400,8 +402,10 @@ struct Evaluator {
         bool dropped = false;
         for (int i = 0; i < 15; ++i) {
             const char digit = buffer[i == 0 ? 0 : i + 1];
-            if (i < kept) whole = whole * 10 + (digit - '0');
-            else if (digit != '0') dropped = true;
+            if (i < kept)
+                whole = whole * 10 + (digit - '0');
+            else if (digit != '0')
+                dropped = true;
         }
         if (awayFromZero && dropped) ++whole;
         try {
@@ -563,8 +567,8 @@ struct Evaluator {
         if (column == 0 && columns == 1) column = 1;
         if (row == 0 || column == 0) return SheetValue::Error(kValueError);
         if (row > rows || column > columns) return SheetValue::Error(kRefError);
-        return cells.valueAt({range->first.row + static_cast<int>(row) - 1,
-                              range->first.column + static_cast<int>(column) - 1});
+        return cells.valueAt(
+            {range->first.row + static_cast<int>(row) - 1, range->first.column + static_cast<int>(column) - 1});
     }
 
     // TEXT with "@" (the value as the cell would show it), or a fixed number of decimals ("0", "0.00").
@@ -596,7 +600,8 @@ struct Evaluator {
                 point = digits.size() - 1;
             }
             const std::size_t have = digits.size() - point - 1;
-            if (have < static_cast<std::size_t>(decimals)) digits.append(static_cast<std::size_t>(decimals) - have, '0');
+            if (have < static_cast<std::size_t>(decimals))
+                digits.append(static_cast<std::size_t>(decimals) - have, '0');
         }
         return SheetValue::Text(digits);
     }
@@ -616,8 +621,10 @@ struct Evaluator {
                 }
                 SheetValue firstError;
                 cells.forEachIn(argument->range, [&](const SheetValue& v) {
-                    if (v.kind == SheetValue::Kind::Number) total += v.number;
-                    else if (v.isError() && firstError.isEmpty()) firstError = v;
+                    if (v.kind == SheetValue::Kind::Number)
+                        total += v.number;
+                    else if (v.isError() && firstError.isEmpty())
+                        firstError = v;
                 });
                 if (firstError.isError()) return firstError;
                 continue;

@@ -102,7 +102,8 @@ std::string firstSection(std::string_view code) {
             if (close == std::string_view::npos) break;
             const std::string_view inside = code.substr(i + 1, close - i - 1);
             bool elapsed = !inside.empty();
-            for (const char e : inside) elapsed = elapsed && (e == 'h' || e == 'H' || e == 'm' || e == 'M' || e == 's' || e == 'S');
+            for (const char e : inside)
+                elapsed = elapsed && (e == 'h' || e == 'H' || e == 'm' || e == 'M' || e == 's' || e == 'S');
             if (elapsed) out += inside;
             i = close;
             continue;
@@ -187,8 +188,10 @@ std::string padded(long long value, int width) {
 std::optional<std::string> formatDate(double serial, std::string_view code) {
     if (!(serial >= 0) || serial >= kLastSerial) return std::nullopt;
     // Excel's built-in m/d/yy dates follow the reader's locale; here they show in the ISO order.
-    if (code == "mm-dd-yy") code = "yyyy-mm-dd";
-    else if (code == "m/d/yy h:mm") code = "yyyy-mm-dd h:mm";
+    if (code == "mm-dd-yy")
+        code = "yyyy-mm-dd";
+    else if (code == "m/d/yy h:mm")
+        code = "yyyy-mm-dd h:mm";
     const std::vector<Token> tokens = dateTokens(code);
     bool twelveHours = false;
     for (const Token& t : tokens) twelveHours = twelveHours || t.letter == 'a';
@@ -200,16 +203,20 @@ std::optional<std::string> formatDate(double serial, std::string_view code) {
     static const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                               "July",    "August",   "September", "October", "November", "December"};
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
     std::string out;
     for (const Token& t : tokens) {
         switch (t.letter) {
             case 0: out += t.text; break;
             case 'y': out += t.count <= 2 ? padded(date.year % 100, 2) : padded(date.year, 4); break;
             case 'm':
-                if (t.count <= 2) out += padded(date.month, t.count);
-                else if (t.count == 3) out += kMonths[date.month - 1];
-                else out += kMonthNames[date.month - 1];
+                if (t.count <= 2)
+                    out += padded(date.month, t.count);
+                else if (t.count == 3)
+                    out += kMonths[date.month - 1];
+                else
+                    out += kMonthNames[date.month - 1];
                 break;
             case 'd': {
                 if (t.count <= 2) {
@@ -310,8 +317,10 @@ std::optional<std::string> formatDecimal(double value, std::string_view code) {
     if (up) {
         std::size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) digits.insert(digits.begin(), '1');
-        else ++digits[i - 1];
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
     }
     whole = digits.substr(0, digits.size() - decimalsText.size());
     const std::string fraction = decimals > 0 ? "." + digits.substr(whole.size()) : std::string();
@@ -341,7 +350,8 @@ std::optional<TypedDate> ParseDateText(std::string_view text) {
     const std::string_view y = datePart.substr(0, a);
     const std::string_view m = datePart.substr(a + 1, b - a - 1);
     const std::string_view d = datePart.substr(b + 1);
-    if (y.size() != 4 || !isDigits(y) || !isDigits(m) || !isDigits(d) || m.size() > 2 || d.size() > 2) return std::nullopt;
+    if (y.size() != 4 || !isDigits(y) || !isDigits(m) || !isDigits(d) || m.size() > 2 || d.size() > 2)
+        return std::nullopt;
     const int year = toInt(y);
     const int month = toInt(m);
     const int day = toInt(d);
@@ -357,7 +367,8 @@ std::optional<TypedDate> ParseDateText(std::string_view text) {
         if (c1 == std::string_view::npos) return std::nullopt;
         const std::size_t c2 = timePart.find(':', c1 + 1);
         const std::string_view h = timePart.substr(0, c1);
-        const std::string_view n = timePart.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
+        const std::string_view n =
+            timePart.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
         const std::string_view s = c2 == std::string_view::npos ? std::string_view("0") : timePart.substr(c2 + 1);
         if (!isDigits(h) || !isDigits(n) || !isDigits(s) || h.size() > 2 || n.size() != 2 || s.size() > 2) {
             return std::nullopt;

@@ -24,9 +24,7 @@ namespace {
 std::uint64_t keyOf(CellAddress a) {
     return (static_cast<std::uint64_t>(a.row) << 16) | static_cast<std::uint64_t>(a.column);
 }
-CellAddress addressOf(std::uint64_t key) {
-    return {static_cast<int>(key >> 16), static_cast<int>(key & 0xFFFF)};
-}
+CellAddress addressOf(std::uint64_t key) { return {static_cast<int>(key >> 16), static_cast<int>(key & 0xFFFF)}; }
 
 void requireOnSheet(CellAddress a) {
     if (!IsOnSheet(a)) {
@@ -134,8 +132,10 @@ SheetValue Sheet::Cell::value() const {
         case SheetValue::Kind::Empty: return {};
         case SheetValue::Kind::Number: return SheetValue::Number(number);
         case SheetValue::Kind::Boolean: return SheetValue::Boolean(number != 0);
-        case SheetValue::Kind::Text: return SheetValue::Text(extra ? std::string_view(extra->text) : std::string_view());
-        case SheetValue::Kind::Error: return SheetValue::Error(extra ? std::string_view(extra->text) : std::string_view());
+        case SheetValue::Kind::Text:
+            return SheetValue::Text(extra ? std::string_view(extra->text) : std::string_view());
+        case SheetValue::Kind::Error:
+            return SheetValue::Error(extra ? std::string_view(extra->text) : std::string_view());
     }
     return {};
 }
@@ -147,8 +147,10 @@ void Sheet::Cell::setValue(SheetValue v) {
         if (!extra) extra = std::make_unique<Extra>();
         extra->text = std::move(v.text);
     } else if (extra) {
-        if (extra->formula) std::string().swap(extra->text);
-        else extra.reset();
+        if (extra->formula)
+            std::string().swap(extra->text);
+        else
+            extra.reset();
     }
 }
 
@@ -240,7 +242,8 @@ std::vector<int> Sheet::usedColumns(std::size_t limit) const {
                 if (at == columns.end()) break;  // later than every kept one: the rest of the row is too
                 columns.pop_back();
             }
-            columns.insert(std::lower_bound(columns.begin(), columns.end(), static_cast<int>(cell.column)), cell.column);
+            columns.insert(std::lower_bound(columns.begin(), columns.end(), static_cast<int>(cell.column)),
+                           cell.column);
         }
     }
     return columns;
@@ -285,8 +288,10 @@ std::optional<CellSource::ColumnTotal> Sheet::columnTotal(const CellRange& range
         for (auto row = rowAt(rows_, from); row != rows_.end() && row->row <= to; ++row) {
             const auto cell = cellAt(row->cells, column);
             if (cell == row->cells.end() || cell->column != column) continue;
-            if (cell->kind == SheetValue::Kind::Number) total.sum += cell->number;
-            else if (cell->kind == SheetValue::Kind::Error && total.firstError.isEmpty()) total.firstError = cell->value();
+            if (cell->kind == SheetValue::Kind::Number)
+                total.sum += cell->number;
+            else if (cell->kind == SheetValue::Kind::Error && total.firstError.isEmpty())
+                total.firstError = cell->value();
         }
     };
     const int firstBlock = (firstRow - 1 + kBlockRows - 1) / kBlockRows;  // the first block wholly inside
@@ -305,8 +310,10 @@ std::optional<CellSource::ColumnTotal> Sheet::columnTotal(const CellRange& range
             std::swap(part, total);
             known = {part.sum, true, part.firstError.isError()};
         }
-        if (known.hasError) visit(from, to);
-        else total.sum += known.sum;
+        if (known.hasError)
+            visit(from, to);
+        else
+            total.sum += known.sum;
     }
     if (total.firstError.isEmpty()) visit(endBlock * kBlockRows + 1, lastRow);
     return total;
@@ -384,8 +391,10 @@ void Sheet::link(CellAddress address, FormulaCell& formula) {
     formula.link = nextLink_++;
     formula.rangeEntries = 0;
     for (const CellRange& range : formula.parsed->references()) {
-        if (range.isSingleCell()) readers_[keyOf(range.first)].push_back(reader);
-        else formula.rangeEntries += rangeReaders_.add(range, reader, formula.link);
+        if (range.isSingleCell())
+            readers_[keyOf(range.first)].push_back(reader);
+        else
+            formula.rangeEntries += rangeReaders_.add(range, reader, formula.link);
     }
 }
 
@@ -419,7 +428,8 @@ void Sheet::compactRangeReaders() {
             if (f == nullptr || !f->links()) continue;
             f->rangeEntries = 0;
             for (const CellRange& range : f->parsed->references()) {
-                if (!range.isSingleCell()) f->rangeEntries += rangeReaders_.add(range, keyOf({row.row, cell.column}), f->link);
+                if (!range.isSingleCell())
+                    f->rangeEntries += rangeReaders_.add(range, keyOf({row.row, cell.column}), f->link);
             }
         }
     }
@@ -472,9 +482,8 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
         if (const auto it = readers_.find(key); it != readers_.end()) {
             for (const std::uint64_t reader : it->second) reachReader(x, reader);
         }
-        rangeReaders_.forEachNodeContaining(addressOf(key), [&](std::uint64_t node) {
-            edges.emplace_back(x, meet(node, true));
-        });
+        rangeReaders_.forEachNodeContaining(addressOf(key),
+                                            [&](std::uint64_t node) { edges.emplace_back(x, meet(node, true)); });
     }
     number = {};
     const std::size_t count = vertices.size();

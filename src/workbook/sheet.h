@@ -83,7 +83,8 @@ public:
 
     // Calls `visit` for every cell that holds something, row by row, left to right. `formula` is null
     // for a cell without a formula, else the formula's text with "=".
-    void forEachCell(const std::function<void(CellAddress, const SheetValue&, const std::string* formula)>& visit) const;
+    void forEachCell(
+        const std::function<void(CellAddress, const SheetValue&, const std::string* formula)>& visit) const;
 
 private:
     struct FormulaCell;

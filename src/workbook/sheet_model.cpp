@@ -16,9 +16,7 @@ constexpr int kMinColumns = 26;
 constexpr int kRowMargin = 100;
 constexpr int kColumnMargin = 5;
 
-QString qt(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -73,7 +71,8 @@ QString SheetModel::sheetNameProblem(const QString& name, int index) const {
         return QStringLiteral("工作表名“%1”不能以单引号开头或结尾").arg(name);
     }
     for (int i = 0; i < sheetCount(); ++i) {
-        if (i != index && QString::fromStdString(sheets_[static_cast<std::size_t>(i)].name).compare(name, Qt::CaseInsensitive) == 0) {
+        if (i != index &&
+            QString::fromStdString(sheets_[static_cast<std::size_t>(i)].name).compare(name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("已经有名为“%1”的工作表").arg(name);
         }
     }
@@ -113,7 +112,8 @@ void SheetModel::removeSheet(int index) {
     if (sheetCount() == 1) throw Error("工作簿中至少要有一个工作表，无法删除最后一个工作表");
     beginResetModel();
     sheets_.erase(sheets_.begin() + index);
-    if (active_ >= sheets_.size() || static_cast<std::size_t>(index) < active_) active_ = active_ == 0 ? 0 : active_ - 1;
+    if (active_ >= sheets_.size() || static_cast<std::size_t>(index) < active_)
+        active_ = active_ == 0 ? 0 : active_ - 1;
     resetShown();
     endResetModel();
     setModified(true);

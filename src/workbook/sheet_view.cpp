@@ -77,7 +77,8 @@ SheetView::SheetView(QWidget* parent)
     setCurrentIndex(model_->index(0, 0));
     // A file opened into the grid starts at A1, as a new workbook does; a sheet shown again at the cell
     // that was current on it.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { model_->rememberCurrent(currentAddress()); });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { model_->rememberCurrent(currentAddress()); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const CellAddress current = model_->sheetAt(model_->activeSheet()).current;
         model_->ensureShown(current);
@@ -91,8 +92,10 @@ void SheetView::showSheetTabs() {
     for (int i = 0; i < model_->sheetCount(); ++i) {
         const std::string& name = model_->sheetAt(i).name;
         const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        if (i < sheetTabs_->count()) sheetTabs_->setTabText(i, text);
-        else sheetTabs_->addTab(text);
+        if (i < sheetTabs_->count())
+            sheetTabs_->setTabText(i, text);
+        else
+            sheetTabs_->addTab(text);
     }
     sheetTabs_->setCurrentIndex(model_->activeSheet());
     showingTabs_ = false;
@@ -162,9 +165,9 @@ void SheetView::pasteText(const QString& text) {
     // The pasted block stays selected, as in spreadsheet programs.
     const int lastRow = std::min(kMaxRows, start.row + static_cast<int>(block.size()) - 1);
     const int lastColumn = std::min(kMaxColumns, start.column + static_cast<int>(std::max<std::size_t>(widest, 1)) - 1);
-    selectionModel()->select(QItemSelection(model_->index(start.row - 1, start.column - 1),
-                                            model_->index(lastRow - 1, lastColumn - 1)),
-                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(
+        QItemSelection(model_->index(start.row - 1, start.column - 1), model_->index(lastRow - 1, lastColumn - 1)),
+        QItemSelectionModel::ClearAndSelect);
 }
 
 void SheetView::deleteSelection() {
@@ -213,19 +216,11 @@ void SheetView::handleKey(QKeyEvent* event) {
             return;
         }
         switch (event->key()) {
-            case Qt::Key_Delete:
-                deleteSelection();
-                return;
+            case Qt::Key_Delete: deleteSelection(); return;
             case Qt::Key_Return:
-            case Qt::Key_Enter:
-                moveBy((event->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0);
-                return;
-            case Qt::Key_Tab:
-                moveBy(0, 1);
-                return;
-            case Qt::Key_Backtab:
-                moveBy(0, -1);
-                return;
+            case Qt::Key_Enter: moveBy((event->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); return;
+            case Qt::Key_Tab: moveBy(0, 1); return;
+            case Qt::Key_Backtab: moveBy(0, -1); return;
             default: break;
         }
     }
@@ -236,9 +231,12 @@ void SheetView::handleKey(QKeyEvent* event) {
 // cell for editing.
 void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache) moveBy(1, 0);
-    else if (hint == QAbstractItemDelegate::EditNextItem) moveBy(0, 1);
-    else if (hint == QAbstractItemDelegate::EditPreviousItem) moveBy(0, -1);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        moveBy(1, 0);
+    else if (hint == QAbstractItemDelegate::EditNextItem)
+        moveBy(0, 1);
+    else if (hint == QAbstractItemDelegate::EditPreviousItem)
+        moveBy(0, -1);
     emit currentCellChanged();
 }
 

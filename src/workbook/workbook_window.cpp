@@ -202,7 +202,8 @@ void WorkbookWindow::createMenus() {
     SaveAction->setShortcut(QKeySequence::Save);
     SaveAsAction = item(file, "SaveAsAction", QStringLiteral("另存为..."), [this] { (void)SaveAsClick(); });
     SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    CloseWorkbookAction = item(file, "CloseWorkbookAction", QStringLiteral("关闭工作簿"), [this] { CloseWorkbookClick(); });
+    CloseWorkbookAction =
+        item(file, "CloseWorkbookAction", QStringLiteral("关闭工作簿"), [this] { CloseWorkbookClick(); });
     CloseWorkbookAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
     item(file, "ExitAction", QStringLiteral("退出"), [this] { close(); });
@@ -221,7 +222,8 @@ void WorkbookWindow::createMenus() {
     });
     QMenu* sheets = menuBar()->addMenu(QStringLiteral("工作表"));
     InsertSheetAction = item(sheets, "InsertSheetAction", QStringLiteral("插入工作表"), [this] { InsertSheetClick(); });
-    RenameSheetAction = item(sheets, "RenameSheetAction", QStringLiteral("重命名工作表..."), [this] { RenameSheetClick(); });
+    RenameSheetAction =
+        item(sheets, "RenameSheetAction", QStringLiteral("重命名工作表..."), [this] { RenameSheetClick(); });
     RemoveSheetAction = item(sheets, "RemoveSheetAction", QStringLiteral("删除工作表"), [this] { RemoveSheetClick(); });
     QMenu* format = menuBar()->addMenu(QStringLiteral("格式"));
     item(format, "FitColumnsAction", QStringLiteral("自动调整列宽"), [this] { FitColumnsClick(); });
@@ -314,8 +316,9 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
     view->sheetModel().replaceSheet(std::move(sheet));
     SheetModel* model = &view->sheetModel();
     connect(model, &SheetModel::modifiedChanged, this, Guarded(dialogs_, this, [this, view] { showTabTitle(*view); }));
-    connect(model, &SheetModel::inputRefused, this,
-            Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
+    connect(model, &SheetModel::inputRefused, this, Guarded(dialogs_, this, [this](const QString& reason) {
+                dialogs_.messageBox(this, QStringLiteral("错误"), reason);
+            }));
     connect(model, &SheetModel::cellsWritten, this, Guarded(dialogs_, this, [this, view] {
                 view->widenColumnsToWrittenTexts();
                 if (view == activeWorkbook()) showCurrentContent();
@@ -326,8 +329,9 @@ SheetView& WorkbookWindow::addWorkbook(Sheet sheet, const QString& name, const s
     connect(view, &SheetView::sheetRenameRequested, this, Guarded(dialogs_, this, [this, view] {
                 if (view == activeWorkbook()) RenameSheetClick();
             }));
-    connect(view, &SheetView::actionFailed, this,
-            Guarded(dialogs_, this, [this](const QString& reason) { dialogs_.messageBox(this, QStringLiteral("错误"), reason); }));
+    connect(view, &SheetView::actionFailed, this, Guarded(dialogs_, this, [this](const QString& reason) {
+                dialogs_.messageBox(this, QStringLiteral("错误"), reason);
+            }));
     connect(view, &SheetView::currentCellChanged, this, Guarded(dialogs_, this, [this, view] {
                 if (view == activeWorkbook()) showCurrentCell();
             }));
@@ -343,7 +347,9 @@ void WorkbookWindow::showTabTitle(SheetView& workbook) {
     if (index < 0) return;
     const QString title = workbook.name + (workbook.sheetModel().isModified() ? QStringLiteral("*") : QString());
     Tabs->setTabText(index, title);
-    Tabs->setTabToolTip(index, workbook.file.empty() ? workbook.name : QFile::decodeName(QByteArray::fromStdString(workbook.file.string())));
+    Tabs->setTabToolTip(index, workbook.file.empty()
+                                   ? workbook.name
+                                   : QFile::decodeName(QByteArray::fromStdString(workbook.file.string())));
     if (&workbook == activeWorkbook()) setWindowTitle(kTitle + QStringLiteral(" - ") + title);
 }
 
@@ -534,7 +540,8 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
     workbook.name = fileNameOf(file);
     workbook.sheetModel().setModified(false);
     showTabTitle(workbook);
-    StatusNote->setText(QStringLiteral("已保存到“%1”").arg(QFile::decodeName(QByteArray::fromStdString(file.string()))));
+    StatusNote->setText(
+        QStringLiteral("已保存到“%1”").arg(QFile::decodeName(QByteArray::fromStdString(file.string()))));
     if (!leftOutSheets.isEmpty()) {
         // A CSV file holds one sheet: the user learns which ones it does not hold.
         const QString note = QStringLiteral("CSV文件只能保存一个工作表：已保存当前工作表“%1”，工作表%2未保存到“%3”中")
@@ -586,7 +593,8 @@ void WorkbookWindow::RemoveSheetClick() {
     const int index = model.activeSheet();
     const QString name = qt(model.sheetAt(index).name);
     if (model.sheetCount() == 1) {
-        dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("工作簿中至少要有一个工作表，无法删除“%1”").arg(name));
+        dialogs_.messageBox(this, QStringLiteral("提示"),
+                            QStringLiteral("工作簿中至少要有一个工作表，无法删除“%1”").arg(name));
         return;
     }
     if (model.sheetAt(index).sheet.cellCount() > 0 &&

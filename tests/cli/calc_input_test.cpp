@@ -146,7 +146,8 @@ std::string readLines(int fd, std::size_t lines, int seconds) {
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd ready{fd, POLLIN, 0};
         if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
@@ -243,7 +244,8 @@ TEST(CalcInput, InversePointsAcrossBlocksKeepTheirOrderAndLineNumbers) {
     const auto messages = lines(r.err);
     ASSERT_EQ(messages.size(), badLines.size()) << r.err.substr(0, 400);
     for (std::size_t k = 0; k < badLines.size(); ++k) {
-        EXPECT_NE(messages[k].find("标准输入第" + std::to_string(badLines[k]) + "行"), std::string::npos) << messages[k];
+        EXPECT_NE(messages[k].find("标准输入第" + std::to_string(badLines[k]) + "行"), std::string::npos)
+            << messages[k];
     }
 }
 

@@ -67,13 +67,14 @@ TEST_F(DesignCommands, JdWritesTheCurveTable) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "jd,x,y,chainage,turn,deflection,deflection_dms,radius,ls1,ls2,t1,t2,length,external,j,zh,hy,qz,yh,hz");
-    const CurveTable t = ComputeCurveTable(ReadIntersectionTable(TableWithRows(
-                                               IntersectionHeaders(), {{"QD", "404424.426", "597987.49"},
-                                                                       {"JD1", "404624.426", "598287.49", "260", "50.866", "55.385"},
-                                                                       {"JD2", "404600.0", "598700.0", "300", "0", "90"},
-                                                                       {"JD3", "404900.0", "599000.0", "300", "70", "0"},
-                                                                       {"ZD", "404950.0", "599400.0"}})),
-                                           81.018);
+    const CurveTable t =
+        ComputeCurveTable(ReadIntersectionTable(TableWithRows(
+                              IntersectionHeaders(), {{"QD", "404424.426", "597987.49"},
+                                                      {"JD1", "404624.426", "598287.49", "260", "50.866", "55.385"},
+                                                      {"JD2", "404600.0", "598700.0", "300", "0", "90"},
+                                                      {"JD3", "404900.0", "599000.0", "300", "70", "0"},
+                                                      {"ZD", "404950.0", "599400.0"}})),
+                          81.018);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& f = rows[i + 1];
         ASSERT_EQ(f.size(), 20u) << i;
@@ -106,8 +107,8 @@ TEST_F(DesignCommands, GeneratedTableGivesTheMainPointsToPoint) {
     std::vector<std::string> chainages;
     std::vector<PlanPoint> expected;
     for (const CurveRow& r : t.Rows) {
-        for (const auto& [c, p] : {std::pair{r.ZH, r.ZHPoint}, {r.HY, r.HYPoint}, {r.QZ, r.QZPoint},
-                                   {r.YH, r.YHPoint}, {r.HZ, r.HZPoint}}) {
+        for (const auto& [c, p] :
+             {std::pair{r.ZH, r.ZHPoint}, {r.HY, r.HYPoint}, {r.QZ, r.QZPoint}, {r.YH, r.YHPoint}, {r.HZ, r.HZPoint}}) {
             chainages.push_back(NumberToExactText(c));
             expected.push_back(p);
         }
@@ -131,8 +132,9 @@ TEST_F(DesignCommands, GeneratedTableGivesTheMainPointsToPoint) {
 }
 
 TEST_F(DesignCommands, RefusalsAndUsage) {
-    test::WriteBytes(folder / "overlap.csv", "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
-                                             "起点,-500,0\nJD1,0,0,100\nJD2,0,199.99,100\n终点,500,199.99\n");
+    test::WriteBytes(folder / "overlap.csv",
+                     "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
+                     "起点,-500,0\nJD1,0,0,100\nJD2,0,199.99,100\n终点,500,199.99\n");
     const Output overlap = calc({"jd", (folder / "overlap.csv").string()});
     EXPECT_EQ(overlap.status, 1);
     EXPECT_NE(overlap.err.find("JD2：曲线与JD1的曲线重叠"), std::string::npos) << overlap.err;
@@ -186,8 +188,9 @@ TEST_F(DesignCommands, JdRefusesWhatTheElementTablesRefuseNamingTheJd) {
 }
 
 TEST_F(DesignCommands, ABlankLineInsideTheJdTableIsNamedNotTakenForItsEnd) {
-    test::WriteBytes(folder / "gap.csv", "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
-                                         "起点,0,0\nJD1,600,600,100\nJD2,1200,0,100\n\nJD3,1800,600,100\n终点,2400,0\n");
+    test::WriteBytes(folder / "gap.csv",
+                     "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
+                     "起点,0,0\nJD1,600,600,100\nJD2,1200,0,100\n\nJD3,1800,600,100\n终点,2400,0\n");
     const Output o = calc({"jd", (folder / "gap.csv").string()});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("第5行是空行"), std::string::npos) << o.err;

@@ -88,9 +88,9 @@ TEST(FerolinCalc, PointFollowsTheAlignment) {
     EXPECT_EQ(out[0], "chainage,x,y,azimuth,azimuth_dms");
     // Chainage, X, Y to 0.1 mm, azimuth to 1e-7 degree.
     const double expected[][4] = {
-        {0, 404424.4260, 597987.4900, 59.0296110},   {50, 404450.1558, 598030.3617, 59.0296110},
+        {0, 404424.4260, 597987.4900, 59.0296110},      {50, 404450.1558, 598030.3617, 59.0296110},
         {81.018, 404466.1170, 598056.9570, 59.0296110}, {120, 404485.5304, 598090.7545, 62.3213086},
-        {200, 404511.6775, 598166.0300, 79.6448068}, {300, 404521.5069, 598265.4952, 81.8183793},
+        {200, 404511.6775, 598166.0300, 79.6448068},    {300, 404521.5069, 598265.4952, 81.8183793},
         {357.14, 404535.2819, 598320.8271, 69.0281119},
     };
     for (std::size_t i = 0; i < 7; ++i) {
@@ -221,13 +221,13 @@ TEST(FerolinCalc, BadChainagesAreReportedAndTheRestComputed) {
 
 TEST(FerolinCalc, ChainagesFromStandardInputKeepTheirNames) {
     const std::string input =
-        "点名,里程\n"          // a header line
+        "点名,里程\n"  // a header line
         "# checked 2026-12-12\n"
         "\n"
         "P1,120\n"
-        "P2 abc\n"           // bad: reported by its line
-        "\t50\r\n"           // no name, a CR LF line end
-        "P3，0\n";          // a full-width comma
+        "P2 abc\n"  // bad: reported by its line
+        "\t50\r\n"  // no name, a CR LF line end
+        "P3，0\n";  // a full-width comma
     const Result r = calc({"elevation"}, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "name,chainage,elevation\nP1,120,282.18\n,50,278.68\nP3,0,276.18\n");
@@ -288,9 +288,7 @@ TEST(FerolinCalc, StationsIntoAWorkbookReadBackIndependently) {
     const auto dump = test::DumpXlsxWithOpenpyxl(file);
     if (!dump) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed: the workbook was not checked";
     const auto cells = lines(*dump);
-    auto has = [&](const std::string& line) {
-        return std::find(cells.begin(), cells.end(), line) != cells.end();
-    };
+    auto has = [&](const std::string& line) { return std::find(cells.begin(), cells.end(), line) != cells.end(); };
     EXPECT_TRUE(has("A1|s|里程"));
     EXPECT_TRUE(has("B1|s|0m左边桩X坐标"));
     EXPECT_TRUE(has("J1|s|简化里程示例"));
@@ -336,11 +334,11 @@ TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
         "点号,X,Y\n"
         "# measured 2026-12-12\n"
         "1 404491.729 598087.503\n"
-        "2,1,2\n"                        // no foot anywhere
-        "P3\t404491.729\n"              // a name and one number: reported
+        "2,1,2\n"           // no foot anywhere
+        "P3\t404491.729\n"  // a name and one number: reported
         "\n"
-        "4,404491.729,598087.503,12\n"   // too many fields: reported
-        "404424.426,597987.49\n";        // no name: the start of the alignment, on the centre line
+        "4,404491.729,598087.503,12\n"  // too many fields: reported
+        "404424.426,597987.49\n";       // no name: the start of the alignment, on the centre line
     const Result r = calc({"inverse"}, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
@@ -450,11 +448,11 @@ TEST(FerolinCalc, TunnelGivesTheThreeTextsOfTheOneClickWindow) {
 // by at most the windows' own error, so a printed figure differs only across a rounding boundary.
 TEST(FerolinCalc, BothMethodsGiveTheSameFigures) {
     const auto number = [](const std::string& text) { return TextToNumber(text); };
-    const Result stakes = calc({"station", "--method", "spec", "--left", "13.04", "--right", "6.99", "5", "45",
-                                "95", "143.604", "230", "262.365", "300", "357"});
+    const Result stakes = calc({"station", "--method", "spec", "--left", "13.04", "--right", "6.99", "5", "45", "95",
+                                "143.604", "230", "262.365", "300", "357"});
     ASSERT_EQ(stakes.status, 0) << stakes.err;
-    const Result fastStakes = calc({"station", "--left", "13.04", "--right", "6.99", "5", "45", "95", "143.604",
-                                    "230", "262.365", "300", "357"});
+    const Result fastStakes = calc(
+        {"station", "--left", "13.04", "--right", "6.99", "5", "45", "95", "143.604", "230", "262.365", "300", "357"});
     ASSERT_EQ(fastStakes.status, 0) << fastStakes.err;
     const auto specRows = lines(stakes.out);
     const auto fastRows = lines(fastStakes.out);
@@ -679,7 +677,8 @@ TEST(FerolinCalc, AzimuthsCrossingNorthStayBetween0And360) {
     const Result inverse = calc({"inverse", "--alignment", file}, points);
     ASSERT_EQ(inverse.status, 0) << inverse.err;
     std::vector<std::string> chainages;
-    for (const auto& line : lines(inverse.out)) chainages.push_back(fields(line)[3] + fields(line)[4] + fields(line)[5]);
+    for (const auto& line : lines(inverse.out))
+        chainages.push_back(fields(line)[3] + fields(line)[4] + fields(line)[5]);
     EXPECT_EQ(chainages, (std::vector<std::string>{"chainagesideoffset", "150左4", "150右6", "152.36左4", "152.36右6",
                                                    "340左4", "340右6"}));
 }

@@ -27,9 +27,7 @@ using test::WriteBytes;
 
 using Outcome = test::CalcRun;
 
-Outcome run(const std::vector<std::string>& args) {
-    return test::RunFerolinCalcProgram(args);
-}
+Outcome run(const std::vector<std::string>& args) { return test::RunFerolinCalcProgram(args); }
 
 TEST(FerolinCalcLandXml, TablesGoOutAndComeBackThroughTheCommands) {
     TempFolder folder;
@@ -38,15 +36,15 @@ TEST(FerolinCalcLandXml, TablesGoOutAndComeBackThroughTheCommands) {
     SaveTableFile(ExampleElementTable(), alignment);
     SaveTableFile(ExampleProfileTable(), profile);
     const auto xml = folder / "线路.xml";
-    const Outcome written = run({"to-landxml", "--alignment", alignment.string(), "--profile", profile.string(),
-                                 "-o", xml.string()});
+    const Outcome written =
+        run({"to-landxml", "--alignment", alignment.string(), "--profile", profile.string(), "-o", xml.string()});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_NE(ReadBytes(xml).find("<Alignment name=\"al\""), std::string::npos);
 
     const auto back = folder / "back.txt";
     const auto backProfile = folder / "back.ini";
-    const Outcome read = run({"from-landxml", xml.string(), "--name", "al", "-o", back.string(), "--profile-out",
-                              backProfile.string()});
+    const Outcome read =
+        run({"from-landxml", xml.string(), "--name", "al", "-o", back.string(), "--profile-out", backProfile.string()});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_NE(read.err.find("ferolin-calc from-landxml: "), std::string::npos);  // the notes
     TextTable elements(1, kElementColumns);
@@ -67,8 +65,9 @@ TEST(FerolinCalcLandXml, EndsThatMissTheFilesAreImportedOnlyOnTheUsersWord) {
     TempFolder folder;
     const auto xml = folder / "gap.xml";
     // 15 m of line between points 10 m apart.
-    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line name=\"L1\" length=\"15\">"
-                    "<Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment></Alignments></LandXML>");
+    WriteBytes(xml,
+               "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line name=\"L1\" length=\"15\">"
+               "<Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment></Alignments></LandXML>");
     const auto table = folder / "t.txt";
     WriteBytes(table, "old");
     const Outcome refused = run({"from-landxml", xml.string(), "-o", table.string()});
@@ -104,9 +103,10 @@ TEST(FerolinCalcLandXml, NamesXmlCannotHoldOrATerminalWouldObeyAreNotPassedOn) {
 
     // An escape character in a name reaches neither the terminal nor the table raw.
     const auto xml = folder / "esc.xml";
-    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\x1B[2J\"><CoordGeom>"
-                    "<Line name=\"L\x1B]0;x\x07\"><Start>0 0</Start><End>100 0</End></Line>"
-                    "</CoordGeom></Alignment></Alignments></LandXML>");
+    WriteBytes(xml,
+               "<LandXML><Alignments><Alignment name=\"A\x1B[2J\"><CoordGeom>"
+               "<Line name=\"L\x1B]0;x\x07\"><Start>0 0</Start><End>100 0</End></Line>"
+               "</CoordGeom></Alignment></Alignments></LandXML>");
     const Outcome r = run({"from-landxml", xml.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
@@ -122,10 +122,11 @@ TEST(FerolinCalcLandXml, RefusedProfileLeavesTheAlignment) {
     TempFolder folder;
     const auto xml = folder / "rail.xml";
     const auto table = folder / "t.txt";
-    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>100 0</End>"
-                    "</Line></CoordGeom><Profile><ProfAlign><PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" "
-                    "lengthOut=\"20\">50 1</UnsymParaCurve><PVI>100 0</PVI></ProfAlign></Profile></Alignment>"
-                    "</Alignments></LandXML>");
+    WriteBytes(xml,
+               "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>100 0</End>"
+               "</Line></CoordGeom><Profile><ProfAlign><PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" "
+               "lengthOut=\"20\">50 1</UnsymParaCurve><PVI>100 0</PVI></ProfAlign></Profile></Alignment>"
+               "</Alignments></LandXML>");
     Outcome r = run({"from-landxml", xml.string(), "-o", table.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("纵断面未导入"), std::string::npos) << r.err;
@@ -147,8 +148,9 @@ TEST(FerolinCalcLandXml, FailuresWriteNothing) {
     const auto xml = folder / "a.xml";
     const auto table = folder / "t.txt";
     WriteBytes(table, "old");
-    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>1 0</End>"
-                    "</Line></CoordGeom></Alignment></Alignments></LandXML>");
+    WriteBytes(xml,
+               "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Line><Start>0 0</Start><End>1 0</End>"
+               "</Line></CoordGeom></Alignment></Alignments></LandXML>");
     // No profile in the file: nothing is written, not even the element table.
     Outcome r = run({"from-landxml", xml.string(), "-o", table.string(), "--profile-out", (folder / "p").string()});
     EXPECT_EQ(r.status, 1);
@@ -156,8 +158,9 @@ TEST(FerolinCalcLandXml, FailuresWriteNothing) {
     EXPECT_EQ(ReadBytes(table), "old");
     EXPECT_FALSE(std::filesystem::exists(folder / "p"));
 
-    WriteBytes(xml, "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Chain>1 2</Chain></CoordGeom>"
-                    "</Alignment></Alignments></LandXML>");
+    WriteBytes(xml,
+               "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom><Chain>1 2</Chain></CoordGeom>"
+               "</Alignment></Alignments></LandXML>");
     r = run({"from-landxml", xml.string(), "-o", table.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Chain"), std::string::npos) << r.err;

@@ -40,9 +40,7 @@ constexpr double kTextHeight = 2.5;  // the plan's default: ticks reach this far
 
 using Outcome = test::CalcRun;
 
-Outcome run(const std::vector<std::string>& args) {
-    return test::RunFerolinCalcProgram(args);
-}
+Outcome run(const std::vector<std::string>& args) { return test::RunFerolinCalcProgram(args); }
 
 // Model space as ezdxf reads it, one entity a line, coordinates with repr.
 const char* kDump =
@@ -151,7 +149,8 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
         EXPECT_LT(distance(mx, my, p.Y, p.X), kMillimetre) << "tick at " << chainage;
         EXPECT_NEAR(distance(t[0], t[1], t[2], t[3]), 2 * kTextHeight, kMillimetre);
         const double a = p.Azimuth * std::numbers::pi / 180;
-        EXPECT_NEAR((t[2] - t[0]) * std::sin(a) + (t[3] - t[1]) * std::cos(a), 0, kMillimetre) << "square at " << chainage;
+        EXPECT_NEAR((t[2] - t[0]) * std::sin(a) + (t[3] - t[1]) * std::cos(a), 0, kMillimetre)
+            << "square at " << chainage;
     }
 
     // Every element drawn: straights end to end, arcs with their centre and radius, spirals with every
@@ -249,15 +248,16 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, PlanDxf,
-    ::testing::Values(
-        Case{"Example", std::nullopt, {"ZH K0+081.018", "HY K0+131.884", "YH K0+203.755", "QZ K0+219.079"}},
-        // Both arcs cross north, one turning right and one left.
-        Case{"NorthCrossing",
-             (kFixtures / "north_crossing.csv").string(),
-             {"ZY K0+100.000", "QZ K0+152.360", "YZ K0+204.720", "ZY K0+300.000", "QZ K0+326.180"}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, PlanDxf,
+                         ::testing::Values(Case{"Example",
+                                                std::nullopt,
+                                                {"ZH K0+081.018", "HY K0+131.884", "YH K0+203.755", "QZ K0+219.079"}},
+                                           // Both arcs cross north, one turning right and one left.
+                                           Case{"NorthCrossing",
+                                                (kFixtures / "north_crossing.csv").string(),
+                                                {"ZY K0+100.000", "QZ K0+152.360", "YZ K0+204.720", "ZY K0+300.000",
+                                                 "QZ K0+326.180"}}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Measured points: a line to the foot and the label with chainage, side and offset; bad lines of the
 // file are named and the rest drawn; side stakes at every tick.
@@ -270,8 +270,7 @@ TEST(FerolinCalcPlan, MeasuredPointsAndSideStakes) {
     std::ostringstream points;
     points.imbue(std::locale::classic());
     points.precision(17);
-    for (const auto& [name, chainage, offset] :
-         {std::tuple{"P1", 50.0, -5.0}, std::tuple{"P2", 150.0, 3.0}}) {
+    for (const auto& [name, chainage, offset] : {std::tuple{"P1", 50.0, -5.0}, std::tuple{"P2", 150.0, 3.0}}) {
         const StationPoint p = pointAt(elements, chainage);
         const double a = (p.Azimuth + 90) * std::numbers::pi / 180;
         points << name << ',' << p.X + offset * std::cos(a) << ',' << p.Y + offset * std::sin(a) << '\n';
@@ -312,10 +311,12 @@ TEST(FerolinCalcPlan, MeasuredPointsAndSideStakes) {
 TEST(FerolinCalcPlan, RefusesBadOptionsAndLeavesNoFile) {
     TempFolder folder;
     const auto file = folder / "plan.dxf";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"plan"}, {"plan", "-o", file.string(), "--interval", "0"},
-          {"plan", "-o", file.string(), "--labels", "-100"}, {"plan", "-o", file.string(), "--tolerance", "5"},
-          {"plan", "-o", file.string(), "--interval", "nan"}, {"plan", "-o", file.string(), "extra"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"plan"},
+                                                 {"plan", "-o", file.string(), "--interval", "0"},
+                                                 {"plan", "-o", file.string(), "--labels", "-100"},
+                                                 {"plan", "-o", file.string(), "--tolerance", "5"},
+                                                 {"plan", "-o", file.string(), "--interval", "nan"},
+                                                 {"plan", "-o", file.string(), "extra"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args.back() << r.err;
         EXPECT_FALSE(std::filesystem::exists(file)) << args.back();

@@ -24,9 +24,7 @@ using test::TempFolder;
 
 using Outcome = test::CalcRun;
 
-Outcome run(const std::vector<std::string>& args) {
-    return test::RunFerolinCalcProgram(args);
-}
+Outcome run(const std::vector<std::string>& args) { return test::RunFerolinCalcProgram(args); }
 
 // pdfinfo's page count, or -1 when pdfinfo is not installed.
 int PdfPages(const std::filesystem::path& pdf) {
@@ -50,7 +48,8 @@ TEST(FerolinCalcProfilePlot, APdfHasOnePagePerSheetWidth) {
     } cases[] = {{"2000", 1}, {"1000", 2}, {"500", 4}};
     for (const auto& c : cases) {
         const auto pdf = folder / (std::string("p") + c.scale + ".pdf");
-        const Outcome o = run({"profile-plot", "--start", "3100", "--end", "3800", "--scale", c.scale, "-o", pdf.string()});
+        const Outcome o =
+            run({"profile-plot", "--start", "3100", "--end", "3800", "--scale", c.scale, "-o", pdf.string()});
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
         const int pages = PdfPages(pdf);
@@ -73,9 +72,9 @@ TEST(FerolinCalcProfilePlot, TheSvgCarriesEveryPviLabelOfTheTable) {
     const auto texts = test::RunPythonChecker(script, svg, "the SVG parser");
     if (!texts) GTEST_SKIP() << "/usr/bin/python3 is not installed";
     // The example's PVIs, worked by hand: T = |Δg|·R/2, E = T²/2R.
-    for (const char* label : {"K3+030", "H=427.68", "R=2000", "T=90", "E=2.025", "K3+830", "H=395.68", "R=1800",
-                              "T=63", "E=1.103", "K4+830", "H=425.68", "R=3000", "T=82.5", "E=1.134",
-                              "-40‰ L=800", "+30‰ L=1000"}) {
+    for (const char* label :
+         {"K3+030", "H=427.68", "R=2000", "T=90", "E=2.025", "K3+830", "H=395.68", "R=1800", "T=63", "E=1.103",
+          "K4+830", "H=425.68", "R=3000", "T=82.5", "E=1.134", "-40‰ L=800", "+30‰ L=1000"}) {
         EXPECT_NE(texts->find("\n" + std::string(label) + "\n"), std::string::npos) << label;
     }
 }

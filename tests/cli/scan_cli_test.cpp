@@ -40,7 +40,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 std::string pointLine(const ScanPointInput& p, char separator) {
-    return p.name + separator + NumberToText(p.x) + separator + NumberToText(p.y) + separator + NumberToText(p.z) + "\n";
+    return p.name + separator + NumberToText(p.x) + separator + NumberToText(p.y) + separator + NumberToText(p.z) +
+           "\n";
 }
 
 TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbookAndSummary) {
@@ -51,10 +52,10 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
     for (double s = 0.05; s < 42.35; s += 0.1, ++count110) {
         file += pointLine(gen.at(110, s, 0.2, "U-" + std::to_string(count110)), count110 % 2 == 0 ? ',' : '\t');
     }
-    file += "U-bad,abc,1,2\n";                       // not a number
-    file += "U-short,404481.28,598092.984\n";        // too few numbers
+    file += "U-bad,abc,1,2\n";                                            // not a number
+    file += "U-short,404481.28,598092.984\n";                             // too few numbers
     file += *Utf8ToGbk(pointLine(gen.at(120, 20, -0.3, "拱顶-1"), ' '));  // a GBK line
-    file += "U-long,1,2,3,4\n";                      // too many
+    file += "U-long,1,2,3,4\n";                                           // too many
     file += pointLine(gen.at(120, 21, -0.1, "拱顶-2"), ',');
     const auto points = folder / "scan.txt";
     WriteBytes(points, file);
@@ -66,14 +67,18 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
     ASSERT_EQ(errors.size(), 3u) << r.err;
     const int first = count110 + 2;  // the header is line 1
     for (const int line : {first, first + 1, first + 3}) {
-        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
-            return e.find("第" + std::to_string(line) + "行") != std::string::npos;
-        })) << line << "\n" << r.err;
+        EXPECT_TRUE(std::any_of(
+            errors.begin(), errors.end(),
+            [&](const std::string& e) { return e.find("第" + std::to_string(line) + "行") != std::string::npos; }))
+            << line << "\n"
+            << r.err;
     }
 
     const auto csv = lines(ReadBytes(summary));
     ASSERT_EQ(csv.size(), 4u);
-    EXPECT_EQ(csv[0], "\xEF\xBB\xBF断面里程,里程,点数,最大超挖,最大超挖点,最大欠挖,最大欠挖点,平均,超限比例,超挖面积,欠挖面积,面积说明");
+    EXPECT_EQ(csv[0],
+              "\xEF\xBB\xBF断面里程,里程,点数,最大超挖,最大超挖点,最大欠挖,最大欠挖点,平均,超限比例,超挖面积,欠挖面积,"
+              "面积说明");
     EXPECT_TRUE(csv[1].starts_with("K0+110,110," + std::to_string(count110) + ",0.2")) << csv[1];
     EXPECT_TRUE(csv[2].starts_with("K0+115,115,0,,,,,,,,,")) << csv[2];
     // Both points inside (0.3 and 0.1 m, give or take the chain's millimetre rounding), both past the tolerance.
@@ -109,7 +114,8 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
     const Outcome tunnel = run({"tunnel"}, one);
     ASSERT_EQ(tunnel.status, 0) << tunnel.err;
     const auto tunnelRow = lines(tunnel.out).at(1);
-    const std::string result = tunnelRow.substr(tunnelRow.find("欠挖="), tunnelRow.find(',', tunnelRow.find("欠挖=")) - tunnelRow.find("欠挖="));
+    const std::string result = tunnelRow.substr(tunnelRow.find("欠挖="),
+                                                tunnelRow.find(',', tunnelRow.find("欠挖=")) - tunnelRow.find("欠挖="));
     // 欠挖 is written as a negative distance.
     EXPECT_NE(got[8].find(", -" + result.substr(result.find('=') + 1) + ", "), std::string::npos)
         << got[8] << " vs " << tunnelRow;
@@ -126,11 +132,8 @@ TEST(FerolinCalcTunnelScan, RefusesBadOptionsAndKeepsTheOldReport) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{"--spacing", "0"}, "--spacing"},
-        {{"--spacing", "abc"}, "--spacing"},
-        {{"--width", "-1"}, "--width"},
-        {{"--tolerance", "-0.1"}, "--tolerance"},
-        {{"--max-gap", "0"}, "--max-gap"},
+        {{"--spacing", "0"}, "--spacing"},        {{"--spacing", "abc"}, "--spacing"}, {{"--width", "-1"}, "--width"},
+        {{"--tolerance", "-0.1"}, "--tolerance"}, {{"--max-gap", "0"}, "--max-gap"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"tunnel-scan", points.string(), "-o", report.string()};
@@ -148,7 +151,9 @@ TEST(FerolinCalcTunnelScan, RefusesBadOptionsAndKeepsTheOldReport) {
 TEST(FerolinCalcTunnelScan, APointFileWithNothingToReportLeavesTheOldReportAndSummary) {
     TempFolder folder;
     // Bytes of a program: NULs and control bytes among the text, as /bin/bash holds them.
-    std::string program = "\x7f" "ELF\x02\x01\x01";
+    std::string program =
+        "\x7f"
+        "ELF\x02\x01\x01";
     for (int i = 0; i < 200000; ++i) program += static_cast<char>((i * 7919 + i / 13) % 256);
     std::string badLines;
     for (int i = 0; i < 500; ++i) badLines += "P" + std::to_string(i) + ",abc,1,2\n";
@@ -187,7 +192,9 @@ TEST(FerolinCalcTunnelScan, CoordinatesBeyondTheLimitsAreRefusedAsTheyAreRead) {
     const struct {
         double x, y, z;
         const char* says;
-    } far[] = {{good.x, good.y, 1e300, "Z"}, {good.x, good.y, -10000.5, "Z"}, {1e9, good.y, good.z, "X"},
+    } far[] = {{good.x, good.y, 1e300, "Z"},
+               {good.x, good.y, -10000.5, "Z"},
+               {1e9, good.y, good.z, "X"},
                {good.x, -2e8, good.z, "Y"}};
     for (const auto& f : far) file += pointLine({"far", 0, f.x, f.y, f.z}, ',');
     const auto points = folder / "scan.txt";
@@ -200,8 +207,10 @@ TEST(FerolinCalcTunnelScan, CoordinatesBeyondTheLimitsAreRefusedAsTheyAreRead) {
     ASSERT_EQ(errors.size(), 4u) << r.err;
     for (int i = 0; i < 4; ++i) {
         EXPECT_NE(errors[static_cast<std::size_t>(i)].find("第" + std::to_string(i + 3) + "行：" + far[i].says),
-                  std::string::npos) << errors[static_cast<std::size_t>(i)];
-        EXPECT_NE(errors[static_cast<std::size_t>(i)].find("超出"), std::string::npos) << errors[static_cast<std::size_t>(i)];
+                  std::string::npos)
+            << errors[static_cast<std::size_t>(i)];
+        EXPECT_NE(errors[static_cast<std::size_t>(i)].find("超出"), std::string::npos)
+            << errors[static_cast<std::size_t>(i)];
     }
     const auto csv = lines(ReadBytes(summary));
     ASSERT_EQ(csv.size(), 2u) << ReadBytes(summary);
@@ -212,7 +221,8 @@ TEST(FerolinCalcTunnelScan, AReportOfMoreThanAThousandSectionsSaysItWillBeLarge)
     const test::ScanGenerator gen;
     TempFolder folder;
     std::string file;
-    for (int i = 0; i < 1001; ++i) file += pointLine(gen.at(110, 0.5 + i * 0.01, 0.1, "S" + std::to_string(i) + "-1"), ',');
+    for (int i = 0; i < 1001; ++i)
+        file += pointLine(gen.at(110, 0.5 + i * 0.01, 0.1, "S" + std::to_string(i) + "-1"), ',');
     const auto points = folder / "scan.txt";
     WriteBytes(points, file);
     const auto report = folder / "report.xlsx";

@@ -103,10 +103,11 @@ TEST(FerolinCalcTunnelScanPdf, OneA4PagePerSectionEachWithItsOwnFiguresAndAPngOf
         {4, {"K0+125", "0.03 m（B-1）", "0.3 m（B-2）", "50 %", "不足以围出轮廓"}},
     };
     for (const Page& p : pages) {
-        const auto text = Output("/usr/bin/pdftotext", "-f " + std::to_string(p.page) + " -l " + std::to_string(p.page) +
-                                                           " '" + pdf.string() + "' -");
+        const auto text = Output("/usr/bin/pdftotext", "-f " + std::to_string(p.page) + " -l " +
+                                                           std::to_string(p.page) + " '" + pdf.string() + "' -");
         if (!text) GTEST_SKIP() << "pdftotext is not installed: the pages' texts were not checked";
-        for (const std::string& s : p.says) EXPECT_NE(text->find(s), std::string::npos) << "page " << p.page << ": " << s << "\n" << *text;
+        for (const std::string& s : p.says)
+            EXPECT_NE(text->find(s), std::string::npos) << "page " << p.page << ": " << s << "\n" << *text;
     }
 }
 
@@ -155,8 +156,8 @@ TEST(FerolinCalcTunnelScanPdf, RefusalsAndFailedWritesKeepTheOldFiles) {
 
     // A PDF that cannot be written once the report is: the report stays written and the message says so.
     WriteBytes(report, "old");
-    const Outcome late = run({"tunnel-scan", points.string(), "-o", report.string(), "--pdf",
-                              (folder / "missing" / "r.pdf").string()});
+    const Outcome late =
+        run({"tunnel-scan", points.string(), "-o", report.string(), "--pdf", (folder / "missing" / "r.pdf").string()});
     EXPECT_EQ(late.status, 1) << late.err;
     EXPECT_NE(late.err.find("已写出"), std::string::npos) << late.err;
     EXPECT_NE(ReadBytes(report), "old");

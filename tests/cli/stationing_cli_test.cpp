@@ -57,10 +57,10 @@ const struct {
     double chainage;
     const char* station;
 } kPlaces[] = {
-    {60, "K0+060.000"},        {90, "K0+090.000#1"},        {99.5, "K0+099.500#1"},   {100, "K0+080.000#2"},
-    {100.5, "K0+080.500#2"},   {110, "K0+090.000#2"},       {125, "K0+105.000"},      {200, "K0+180.000"},
-    {265, "K0+245.000"},       {269.5, "K0+249.500"},       {270, "AK0+270.000"},     {270.5, "AK0+270.500"},
-    {290, "AK0+290.000"},      {340, "AK0+340.000"},
+    {60, "K0+060.000"},      {90, "K0+090.000#1"},  {99.5, "K0+099.500#1"}, {100, "K0+080.000#2"},
+    {100.5, "K0+080.500#2"}, {110, "K0+090.000#2"}, {125, "K0+105.000"},    {200, "K0+180.000"},
+    {265, "K0+245.000"},     {269.5, "K0+249.500"}, {270, "AK0+270.000"},   {270.5, "AK0+270.500"},
+    {290, "AK0+290.000"},    {340, "AK0+340.000"},
 };
 
 class StationingCli : public ::testing::Test {
@@ -136,7 +136,7 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
     const auto found = csv(inverse.out);
     ASSERT_EQ(found.size(), std::size(kPlaces) + 1);
     EXPECT_EQ(found[0], (std::vector<std::string>{"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
-                                                   "elevation", "station"}));
+                                                  "elevation", "station"}));
     for (std::size_t i = 1; i < found.size(); ++i) {
         EXPECT_NEAR(TextToNumber(found[i][2]), kPlaces[i - 1].chainage, 0.0005);
         EXPECT_EQ(found[i].back(), kPlaces[i - 1].station);
@@ -144,9 +144,9 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
 
     // The tunnel chain's chainage column gets its station beside it.
     const ScanPointInput measured = test::ScanGenerator().at(110, 20, 0.1, "T1");
-    const auto tunnel = csv(calc({"tunnel", "--breaks", b(), NumberToText(measured.x), NumberToText(measured.y),
-                                  NumberToText(measured.z)})
-                                .out);
+    const auto tunnel = csv(
+        calc({"tunnel", "--breaks", b(), NumberToText(measured.x), NumberToText(measured.y), NumberToText(measured.z)})
+            .out);
     ASSERT_EQ(tunnel.size(), 2u);
     EXPECT_EQ(tunnel[0].back(), "station");
     EXPECT_NEAR(TextToNumber(tunnel[1][5]), 110, 0.001);
@@ -167,10 +167,10 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
     EXPECT_EQ(batch[0].back(), "桩号");
     for (std::size_t i = 1; i < batch.size(); ++i) {
         const std::string& chainage = batch[i][0];
-        const std::string label = chainage == "100"   ? "K0+100.000=K0+080.000"
-                                  : chainage == "270" ? "K0+250.000=AK0+270.000"
-                                                      : csv(calc({"stationing", "--breaks", b(), "--to-station",
-                                                                  chainage}).out)[1][1];
+        const std::string label = chainage == "100" ? "K0+100.000=K0+080.000"
+                                  : chainage == "270"
+                                      ? "K0+250.000=AK0+270.000"
+                                      : csv(calc({"stationing", "--breaks", b(), "--to-station", chainage}).out)[1][1];
         EXPECT_EQ(batch[i].back(), label) << chainage;
         if (i > 1) {
             EXPECT_EQ(std::vector<std::string>(batch[i].begin(), batch[i].end() - 1), plainBatch[i]);
@@ -247,8 +247,8 @@ TEST_F(StationingCli, LandXmlCarriesTheBreakTableBothWays) {
     EXPECT_NE(text.find("<StaEquation staInternal=\"270\" staBack=\"250\" staAhead=\"270\" desc=\"短链\"/>"),
               std::string::npos);
     const auto back = folder / "back.csv";
-    const Output in = calc({"from-landxml", xml.string(), "-o", (folder / "elements.csv").string(), "--breaks-out",
-                            back.string()});
+    const Output in =
+        calc({"from-landxml", xml.string(), "-o", (folder / "elements.csv").string(), "--breaks-out", back.string()});
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_NE(in.err.find("已按文件中的断链（StaEquation）建立断链表，共2行"), std::string::npos) << in.err;
     // LandXML stations have no prefix: the second break comes back as K0+250 = K0+270, the same places.

@@ -16,12 +16,13 @@ int main(int argc, char** argv) {
     const ferolin::test::AgreementFigures f = ferolin::test::CompareOnRandomAlignments(
         20261213, kAlignments, points / kAlignments, threads, [&](int a, const ferolin::test::AgreementFigures& r) {
             const std::lock_guard lock(printing);
-            std::printf("alignment %d: %ld points, %ld found, found differs %ld, side %ld, element away from joints "
-                        "%ld, max chainage %.6f m (%ld over 0.5 mm), max offset %.6f m, printed %ld (%ld "
-                        "unexplained)\n",
-                        a + 1, r.points, r.found, r.foundDiffers, r.sideDiffers, r.elementDiffersAwayFromJoint,
-                        r.maxChainageDifference, r.chainageOverHalfMillimetre, r.maxOffsetDifference,
-                        r.printedDiffers, r.printedUnexplained);
+            std::printf(
+                "alignment %d: %ld points, %ld found, found differs %ld, side %ld, element away from joints "
+                "%ld, max chainage %.6f m (%ld over 0.5 mm), max offset %.6f m, printed %ld (%ld "
+                "unexplained)\n",
+                a + 1, r.points, r.found, r.foundDiffers, r.sideDiffers, r.elementDiffersAwayFromJoint,
+                r.maxChainageDifference, r.chainageOverHalfMillimetre, r.maxOffsetDifference, r.printedDiffers,
+                r.printedUnexplained);
             std::fflush(stdout);
         });
     std::printf("points                                   %ld\n", f.points);

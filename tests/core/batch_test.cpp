@@ -26,9 +26,9 @@ TEST(Batch, PlansTheStationsOfTheExampleAlignment) {
 
 TEST(Batch, HeadersCarryTheOffsetsAsTyped) {
     const BatchCells h = BatchHeaders("0", "7.50");
-    const BatchCells expected = {"里程",         "0m左边桩X坐标",   "0m左边桩Y坐标", "7.50m右边桩X坐标",
-                                 "7.50m右边桩Y坐标", "线切角(度)", "线切角(度分秒)", "里程",
-                                 "高程",         "简化里程示例"};
+    const BatchCells expected = {
+        "里程",           "0m左边桩X坐标", "0m左边桩Y坐标", "7.50m右边桩X坐标", "7.50m右边桩Y坐标", "线切角(度)",
+        "线切角(度分秒)", "里程",          "高程",          "简化里程示例"};
     EXPECT_EQ(h, expected);
     EXPECT_EQ(kStationLabelFormula.size(), 62u);
 }
@@ -40,12 +40,12 @@ TEST(Batch, RowsMatchTheExampleFigures) {
     test::RecordingReport report;
     const StakeSettings stakes{0, 0, 90};
     const BatchCells first = BatchRow(elements, profile, stakes, plan.chainage(0), 0, report);
-    const BatchCells row2 = {"0",          "404424.426", "597987.49", "404424.426", "597987.49", "59.029611",
-                             "59°1′46.6″", "0",          "276.18",    std::string(kStationLabelFormula)};
+    const BatchCells row2 = {"0",         "404424.426", "597987.49", "404424.426", "597987.49",
+                             "59.029611", "59°1′46.6″", "0",         "276.18",     std::string(kStationLabelFormula)};
     EXPECT_EQ(first, row2);
     const BatchCells at120 = BatchRow(elements, profile, stakes, plan.chainage(12), 12, report);
-    const BatchCells row14 = {"120",        "404485.53", "598090.754", "404485.53", "598090.754",
-                              "62.3213086402854", "62°19′16.7″", "120", "282.18", ""};
+    const BatchCells row14 = {"120",         "404485.53", "598090.754", "404485.53", "598090.754", "62.3213086402854",
+                              "62°19′16.7″", "120",       "282.18",     ""};
     EXPECT_EQ(at120, row14);
     const BatchCells last = BatchRow(elements, profile, stakes, plan.chainage(35), 35, report);
     EXPECT_EQ(last[1], "404532.844");
@@ -73,12 +73,10 @@ TEST(Batch, StationsArePlannedFromTheirCountNeverByAddingSteps) {
         double last;
     };
     const Case cases[] = {
-        {2000, 4000, 10, 401, 6000},  // the end is a station when the quotient is whole
-        {2000, 15, 10, 2, 2010},      // not otherwise
-        {2000, 0, 10, 1, 2000},
-        {6000, -4000, -10, 401, 2000},  // descending
-        {2940, 180, 10, 19, 3120},
-        {0, 0.3, 0.1, 3, 0.2},  // 0.3 / 0.1 is 2.9999999999999996: no tolerance is added
+        {2000, 4000, 10, 401, 6000},                                 // the end is a station when the quotient is whole
+        {2000, 15, 10, 2, 2010},                                     // not otherwise
+        {2000, 0, 10, 1, 2000},      {6000, -4000, -10, 401, 2000},  // descending
+        {2940, 180, 10, 19, 3120},   {0, 0.3, 0.1, 3, 0.2},  // 0.3 / 0.1 is 2.9999999999999996: no tolerance is added
     };
     for (const Case& c : cases) {
         const BatchPlan plan = PlanStations(c.start, c.length, c.interval);
@@ -88,7 +86,7 @@ TEST(Batch, StationsArePlannedFromTheirCountNeverByAddingSteps) {
     EXPECT_TRUE(PlanStations(6000, -4000, 10).empty());
     EXPECT_THROW((void)PlanStations(0, 100, 0), ArithmeticError);
     EXPECT_THROW((void)PlanStations(0, 1e300, 1e-300), ArithmeticError);  // an infinite count
-    EXPECT_THROW((void)PlanStations(0, 100, 1e-5), Error);  // more rows than a worksheet holds
+    EXPECT_THROW((void)PlanStations(0, 100, 1e-5), Error);                // more rows than a worksheet holds
 }
 
 TEST(Batch, AStationTellsWhatWentWrongInsteadOfReportingIt) {
@@ -118,8 +116,8 @@ TEST(Batch, AStationTellsWhatWentWrongInsteadOfReportingIt) {
 
 TEST(Batch, FormulaStationTextIsWhatTheFormulaComputes) {
     const std::pair<double, const char*> cases[] = {
-        {0, "K0+0"},          {1234.5, "K1+234.5"}, {1234.56, "K1+234.56"},
-        {999.999, "K0+999.999"}, {3000, "K3+0"},     {-5, "K-1+995"},
+        {0, "K0+0"},    {1234.5, "K1+234.5"}, {1234.56, "K1+234.56"}, {999.999, "K0+999.999"},
+        {3000, "K3+0"}, {-5, "K-1+995"},
     };
     for (const auto& [chainage, label] : cases) EXPECT_EQ(FormulaStationText(chainage), label) << chainage;
 }

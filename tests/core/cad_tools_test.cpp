@@ -19,7 +19,7 @@ TEST(PointPicking, DefaultLabelsFollowTheNumberOfPointsKept) {
     EXPECT_EQ(DefaultStationLabel("K0+", "100", 2), "K0+102");
     EXPECT_EQ(DefaultStationLabel("K0+", "100.5", 1), "K0+101.5");
     EXPECT_EQ(DefaultStationLabel("", " -3 ", 1), "-2");
-    EXPECT_EQ(DefaultStationLabel("K0+", "5", 1), "K0+006");       // three digits of metres
+    EXPECT_EQ(DefaultStationLabel("K0+", "5", 1), "K0+006");        // three digits of metres
     EXPECT_EQ(DefaultStationLabel("AK12+", "999", 1), "AK13+000");  // carried into the kilometres
     EXPECT_EQ(DefaultStationLabel("桥", "5", 2), "桥7");
     EXPECT_THROW((void)DefaultStationLabel("K0+", "1OO", 1), ConversionError);
@@ -34,10 +34,9 @@ TEST(PointPicking, NewestFirstInTheListsOldestFirstOnTheSheet) {
     points.insertNewest("P2", "2", "20");
     points.insertNewest("P3", "3", "30");
     EXPECT_EQ(points.LabelList, (std::vector<std::string>{"P3", "P2", "P1"}));
-    EXPECT_EQ(PickedPointSheet(points), (std::vector<PickedRow>{{"桩号", "X坐标", "Y坐标"},
-                                                                 {"P1", "1", "10"},
-                                                                 {"P2", "2", "20"},
-                                                                 {"P3", "3", "30"}}));
+    EXPECT_EQ(
+        PickedPointSheet(points),
+        (std::vector<PickedRow>{{"桩号", "X坐标", "Y坐标"}, {"P1", "1", "10"}, {"P2", "2", "20"}, {"P3", "3", "30"}}));
     points.remove(-1);  // nothing selected
     points.remove(3);
     EXPECT_EQ(points.size(), 3U);

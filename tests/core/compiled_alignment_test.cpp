@@ -59,12 +59,12 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
         GTEST_SKIP() << "python3-mpmath is not installed (scripts/install-deps --tests): no exact reference";
     }
     const std::vector<Tinput> elements = {
-        {"", 0, 1000, 3456789.123, 512345.678, 359.5, "右", 0, 200},    // 1,000 m full spiral, over north
-        {"", 100, 400, 2500000, 400000, 12.25, "左", 0, 400},            // 300 m full spiral, to the left
+        {"", 0, 1000, 3456789.123, 512345.678, 359.5, "右", 0, 200},               // 1,000 m full spiral, over north
+        {"", 100, 400, 2500000, 400000, 12.25, "左", 0, 400},                      // 300 m full spiral, to the left
         {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "左", 800, 200},  // the 98 m incomplete one
         {"", 81.018, 131.884, 404466.117, 598056.957, 59.029611, "右", 0, 260},    // the 51 m one
-        {"", 0, 750, 1e6, 1e6, 181, "右", 150, 3000},                    // 750 m incomplete, opening
-        {"", 0, 600, 4e6, 5e5, 90, "左", 300, 300},                       // a long arc
+        {"", 0, 750, 1e6, 1e6, 181, "右", 150, 3000},                              // 750 m incomplete, opening
+        {"", 0, 600, 4e6, 5e5, 90, "左", 300, 300},                                // a long arc
     };
     test::TempFolder folder;
     const auto script = folder / "reference.py";
@@ -101,8 +101,8 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
         }
     }
     test::WriteBytes(folder / "in.txt", input.str());
-    const std::string command =
-        "/usr/bin/python3 " + script.string() + " < " + (folder / "in.txt").string() + " > " + (folder / "out.txt").string();
+    const std::string command = "/usr/bin/python3 " + script.string() + " < " + (folder / "in.txt").string() + " > " +
+                                (folder / "out.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream output(test::ReadBytes(folder / "out.txt"));
     output.imbue(std::locale::classic());
@@ -194,8 +194,8 @@ TEST(CompiledAlignment, ChainageBelongsToTheLastElementHoldingIt) {
     }));
     for (const ElementList* elements : {&example, &unordered}) {
         const CompiledAlignment compiled(*elements);
-        for (double c : {-1.0, 0.0, 50.0, 81.018, 100.0, 131.884, 150.0, 170.0, 180.0, 200.0, 255.0, 260.0,
-                         357.14, 357.15, 1e9, std::nan("")}) {
+        for (double c : {-1.0, 0.0, 50.0, 81.018, 100.0, 131.884, 150.0, 170.0, 180.0, 200.0, 255.0, 260.0, 357.14,
+                         357.15, 1e9, std::nan("")}) {
             EXPECT_EQ(compiled.elementIndexAt(c), ElementIndexAt(*elements, c)) << c;
         }
     }
@@ -271,8 +271,8 @@ TEST(CompiledAlignment, EndsCentresAndPointsWithoutAFoot) {
     }));
     const CompiledAlignment compiled(elements);
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(compiled.project(1, 101, 5, inf).Found);       // beyond the end of the straight
-    EXPECT_FALSE(compiled.project(1, -0.002, 5, inf).Found);    // 2 mm behind its start
+    EXPECT_FALSE(compiled.project(1, 101, 5, inf).Found);     // beyond the end of the straight
+    EXPECT_FALSE(compiled.project(1, -0.002, 5, inf).Found);  // 2 mm behind its start
     const ProjectionResult atStart = compiled.project(1, -0.0004, 5, inf);
     EXPECT_TRUE(atStart.Found);
     EXPECT_EQ(atStart.Chainage, 0);
@@ -281,11 +281,14 @@ TEST(CompiledAlignment, EndsCentresAndPointsWithoutAFoot) {
     const StationPoint end = compiled.pointOnElement(3, 600);
     const double normal = (end.Azimuth + 90) * std::numbers::pi / 180;
     const double along = end.Azimuth * std::numbers::pi / 180;
-    const ProjectionResult onNormal = compiled.project(3, end.X + 7 * std::cos(normal), end.Y + 7 * std::sin(normal), inf);
+    const ProjectionResult onNormal =
+        compiled.project(3, end.X + 7 * std::cos(normal), end.Y + 7 * std::sin(normal), inf);
     EXPECT_TRUE(onNormal.Found);
     EXPECT_EQ(onNormal.Chainage, 600);
-    EXPECT_FALSE(compiled.project(3, end.X + 7 * std::cos(normal) + 0.01 * std::cos(along),
-                                  end.Y + 7 * std::sin(normal) + 0.01 * std::sin(along), inf).Found);
+    EXPECT_FALSE(compiled
+                     .project(3, end.X + 7 * std::cos(normal) + 0.01 * std::cos(along),
+                              end.Y + 7 * std::sin(normal) + 0.01 * std::sin(along), inf)
+                     .Found);
     // A search radius the element cannot come within skips it.
     EXPECT_FALSE(compiled.project(1, 50, 30, 29).Found);
     EXPECT_TRUE(compiled.project(1, 50, 30, 31).Found);
@@ -330,7 +333,8 @@ TEST(CompiledAlignment, ArcFeetAgreeWithTheSearchAllAroundTheCentre) {
         double length;
     };
     for (const Case c : {Case{"左", 20, 50}, Case{"右", 20, 50}, Case{"右", 300, 12}, Case{"左", 15, 92}}) {
-        const ElementList elements = {Tinput{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
+        const ElementList elements = {
+            Tinput{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
         const CompiledAlignment compiled(elements);
         RecordingReport report;
         const double a = (33.5 + (std::string(c.side) == "左" ? -90 : 90)) * std::numbers::pi / 180;
@@ -386,8 +390,7 @@ TEST(CompiledInverse, TunnelChainAgreesWithTheSearch) {
                 const std::string ya = NumberToText(Round3(centre.Y + offset * std::sin(normal)));
                 const std::string za = NumberToText(283 + height);
                 const OverUnderBreakRun spec = OverUnderBreak(xa, ya, za, route, section, profile, report);
-                const OverUnderBreakRun fast =
-                    OverUnderBreak(xa, ya, za, route, section, profile, report, compiled);
+                const OverUnderBreakRun fast = OverUnderBreak(xa, ya, za, route, section, profile, report, compiled);
                 const std::string where = xa + " " + ya + " " + za;
                 ++compared;
                 if (spec.Break == std::string(kPointOutsideAlignment)) {
@@ -440,10 +443,11 @@ TEST_P(RandomAgreement, SameFeetAsTheSearch) {
     const int seed = GetParam();
     const test::AgreementFigures f = test::CompareOnRandomAlignment(20260101 + seed, 1 + seed % 2, 300);
     ExpectAgreementOn300Points(f);
-    std::printf("agreement: %ld points, %ld found; max chainage difference %.3g m (%ld over 0.5 mm), max offset "
-                "difference %.3g m; %ld printed figures differ, all on a rounding boundary\n",
-                f.points, f.found, f.maxChainageDifference, f.chainageOverHalfMillimetre, f.maxOffsetDifference,
-                f.printedDiffers);
+    std::printf(
+        "agreement: %ld points, %ld found; max chainage difference %.3g m (%ld over 0.5 mm), max offset "
+        "difference %.3g m; %ld printed figures differ, all on a rounding boundary\n",
+        f.points, f.found, f.maxChainageDifference, f.chainageOverHalfMillimetre, f.maxOffsetDifference,
+        f.printedDiffers);
 }
 
 INSTANTIATE_TEST_SUITE_P(SixAlignments, RandomAgreement, ::testing::Range(0, 6));

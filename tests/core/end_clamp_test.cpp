@@ -72,8 +72,8 @@ TEST(EndClamp, PointsAlongTheTangentAcrossAGapOrAnOverlapAllHaveAFoot) {
                 const double s = i * 0.00005;
                 const double x = joint.endX + s * joint.tx;
                 const double y = joint.endY + s * joint.ty;
-                const std::string where = std::string(m.name) + " shift " + std::to_string(shift) + " at " +
-                                          std::to_string(s * 1000) + " mm";
+                const std::string where =
+                    std::string(m.name) + " shift " + std::to_string(shift) + " at " + std::to_string(s * 1000) + " mm";
                 const InverseResult r = m.method.Inverse(joint.elements, x, y, report);
                 ASSERT_TRUE(r.Found) << where;
                 EXPECT_GE(r.Chainage, previous) << where;
@@ -138,10 +138,10 @@ TEST(EndClamp, TheAlignmentsOwnEndsClampWithinTheToleranceOnly) {
     const double ex = std::cos(end.Azimuth * kRad), ey = std::sin(end.Azimuth * kRad);
     for (const Method m : {Method{"search", search}, Method{"compiled", compiled}}) {
         for (const double beyond : {0.0015, 0.003}) {
-            const InverseResult behind =
-                m.method.Inverse(joint.elements, first.StartX - beyond * joint.tx, first.StartY - beyond * joint.ty,
-                                 report);
-            const InverseResult past = m.method.Inverse(joint.elements, end.X + beyond * ex, end.Y + beyond * ey, report);
+            const InverseResult behind = m.method.Inverse(joint.elements, first.StartX - beyond * joint.tx,
+                                                          first.StartY - beyond * joint.ty, report);
+            const InverseResult past =
+                m.method.Inverse(joint.elements, end.X + beyond * ex, end.Y + beyond * ey, report);
             const bool within = beyond < kEndClampTolerance;
             EXPECT_EQ(behind.Found, within) << m.name << " " << beyond;
             EXPECT_EQ(past.Found, within) << m.name << " " << beyond;
@@ -167,8 +167,8 @@ TEST(EndClamp, EveryVertexOfTheExamplePlanInvertsOntoTheLine) {
     }
     for (const PlanArc& a : plan.arcs) {
         for (const double degrees : {a.startDegrees, a.endDegrees}) {
-            vertices.push_back({a.centre.x + a.radius * std::cos(degrees * kRad),
-                                a.centre.y + a.radius * std::sin(degrees * kRad)});
+            vertices.push_back(
+                {a.centre.x + a.radius * std::cos(degrees * kRad), a.centre.y + a.radius * std::sin(degrees * kRad)});
         }
     }
     for (const PlanPolyline& p : plan.polylines) {

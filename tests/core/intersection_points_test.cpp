@@ -21,7 +21,9 @@ constexpr double kDeg = kPi / 180;
 struct Walk {
     double radius, ls1, ls2, alpha;  // alpha in radians, unsigned
     double side;                     // +1 right, -1 left
-    [[nodiscard]] double length() const { return ls1 + ls2 + radius * (alpha - ls1 / (2 * radius) - ls2 / (2 * radius)); }
+    [[nodiscard]] double length() const {
+        return ls1 + ls2 + radius * (alpha - ls1 / (2 * radius) - ls2 / (2 * radius));
+    }
     // The heading turned after s metres, radians, unsigned.
     [[nodiscard]] double turned(double s) const {
         const double L = length();
@@ -148,16 +150,15 @@ TEST_P(WorkedCurve, AgreesWithTheWalkedCurve) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IntersectionPoints, WorkedCurve,
-    testing::Values(WorkedCase{"symmetric right", 30, 70, 300, 80, 80},
-                    WorkedCase{"unequal spirals left", 120, 70, 250, 60, 100},
-                    WorkedCase{"first spiral only", 200, 245, 400, 90, 0},
-                    WorkedCase{"second spiral only, left", 200, 150, 400, 0, 120},
-                    WorkedCase{"pure arc", 10, 100, 100, 0, 0},
-                    WorkedCase{"right through north", 350, 20, 500, 100, 100},
-                    WorkedCase{"left through north", 15, 330, 500, 70, 110},
-                    WorkedCase{"sharp turn", 0, 160, 60, 40, 50}));
+INSTANTIATE_TEST_SUITE_P(IntersectionPoints, WorkedCurve,
+                         testing::Values(WorkedCase{"symmetric right", 30, 70, 300, 80, 80},
+                                         WorkedCase{"unequal spirals left", 120, 70, 250, 60, 100},
+                                         WorkedCase{"first spiral only", 200, 245, 400, 90, 0},
+                                         WorkedCase{"second spiral only, left", 200, 150, 400, 0, 120},
+                                         WorkedCase{"pure arc", 10, 100, 100, 0, 0},
+                                         WorkedCase{"right through north", 350, 20, 500, 100, 100},
+                                         WorkedCase{"left through north", 15, 330, 500, 70, 110},
+                                         WorkedCase{"sharp turn", 0, 160, 60, 40, 50}));
 
 // Hand-derived: a pure arc of radius 100 turning 90° has T = R tan 45° = 100, L = 50π and
 // E = R (sec 45° - 1) = 100 (√2 - 1) = 41.42135623730950; ZY and YZ lie 100 m either side of the JD.
@@ -263,18 +264,23 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"straight on", {{"起点", 0, 0}, {"JD1", 100, 0, 50}, {"终点", 200, 0}}, "JD1", "转角为0"},
         Refusal{"turning back", {{"起点", 0, 0}, {"JD1", 100, 0, 50}, {"终点", 50, 0}}, "JD1", "180"},
         Refusal{"no radius", {{"起点", 0, 0}, {"JD1", 100, 0, 0}, {"终点", 100, 100}}, "JD1", "半径"},
-        Refusal{"radius under a millimetre", {{"起点", 0, 0}, {"JD1", 100, 0, 1e-300}, {"终点", 100, 100}}, "JD1", "半径"},
+        Refusal{
+            "radius under a millimetre", {{"起点", 0, 0}, {"JD1", 100, 0, 1e-300}, {"终点", 100, 100}}, "JD1", "半径"},
         Refusal{"negative radius", {{"起点", 0, 0}, {"JD1", 100, 0, -50}, {"终点", 100, 100}}, "JD1", "半径"},
         Refusal{"negative spiral", {{"起点", 0, 0}, {"JD1", 300, 0, 50, -10, 0}, {"终点", 300, 300}}, "JD1", "负"},
         // 10° leaves no room for two spirals of 0.5 rad each.
-        Refusal{"negative arc", {{"起点", 0, 0}, {"JD1", 1000, 0, 100, 100, 100}, {"终点", 2000, 176.3}}, "JD1", "圆曲线长"},
+        Refusal{"negative arc",
+                {{"起点", 0, 0}, {"JD1", 1000, 0, 100, 100, 100}, {"终点", 2000, 176.3}},
+                "JD1",
+                "圆曲线长"},
         // T = 100 for a quarter arc of 100: the start 90 m before the JD is inside the curve.
         Refusal{"over the start", {{"起点", -90, 0}, {"JD1", 0, 0, 100}, {"终点", 0, 500}}, "JD1", "起点"},
         Refusal{"over the end", {{"起点", -500, 0}, {"JD1", 0, 0, 100}, {"终点", 0, 99.998}}, "JD1", "终点"},
         // Two quarter arcs of 100 with their JDs 199.99 m apart overlap by 1 cm.
         Refusal{"overlapping curves",
                 {{"起点", -500, 0}, {"JD1", 0, 0, 100}, {"JD2", 0, 199.99, 100}, {"终点", 500, 199.99}},
-                "JD2", "重叠"},
+                "JD2",
+                "重叠"},
         Refusal{"radius on the end point", {{"起点", 0, 0}, {"JD1", 0, 100, 50}, {"ZD", 100, 100, 30}}, "ZD", "终点"},
         Refusal{"same place", {{"起点", 0, 0}, {"JD1", 0, 0, 100}, {"终点", 0, 500}}, "JD1", "重合"}));
 
@@ -405,8 +411,9 @@ TEST(IntersectionPoints, ReverseRefusesWhatNoJdGives) {
                                                   row("圆", 150, 200, 250, 250, "右")}),
                  IntersectionError);
     // A spiral turning right followed by an arc turning left.
-    EXPECT_THROW((void)IntersectionsFromElements({row("缓和", 0, 50, 0, 260, "右"), row("圆", 50, 100, 260, 260, "左")}),
-                 IntersectionError);
+    EXPECT_THROW(
+        (void)IntersectionsFromElements({row("缓和", 0, 50, 0, 260, "右"), row("圆", 50, 100, 260, 260, "左")}),
+        IntersectionError);
     // Only straights: no curve, no JD.
     EXPECT_THROW((void)IntersectionsFromElements({row("直线", 0, 100, 0, 0, "无")}), IntersectionError);
 }

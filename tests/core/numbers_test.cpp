@@ -21,10 +21,16 @@ struct Accepted {
 
 TEST(TextToNumber, AcceptsEveryFormOfTheGrammar) {
     const Accepted cases[] = {
-        {" 12.5 ", 12.5}, {"+3", 3},        {"1e3", 1000},    {"5E", 5},          {".", 0},
-        {"5.", 5},        {".5", 0.5},      {"-0.25", -0.25}, {"1E-3", 0.001},    {"2e+2", 200},
-        {"5E-", 5},       {"   7", 7},      {"-.", 0},        {"404424.426", 404424.426},
-        {"0000012", 12},  {"1e-400", 0},    {"-1e-400", 0},   {".0000000001e-330", 0},    {"0e99999", 0},   {"-7.592", -7.592},
+        {" 12.5 ", 12.5}, {"+3", 3},
+        {"1e3", 1000},    {"5E", 5},
+        {".", 0},         {"5.", 5},
+        {".5", 0.5},      {"-0.25", -0.25},
+        {"1E-3", 0.001},  {"2e+2", 200},
+        {"5E-", 5},       {"   7", 7},
+        {"-.", 0},        {"404424.426", 404424.426},
+        {"0000012", 12},  {"1e-400", 0},
+        {"-1e-400", 0},   {".0000000001e-330", 0},
+        {"0e99999", 0},   {"-7.592", -7.592},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextToNumber(c.text), c.value) << '"' << c.text << '"';
@@ -36,9 +42,8 @@ TEST(TextToNumber, AcceptsEveryFormOfTheGrammar) {
 }
 
 TEST(TextToNumber, RejectsEverythingElse) {
-    const char* cases[] = {"",    " ",    "-",   "+",     "1,5",    "1 2",   "12a",  "\t1",
-                           "1\t", "E5",   "e",   "1e5.5", "--1",    "1.2.3", "0x10", "1'000",
-                           "inf", "nan",  "1e400", "-1e400", "１２", "12\n"};
+    const char* cases[] = {"",      " ",   "-",     "+",    "1,5",   "1 2", "12a", "\t1",   "1\t",    "E5",   "e",
+                           "1e5.5", "--1", "1.2.3", "0x10", "1'000", "inf", "nan", "1e400", "-1e400", "１２", "12\n"};
     for (const char* text : cases) {
         EXPECT_THROW((void)TextToNumber(text), ConversionError) << '"' << text << '"';
     }
@@ -102,8 +107,19 @@ TEST(NumberToText, ExactHalfAtTheSixteenthDigitRoundsAwayFromZero) {
 // expansion: typed values, short decimals at every scale, their neighbours one step away, and values
 // of sixteen and seventeen digits that must take the exact way.
 TEST(NumberToText, QuickWayAgreesWithTheExactExpansion) {
-    std::vector<double> values = {1, 0.1, 0.7, 1e15, 1e16, 999999999999999.0, 9999999999999999.0, 1e-3, 1e-4,
-                                  123456789012345.0, 0.000123456789012345, 5e-324, 1.7976931348623157e308};
+    std::vector<double> values = {1,
+                                  0.1,
+                                  0.7,
+                                  1e15,
+                                  1e16,
+                                  999999999999999.0,
+                                  9999999999999999.0,
+                                  1e-3,
+                                  1e-4,
+                                  123456789012345.0,
+                                  0.000123456789012345,
+                                  5e-324,
+                                  1.7976931348623157e308};
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(0, 1);
     for (int i = 0; i < 100000; ++i) {

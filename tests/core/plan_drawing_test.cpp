@@ -18,8 +18,8 @@ Tinput after(const Tinput& before, double length, double startRadius, double end
     const StationPoint end = before.EndChainage == before.StartChainage
                                  ? StationPoint{before.StartX, before.StartY, before.EndChainage, before.StartAzimuth}
                                  : PointOnElement(before, before.EndChainage);
-    return {"", before.EndChainage, before.EndChainage + length, end.X, end.Y, end.Azimuth, side, startRadius,
-            endRadius};
+    return {"",          before.EndChainage, before.EndChainage + length, end.X, end.Y, end.Azimuth, side,
+            startRadius, endRadius};
 }
 
 ElementList chain(Tinput first, const std::vector<std::tuple<double, double, double, const char*>>& rest) {
@@ -125,8 +125,8 @@ TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
         const char* name;
         double chainage;
     };
-    const std::vector<Expected> expected{{"ZH", 100}, {"HY", 160}, {"QZ", 210}, {"YH", 260}, {"HZ", 320},
-                                         {"ZY", 370}, {"QZ", 410}, {"YZ", 450}};
+    const std::vector<Expected> expected{{"ZH", 100}, {"HY", 160}, {"QZ", 210}, {"YH", 260},
+                                         {"HZ", 320}, {"ZY", 370}, {"QZ", 410}, {"YZ", 450}};
     const auto points = PlanMainPoints(basic);
     ASSERT_EQ(points.size(), expected.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -160,7 +160,9 @@ TEST(PlanDrawing, RefusesWhatCannotBeDrawn) {
              [](PlanOptions& o) { o.tickInterval = 0; }, [](PlanOptions& o) { o.tickInterval = NAN; },
              [](PlanOptions& o) { o.labelInterval = -100; }, [](PlanOptions& o) { o.chordTolerance = 0; },
              [](PlanOptions& o) { o.chordTolerance = INFINITY; }, [](PlanOptions& o) { o.textHeight = NAN; },
-             [](PlanOptions& o) { o.stakes = StakeSettings{INFINITY, 0, 90}; }}) {
+             [](PlanOptions& o) {
+                 o.stakes = StakeSettings{INFINITY, 0, 90};
+             }}) {
         PlanOptions options;
         change(options);
         EXPECT_THROW((void)DrawPlan(line, options), Error);
@@ -190,7 +192,8 @@ TEST(PlanDrawing, TicksAndLabelsAreBoundedByTheElementsTheyMark) {
     EXPECT_EQ(ticks, 10001);
     // A long alignment of many elements keeps its default spacing: 2,000 straights of 1 km (100,000 ticks).
     ElementList many;
-    for (int i = 0; i < 2000; ++i) many.push_back({"", i * 1000.0, (i + 1) * 1000.0, 3000 + i * 1000.0, 5000, 0, "无", 0, 0});
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({"", i * 1000.0, (i + 1) * 1000.0, 3000 + i * 1000.0, 5000, 0, "无", 0, 0});
     EXPECT_NO_THROW((void)DrawPlan(many, {}));
 }
 

@@ -96,8 +96,8 @@ TEST(ProfilePlot, APviBeyondTheLimitsIsRefusedNamingItsRow) {
         const char* text;
         const char* reason;  // empty: accepted
     } cases[] = {
-        {5, "1e17", "高程"},    {5, "-1e300", "高程"},    {5, "10000.5", "高程"}, {5, "10000", ""},
-        {5, "-10000", ""},      {4, "2e7", "里程"},       {3, "1e300", "竖曲线起终点"}, {3, "-1e12", "竖曲线起终点"},
+        {5, "1e17", "高程"}, {5, "-1e300", "高程"}, {5, "10000.5", "高程"},       {5, "10000", ""},
+        {5, "-10000", ""},   {4, "2e7", "里程"},    {3, "1e300", "竖曲线起终点"}, {3, "-1e12", "竖曲线起终点"},
     };
     for (const auto& c : cases) {
         TextTable table = ExampleProfileTable();
@@ -125,8 +125,8 @@ TEST(ProfilePlot, DrawingStationLabelsAndTickSteps) {
     const struct {
         double chainage;
         const char* label;
-    } labels[] = {{3050, "K3+050"}, {328.688, "K0+328.688"}, {0, "K0+000"}, {1000, "K1+000"},
-                  {999.9996, "K1+000"}, {-12.5, "K-0+012.5"}, {12345.6, "K12+345.6"}};
+    } labels[] = {{3050, "K3+050"},     {328.688, "K0+328.688"}, {0, "K0+000"},         {1000, "K1+000"},
+                  {999.9996, "K1+000"}, {-12.5, "K-0+012.5"},    {12345.6, "K12+345.6"}};
     const ProfilePlot plot;
     for (const auto& c : labels) EXPECT_EQ(plot.stationLabel(c.chainage), c.label) << c.chainage;
     // With a break table the drawing shows the stations: a 短链 of 20 m at K3+000 = K3+020.

@@ -35,11 +35,10 @@ TEST(ElevationAt, ReproducesTheExampleProfile) {
         double chainage;
         const char* elevation;
     } cases[] = {
-        {2000, "376.18"},   {2940, "423.18"},    {3000, "425.28"},   {3030, "425.655"},
-        {3100, "424.78"},   {3120, "424.08"},    {3500, "408.88"},   {3767, "398.2"},
-        {3800, "397.1825"}, {3830, "396.7825"},  {3893, "397.57"},   {4747.5, "423.205"},
-        {4830, "424.545625"}, {4912.5, "423.6175"}, {6000, "396.43"}, {0, "276.18"},
-        {120, "282.18"},    {-2e10, "0"},        {2e10, "0"},
+        {2000, "376.18"}, {2940, "423.18"},    {3000, "425.28"},     {3030, "425.655"},    {3100, "424.78"},
+        {3120, "424.08"}, {3500, "408.88"},    {3767, "398.2"},      {3800, "397.1825"},   {3830, "396.7825"},
+        {3893, "397.57"}, {4747.5, "423.205"}, {4830, "424.545625"}, {4912.5, "423.6175"}, {6000, "396.43"},
+        {0, "276.18"},    {120, "282.18"},     {-2e10, "0"},         {2e10, "0"},
     };
     RecordingReport report;
     for (const auto& c : cases) EXPECT_EQ(elevationText(t, c.chainage, report), c.elevation) << c.chainage;
@@ -148,7 +147,8 @@ TEST(Profile, SegmentListWithSentinels) {
 
 TEST(Profile, ReachesEveryChainageBetweenTheSentinels) {
     const Profile profile(ExampleProfileTable());
-    for (const double x : {-kProfileSentinel, -1e9, 0.0, 3000.0, kProfileSentinel}) EXPECT_TRUE(profile.Reaches(x)) << x;
+    for (const double x : {-kProfileSentinel, -1e9, 0.0, 3000.0, kProfileSentinel})
+        EXPECT_TRUE(profile.Reaches(x)) << x;
     for (const double x : {-1e10, 1e10, 1e300}) EXPECT_FALSE(profile.Reaches(x)) << x;
     TextTable malformed = ExampleProfileTable();
     malformed.setCell(1, 4, "abc");

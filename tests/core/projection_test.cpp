@@ -225,9 +225,8 @@ TEST_F(SpiralProjection, BeyondTheEnd) {
     EXPECT_TRUE(onNormal.Found);
     EXPECT_NEAR(onNormal.Chainage, 100, 0.001);
     // Ahead of the end along its tangent, off the normal there: no foot on this element.
-    const auto [xb, yb] = Beside({end.X + 3 * std::cos(end.Azimuth * kDeg), end.Y + 3 * std::sin(end.Azimuth * kDeg),
-                                  0, end.Azimuth},
-                                 -4);
+    const auto [xb, yb] = Beside(
+        {end.X + 3 * std::cos(end.Azimuth * kDeg), end.Y + 3 * std::sin(end.Azimuth * kDeg), 0, end.Azimuth}, -4);
     EXPECT_FALSE(ProjectOntoSpiral(elements, 1, xb, yb, report).Found);
     // Behind the start, off the normal there.
     EXPECT_FALSE(ProjectOntoSpiral(elements, 1, -3, 1, report).Found);
@@ -236,8 +235,7 @@ TEST_F(SpiralProjection, BeyondTheEnd) {
 TEST(SpiralProjectionSteps, TenAndAHalfMetresScanElevenThenTwoFineStages) {
     // The scan of each stage is checked exactly by ScanForNearest; here the stages are chained: stage 1
     // evaluates 11 chainages (C0 + 1 to C0 + 10, then C1), stage 2 about 20 and stage 3 about 200.
-    const ElementList elements =
-        ReadElements(ElementRows({{"", "500", "510.5", "0", "0", "45", "左", "400", "200"}}));
+    const ElementList elements = ReadElements(ElementRows({{"", "500", "510.5", "0", "0", "45", "左", "400", "200"}}));
     const StationPoint target = PointOnElement(elements[0], 505.25);
     RecordingReport report;
     const auto [x, y] = Beside(target, 2);

@@ -15,11 +15,37 @@ namespace {
 // The same text as NumberToText(Round3(x)) everywhere: survey coordinates, chainages and offsets, exact
 // and near halves of a thousandth, values that carry into a new digit, tiny, huge and special values.
 TEST(Round3Text, SameTextAsRoundingThenWriting) {
-    std::vector<double> values = {0.0, -0.0, 0.0004, 0.0005, -0.0005, 0.0015, 2.0005, 2.00049999999999972,
-                                  0.9995, 9.9995, 999999.9995, 404485.5305, 598090.7545, 1e-300, 5e-324,
-                                  999999999999.9, 1e12, 1.5e15, 123456789012345678.0, -598090.7545,
-                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::nan(""), 0.1, 0.7, 1.0005, 1.0015, 1.0025, 1234.5675, 0.0035, 0.0045};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.0004,
+                                  0.0005,
+                                  -0.0005,
+                                  0.0015,
+                                  2.0005,
+                                  2.00049999999999972,
+                                  0.9995,
+                                  9.9995,
+                                  999999.9995,
+                                  404485.5305,
+                                  598090.7545,
+                                  1e-300,
+                                  5e-324,
+                                  999999999999.9,
+                                  1e12,
+                                  1.5e15,
+                                  123456789012345678.0,
+                                  -598090.7545,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan(""),
+                                  0.1,
+                                  0.7,
+                                  1.0005,
+                                  1.0015,
+                                  1.0025,
+                                  1234.5675,
+                                  0.0035,
+                                  0.0045};
     for (int k = -3000; k <= 3000; ++k) {
         const double half = (k + 0.5) / 1000;
         values.push_back(half);

@@ -155,7 +155,7 @@ TEST_F(ScanReportTest, BadPointsGetOneMessageEachAndTheRestIsComputed) {
     std::vector<ScanPointInput> points;
     addSection(points, 100, "A", [](double) { return 0.1; });
     const std::size_t good = points.size();
-    points.push_back({"far", 5001, 1, 1, 1});                                  // no foot on the route
+    points.push_back({"far", 5001, 1, 1, 1});  // no foot on the route
     const ScanPointInput start = gen.at(100, 0, 0, "");
     points.push_back({"floor", 5003, start.x, start.y, start.z - 1});  // below the outline's end
     points.push_back({"huge", 5002, 1e300, 1e300, 1e300});
@@ -182,14 +182,8 @@ TEST_F(ScanReportTest, APointOnAnEdgeBelongsToTheWindowThatStartsThere) {
         std::vector<double> sections;  // those holding the point
     };
     const Case cases[] = {
-        {5, {}, 102.5, {105}},
-        {5, {}, 97.5, {100}},
-        {5, {}, 102.499, {100}},
-        {2.5, {}, 101.25, {102.5}},
-        {5, 5, 105, {105, 110}},
-        {5, 5, 100, {100, 105}},
-        {10, 2.5, 107.5, {110}},
-        {10, 2.5, 112.5, {}},
+        {5, {}, 102.5, {105}},   {5, {}, 97.5, {100}},    {5, {}, 102.499, {100}}, {2.5, {}, 101.25, {102.5}},
+        {5, 5, 105, {105, 110}}, {5, 5, 100, {100, 105}}, {10, 2.5, 107.5, {110}}, {10, 2.5, 112.5, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("spacing " + std::to_string(c.spacing) + ", width " +
@@ -268,7 +262,6 @@ TEST_F(ScanReportTest, GroupsByNamePrefixAndStopsWhenCancelled) {
     tiny.spacing = 1e-6;
     EXPECT_THROW((void)run(points, tiny), Error);
 }
-
 
 // A straight stretch of outline along Yn (its feet at height 0), the contour falling from 0.1 m outside to
 // 0.1 m inside: trapezoids and the two triangles either side of the crossing, exactly.

@@ -44,8 +44,9 @@ TEST(SectionTransform, HeightAndSignedPlanDistance) {
 }
 
 TEST(SectionTransform, ManualWindowInitialValues) {
-    EXPECT_EQ(SectionTransformTexts("404485.530", "598090.754", "282.180", "404479.331", "598094.006", "286.753", false),
-              (SectionPointTexts{"4.573", "7"}));
+    EXPECT_EQ(
+        SectionTransformTexts("404485.530", "598090.754", "282.180", "404479.331", "598094.006", "286.753", false),
+        (SectionPointTexts{"4.573", "7"}));
     EXPECT_THROW((void)SectionTransformTexts("点不在线路范围内", "1", "1", "1", "1", "1", false), ConversionError);
     EXPECT_THROW((void)SectionTransformTexts("0", "0", "0", "0", "0", "1E306", false), ArithmeticError);
 }
@@ -96,8 +97,7 @@ TEST(SectionTableSwap, GuardRestoresWhenAFailureLeavesTheScope) {
         const SectionTableSwap swap(route, ExampleSectionTable());
         EXPECT_EQ(route, ExampleSectionTable());
         throw ConversionError("abc");
-    } catch (const ConversionError&) {
-    }
+    } catch (const ConversionError&) {}
     EXPECT_EQ(route, before);
 }
 
@@ -122,8 +122,8 @@ TEST(OverUnderBreak, InitialPointOfTheWindow) {
     const TextTable before = route;
     const Profile profile(ExampleProfileTable());
     RecordingReport report;
-    const OverUnderBreakRun run = OverUnderBreak("404481.28", "598092.984", "289.575", route, ExampleSectionTable(),
-                                                 profile, report);
+    const OverUnderBreakRun run =
+        OverUnderBreak("404481.28", "598092.984", "289.575", route, ExampleSectionTable(), profile, report);
     EXPECT_EQ(route, before);
     EXPECT_TRUE(report.messages.empty());
     EXPECT_EQ(run.Outcome, OverUnderBreakOutcome::Completed);

@@ -17,8 +17,7 @@ struct LimitedStarter {
     std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
     std::thread operator()(std::function<void()> body) const {
         if (started->load() >= allowed) {
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                    "pthread_create");
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "pthread_create");
         }
         ++*started;
         return std::thread(std::move(body));
@@ -49,7 +48,11 @@ TEST(ParallelFor, ThreadsThatCannotStartLeaveTheWorkToThoseThatDid) {
 TEST(ParallelFor, AFailingItemIsRethrownAfterEveryStartedThreadStopped) {
     const LimitedStarter start{1};
     EXPECT_THROW(ParallelFor(
-                     100, 4, [](std::size_t i, int) { if (i == 50) throw std::runtime_error("item"); }, start),
+                     100, 4,
+                     [](std::size_t i, int) {
+                         if (i == 50) throw std::runtime_error("item");
+                     },
+                     start),
                  std::runtime_error);
 }
 
@@ -71,7 +74,10 @@ TEST(WorkerPool, RunsEveryBatchOnTheThreadsThatStarted) {
             for (std::size_t i = 0; i < items; ++i) ASSERT_EQ(calls[i].load(), 1) << items << " items, item " << i;
             EXPECT_EQ(badWorker.load(), 0);
         }
-        EXPECT_THROW(pool.run(100, [](std::size_t i, int) { if (i == 50) throw std::runtime_error("item"); }),
+        EXPECT_THROW(pool.run(100,
+                              [](std::size_t i, int) {
+                                  if (i == 50) throw std::runtime_error("item");
+                              }),
                      std::runtime_error);
         std::atomic<int> after{0};
         pool.run(10, [&](std::size_t, int) { ++after; });

@@ -48,7 +48,9 @@ TEST(ZeroLengthElement, IsChosenOnlyWhereNoOtherElementHoldsTheChainageAndGivesI
         {"two zero-length elements where an element ends",
          {kA, kZeroAt100, Tinput{"", 100, 100, 6, 100, 80, "无", 0, 0}},
          {{100, 1, 0, 100, 90}, {0, 1, 0, 0, 90}}},
-        {"only zero-length elements at a chainage: the last of them", {kZeroAlone, Tinput{"", 300, 300, 8, 300, 20, "无", 0, 0}}, {{300, 2, 8, 300, 20}}},
+        {"only zero-length elements at a chainage: the last of them",
+         {kZeroAlone, Tinput{"", 300, 300, 8, 300, 20, "无", 0, 0}},
+         {{300, 2, 8, 300, 20}}},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.what);

@@ -79,7 +79,8 @@ TEST(DrawingExtents, ArcsCountOnlyTheirOwnExtent) {
     // Each with the line from (0, 0) to (0, 174).
     const Case cases[] = {
         // From 0 to 1 degree about (-10000, 0): from (0, 0) to (10000 c1 - 10000, 10000 s1).
-        {"flat", DxfCircle{{-10000, 0, 0}, 10000, true, 0, 1}, QRectF(10000 * c1 - 10000, 0, 10000 - 10000 * c1, 10000 * s1)},
+        {"flat", DxfCircle{{-10000, 0, 0}, 10000, true, 0, 1},
+         QRectF(10000 * c1 - 10000, 0, 10000 - 10000 * c1, 10000 * s1)},
         // From 45 to 135 degrees about (0, 0): ends at x = ±1909.19, top at the 90-degree point (0, 2700).
         {"over a quadrant point", DxfCircle{{0, 0, 0}, 2700, true, 45, 135},
          QRectF(-2700 * std::sqrt(0.5), 0, 2700 * std::sqrt(2.0), 2700)},
@@ -248,15 +249,16 @@ TEST_F(DrawingTest, TheWheelZoomsAboutTheCursorAndTheRightButtonPans) {
     window().setUcs({10, 0, 0});
     QTest::mouseMove(view.viewport(), QPoint(60, 70));
     const QPointF at = view.worldAt(QPoint(60, 70));
-    EXPECT_EQ(window().CursorLabel->text(), QString::number(at.x() - 10, 'f', 3) + ", " + QString::number(at.y(), 'f', 3));
+    EXPECT_EQ(window().CursorLabel->text(),
+              QString::number(at.x() - 10, 'f', 3) + ", " + QString::number(at.y(), 'f', 3));
 }
 
 TEST_F(DrawingTest, ABadFileLeavesTheOpenDrawingAsItWas) {
     TempFolder folder;
     app.AddLine({1, 2, 0}, {3, 4, 0});
     const DxfDrawing before = window().drawing();
-    for (const std::string& bytes : {std::string(), std::string("\x01\x02garbage\xff", 11),
-                                     DxfFileBytes(before).substr(0, 300)}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("\x01\x02garbage\xff", 11), DxfFileBytes(before).substr(0, 300)}) {
         const auto file = folder / "坏.dxf";
         test::WriteBytes(file, bytes);
         dialogs.answerSaveChanges(SaveChoice::Discard);  // changes: the question comes first
@@ -274,7 +276,8 @@ TEST_F(DrawingTest, CancellingAnOpenKeepsTheShownDrawing) {
     TempFolder folder;
     const auto file = folder / "大.dxf";
     DxfDrawing large;
-    for (int i = 0; i < 300000; ++i) large.lines.push_back({{double(i), 0, 0}, {double(i), 1, 0}, "0", kColourByLayer, {}});
+    for (int i = 0; i < 300000; ++i)
+        large.lines.push_back({{double(i), 0, 0}, {double(i), 1, 0}, "0", kColourByLayer, {}});
     WriteDxf(file, large);
     app.AddLine({1, 2, 0}, {3, 4, 0});
     const DxfDrawing before = window().drawing();
@@ -340,17 +343,19 @@ TEST_F(DrawingTest, SavesAtomicallyAndOpensTheSameDrawing) {
 TEST_F(DrawingTest, WhatCannotBeShownIsCounted) {
     TempFolder folder;
     const auto file = folder / "a.dxf";
-    test::WriteBytes(file, "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nSPLINE\n8\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                           "0\nENDSEC\n0\nEOF\n");
+    test::WriteBytes(file,
+                     "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nSPLINE\n8\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                     "0\nENDSEC\n0\nEOF\n");
     ASSERT_TRUE(window().openFile(file));
     EXPECT_EQ(window().drawing().lines.size(), 1u);
     EXPECT_EQ(history().back(), "未显示的图元: 2");
     EXPECT_EQ(window().statusBar()->currentMessage(), "未显示的图元: 2");
 
     // An empty block in a vast array: the cells past the reader's work budget are counted, not walked.
-    test::WriteBytes(file, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
-                           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nE\n10\n0\n20\n0\n70\n2147483647\n71\n2147483647\n"
-                           "0\nENDSEC\n0\nEOF\n");
+    test::WriteBytes(file,
+                     "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nE\n10\n0\n20\n0\n70\n2147483647\n71\n2147483647\n"
+                     "0\nENDSEC\n0\nEOF\n");
     ASSERT_TRUE(window().openFile(file));
     const QString message = window().statusBar()->currentMessage();
     EXPECT_TRUE(message.startsWith("未显示的图元: ") && message.size() > 25) << message.toStdString();

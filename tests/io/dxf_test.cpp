@@ -59,7 +59,14 @@ DxfDrawing SurveyDrawing() {
     d.layers = {{"0", 7}, {"中线", 1}, {"桩号", 3}};
     d.lines = {{{500123.456, 3012345.678, 0}, {500223.456, 3012445.678, 0}, "中线", kColourByLayer},
                {{0.1, 0.2, 0}, {1e-7, -2.5e6, 12.25}, "0", 5}};
-    d.texts = {{"K0+100 起点", {500123.456, 3012345.678, 0}, 5, 30, TextHorizontal::Left, TextVertical::Baseline, "桩号", kColourByLayer},
+    d.texts = {{"K0+100 起点",
+                {500123.456, 3012345.678, 0},
+                5,
+                30,
+                TextHorizontal::Left,
+                TextVertical::Baseline,
+                "桩号",
+                kColourByLayer},
                {"交点JD1", {1, 2, 0}, 2.5, 0, TextHorizontal::Centre, TextVertical::Middle, "0", 2}};
     return d;
 }
@@ -112,12 +119,27 @@ TEST(DxfWriter, WritesGbkWithTheCodePageAndEscapesWhatGbkCannotHold) {
 TEST(DxfWriter, ADrawingWrittenAndReadAgainIsTheSameDrawing) {
     DxfDrawing d = SurveyDrawing();
     d.points = {{{10, 20, 0}, "桩号", 4}};
-    d.circles = {{{5, 5, 0}, 2.5, false, 0, 360, "0", kColourByLayer},
-                 {{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
-    d.texts.push_back({"两行\n文字 {a\\b}", {3, 4, 0}, 1.5, 90, TextHorizontal::Right, TextVertical::Top, "0", kColourByLayer, "", true});
-    d.texts.push_back({"角度 45%%d 100%", {3, 4, 0}, 1.5, 12.5, TextHorizontal::Right, TextVertical::Bottom, "0", kColourByLayer});
-    d.texts.push_back({std::string(700, 'x') + "中文" + std::string(300, 'y'), {0, 0, 0}, 1, 0,
-                       TextHorizontal::Left, TextVertical::Top, "0", kColourByLayer});
+    d.circles = {{{5, 5, 0}, 2.5, false, 0, 360, "0", kColourByLayer}, {{-5, 5, 0}, 1.25, true, 30, 300, "中线", 6}};
+    d.texts.push_back({"两行\n文字 {a\\b}",
+                       {3, 4, 0},
+                       1.5,
+                       90,
+                       TextHorizontal::Right,
+                       TextVertical::Top,
+                       "0",
+                       kColourByLayer,
+                       "",
+                       true});
+    d.texts.push_back(
+        {"角度 45%%d 100%", {3, 4, 0}, 1.5, 12.5, TextHorizontal::Right, TextVertical::Bottom, "0", kColourByLayer});
+    d.texts.push_back({std::string(700, 'x') + "中文" + std::string(300, 'y'),
+                       {0, 0, 0},
+                       1,
+                       0,
+                       TextHorizontal::Left,
+                       TextVertical::Top,
+                       "0",
+                       kColourByLayer});
     const DxfReadResult back = ReadDxfBytes(DxfFileBytes(d), "x.dxf");
     EXPECT_EQ(back.skipped, 0u);
     EXPECT_EQ(back.drawing, d);
@@ -132,9 +154,11 @@ const char* kEzdxfDumpEntities =
     "for e in doc.modelspace():\n"
     "    t = e.dxftype()\n"
     "    if t == 'LWPOLYLINE':\n"
-    "        g = ['POLYLINE', str(e.closed), r(e.dxf.const_width)] + [xy(p) + ',' + r(p[4]) for p in e.get_points('xyseb')]\n"
+    "        g = ['POLYLINE', str(e.closed), r(e.dxf.const_width)] + [xy(p) + ',' + r(p[4]) for p in "
+    "e.get_points('xyseb')]\n"
     "    elif t == 'POLYLINE':\n"
-    "        g = ['POLYLINE', str(e.is_closed), r(e.dxf.default_start_width)] + [xy(v.dxf.location) + ',' + r(v.dxf.bulge) for v in e.vertices]\n"
+    "        g = ['POLYLINE', str(e.is_closed), r(e.dxf.default_start_width)] + [xy(v.dxf.location) + ',' + "
+    "r(v.dxf.bulge) for v in e.vertices]\n"
     "    elif t == 'LINE':\n"
     "        g = [t, xy(e.dxf.start), xy(e.dxf.end)]\n"
     "    elif t == 'CIRCLE':\n"
@@ -168,7 +192,8 @@ TEST(DxfWriter, ADrawingOpenedAndSavedKeepsItsEntitiesAndTheirKinds) {
         "doc = ezdxf.new('R2010', setup=True)\n"
         "doc.layers.add('道路', color=1)\n"
         "msp = doc.modelspace()\n"
-        "msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1), (0, 10, 0, 0, 0)], format='xyseb',\n"
+        "msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1), (0, 10, 0, 0, 0)], "
+        "format='xyseb',\n"
         "    close=True, dxfattribs={'layer': '道路', 'color': 3, 'linetype': 'DASHED', 'const_width': 0.5})\n"
         "msp.add_polyline2d([(0, 0), (5, 5), (10, 0)], dxfattribs={'layer': '道路', 'color': 4})\n"
         "msp.add_arc((1, 2), 3, 10, 200, dxfattribs={'color': 5})\n"
@@ -201,7 +226,8 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
     if (!test::EzdxfAvailable()) GTEST_SKIP() << (test::NoteEzdxfMissing(), "ezdxf missing");
     TempFolder folder;
     const auto file = folder / "ezdxf.dxf";
-    const std::string script = std::string("doc = ezdxf.new('") + GetParam().version + "')\n" +
+    const std::string script =
+        std::string("doc = ezdxf.new('") + GetParam().version + "')\n" +
         "doc.header['$DWGCODEPAGE'] = 'ANSI_936'\n"
         "doc.layers.add('道路', color=1)\n"
         "msp = doc.modelspace()\n"
@@ -220,12 +246,14 @@ TEST_P(DxfFromEzdxf, OpensWithItsEntities) {
         "b.add_line((1, 1), (2, 1))\n"
         "b.add_text('块', dxfattribs={'insert': (1, 2), 'height': 1})\n"
         "msp.add_blockref('标记', (100, 100), dxfattribs={'rotation': 90, 'xscale': 2, 'yscale': 2})\n"
-        "msp.add_ellipse((0, 0), major_axis=(5, 0), ratio=0.5) if doc.dxfversion > 'AC1009' else msp.add_solid([(0, 0), (1, 0), (0, 1)])\n"
+        "msp.add_ellipse((0, 0), major_axis=(5, 0), ratio=0.5) if doc.dxfversion > 'AC1009' else msp.add_solid([(0, "
+        "0), (1, 0), (0, 1)])\n"
         "doc.saveas(f)\n";
     const auto written = test::RunEzdxf(script, file);
     ASSERT_TRUE(written.has_value());
     ASSERT_EQ(*written, "");
-    EXPECT_NE(test::ReadBytes(file).find(std::string("$ACADVER\n  1\n") + GetParam().acadver + "\n"), std::string::npos);
+    EXPECT_NE(test::ReadBytes(file).find(std::string("$ACADVER\n  1\n") + GetParam().acadver + "\n"),
+              std::string::npos);
 
     const DxfReadResult r = ReadDxf(file);
     const DxfDrawing& d = r.drawing;
@@ -270,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, DxfFromEzdxf,
                          [](const auto& info) { return std::string(info.param.version); });
 
 std::string Minimal(const std::string& entities, const std::string& header = "") {
-    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+           "0\nENDSEC\n0\nEOF\n";
 }
 
 TEST(DxfReader, ReadsTheTextEncodingsOfEveryVersion) {
@@ -281,22 +310,27 @@ TEST(DxfReader, ReadsTheTextEncodingsOfEveryVersion) {
         std::string expected;
     } cases[] = {
         {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", gbk, "中线"},
-        {"9\n$ACADVER\n1\nAC1015\n", gbk, "中线"},  // no code page: GBK
+        {"9\n$ACADVER\n1\nAC1015\n", gbk, "中线"},                                    // no code page: GBK
         {"9\n$ACADVER\n1\nAC1032\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "中线", "中线"},  // UTF-8 from AC1021 on
-        {"9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "直线", "直线"},  // the first UTF-8 version
+        {"9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "直线", "直线"},   // the first UTF-8 version
         {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+4E2D\\U+7EBF 45%%d", "中线 45°"},
-        {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "Stra\xDF" "e", "Straße"},
+        {"9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n",
+         "Stra\xDF"
+         "e",
+         "Straße"},
         {"9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "bad \xFF end", "bad \uFFFD end"},
     };
     for (const Case& c : cases) {
-        const DxfReadResult r = ReadDxfBytes(Minimal("0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n2.5\n1\n" + c.text + "\n", c.header), "a.dxf");
+        const DxfReadResult r =
+            ReadDxfBytes(Minimal("0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n2.5\n1\n" + c.text + "\n", c.header), "a.dxf");
         ASSERT_EQ(r.drawing.texts.size(), 1u) << c.expected;
         EXPECT_EQ(r.drawing.texts[0].text, c.expected);
     }
 }
 
 TEST(DxfReader, MultiLineTextBecomesPlainText) {
-    EXPECT_EQ(dxf::MTextToPlain("{\\fSimSun|b0|i0;标题}\\P\\H2.5x;第二\\~行 \\S1^2; \\{x\\}\\\\"), "标题\n第二 行 1/2 {x}\\");
+    EXPECT_EQ(dxf::MTextToPlain("{\\fSimSun|b0|i0;标题}\\P\\H2.5x;第二\\~行 \\S1^2; \\{x\\}\\\\"),
+              "标题\n第二 行 1/2 {x}\\");
     EXPECT_EQ(dxf::DecodeTextControlCodes("%%c100 %%p0.5 %%%%%% %%u下划线%%u %%"), "\u2300100 \u00B10.5 %% 下划线 %%");
 }
 
@@ -347,7 +381,12 @@ TEST(DxfReader, BrokenFilesGiveAClearMessageNamingTheFile) {
         {"empty", "", "文件是空的"},
         {"truncated in the middle", good.substr(0, good.size() / 2), "文件不完整"},
         {"truncated after a code", good.substr(0, good.find("LINE\n") + 5) + "10\n", "第"},
-        {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12) + "junk", "不是DXF文件"},
+        {"binary garbage",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                     12) +
+             "junk",
+         "不是DXF文件"},
         {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "二进制DXF"},
         {"a group code that is not a number", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n", "第5行应是组码"},
         {"text", "这不是图形\n", "不是DXF文件"},
@@ -366,10 +405,10 @@ TEST(DxfReader, BrokenFilesGiveAClearMessageNamingTheFile) {
 
 TEST(DxfReader, SkipsAndCountsWhatItCannotShow) {
     const std::string entities =
-        "0\nLINE\n8\n0\n10\n1e308\n20\n0\n11\n1\n21\n1\n"           // beyond any survey drawing
-        "0\nLINE\n8\n0\n10\n1\n20\nabc\n11\n1\n21\n1\n"              // a coordinate that is no number
+        "0\nLINE\n8\n0\n10\n1e308\n20\n0\n11\n1\n21\n1\n"  // beyond any survey drawing
+        "0\nLINE\n8\n0\n10\n1\n20\nabc\n11\n1\n21\n1\n"    // a coordinate that is no number
         "0\nLINE\n8\n0\n10\nnan\n20\n0\n11\n1\n21\n1\n"
-        "0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n"         // paper space
+        "0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n"  // paper space
         "0\nHATCH\n8\n0\n"
         "0\nSPLINE\n8\n0\n72\n2000000000\n"
         "0\nLWPOLYLINE\n8\n0\n90\n2000000000\n42\n5\n10\n0\n20\n0\n10\n3\n20\n4\n"  // a wrong vertex count
@@ -391,8 +430,7 @@ TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
     for (std::size_t n = 0; n < bytes.size(); n += 7) {
         try {
             (void)ReadDxfBytes(bytes.substr(0, n), "a.dxf");
-        } catch (const FileError&) {
-        }
+        } catch (const FileError&) {}
     }
     // Bytes changed at every place: a number becomes a letter, a line end a blank, a byte 0xFF.
     for (std::size_t i = 0; i < bytes.size(); i += 5) {
@@ -401,8 +439,7 @@ TEST(DxfReader, NoCutOrDamagedFileCrashesOrHangs) {
             damaged[i] = c;
             try {
                 (void)ReadDxfBytes(damaged, "a.dxf");
-            } catch (const FileError&) {
-            }
+            } catch (const FileError&) {}
         }
     }
 }
@@ -446,10 +483,11 @@ TEST(DxfReader, ArraysAndFannedOutBlocksStopAtTheWorkBudgetAndCountTheRest) {
     } cases[] = {
         {"an empty block in a 10,000 x 10,000 array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n10000\n71\n10000\n")),
          90'000'000},
-        {"an empty block in the largest array", WithBlocks({{"E", ""}}, InsertOf("E", "70\n2147483647\n71\n2147483647\n")),
-         4'000'000'000'000'000'000},
-        {"a line in the largest array", WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
-                                                  InsertOf("B", "70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n")),
+        {"an empty block in the largest array",
+         WithBlocks({{"E", ""}}, InsertOf("E", "70\n2147483647\n71\n2147483647\n")), 4'000'000'000'000'000'000},
+        {"a line in the largest array",
+         WithBlocks({{"B", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"}},
+                    InsertOf("B", "70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n")),
          4'000'000'000'000'000'000},
         {"ten references on each of fifteen levels", WithBlocks(levels, InsertOf("L0")), 10},
     };
@@ -480,7 +518,8 @@ TEST(DxfReader, ScalesAndAnglesThatOverflowSkipTheEntityInsteadOfLettingInfinity
         {"a text turned by 1e300 radians", Minimal("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"), 1},
         {"a text in a block turned by 1e300",
          WithBlocks({{"B", "0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n50\n1e300\n1\nT\n"}}, InsertOf("B")), 1},
-        {"a polyline bulge of almost nothing", Minimal("0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n42\n1e-300\n10\n1\n20\n0\n"), 0},
+        {"a polyline bulge of almost nothing",
+         Minimal("0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n42\n1e-300\n10\n1\n20\n0\n"), 0},
     };
     for (const Case& c : cases) {
         const DxfReadResult r = ReadDxfBytes(c.bytes, "a.dxf");
@@ -517,8 +556,10 @@ TEST(DxfWriter, ANonFiniteNumberFailsTheSaveAndKeepsTheOldFile) {
 
 TEST(DxfReader, AByteOrderMarkIsAcceptedAndMeansUtf8) {
     const std::string bom = "\xEF\xBB\xBF";
-    for (const std::string& header : {std::string(), std::string("9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n")}) {
-        const DxfReadResult r = ReadDxfBytes(bom + Minimal("0\nTEXT\n8\n中线\n10\n1\n20\n2\n40\n2.5\n1\n交点\n", header), "a.dxf");
+    for (const std::string& header :
+         {std::string(), std::string("9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n")}) {
+        const DxfReadResult r =
+            ReadDxfBytes(bom + Minimal("0\nTEXT\n8\n中线\n10\n1\n20\n2\n40\n2.5\n1\n交点\n", header), "a.dxf");
         ASSERT_EQ(r.drawing.texts.size(), 1u);
         EXPECT_EQ(r.drawing.texts[0].text, "交点");
         EXPECT_EQ(r.drawing.texts[0].layer, "中线");

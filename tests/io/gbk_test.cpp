@@ -26,7 +26,9 @@ TEST(Gbk, RecognisesWellFormedUtf8Only) {
 }
 
 TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrHoldsAThreeByteCharacter) {
-    const auto bom = DecodeFileText("\xEF\xBB\xBF" "a,b");
+    const auto bom = DecodeFileText(
+        "\xEF\xBB\xBF"
+        "a,b");
     ASSERT_TRUE(bom);
     EXPECT_EQ(bom->text, "a,b");
     EXPECT_EQ(bom->encoding, TextEncoding::Utf8);
@@ -68,10 +70,12 @@ TEST(Gbk, DecodesAFileAsUtf8OnlyWhenItSaysSoOrHoldsAThreeByteCharacter) {
 // The view of a file's bytes that large files are read through: the very text DecodeFileText gives for
 // bytes it reads as UTF-8 (a mark dropped), and nothing for bytes it reads as GBK or refuses.
 TEST(Gbk, Utf8FileTextIsTheDecodedTextWhereTheFileIsUtf8) {
-    for (const std::string& bytes : {std::string("\xEF\xBB\xBF" "a,b"), std::string("线路,1"), std::string("\xEF\xBB\xBF"),
-                                    std::string("\xCF\xDF\xC2\xB7,1"), std::string("3\xD4\xB2,131.884"),
-                                    std::string("\xC2\xB0,线"), std::string("\xEF\xBB\xBF\xFF"), std::string("\x81\x20"),
-                                    std::string("plain,ascii")}) {
+    for (const std::string& bytes :
+         {std::string("\xEF\xBB\xBF"
+                      "a,b"),
+          std::string("线路,1"), std::string("\xEF\xBB\xBF"), std::string("\xCF\xDF\xC2\xB7,1"),
+          std::string("3\xD4\xB2,131.884"), std::string("\xC2\xB0,线"), std::string("\xEF\xBB\xBF\xFF"),
+          std::string("\x81\x20"), std::string("plain,ascii")}) {
         const auto decoded = DecodeFileText(bytes);
         const auto view = Utf8FileText(bytes);
         if (decoded && decoded->encoding == TextEncoding::Utf8) {

@@ -100,11 +100,13 @@ Built DesignAlignment(Directions directions, const std::string& rootAttributes, 
     {
         const Pose end = Clothoid(p, 0, 1.0 / 300, 80);
         const double piDistance = 80.0 / 3;  // a point on the start tangent serves as PI for the direction
-        geometry += "<" + tag("Spiral") + " name=\"S1\" length=\"80\" radiusStart=\"INF\" radiusEnd=\"300\" rot=\"cw\" "
-                    "spiType=\"clothoid\"" + dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" +
-                    tag("Start") + "><" + tag("PI") + ">" +
-                    NE(p.n + piDistance * std::cos(p.az), p.e + piDistance * std::sin(p.az)) + "</" + tag("PI") +
-                    "><" + tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" + tag("Spiral") + ">\n";
+        geometry += "<" + tag("Spiral") +
+                    " name=\"S1\" length=\"80\" radiusStart=\"INF\" radiusEnd=\"300\" rot=\"cw\" "
+                    "spiType=\"clothoid\"" +
+                    dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" + tag("Start") + "><" +
+                    tag("PI") + ">" + NE(p.n + piDistance * std::cos(p.az), p.e + piDistance * std::sin(p.az)) + "</" +
+                    tag("PI") + "><" + tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" + tag("Spiral") +
+                    ">\n";
         b.ends.push_back(end);
         p = end;
     }
@@ -126,30 +128,33 @@ Built DesignAlignment(Directions directions, const std::string& rootAttributes, 
     // Leaving spiral 300 -> INF cw, 80 m, without a PI (direction from the file or the previous element).
     {
         const Pose end = Clothoid(p, 1.0 / 300, 0, 80);
-        geometry += "<" + tag("Spiral") + " name=\"S2\" length=\"80\" radiusStart=\"300\" radiusEnd=\"INF\" rot=\"cw\" "
-                    "spiType=\"clothoid\"" + dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" +
-                    tag("Start") + "><" + tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" +
-                    tag("Spiral") + ">\n";
+        geometry += "<" + tag("Spiral") +
+                    " name=\"S2\" length=\"80\" radiusStart=\"300\" radiusEnd=\"INF\" rot=\"cw\" "
+                    "spiType=\"clothoid\"" +
+                    dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" + tag("Start") + "><" +
+                    tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" + tag("Spiral") + ">\n";
         b.ends.push_back(end);
         p = end;
     }
     // Incomplete spiral 800 -> 200 ccw, 60 m.
     {
         const Pose end = Clothoid(p, -1.0 / 800, -1.0 / 200, 60);
-        geometry += "<" + tag("Spiral") + " name=\"S3\" length=\"60\" radiusStart=\"800\" radiusEnd=\"200\" rot=\"ccw\" "
-                    "spiType=\"clothoid\"" + dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" +
-                    tag("Start") + "><" + tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" +
-                    tag("Spiral") + ">\n";
+        geometry += "<" + tag("Spiral") +
+                    " name=\"S3\" length=\"60\" radiusStart=\"800\" radiusEnd=\"200\" rot=\"ccw\" "
+                    "spiType=\"clothoid\"" +
+                    dir("dirStart", p.az) + "><" + tag("Start") + ">" + NE(p.n, p.e) + "</" + tag("Start") + "><" +
+                    tag("End") + ">" + NE(end.n, end.e) + "</" + tag("End") + "></" + tag("Spiral") + ">\n";
         b.ends.push_back(end);
         p = end;
     }
     const std::string unit = directions == Directions::Grads ? "grads" : "radians";
     b.xml = "<?xml version=\"1.0\"?>\n<" + tag("LandXML") + rootAttributes + " version=\"1.2\"><" + tag("Units") +
-            "><" + tag("Metric") + " linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
-            "angularUnit=\"" + unit + "\" directionUnit=\"" + unit + "\"/></" + tag("Units") + "><" +
-            tag("Alignments") + "><" + tag("Alignment") + " name=\"AL-1\" staStart=\"1000\"><" + tag("CoordGeom") +
-            ">\n" + geometry + "</" + tag("CoordGeom") + "></" + tag("Alignment") + "></" + tag("Alignments") +
-            "></" + tag("LandXML") + ">\n";
+            "><" + tag("Metric") +
+            " linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
+            "angularUnit=\"" +
+            unit + "\" directionUnit=\"" + unit + "\"/></" + tag("Units") + "><" + tag("Alignments") + "><" +
+            tag("Alignment") + " name=\"AL-1\" staStart=\"1000\"><" + tag("CoordGeom") + ">\n" + geometry + "</" +
+            tag("CoordGeom") + "></" + tag("Alignment") + "></" + tag("Alignments") + "></" + tag("LandXML") + ">\n";
     return b;
 }
 
@@ -215,7 +220,8 @@ const char* const kMetricDegrees =
     "<Units><Metric linearUnit=\"meter\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>";
 
 std::string LineAlignment(const std::string& name, const std::string& extra = "") {
-    return "<Alignment name=\"" + name + "\" staStart=\"0\"><CoordGeom><Line length=\"100\"><Start>0 0</Start>"
+    return "<Alignment name=\"" + name +
+           "\" staStart=\"0\"><CoordGeom><Line length=\"100\"><Start>0 0</Start>"
            "<End>100 0</End></Line><Line length=\"50\"><Start>100 0</Start><End>100 50</End></Line></CoordGeom>" +
            extra + "</Alignment>";
 }
@@ -237,10 +243,11 @@ TEST(LandXmlReader, FeetBecomeMetresWithANote) {
 }
 
 TEST(LandXmlReader, SeveralAlignmentsAreListedAndChosenByName) {
-    const std::string xml = Wrap(kMetricDegrees, LineAlignment("主线") + LineAlignment("匝道A") +
-                                                     "<Alignment name=\"B\" length=\"30\"><CoordGeom><Line><Start>0 0"
-                                                     "</Start><End>0 30</End></Line></CoordGeom><Profile><ProfAlign>"
-                                                     "<PVI>0 10</PVI><PVI>30 11</PVI></ProfAlign></Profile></Alignment>");
+    const std::string xml =
+        Wrap(kMetricDegrees, LineAlignment("主线") + LineAlignment("匝道A") +
+                                 "<Alignment name=\"B\" length=\"30\"><CoordGeom><Line><Start>0 0"
+                                 "</Start><End>0 30</End></Line></CoordGeom><Profile><ProfAlign>"
+                                 "<PVI>0 10</PVI><PVI>30 11</PVI></ProfAlign></Profile></Alignment>");
     const auto list = ListLandXmlAlignmentsIn(xml, "m.xml");
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].name, "主线");
@@ -266,13 +273,13 @@ TEST(LandXmlReader, SeveralAlignmentsAreListedAndChosenByName) {
 }
 
 TEST(LandXmlReader, StationJumpsGiveContinuousChainageAndStaEquationsFillTheBreakTable) {
-    const std::string xml = Wrap(
-        kMetricDegrees,
-        "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
-        "<Line staStart=\"500\"><Start>0 0</Start><End>100 0</End></Line>"
-        "<Line staStart=\"650\"><Start>100 0</Start><End>200 0</End></Line>"
-        "<Line staStart=\"640\"><Start>200 0</Start><End>300 0</End></Line></CoordGeom>"
-        "<StaEquation staInternal=\"550\" staBack=\"550\" staAhead=\"600\" desc=\"断链\"/></Alignment>");
+    const std::string xml =
+        Wrap(kMetricDegrees,
+             "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
+             "<Line staStart=\"500\"><Start>0 0</Start><End>100 0</End></Line>"
+             "<Line staStart=\"650\"><Start>100 0</Start><End>200 0</End></Line>"
+             "<Line staStart=\"640\"><Start>200 0</Start><End>300 0</End></Line></CoordGeom>"
+             "<StaEquation staInternal=\"550\" staBack=\"550\" staAhead=\"600\" desc=\"断链\"/></Alignment>");
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "s.xml");
     const ElementList e = ReadElements(imported.elements);
     ASSERT_EQ(e.size(), 3u);
@@ -314,7 +321,8 @@ TEST(LandXmlReader, SeveralStationEquationsRoundTripThroughTheBreakTable) {
                   expected[i]);
     }
     EXPECT_TRUE(HasNote(first, "第1个StaEquation（staInternal=3000）的staBack为3200，与前一段推得的桩号3100不符"));
-    EXPECT_TRUE(HasNote(first, "第4个StaEquation（staInternal=2500）：staAhead=2600，与前一段推得的桩号相同，不改变桩号"));
+    EXPECT_TRUE(
+        HasNote(first, "第4个StaEquation（staInternal=2500）：staAhead=2600，与前一段推得的桩号相同，不改变桩号"));
     EXPECT_TRUE(HasNote(first, "已按文件中的断链（StaEquation）建立断链表，共3行"));
     // The stations the rule gives, through the break table.
     const Stationing stations(first.breaks);
@@ -346,9 +354,10 @@ TEST(LandXmlReader, EquationsThatMakeNoBreakTableAreNotedAndNoneIsTaken) {
         {"<StaEquation staAhead=\"1000\"/>", "缺少staInternal或staAhead"},
     };
     for (const auto& c : cases) {
-        const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
-                                                     "<Line><Start>0 0</Start><End>300 0</End></Line></CoordGeom>" +
-                                                         std::string(c.equations) + "</Alignment>");
+        const std::string xml = Wrap(kMetricDegrees,
+                                     "<Alignment name=\"A\" staStart=\"500\"><CoordGeom>"
+                                     "<Line><Start>0 0</Start><End>300 0</End></Line></CoordGeom>" +
+                                         std::string(c.equations) + "</Alignment>");
         const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "a.xml");
         EXPECT_TRUE(imported.breaks.empty()) << c.note;
         EXPECT_TRUE(HasNote(imported, c.note)) << c.note;
@@ -357,11 +366,13 @@ TEST(LandXmlReader, EquationsThatMakeNoBreakTableAreNotedAndNoneIsTaken) {
 
 TEST(LandXmlReader, ProfileWithParabolicAndCircularCurves) {
     // Grades +2 %, -1 %, +3 %; a 90 m parabola (R = 3000) and a circle of R 2500.
-    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign name=\"P\">"
-                                                                    "<PVI>0 100</PVI>"
-                                                                    "<ParaCurve length=\"90\">400 108</ParaCurve>"
-                                                                    "<CircCurve length=\"100\" radius=\"2500\">800 104</CircCurve>"
-                                                                    "<PVI>1200 116</PVI></ProfAlign></Profile>"));
+    const std::string xml =
+        Wrap(kMetricDegrees, LineAlignment("A",
+                                           "<Profile><ProfAlign name=\"P\">"
+                                           "<PVI>0 100</PVI>"
+                                           "<ParaCurve length=\"90\">400 108</ParaCurve>"
+                                           "<CircCurve length=\"100\" radius=\"2500\">800 104</CircCurve>"
+                                           "<PVI>1200 116</PVI></ProfAlign></Profile>"));
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "p.xml");
     ASSERT_TRUE(imported.profile.has_value());
     const TextTable& p = *imported.profile;
@@ -383,9 +394,10 @@ TEST(LandXmlReader, ProfileWithParabolicAndCircularCurves) {
 
 TEST(LandXmlReader, CircleToParabolaDifferenceIsReported) {
     // Grades +-10 %, R 100: the circle and parabola differ by centimetres at the ends; the note says so.
-    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI>"
-                                                                    "<CircCurve radius=\"100\">100 10</CircCurve>"
-                                                                    "<PVI>200 0</PVI></ProfAlign></Profile>"));
+    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A",
+                                                               "<Profile><ProfAlign><PVI>0 0</PVI>"
+                                                               "<CircCurve radius=\"100\">100 10</CircCurve>"
+                                                               "<PVI>200 0</PVI></ProfAlign></Profile>"));
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "p.xml");
     // Independent: circle tangent length R tan(atan 0.1) = 10 vs parabola T = R * 0.2 / 2 = 10; the apex
     // of the circle lies R (1/cos(atan 0.1) - 1) below the PVI, the parabola's T²/2R below.
@@ -407,10 +419,11 @@ TEST(LandXmlReader, CircleToParabolaDifferenceIsReported) {
 // grades decide crest or sag: a negative radius on a crest imports without a word, one on a sag is noted.
 TEST(LandXmlReader, NegativeCircleRadiusIsTakenAndCheckedAgainstTheGrades) {
     // Grades +1 %, -1 % (crest, R 20000), +2 % (sag, R 10000 given negative).
-    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 100</PVI>"
-                                                                    "<CircCurve radius=\"-20000\">300 103</CircCurve>"
-                                                                    "<CircCurve radius=\"-10000\">600 100</CircCurve>"
-                                                                    "<PVI>900 106</PVI></ProfAlign></Profile>"));
+    const std::string xml = Wrap(kMetricDegrees, LineAlignment("A",
+                                                               "<Profile><ProfAlign><PVI>0 100</PVI>"
+                                                               "<CircCurve radius=\"-20000\">300 103</CircCurve>"
+                                                               "<CircCurve radius=\"-10000\">600 100</CircCurve>"
+                                                               "<PVI>900 106</PVI></ProfAlign></Profile>"));
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "rail.xml");
     ASSERT_TRUE(imported.profile.has_value());
     ASSERT_EQ(CountPvis(*imported.profile), 2);
@@ -438,17 +451,18 @@ TEST(LandXmlReader, FaultInTheProfileDoesNotBlockTheAlignment) {
         const char* names;
     };
     const Case cases[] = {
-        {"unsymmetric", "<PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" lengthOut=\"20\">50 1</UnsymParaCurve>"
-                        "<PVI>100 0</PVI>", "UnsymParaCurve"},
+        {"unsymmetric",
+         "<PVI>0 0</PVI><UnsymParaCurve lengthIn=\"10\" lengthOut=\"20\">50 1</UnsymParaCurve>"
+         "<PVI>100 0</PVI>",
+         "UnsymParaCurve"},
         {"negative length", "<PVI>0 0</PVI><ParaCurve length=\"-40\">50 1</ParaCurve><PVI>100 0</PVI>", "length"},
         {"one point", "<PVI>0 0</PVI>", "少于两个"},
         {"stations backwards", "<PVI>0 0</PVI><PVI>50 1</PVI><PVI>40 0</PVI>", "不在前后变坡点之间"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string xml =
-            Wrap(kMetricDegrees, LineAlignment("A", std::string("<Profile><ProfAlign>") + c.profile +
-                                                        "</ProfAlign></Profile>"));
+        const std::string xml = Wrap(kMetricDegrees, LineAlignment("A", std::string("<Profile><ProfAlign>") +
+                                                                            c.profile + "</ProfAlign></Profile>"));
         const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "p.xml");
         EXPECT_EQ(CountElements(imported.elements), 2);
         EXPECT_FALSE(imported.profile.has_value());
@@ -465,10 +479,12 @@ TEST(LandXmlReader, OnlyStationStepsBeyondHalfAMillimetreAreReported) {
         return Wrap(kMetricDegrees, std::string("<Alignment name=\"A\" staStart=\"2000\"><CoordGeom>"
                                                 "<Line staStart=\"2000\"><Start>0 0</Start><End>94.8826 0</End></Line>"
                                                 "<Line staStart=\"") +
-                                        second + "\"><Start>94.8826 0</Start><End>194.8826 0</End></Line>"
-                                                 "<Line staStart=\"" +
-                                        third + "\"><Start>194.8826 0</Start><End>294.8826 0</End></Line>"
-                                                "</CoordGeom></Alignment>");
+                                        second +
+                                        "\"><Start>94.8826 0</Start><End>194.8826 0</End></Line>"
+                                        "<Line staStart=\"" +
+                                        third +
+                                        "\"><Start>194.8826 0</Start><End>294.8826 0</End></Line>"
+                                        "</CoordGeom></Alignment>");
     };
     const LandXmlImport rounded = ImportLandXmlFrom(alignment("2094.882601", "2194.882599"), "A", "s.xml");
     EXPECT_FALSE(HasNote(rounded, "staStart"));
@@ -501,8 +517,8 @@ TEST(LandXmlReader, RefusesWhatItCannotReadNamingIt) {
         {"IrregularLine", one("<IrregularLine><Start>10 0</Start><End>20 0</End></IrregularLine>"), "IrregularLine"},
         {"missing Start", one("<Line><End>20 0</End></Line>"), "缺少Start"},
         {"one coordinate", one("<Line><Start>10</Start><End>20 0</End></Line>"), "北坐标 东坐标"},
-        {"missing Center", one("<Curve radius=\"100\" rot=\"cw\" length=\"10\"><Start>10 0</Start><End>20 1</End></Curve>"),
-         "Center"},
+        {"missing Center",
+         one("<Curve radius=\"100\" rot=\"cw\" length=\"10\"><Start>10 0</Start><End>20 1</End></Curve>"), "Center"},
         {"NaN coordinate", one("<Line><Start>nan 0</Start><End>20 0</End></Line>"), "Start"},
         {"infinite length", one("<Line length=\"inf\"><Start>10 0</Start><End>20 0</End></Line>"), "length"},
         {"text radius",
@@ -544,8 +560,9 @@ TEST(LandXmlReader, RefusesWhatItCannotReadNamingIt) {
 }
 
 TEST(LandXmlReader, HostileFileIsRefusedBeforeListing) {
-    const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE LandXML SYSTEM \"http://example.invalid/x.dtd\">"
-                            "<LandXML><Alignments><Alignment name=\"A\"/></Alignments></LandXML>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?><!DOCTYPE LandXML SYSTEM \"http://example.invalid/x.dtd\">"
+        "<LandXML><Alignments><Alignment name=\"A\"/></Alignments></LandXML>";
     EXPECT_THROW((void)ListLandXmlAlignmentsIn(xml, "h.xml"), FileError);
 }
 
@@ -626,32 +643,55 @@ TEST(LandXmlReader, RotCwTurnsRightAndCcwLeft) {
         const char* what;
         std::string element;
         const char* turn;
-        Pose end;  // northing, easting, azimuth in degrees
+        Pose end;       // northing, easting, azimuth in degrees
         double within;  // the program's ends carry a few micrometres
     };
     const Pose spiralCw = Clothoid({100, 0, 0}, 0, 1.0 / 100, 50);
     const Pose spiralCcw = Clothoid({100, 0, 0}, 0, -1.0 / 100, 50);
     const std::string quarter = Num(50 * kPi);
     const std::vector<Case> cases = {
-        {"cw curve", "<Curve rot=\"cw\" radius=\"100\" length=\"" + quarter + "\" dirStart=\"0\"><Start>100 0</Start>"
-                     "<Center>100 100</Center><End>200 100</End></Curve>",
-         "右", {200, 100, 90}, 1e-5},
-        {"ccw curve", "<Curve rot=\"ccw\" radius=\"100\" length=\"" + quarter + "\" dirStart=\"0\"><Start>100 0</Start>"
-                      "<Center>100 -100</Center><End>200 -100</End></Curve>",
-         "左", {200, -100, 270}, 1e-5},
-        {"cw curve from its points", "<Curve rot=\"cw\"><Start>100 0</Start><Center>100 100</Center><End>200 100</End></Curve>",
-         "右", {200, 100, 90}, 1e-5},
-        {"ccw curve from its points", "<Curve rot=\"ccw\"><Start>100 0</Start><Center>100 -100</Center><End>200 -100</End></Curve>",
-         "左", {200, -100, 270}, 1e-5},
-        {"cw spiral", "<Spiral rot=\"cw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 0</Start></Spiral>",
-         "右", {spiralCw.n, spiralCw.e, spiralCw.az * 180 / kPi}, 1e-5},
-        {"ccw spiral", "<Spiral rot=\"ccw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 0</Start></Spiral>",
-         "左", {spiralCcw.n, spiralCcw.e, spiralCcw.az * 180 / kPi}, 1e-5},
+        {"cw curve",
+         "<Curve rot=\"cw\" radius=\"100\" length=\"" + quarter +
+             "\" dirStart=\"0\"><Start>100 0</Start>"
+             "<Center>100 100</Center><End>200 100</End></Curve>",
+         "右",
+         {200, 100, 90},
+         1e-5},
+        {"ccw curve",
+         "<Curve rot=\"ccw\" radius=\"100\" length=\"" + quarter +
+             "\" dirStart=\"0\"><Start>100 0</Start>"
+             "<Center>100 -100</Center><End>200 -100</End></Curve>",
+         "左",
+         {200, -100, 270},
+         1e-5},
+        {"cw curve from its points",
+         "<Curve rot=\"cw\"><Start>100 0</Start><Center>100 100</Center><End>200 100</End></Curve>",
+         "右",
+         {200, 100, 90},
+         1e-5},
+        {"ccw curve from its points",
+         "<Curve rot=\"ccw\"><Start>100 0</Start><Center>100 -100</Center><End>200 -100</End></Curve>",
+         "左",
+         {200, -100, 270},
+         1e-5},
+        {"cw spiral",
+         "<Spiral rot=\"cw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 "
+         "0</Start></Spiral>",
+         "右",
+         {spiralCw.n, spiralCw.e, spiralCw.az * 180 / kPi},
+         1e-5},
+        {"ccw spiral",
+         "<Spiral rot=\"ccw\" length=\"50\" radiusStart=\"INF\" radiusEnd=\"100\" dirStart=\"0\"><Start>100 "
+         "0</Start></Spiral>",
+         "左",
+         {spiralCcw.n, spiralCcw.e, spiralCcw.az * 180 / kPi},
+         1e-5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LandXmlImport imported = ImportLandXmlFrom(
-            Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + c.element + "</CoordGeom></Alignment>"), "A", "r.xml");
+            Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + c.element + "</CoordGeom></Alignment>"), "A",
+            "r.xml");
         const ElementList elements = ReadElements(imported.elements);
         ASSERT_EQ(elements.size(), 1u);
         EXPECT_EQ(elements[0].TurnSide, c.turn);
@@ -704,13 +744,14 @@ std::vector<WrittenElement> WrittenElements(const std::string& xml) {
 // (clockwise) to head east, a quarter circle to the left (counter-clockwise) to head north again, and a
 // spiral into a right-hand curve. Read off the written text, not through the program's reader.
 TEST(LandXmlWriter, RotFollowsTheTurnOfEachCurve) {
-    const TextTable table = TableWithRows(ElementHeaders(),
-                                          {
-                                              {"北", "0", "100", "0", "0", "0", "无", "0", "0"},
-                                              {"右转", "100", "257.07963267948966", "100", "0", "0", "右", "100", "100"},
-                                              {"左转", "257.07963267948966", "414.1592653589793", "200", "100", "90", "左", "100", "100"},
-                                              {"右缓", "414.1592653589793", "454.1592653589793", "300", "200", "0", "右", "0", "200"},
-                                          });
+    const TextTable table =
+        TableWithRows(ElementHeaders(),
+                      {
+                          {"北", "0", "100", "0", "0", "0", "无", "0", "0"},
+                          {"右转", "100", "257.07963267948966", "100", "0", "0", "右", "100", "100"},
+                          {"左转", "257.07963267948966", "414.1592653589793", "200", "100", "90", "左", "100", "100"},
+                          {"右缓", "414.1592653589793", "454.1592653589793", "300", "200", "0", "右", "0", "200"},
+                      });
     const std::vector<WrittenElement> written = WrittenElements(LandXmlText(table, nullptr, "转向"));
     ASSERT_EQ(written.size(), 4u);
     const Pose spiral = Clothoid({300, 200, 0}, 0, 1.0 / 200, 40);
@@ -758,10 +799,11 @@ TEST(LandXmlWriter, MalformedTableWritesNothing) {
 }
 
 TEST(LandXmlReader, ZeroLengthElementAtAJointIsKept) {
-    const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>"
-                                                 "<Line><Start>0 0</Start><End>100 0</End></Line>"
-                                                 "<Line length=\"0\" dir=\"0\"><Start>100 0</Start><End>100 0</End></Line>"
-                                                 "<Line><Start>100 0</Start><End>200 0</End></Line></CoordGeom></Alignment>");
+    const std::string xml = Wrap(kMetricDegrees,
+                                 "<Alignment name=\"A\"><CoordGeom>"
+                                 "<Line><Start>0 0</Start><End>100 0</End></Line>"
+                                 "<Line length=\"0\" dir=\"0\"><Start>100 0</Start><End>100 0</End></Line>"
+                                 "<Line><Start>100 0</Start><End>200 0</End></Line></CoordGeom></Alignment>");
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "z.xml");
     const ElementList e = ReadElements(imported.elements);
     ASSERT_EQ(e.size(), 3u);
@@ -789,9 +831,10 @@ TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + c.dir);
-        const std::string xml = Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
-                                     std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
-                                         "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");
+        const std::string xml =
+            Wrap(std::string("<Units><Metric linearUnit=\"meter\" directionUnit=\"") + c.unit + "\"/></Units>",
+                 std::string("<Alignment name=\"A\"><CoordGeom><Line length=\"10\" dir=\"") + c.dir +
+                     "\"><Start>0 0</Start><End>7.0710678 7.0710678</End></Line></CoordGeom></Alignment>");
         // 45°30'15" runs 88 mm off the End drawn at 45°: imported on the user's word.
         const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "u.xml", {.acceptGaps = true});
         EXPECT_NEAR(ReadElement(imported.elements, 1).StartAzimuth, c.degrees, 1e-9);
@@ -800,8 +843,9 @@ TEST(LandXmlReader, DirectionUnitsBecomeDegrees) {
 
 TEST(LandXmlReader, DirectionsThatDisagreeWithThePointsAreNoted) {
     // Directions measured counter-clockwise from east: 0 for a line that runs east (azimuth 90).
-    const std::string xml = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
-                                                 "<End>0 100</End></Line></CoordGeom></Alignment>");
+    const std::string xml = Wrap(kMetricDegrees,
+                                 "<Alignment name=\"A\"><CoordGeom><Line dir=\"0\"><Start>0 0</Start>"
+                                 "<End>0 100</End></Line></CoordGeom></Alignment>");
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "d.xml", {.acceptGaps = true});
     EXPECT_TRUE(HasNote(imported, "相差90度"));
 }
@@ -814,7 +858,8 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
                                "</CoordGeom></Alignment>");
     };
     const std::string ddmmss =
-        "<Units><Metric linearUnit=\"meter\" angularUnit=\"decimal dd.mm.ss\" directionUnit=\"decimal dd.mm.ss\"/></Units>";
+        "<Units><Metric linearUnit=\"meter\" angularUnit=\"decimal dd.mm.ss\" directionUnit=\"decimal "
+        "dd.mm.ss\"/></Units>";
     // A quarter circle of radius 100 from (10, 0) heading north, turning right about (10, 100).
     const auto curve = [&](const std::string& attributes) {
         return second(kMetricDegrees, "<Curve name=\"C1\" rot=\"cw\"" + attributes +
@@ -828,10 +873,12 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
         {"radius 0", curve(" radius=\"0\""), "C1”）的半径radius“0”"},
         {"radius 1e300", curve(" radius=\"1e300\""), "C1”）的半径radius“1e300”"},
         {"radius INF", curve(" radius=\"INF\""), "C1”）的半径radius“INF”"},
-        {"negative length", second(kMetricDegrees, "<Line name=\"L2\" length=\"-5\"><Start>10 0</Start><End>20 0</End></Line>"),
+        {"negative length",
+         second(kMetricDegrees, "<Line name=\"L2\" length=\"-5\"><Start>10 0</Start><End>20 0</End></Line>"),
          "L2”）的长度length为负数"},
         {"negative curve length", curve(" radius=\"100\" length=\"-157\""), "C1”）的长度length不是正数"},
-        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Wrap(kMetricDegrees, LineAlignment("A")).substr(38),
+        {"declared Latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Wrap(kMetricDegrees, LineAlignment("A")).substr(38),
          "iso-8859-1"},
         {"not UTF-8", Wrap(kMetricDegrees, LineAlignment("A\xB0")), "UTF-8"},
     };
@@ -847,8 +894,9 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
 
     // A PVI no profile can hold refuses the profile only, naming the PVI: the alignment is imported.
     const LandXmlImport pvi = ImportLandXmlFrom(
-        Wrap(kMetricDegrees, LineAlignment("A", "<Profile><ProfAlign><PVI>0 0</PVI><PVI>50 1e17</PVI><PVI>100 0</PVI>"
-                                                "</ProfAlign></Profile>")),
+        Wrap(kMetricDegrees, LineAlignment("A",
+                                           "<Profile><ProfAlign><PVI>0 0</PVI><PVI>50 1e17</PVI><PVI>100 0</PVI>"
+                                           "</ProfAlign></Profile>")),
         "", "bad.xml");
     EXPECT_FALSE(pvi.profile);
     EXPECT_NE(pvi.profileRefusal.find("纵断面第2个变坡点（PVI）的高程"), std::string::npos) << pvi.profileRefusal;
@@ -861,7 +909,8 @@ TEST(LandXmlReader, ContradictionsAreRefusedNamingTheElement) {
         std::string xml;
     } gaps[] = {
         {"radius 90", curve(" radius=\"90\"")},
-        {"length 15", second(kMetricDegrees, "<Line name=\"L2\" length=\"15\"><Start>10 0</Start><End>20 0</End></Line>")},
+        {"length 15",
+         second(kMetricDegrees, "<Line name=\"L2\" length=\"15\"><Start>10 0</Start><End>20 0</End></Line>")},
     };
     for (const auto& g : gaps) {
         SCOPED_TRACE(g.what);
@@ -883,14 +932,15 @@ TEST(LandXmlReader, PaddingCostsNothingOutsideTheAlignmentsAndIsRefusedInside) {
     std::string padding;
     for (int i = 0; i < 250000; ++i) padding += "<a/>";  // a megabyte
     const std::string outside =
-        kHeader + std::string(kMetricDegrees) + "<CgPoints>" + padding + "</CgPoints><Alignments>" + LineAlignment("A") +
-        "</Alignments><Surfaces><![CDATA[<Alignments>]]><!-- </LandXML> --></Surfaces></LandXML>";
+        kHeader + std::string(kMetricDegrees) + "<CgPoints>" + padding + "</CgPoints><Alignments>" +
+        LineAlignment("A") + "</Alignments><Surfaces><![CDATA[<Alignments>]]><!-- </LandXML> --></Surfaces></LandXML>";
     const LandXmlImport imported = ImportLandXmlFrom(outside, "", "padded.xml");
     EXPECT_EQ(CountElements(imported.elements), 2);
     EXPECT_EQ(ListLandXmlAlignmentsIn(outside, "padded.xml").size(), 1u);
 
-    const std::string inside = Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + padding +
-                                                        "<Line><Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment>");
+    const std::string inside =
+        Wrap(kMetricDegrees, "<Alignment name=\"A\"><CoordGeom>" + padding +
+                                 "<Line><Start>0 0</Start><End>10 0</End></Line></CoordGeom></Alignment>");
     try {
         (void)ImportLandXmlFrom(inside, "", "padded.xml");
         ADD_FAILURE() << "imported";

@@ -85,7 +85,9 @@ TEST(SaveTarget, AFifoGetsTheWholeContentAndStaysAFifoDirectlyAndThroughALink) {
          },
          [](const std::string& bytes) { return bytes == "a,b\r\n1,2\r\n"; }},
         {"CSV",
-         [](const std::filesystem::path& target) { WriteCsvFile(target, {{"x", "y"}, {"1", "2"}}); },
+         [](const std::filesystem::path& target) {
+             WriteCsvFile(target, {{"x", "y"}, {"1", "2"}});
+         },
          [](const std::string& bytes) { return bytes == "\xEF\xBB\xBFx,y\r\n1,2\r\n"; }},
         {"workbook (written by name, not seekable through a FIFO)",
          [](const std::filesystem::path& target) {

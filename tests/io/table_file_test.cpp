@@ -92,7 +92,10 @@ TEST_F(TableFile, AngleMarksAreStoredAsTheirGbkBytes) {
     t.setCell(0, 1, "x");
     const auto file = folder / "angle.csv";
     SaveTableFile(t, file);
-    EXPECT_EQ(ReadBytes(file), "59\xA1\xE3" "1\xA1\xE4" "46.6\xA1\xE5,x\r\n");
+    EXPECT_EQ(ReadBytes(file),
+              "59\xA1\xE3"
+              "1\xA1\xE4"
+              "46.6\xA1\xE5,x\r\n");
 }
 
 TEST_F(TableFile, CellsWithQuotesCommasBlanksAndTabsSurvive) {
@@ -128,7 +131,9 @@ TEST_F(TableFile, GbkTextThatWouldReadAsUtf8IsWrittenInUtf8AndReadsBack) {
     const Rows rows = {{"1", "鐩寸嚎"}, {"2", "3"}};
     const auto file = folder / "utf8-like.csv";
     SaveTableFile(tableOf(rows, 2), file);
-    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "1,鐩寸嚎\r\n2,3\r\n");
+    EXPECT_EQ(ReadBytes(file),
+              "\xEF\xBB\xBF"
+              "1,鐩寸嚎\r\n2,3\r\n");
     TextTable loaded(1, 2);
     LoadTableFile(loaded, file);
     EXPECT_EQ(rowsOf(loaded), rows);
@@ -161,12 +166,13 @@ TEST_P(TableFileReading, ReadsAsTheRulesSay) {
 
     // Read row by row, without a table, the file gives the same cells.
     Rows streamed;
-    ReadTableFileRows(file, c.columns, [&](std::size_t index, std::size_t count, const std::vector<std::string>& cells) {
-        EXPECT_EQ(index, streamed.size());
-        EXPECT_EQ(count, c.expected.size());
-        streamed.push_back(cells);
-        return true;
-    });
+    ReadTableFileRows(file, c.columns,
+                      [&](std::size_t index, std::size_t count, const std::vector<std::string>& cells) {
+                          EXPECT_EQ(index, streamed.size());
+                          EXPECT_EQ(count, c.expected.size());
+                          streamed.push_back(cells);
+                          return true;
+                      });
     EXPECT_EQ(streamed, c.expected);
 }
 
@@ -231,7 +237,10 @@ TEST_F(TableFile, AFailedLoadNamesTheFileAndLeavesTheTableAlone) {
         {"missing.csv", "", "无法打开文件“" + (folder / "missing.csv").string() + "”：文件或文件夹不存在"},
         {"folder.csv", "", "无法打开文件“" + (folder / "folder.csv").string() + "”：这是一个文件夹，不是文件"},
         {"bad.csv", "a\r\nb\r\n\x81\x20\r\n", "第3行含有无效的字节，文件既不是GBK也不是UTF-8编码的文本"},
-        {"utf16.csv", "\xFF\xFE" "a\0,\0", "文件是UTF-16编码"},
+        {"utf16.csv",
+         "\xFF\xFE"
+         "a\0,\0",
+         "文件是UTF-16编码"},
         {"huge.csv", std::string(1048577, '\n'), "文件有1048577行，超过表格的上限1048576行"},
     };
     for (const Case& c : cases) {
@@ -264,8 +273,9 @@ TEST_F(TableFile, ACellGbkCannotHoldFailsTheSaveNamingItsCellAndKeepsTheOldFile)
         SaveTableFile(bad, file);
         FAIL() << "saved";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "无法保存文件“" + file.string() +
-                                             "”：表格第4行第1列（表头为第1行）含有GBK编码无法表示的字符“😀”；文件未写入");
+        EXPECT_EQ(std::string(e.what()),
+                  "无法保存文件“" + file.string() +
+                      "”：表格第4行第1列（表头为第1行）含有GBK编码无法表示的字符“😀”；文件未写入");
     }
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{"keep.txt"});  // no temporary file left

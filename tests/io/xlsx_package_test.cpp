@@ -73,8 +73,7 @@ TEST(ParallelXlsxWriter, WritesEveryValueSoThatItReadsBackTheSame) {
         {XlsxCell::Numeric(0.1), XlsxCell::Numeric(404466.11701234567), XlsxCell::Numeric(1e-7),
          XlsxCell::Numeric(-2.5e300), XlsxCell::Numeric(5e-324), XlsxCell::Numeric(3497617.0000000005)},
         {XlsxCell::Plain("bell\x07tab\tline\nreturn\r"), XlsxCell::Truth(true), XlsxCell::Truth(false),
-         XlsxCell::FormulaWithText(R"(="K"&TEXT(INT(A2/1000),"@"))", "K0"),
-         XlsxCell::FormulaWithNumber("=A2*2", 0.2)},
+         XlsxCell::FormulaWithText(R"(="K"&TEXT(INT(A2/1000),"@"))", "K0"), XlsxCell::FormulaWithNumber("=A2*2", 0.2)},
     };
     {
         ParallelXlsxWriter writer(file);
@@ -154,11 +153,13 @@ TEST(ParallelXlsxWriter, WritesALongSheetInPiecesAmongSmallOnes) {
     for (int s = 1; s <= 20; ++s) {
         std::string rows;
         for (int r = 0; r < s; ++r) rows += (r > 0 ? ", [" : "[") + std::to_string(s * 1000 + r) + "]";
-        expected += "s" + std::to_string(s) + " " + std::to_string(s) + " " + (s <= 3 ? "[" + rows + "]" : "[" + std::to_string(s * 1000 + s - 1) + "]") + "\n";
+        expected += "s" + std::to_string(s) + " " + std::to_string(s) + " " +
+                    (s <= 3 ? "[" + rows + "]" : "[" + std::to_string(s * 1000 + s - 1) + "]") + "\n";
     }
     expected += "empty 0 []\n";
     EXPECT_EQ(*python, expected);
-    if (!unzip) GTEST_SKIP() << "unzip is not installed (scripts/install-deps --tests installs it): the file was not tested";
+    if (!unzip)
+        GTEST_SKIP() << "unzip is not installed (scripts/install-deps --tests installs it): the file was not tested";
 }
 
 // What the end of a zip says about its entries: the count in the end record, and the ZIP64 end record's
@@ -171,7 +172,8 @@ struct ZipEnd {
 ZipEnd ReadZipEnd(const std::string& bytes) {
     const auto u = [&](std::size_t at, int size) {
         std::uint64_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
         return value;
     };
     ZipEnd end;
@@ -211,9 +213,8 @@ TEST(ParallelXlsxWriter, WritesTheZip64EndRecordsFromTheCountThePlainOneCannotHo
         {
             ParallelXlsxWriter writer(file);
             for (int s = 1; s <= c.sheets; ++s) {
-                writer.addSheet(std::to_string(s), 1, [s](std::size_t, std::vector<XlsxCell>& cells) {
-                    cells = {XlsxCell::Numeric(s)};
-                });
+                writer.addSheet(std::to_string(s), 1,
+                                [s](std::size_t, std::vector<XlsxCell>& cells) { cells = {XlsxCell::Numeric(s)}; });
             }
             writer.commit();
         }
@@ -237,8 +238,11 @@ TEST(ParallelXlsxWriter, WritesTheZip64EndRecordsFromTheCountThePlainOneCannotHo
             "import sys, zipfile\n"
             "z = zipfile.ZipFile(sys.argv[1])\n"
             "names = z.namelist()\n"
-            "print(len(names), " + std::string(c.testEveryEntry ? "z.testzip()" : "None") + ", z.read(names[-1]).decode().endswith("
-            "'<v>" + std::to_string(c.sheets) + "</v></c></row></sheetData></worksheet>'))\n",
+            "print(len(names), " +
+                std::string(c.testEveryEntry ? "z.testzip()" : "None") +
+                ", z.read(names[-1]).decode().endswith("
+                "'<v>" +
+                std::to_string(c.sheets) + "</v></c></row></sheetData></worksheet>'))\n",
             file, "python could not read the file:");
         ASSERT_TRUE(python);
         EXPECT_EQ(*python, std::to_string(c.sheets + 5) + " None True\n");

@@ -60,11 +60,13 @@ TEST(XlsxReader, ReadsBackWhatTheWriterWrote) {
 TEST(XlsxReader, ReadsSharedInlineAndRichStringsAndNotesOtherSheets) {
     TempFolder folder;
     const auto file = folder / "parts.xlsx";
-    WriteBytes(file, StoredZip(MinimalWorkbook(
-                         R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="inlineStr"><is><t>行内</t></is></c>)"
-                         R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="e"><v>#DIV/0!</v></c><c r="E1" t="b"><v>0</v></c></row>)"
-                         R"(<row><c><v>1.25</v></c><c t="str"><f>A2&amp;"x"</f><v>1.25x</v></c><c s="3"/></row>)",
-                         R"(<si><r><t>富</t></r><r><t xml:space="preserve"> 文本</t></r><rPh><t>ふ</t></rPh></si><si><t>共享_x000D_行</t></si>)")));
+    WriteBytes(
+        file,
+        StoredZip(MinimalWorkbook(
+            R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="inlineStr"><is><t>行内</t></is></c>)"
+            R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="e"><v>#DIV/0!</v></c><c r="E1" t="b"><v>0</v></c></row>)"
+            R"(<row><c><v>1.25</v></c><c t="str"><f>A2&amp;"x"</f><v>1.25x</v></c><c s="3"/></row>)",
+            R"(<si><r><t>富</t></r><r><t xml:space="preserve"> 文本</t></r><rPh><t>ふ</t></rPh></si><si><t>共享_x000D_行</t></si>)")));
     const XlsxContent content = ReadXlsxFile(file);
     EXPECT_EQ(content.sheetCount, 2);
     EXPECT_EQ(content.sheetName, "数据");
@@ -107,12 +109,13 @@ TEST(XlsxReader, ReadsWhatOpenpyxlWrote) {
     if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempFolder folder;
     const auto file = folder / "openpyxl.xlsx";
-    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys\n"
-                                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"点\"\n"
-                                "ws.append([\"桩号\", \"X\", \"Y\"]); ws.append([\"K0+000\", 404424.426, 597987.49])\n"
-                                "ws[\"D2\"] = \"=B2+C2\"; ws[\"E2\"] = True; wb.create_sheet(\"二\")\n"
-                                "wb.save(sys.argv[1])' '" +
-                                file.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 -c 'import openpyxl,sys\n"
+        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"点\"\n"
+        "ws.append([\"桩号\", \"X\", \"Y\"]); ws.append([\"K0+000\", 404424.426, 597987.49])\n"
+        "ws[\"D2\"] = \"=B2+C2\"; ws[\"E2\"] = True; wb.create_sheet(\"二\")\n"
+        "wb.save(sys.argv[1])' '" +
+        file.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const XlsxContent content = ReadXlsxFile(file);
     EXPECT_EQ(content.sheetName, "点");
@@ -135,8 +138,8 @@ TEST(XlsxReader, ReadsLargeSheetsPieceByPieceAndEverySheet) {
     const auto rowsXml = [](const std::string& prefix, int brokenRow) {
         std::string xml;
         for (int r = 1; r <= kRows; ++r) {
-            xml += "<" + prefix + "row><" + prefix + "c><" + prefix + "v>" + std::to_string(r) + "</" + prefix + "v></" +
-                   prefix + "c><" + prefix + "c t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>行&amp;" +
+            xml += "<" + prefix + "row><" + prefix + "c><" + prefix + "v>" + std::to_string(r) + "</" + prefix +
+                   "v></" + prefix + "c><" + prefix + "c t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>行&amp;" +
                    std::to_string(r) + "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
             if (r != brokenRow) xml += "</" + prefix + "row>";
         }
@@ -145,8 +148,10 @@ TEST(XlsxReader, ReadsLargeSheetsPieceByPieceAndEverySheet) {
     for (const std::string prefix : {"", "x:"}) {
         SCOPED_TRACE(prefix);
         auto parts = MinimalWorkbook("");
-        parts[2].data = R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-                        "<" + prefix + "sheetData>" + rowsXml(prefix, 0) + "</" + prefix + "sheetData></x:worksheet>";
+        parts[2].data =
+            R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+            "<" +
+            prefix + "sheetData>" + rowsXml(prefix, 0) + "</" + prefix + "sheetData></x:worksheet>";
         if (prefix.empty()) {
             parts[2].data.replace(parts[2].data.find("<x:worksheet"), 12, "<worksheet");
             parts[2].data.replace(parts[2].data.rfind("</x:worksheet>"), 14, "</worksheet>");
@@ -254,11 +259,13 @@ enum class ZipField { Crc, UnpackedSize, MiddleByte };
 int PatchZipField(std::string& bytes, const std::string& name, ZipField field,
                   const std::function<std::uint32_t(std::uint32_t)>& change) {
     const auto u16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
     };
     const auto patch = [&](std::size_t at) {
         std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
         value = change(value);
         for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
     };
@@ -294,8 +301,10 @@ TEST(XlsxReader, SharedStringsAndStylesAreCountedBeforeTheyAreParsed) {
     const std::string sheet = R"(<row r="1"><c r="A1" s="1"><v>1.5</v></c></row>)";
     const auto withStyles = [&](const std::string& styles, const std::string& sharedStrings = {}) {
         auto parts = MinimalWorkbook(sheet, sharedStrings);
-        parts.push_back({"xl/styles.xml", R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                                              styles + "</styleSheet>"});
+        parts.push_back(
+            {"xl/styles.xml",
+             R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                 styles + "</styleSheet>"});
         return StoredZip(parts);
     };
     std::string manyTexts;
@@ -401,11 +410,14 @@ TEST(XlsxReader, ADeflatedPartWhoseCrcOrSizeIsWrongIsRefused) {
         const char* reason;
     };
     const Case cases[] = {
-        {"one bit of the CRC", ZipField::Crc, [](std::uint32_t crc) { return crc ^ 0x80000000u; }, "校验和（CRC-32）不符"},
-        {"a size one byte short", ZipField::UnpackedSize, [](std::uint32_t size) { return size - 1; }, "解压后超过了声明的大小"},
+        {"one bit of the CRC", ZipField::Crc, [](std::uint32_t crc) { return crc ^ 0x80000000u; },
+         "校验和（CRC-32）不符"},
+        {"a size one byte short", ZipField::UnpackedSize, [](std::uint32_t size) { return size - 1; },
+         "解压后超过了声明的大小"},
         {"a size one byte long", ZipField::UnpackedSize, [](std::uint32_t size) { return size + 1; }, "不完整"},
         // Whatever it breaks (the stream, the CRC or the length), it is damage found in that part.
-        {"a byte of the packed data", ZipField::MiddleByte, [](std::uint32_t byte) { return byte ^ 0x10u; }, "文件已损坏"},
+        {"a byte of the packed data", ZipField::MiddleByte, [](std::uint32_t byte) { return byte ^ 0x10u; },
+         "文件已损坏"},
     };
     TempFolder folder;
     const auto libxlsxwriter = folder / "libxlsxwriter.xlsx";

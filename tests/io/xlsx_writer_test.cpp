@@ -18,7 +18,6 @@
 namespace ferolin {
 namespace {
 
-
 // Several named sheets in order, each cell with its number format: built-in ones by id (openpyxl
 // names them by their code), the others spelt out; read back the same by this program's reader.
 TEST(XlsxWriter, WritesNamedSheetsWithNumberFormats) {
@@ -38,12 +37,13 @@ TEST(XlsxWriter, WritesNamedSheetsWithNumberFormats) {
     WriteXlsxFile(file, sheets);
 
     std::vector<XlsxSheetCells> read;
-    ReadXlsxSheets(file, {[&](int index, const std::string& name) {
-                              EXPECT_EQ(index, static_cast<int>(read.size()));
-                              read.push_back({name, {}});
-                              return true;
-                          },
-                          [&](int index, XlsxPlacedCell& cell) { read[static_cast<std::size_t>(index)].cells.push_back(cell); }});
+    ReadXlsxSheets(
+        file, {[&](int index, const std::string& name) {
+                   EXPECT_EQ(index, static_cast<int>(read.size()));
+                   read.push_back({name, {}});
+                   return true;
+               },
+               [&](int index, XlsxPlacedCell& cell) { read[static_cast<std::size_t>(index)].cells.push_back(cell); }});
     ASSERT_EQ(read.size(), sheets.size());
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         EXPECT_EQ(read[s].name, sheets[s].name);
@@ -199,7 +199,8 @@ TEST(XlsxWriter, SheetNamesAreMadeValid) {
         {"a?b*c\\d", "a_b_c_d"},
         {"'quoted'", "_quoted_"},
         {std::string(40, 'x'), std::string(31, 'x')},
-        {"断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面", "断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断"},
+        {"断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面",
+         "断面断面断面断面断面断面断面断面断面断面断面断面断面断面断面断"},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(XlsxSheetName(text), name) << text;
 }
@@ -227,9 +228,11 @@ TEST(ScanReportFile, ASectionOfMorePointsThanASheetHoldsGoesOnOverSeveralSheets)
                               return true;
                           },
                           [&](int index, XlsxPlacedCell& c) {
-                              if (c.column == 1 && c.row > 1) names[static_cast<std::size_t>(index)].push_back(c.cell.text);
+                              if (c.column == 1 && c.row > 1)
+                                  names[static_cast<std::size_t>(index)].push_back(c.cell.text);
                           }});
-    const std::vector<std::string> expected = {"汇总", "K0+110", "K0+110(续2)", "K0+110(续3)", "K0+115", "K0+120", "选项"};
+    const std::vector<std::string> expected = {"汇总",   "K0+110", "K0+110(续2)", "K0+110(续3)",
+                                               "K0+115", "K0+120", "选项"};
     EXPECT_EQ(sheets, expected);
     ASSERT_EQ(names.size(), expected.size());
     EXPECT_EQ(names[1], (std::vector<std::string>{"K0+110-1", "K0+110-2", "K0+110-3"}));

@@ -85,7 +85,7 @@ TEST(ScanSheets, PointsTakeTheColourOfTheirBreakPastTheTolerance) {
         QRgb expected;
     };
     const std::vector<Case> cases = {
-        {0.30, 0.05, kRed}, {-0.30, 0.05, kBlue}, {0.03, 0.05, kGreen}, {-0.03, 0.05, kGreen},
+        {0.30, 0.05, kRed},   {-0.30, 0.05, kBlue},  {0.03, 0.05, kGreen}, {-0.03, 0.05, kGreen},
         {0.30, 0.50, kGreen}, {-0.30, 0.50, kGreen}, {0.05, 0.05, kGreen}, {0.0501, 0.05, kRed},
     };
     for (const Case& c : cases) {

@@ -20,16 +20,16 @@ namespace ferolin::test {
 // What comparing the two inverse paths on many points found.
 struct AgreementFigures {
     long points = 0;
-    long found = 0;                    // points both paths find
-    long foundDiffers = 0;             // one path finds the point, the other does not
+    long found = 0;         // points both paths find
+    long foundDiffers = 0;  // one path finds the point, the other does not
     long sideDiffers = 0;
-    long elementDiffers = 0;           // the chainages fall in different elements...
+    long elementDiffers = 0;               // the chainages fall in different elements...
     long elementDiffersAwayFromJoint = 0;  // ...and not within a millimetre of the joint between them
-    double maxChainageDifference = 0;  // metres, over points both find
+    double maxChainageDifference = 0;      // metres, over points both find
     double maxOffsetDifference = 0;
     long chainageOverHalfMillimetre = 0;
-    long printedDiffers = 0;           // a printed figure (chainage, offset, centre X or Y) differs...
-    long printedUnexplained = 0;       // ...without a rounding boundary between the two values
+    long printedDiffers = 0;            // a printed figure (chainage, offset, centre X or Y) differs...
+    long printedUnexplained = 0;        // ...without a rounding boundary between the two values
     std::vector<std::string> examples;  // the first few points that disagree in found, side or element
 
     void add(const AgreementFigures& o) {
@@ -96,9 +96,9 @@ inline AgreementFigures CompareAround(const ElementList& elements, std::mt19937_
         ++f.points;
         const auto example = [&](const char* what) {
             if (f.examples.size() < 10) {
-                f.examples.push_back(std::string(what) + " seed " + std::to_string(seed) + " x " +
-                                     NumberToText(x) + " y " + NumberToText(y) + ": spec " +
-                                     NumberToText(spec.Chainage) + " fast " + NumberToText(fast.Chainage));
+                f.examples.push_back(std::string(what) + " seed " + std::to_string(seed) + " x " + NumberToText(x) +
+                                     " y " + NumberToText(y) + ": spec " + NumberToText(spec.Chainage) + " fast " +
+                                     NumberToText(fast.Chainage));
             }
         };
         if (spec.Found != fast.Found) {
@@ -150,9 +150,8 @@ inline AgreementFigures CompareOnFoldedAlignment(std::uint64_t seed, long points
 
 // The same over `alignments` random alignments (seeds first, first + 1, ...), on up to `threads` threads;
 // `done` (if given) hears of each alignment as it finishes, from the thread that ran it.
-inline AgreementFigures CompareOnRandomAlignments(
-    std::uint64_t firstSeed, int alignments, long pointsEach, int threads,
-    const std::function<void(int, const AgreementFigures&)>& done = {}) {
+inline AgreementFigures CompareOnRandomAlignments(std::uint64_t firstSeed, int alignments, long pointsEach, int threads,
+                                                  const std::function<void(int, const AgreementFigures&)>& done = {}) {
     std::vector<AgreementFigures> results(static_cast<std::size_t>(alignments));
     std::vector<std::thread> workers;
     const int count = std::max(1, std::min(threads, alignments));

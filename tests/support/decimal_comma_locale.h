@@ -15,8 +15,7 @@ inline void UseDecimalCommaLocale() {
         if (std::setlocale(LC_ALL, name) != nullptr) {
             try {
                 std::locale::global(std::locale(name));
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             return;
         }
     }

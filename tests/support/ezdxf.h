@@ -41,8 +41,9 @@ inline const char* kEzdxfDumpLinesAndTexts =
     "        print(t)\n";
 
 inline void NoteEzdxfMissing() {
-    std::fprintf(stderr, "note: /usr/bin/python3 with ezdxf is not installed; the check with an independent "
-                         "DXF reader is skipped\n");
+    std::fprintf(stderr,
+                 "note: /usr/bin/python3 with ezdxf is not installed; the check with an independent "
+                 "DXF reader is skipped\n");
 }
 
 }  // namespace ferolin::test

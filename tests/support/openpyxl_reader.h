@@ -10,9 +10,7 @@
 namespace ferolin::test {
 
 // Whether the independent checker (/usr/bin/python3 with openpyxl) is installed.
-inline bool OpenpyxlAvailable() {
-    return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
-}
+inline bool OpenpyxlAvailable() { return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0; }
 
 // Every non-empty cell of the first worksheet, read by openpyxl, one line each:
 // "A1|n|0" (number), "B1|s|text" (text), "J2|f|=formula|cached" (formula and its cached value, read

@@ -20,8 +20,8 @@ inline std::optional<std::string> RunPythonChecker(const std::string& script, co
     } else {
         return "cannot write the checker script";
     }
-    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'" +
-                                (withErrors ? " 2>&1" : "");
+    const std::string command =
+        "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'" + (withErrors ? " 2>&1" : "");
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     std::string output;

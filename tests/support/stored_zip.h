@@ -44,10 +44,10 @@ inline std::string StoredZip(const std::vector<ZipEntry>& entries) {
         const auto size = static_cast<std::uint32_t>(e.data.size());
         const std::uint32_t unpacked = e.claimedSize != 0 ? e.claimedSize : size;
         put32(out, 0x04034b50);
-        put16(out, 20);  // version needed
-        put16(out, 0);   // flags
-        put16(out, 0);   // stored
-        put16(out, 0);   // time
+        put16(out, 20);    // version needed
+        put16(out, 0);     // flags
+        put16(out, 0);     // stored
+        put16(out, 0);     // time
         put16(out, 0x21);  // date
         put32(out, crc);
         put32(out, size);
@@ -110,9 +110,10 @@ inline std::vector<ZipEntry> MinimalWorkbook(std::string_view sheetData, std::st
          R"(<row r="1"><c r="A1"><v>99</v></c></row></sheetData></worksheet>)"},
     };
     if (!sharedStrings.empty()) {
-        parts.push_back({"xl/sharedStrings.xml",
-                         R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                             std::string(sharedStrings) + "</sst>"});
+        parts.push_back(
+            {"xl/sharedStrings.xml",
+             R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                 std::string(sharedStrings) + "</sst>"});
     }
     return parts;
 }

@@ -57,8 +57,8 @@ TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInIt
     EXPECT_TRUE(windows.workbookWindow->isVisible());
     ASSERT_EQ(windows.workbookWindow->workbookCount(), 1);
 
-    const char* headers[] = {"里程", "0m左边桩X坐标", "0m左边桩Y坐标", "0m右边桩X坐标", "0m右边桩Y坐标",
-                             "线切角(度)", "线切角(度分秒)", "里程", "高程", "简化里程示例"};
+    const char* headers[] = {"里程",       "0m左边桩X坐标",  "0m左边桩Y坐标", "0m右边桩X坐标", "0m右边桩Y坐标",
+                             "线切角(度)", "线切角(度分秒)", "里程",          "高程",          "简化里程示例"};
     for (int c = 1; c <= 10; ++c) EXPECT_EQ(text(1, c), headers[c - 1]) << c;
     // Row 2: chainage 0, with the formula computed into its station label.
     const double row2[] = {0, 404424.426, 597987.49, 404424.426, 597987.49, 59.029611};
@@ -84,11 +84,11 @@ TEST_F(BatchOnWorkbookTest, TheExampleRowsAndTheStationLabelInTheWorkbookAndInIt
     ASSERT_TRUE(windows.workbookWindow->saveWorkbook(*windows.workbookWindow->activeWorkbook(), file));
     const std::optional<std::string> dump = test::DumpXlsxWithOpenpyxl(file);
     if (!dump) GTEST_SKIP() << "openpyxl is not installed";
-    for (const std::string& line : std::vector<std::string>{"A1|s|里程", "B1|s|0m左边桩X坐标", "J1|s|简化里程示例", "A2|n|0", "B2|n|404424.426", "C2|n|597987.49",
-          "F2|n|59.029611", "G2|s|59°1′46.6″", "I2|n|276.18",
-          "J2|f|" + std::string(kStationLabelFormula) + "|K0+0", "A14|n|120", "B14|n|404485.53",
-          "E14|n|598090.754", "F14|n|62.3213086402854", "G14|s|62°19′16.7″", "I14|n|282.18", "A37|n|350",
-          "B37|n|404532.844", "C37|n|598314.117"}) {
+    for (const std::string& line : std::vector<std::string>{
+             "A1|s|里程", "B1|s|0m左边桩X坐标", "J1|s|简化里程示例", "A2|n|0", "B2|n|404424.426", "C2|n|597987.49",
+             "F2|n|59.029611", "G2|s|59°1′46.6″", "I2|n|276.18", "J2|f|" + std::string(kStationLabelFormula) + "|K0+0",
+             "A14|n|120", "B14|n|404485.53", "E14|n|598090.754", "F14|n|62.3213086402854", "G14|s|62°19′16.7″",
+             "I14|n|282.18", "A37|n|350", "B37|n|404532.844", "C37|n|598314.117"}) {
         EXPECT_NE(dump->find(line + "\n"), std::string::npos) << line << "\n" << dump->substr(0, 600);
     }
     EXPECT_EQ(dump->find("A38|"), std::string::npos);

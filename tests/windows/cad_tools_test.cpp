@@ -371,9 +371,7 @@ TEST_F(CadToolsTest, EachFailedCellWriteHasItsBoxAndTheOutputGoesOn) {
 
 // ---- Azimuth between two points
 
-bool DarkAt(const QImage& image, int x, int y) {
-    return image.pixelColor(x, y).lightness() < 128;
-}
+bool DarkAt(const QImage& image, int x, int y) { return image.pixelColor(x, y).lightness() < 128; }
 
 TEST_F(CadToolsTest, AzimuthFollowsEveryChange) {
     AzimuthWindow& w = *windows.azimuthWindow;

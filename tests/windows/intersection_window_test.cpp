@@ -120,8 +120,11 @@ TEST_F(IntersectionWindowTest, GeneratedElementsReplaceTheMainTableAfterAQuestio
     const CurveTable curves = ComputeCurveTable(ReadIntersectionTable(form->PointTable()), 0);
     const ElementList elements = ReadElements(main->ElementTable());
     for (const CurveRow& row : curves.Rows) {
-        const std::pair<double, PlanPoint> points[] = {
-            {row.ZH, row.ZHPoint}, {row.HY, row.HYPoint}, {row.QZ, row.QZPoint}, {row.YH, row.YHPoint}, {row.HZ, row.HZPoint}};
+        const std::pair<double, PlanPoint> points[] = {{row.ZH, row.ZHPoint},
+                                                       {row.HY, row.HYPoint},
+                                                       {row.QZ, row.QZPoint},
+                                                       {row.YH, row.YHPoint},
+                                                       {row.HZ, row.HZPoint}};
         for (const auto& [chainage, expected] : points) {
             test::RecordingReport report;
             const auto p = PointAtChainage(elements, chainage, report);

@@ -44,9 +44,7 @@ using test::control;
 const QString kOutside = QStringLiteral("点不在线路范围内");
 
 // A straight due north from (0, 0), chainage 0 to 100.
-TextTable NorthStraight() {
-    return test::ElementRows({{"直线", "0", "100", "0", "0", "0", "右", "0", "0"}}, 3);
-}
+TextTable NorthStraight() { return test::ElementRows({{"直线", "0", "100", "0", "0", "0", "右", "0", "0"}}, 3); }
 
 // Watches everything the main window's grid is told (a lock also tells it, as the cells' flags change):
 // counts the times the table it would show differs from the table it showed at the start.
@@ -178,10 +176,10 @@ TEST_F(InverseTunnelTest, InversePointsBesideAndOutsideAStraight) {
         std::array<const char*, 4> expected;  // chainage, side and offset, centre X, centre Y
     };
     const Case cases[] = {
-        {"40", "-5", {"40", "左边距=5", "40", "0"}},   // 5 m to the left, looking north
+        {"40", "-5", {"40", "左边距=5", "40", "0"}},  // 5 m to the left, looking north
         {"62.5", "3", {"62.5", "右边距=3", "62.5", "0"}},
-        {"0", "0", {"0", "右边距=0", "0", "0"}},       // on the centre line counts as right
-        {"0", "-4", {"0", "左边距=4", "0", "0"}},       // on the normal through the start
+        {"0", "0", {"0", "右边距=0", "0", "0"}},   // on the centre line counts as right
+        {"0", "-4", {"0", "左边距=4", "0", "0"}},  // on the normal through the start
     };
     for (const Case& c : cases) {
         control<QLineEdit>(*inverse, "pointXEdit")->setText(c.x);

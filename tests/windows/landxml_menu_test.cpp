@@ -82,7 +82,8 @@ TEST_F(LandXmlMenuTest, ExportThenImportGivesTheTablesBack) {
     control<QAction>(*main, "importLandXmlAction")->trigger();
     texts = dialogs.takeTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(texts[0].startsWith("已从LandXML导入" + QString::number(CountElements(ExampleElementTable())) + "个线元"))
+    EXPECT_TRUE(
+        texts[0].startsWith("已从LandXML导入" + QString::number(CountElements(ExampleElementTable())) + "个线元"))
         << texts[0].toStdString();
     EXPECT_TRUE(texts[1].contains("竖曲线")) << texts[1].toStdString();
     expectSameElements(main->ElementTable(), ExampleElementTable());

@@ -81,8 +81,8 @@ TEST_F(MainWindowTest, StartsWithTheExampleAlignmentReadOnly) {
     EXPECT_EQ(control<QLineEdit>(*form, "skewEdit")->text(), "90");
     EXPECT_EQ(control<QLineEdit>(*form, "chainageEdit")->text(), "120");
     EXPECT_TRUE(control<QLineEdit>(*form, "elevationEdit")->isReadOnly());
-    for (QWidget* tool : {windows.window("DmsToDegreesWindow"), windows.window("DegreesToDmsWindow"), windows.window("ProfileWindow"),
-                          windows.window("VerticalCurveWindow")}) {
+    for (QWidget* tool : {windows.window("DmsToDegreesWindow"), windows.window("DegreesToDmsWindow"),
+                          windows.window("ProfileWindow"), windows.window("VerticalCurveWindow")}) {
         ASSERT_NE(tool, nullptr);
         EXPECT_FALSE(tool->isVisible());
     }
@@ -120,8 +120,9 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
                                   "非完缓求半径R", "余弦定理求边角", "交点法", "绘制平面图", "CAD图形", "工作簿"}));
     QStringList fileItems;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
-    EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "导入LandXML...",
-                                      "导出LandXML...", "输出平曲线要素到Excel", "辅助填写平曲部分要素", "检查线元表", "退出"}));
+    EXPECT_EQ(fileItems,
+              QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "导入LandXML...",
+                           "导出LandXML...", "输出平曲线要素到Excel", "辅助填写平曲部分要素", "检查线元表", "退出"}));
     // Items of the windows that exist work; the others wait for their windows.
     EXPECT_TRUE(control<QAction>(*form, "dmsToDegreesAction")->isEnabled());
     EXPECT_TRUE(control<QAction>(*form, "degreesToDmsAction")->isEnabled());
@@ -304,10 +305,8 @@ TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
         const char *d, *m, *s, *result;
     };
     const Case dms[] = {
-        {"56", "53", "45.6", "56.896"},
-        {"30", "90", "0", "31.5"},
-        {"-10", "30", "0", "-9.5"},
-        {"1.79E308", "1.79E308", "0", "无效的输入"},
+        {"56", "53", "45.6", "56.896"}, {"30", "90", "0", "31.5"},
+        {"-10", "30", "0", "-9.5"},     {"1.79E308", "1.79E308", "0", "无效的输入"},
         {"a", "0", "0", "无效的输入"},
     };
     DmsToDegreesWindow& toDegrees = *windows.dmsToDegreesWindow;
@@ -326,8 +325,11 @@ TEST_F(MainWindowTest, ConvertersComputeOnEveryChange) {
     control<QLineEdit>(toDegrees, "secondsEdit")->setText("0");
     EXPECT_EQ(control<QLineEdit>(toDegrees, "resultEdit")->text(), "12");
 
-    const std::pair<const char*, const char*> toDms[] = {
-        {"56.896", "56度53分45.6秒"}, {"1.5", "1度30分0秒"}, {"0.99999", "1度0分0秒"}, {"abc", "无效输入"}, {"", "无效输入"}};
+    const std::pair<const char*, const char*> toDms[] = {{"56.896", "56度53分45.6秒"},
+                                                         {"1.5", "1度30分0秒"},
+                                                         {"0.99999", "1度0分0秒"},
+                                                         {"abc", "无效输入"},
+                                                         {"", "无效输入"}};
     DegreesToDmsWindow& fromDegrees = *windows.degreesToDmsWindow;
     EXPECT_EQ(control<QLineEdit>(fromDegrees, "dmsEdit")->text(), "56度53分45.6秒");
     for (const auto& [in, out] : toDms) {
@@ -431,7 +433,8 @@ TEST_F(MainWindowTest, CancellingAnyExitQuestionKeepsEveryWindowAndDocument) {
     book.SpreadsheetPutCell("123", 1, 1);
     windows.drawingApplication->Start();
     windows.drawingApplication->AddLine({0, 0, 0}, {1, 1, 0});
-    const Texts questions{"您确认退出程序吗，请别忘记保存数据!", "是否保存对“工作簿1”的更改？", "图形已修改，是否保存？"};
+    const Texts questions{"您确认退出程序吗，请别忘记保存数据!", "是否保存对“工作簿1”的更改？",
+                          "图形已修改，是否保存？"};
 
     struct Case {
         const char* name;
@@ -539,14 +542,16 @@ TEST_F(MainWindowTest, AnActionStartedWhileACellIsBeingTypedUsesWhatIsOnScreen) 
 TEST_F(MainWindowTest, CopiesAndDeletesTheSelectedCells) {
     TableGrid* grid = control<TableGrid>(*form, "tableGrid");
     TextTableModel& model = grid->tableModel();
-    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
+    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "0\t81.018\n81.018\t131.884\n");
 
     QTest::keyClick(grid, Qt::Key_Delete);  // read-only: nothing
     EXPECT_EQ(cell(1, 1), "0");
     tickEdit();
-    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::ClearAndSelect);
+    grid->selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(grid, Qt::Key_Delete);
     for (int r : {1, 2}) {
         for (int c : {1, 2}) EXPECT_EQ(cell(r, c), "");
@@ -569,7 +574,8 @@ TEST(Guarded, ShowsAnUncaughtFailureInTheErrorReport) {
 TEST(Guarded, RunningOutOfMemoryIsSaidInWords) {
     test::ScriptedDialogs dialogs;
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, &button, Guarded(dialogs, &button, [] { throw std::bad_alloc(); }));
+    QObject::connect(&button, &QPushButton::clicked, &button,
+                     Guarded(dialogs, &button, [] { throw std::bad_alloc(); }));
     button.click();
     const Texts shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1u);

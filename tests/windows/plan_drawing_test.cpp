@@ -55,14 +55,15 @@ TEST_F(PlanDrawingTest, TheElementTableGoesIntoTheDrawingOnItsLayers) {
     answerDialog("20", true, false);
     control<QAction>(*main, "drawPlanAction")->trigger();
     const DxfDrawing& d = drawing();
-    for (const char* layer : {kPlanStraightLayer, kPlanArcLayer, kPlanSpiralLayer, kPlanTickLayer, kPlanMainPointLayer,
-                              kPlanStakeLayer}) {
+    for (const char* layer :
+         {kPlanStraightLayer, kPlanArcLayer, kPlanSpiralLayer, kPlanTickLayer, kPlanMainPointLayer, kPlanStakeLayer}) {
         bool found = false;
         for (const DxfLayer& l : d.layers) found = found || l.name == layer;
         EXPECT_TRUE(found) << layer;
     }
     EXPECT_TRUE(windows.drawingApplication->window().modified());
-    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("平面图已画入CAD图形")) << main->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(main->statusBar()->currentMessage().startsWith("平面图已画入CAD图形"))
+        << main->statusBar()->currentMessage().toStdString();
 
     // The example's arc (R 260) as a true arc, north up: its ends on the line as computed at their chainages.
     const ElementList elements = ReadElements(ExampleElementTable());

@@ -82,8 +82,8 @@ TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(control<QPlainTextEdit>(*form, "helpText")->toPlainText().split('\n').first(), "说明：");
     EXPECT_EQ(control<QPlainTextEdit>(*form, "helpText")->toPlainText().split('\n').last(), "算高程。");
     QStringList labels;
-    for (const char* name : {"chainageLabel", "elevationLabel", "batchStartLabel", "batchEndLabel",
-                             "batchIntervalLabel"}) {
+    for (const char* name :
+         {"chainageLabel", "elevationLabel", "batchStartLabel", "batchEndLabel", "batchIntervalLabel"}) {
         labels << form->findChild<QLabel*>(name)->text();
     }
     EXPECT_EQ(labels, QStringList({"请输入点计算里程", "所求点高程", "计算里程起点", "计算里程终点", "批量间距"}));

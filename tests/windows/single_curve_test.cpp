@@ -56,7 +56,8 @@ TEST_F(SingleCurveTest, ControlsAndTheParametersOfTheDefaultCurve) {
     EXPECT_EQ(control<QProgressBar>(*form, "progressBar")->orientation(), Qt::Vertical);
     EXPECT_EQ(parameterLabels(), QStringList({"1、坡型", "2、曲线长", "3、切线长", "4、外距", "5、曲线里程区间"}));
     control<QPushButton>(*form, "parametersButton")->click();
-    EXPECT_EQ(parameterLabels(), QStringList({"ω=0.09  凸形曲线", "L=180", "T=90", "E=2.025", "曲线起止：2940---3120"}));
+    EXPECT_EQ(parameterLabels(),
+              QStringList({"ω=0.09  凸形曲线", "L=180", "T=90", "E=2.025", "曲线起止：2940---3120"}));
     EXPECT_TRUE(sheet.workbooks.empty());
 
     control<QAction>(*windows.mainWindow, "verticalCurveAction")->trigger();
@@ -80,8 +81,9 @@ TEST_F(SingleCurveTest, CurveBatch) {
 
 TEST_F(SingleCurveTest, CurveSinglePoints) {
     control<QCheckBox>(*form, "curveSinglePointToggle")->click();
-    const std::pair<QString, QString> inside[] = {
-        {"3000", "里程：3000 高程为：425.28"}, {"2940", "里程：2940 高程为：423.18"}, {"3120", "里程：3120 高程为：424.08"}};
+    const std::pair<QString, QString> inside[] = {{"3000", "里程：3000 高程为：425.28"},
+                                                  {"2940", "里程：2940 高程为：423.18"},
+                                                  {"3120", "里程：3120 高程为：424.08"}};
     for (const auto& [chainage, text] : inside) {
         control<QLineEdit>(*form, "curveIntervalEdit")->setText(chainage);
         control<QPushButton>(*form, "curveButton")->click();

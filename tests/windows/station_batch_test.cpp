@@ -59,8 +59,8 @@ TEST_F(StationBatchTest, TheExampleBatchCellForCell) {
                                        "线切角(度)", "线切角(度分秒)", "里程", "高程", "简化里程示例"}));
     EXPECT_EQ(sheet.row(2, 10), (Cells{"0", "404424.426", "597987.49", "404424.426", "597987.49", "59.029611",
                                        "59°1′46.6″", "0", "276.18", kFormula}));
-    EXPECT_EQ(sheet.row(14, 10), (Cells{"120", "404485.53", "598090.754", "404485.53", "598090.754",
-                                        "62.3213086402854", "62°19′16.7″", "120", "282.18", ""}));
+    EXPECT_EQ(sheet.row(14, 10), (Cells{"120", "404485.53", "598090.754", "404485.53", "598090.754", "62.3213086402854",
+                                        "62°19′16.7″", "120", "282.18", ""}));
     EXPECT_EQ(sheet.row(37, 3), (Cells{"350", "404532.844", "598314.117"}));
     EXPECT_EQ(sheet.lastRow(), 37);  // 357.14, the end, is not a station
 
@@ -81,7 +81,8 @@ TEST_F(StationBatchTest, OffsetsAppearInTheHeaderAsTyped) {
     control<QLineEdit>(*form, "rightOffsetEdit")->setText("7.5");
     runBatch("400");
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
-    EXPECT_EQ(sheet.row(1, 5), (Cells{"里程", "5.0m左边桩X坐标", "5.0m左边桩Y坐标", "7.5m右边桩X坐标", "7.5m右边桩Y坐标"}));
+    EXPECT_EQ(sheet.row(1, 5),
+              (Cells{"里程", "5.0m左边桩X坐标", "5.0m左边桩Y坐标", "7.5m右边桩X坐标", "7.5m右边桩Y坐标"}));
     EXPECT_EQ(sheet.lastRow(), 2);  // an interval longer than the alignment: the first station only
     EXPECT_EQ(sheet.cell(2, 1), "0");
     EXPECT_EQ(sheet.cell(2, 10), kFormula);

@@ -309,9 +309,10 @@ TEST(DialogReportTest, StepsFillTheGaugeButNeverPastItsMaximum) {
 
 // Screen readers and other accessibility tools name a field by its label only when the label is its buddy.
 TEST_F(WindowKitTest, EveryFieldIsNamedByALabel) {
-    for (const char* name : {"MainWindow", "DmsToDegreesWindow", "DegreesToDmsWindow", "BearingDistanceWindow", "VerticalCurveWindow", "InverseWindow", "ProfileWindow",
-                             "SectionTransformWindow", "OverUnderBreakWindow", "SpiralRadiusWindow", "TriangleWindow", "DrawingAssistantWindow", "AzimuthWindow", "PointPickingWindow",
-                             "IntersectionWindow", "JointCheckWindow"}) {
+    for (const char* name : {"MainWindow", "DmsToDegreesWindow", "DegreesToDmsWindow", "BearingDistanceWindow",
+                             "VerticalCurveWindow", "InverseWindow", "ProfileWindow", "SectionTransformWindow",
+                             "OverUnderBreakWindow", "SpiralRadiusWindow", "TriangleWindow", "DrawingAssistantWindow",
+                             "AzimuthWindow", "PointPickingWindow", "IntersectionWindow", "JointCheckWindow"}) {
         const QWidget* w = windows->window(name);
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(test::FieldsWithoutLabel(*w), QStringList()) << name;

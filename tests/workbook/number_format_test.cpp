@@ -25,11 +25,8 @@ TEST(NumberFormat, ACodeLongerThanSpreadsheetsAllowShowsTheNumberAsItIs) {
     EXPECT_EQ(FormatNumber(1234.5, "0.00\"" + metres + "\"").value_or("(none)"), "1234.50" + metres);
     EXPECT_FALSE(FormatNumber(1234.5, "0.00\"" + metres + "米\""));
     const std::string tooLong[] = {
-        Padded("0.00", 256),
-        Padded("yyyy-mm-dd", 256),
-        "#,##0" + std::string(1000000, ','),
-        "0." + std::string(300, '0'),
-        "[h]:mm" + std::string(100000, '['),
+        Padded("0.00", 256),          Padded("yyyy-mm-dd", 256),           "#,##0" + std::string(1000000, ','),
+        "0." + std::string(300, '0'), "[h]:mm" + std::string(100000, '['),
     };
     for (const std::string& code : tooLong) {
         EXPECT_FALSE(FormatNumber(1234.5, code)) << code.substr(0, 20) << " (" << code.size() << ")";

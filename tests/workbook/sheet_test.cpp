@@ -176,7 +176,8 @@ public:
         }
         for (const bool columnA : {true, false}) {
             for (const auto& [a, text] : inputs) {
-                if (text.front() == '=' && (a.column == 1) == columnA) values[a] = Formula::Parse(text.substr(1)).evaluate(*this);
+                if (text.front() == '=' && (a.column == 1) == columnA)
+                    values[a] = Formula::Parse(text.substr(1)).evaluate(*this);
             }
         }
     }
@@ -202,8 +203,10 @@ TEST(SheetRecalculation, EveryEditLeavesWhatAFreshEvaluationGives) {
     Reference reference;
     const auto typeBoth = [&](CellAddress a, const std::string& text) {
         sheet.type(a, text);
-        if (text.empty()) reference.inputs.erase(a);
-        else reference.inputs[a] = text;
+        if (text.empty())
+            reference.inputs.erase(a);
+        else
+            reference.inputs[a] = text;
     };
     const auto randomFormula = [&](int row) {
         // Reads only rows above `row`, so that no cycle arises.
@@ -214,9 +217,11 @@ TEST(SheetRecalculation, EveryEditLeavesWhatAFreshEvaluationGives) {
         const CellRange box{{top, left}, {bottom, right}};
         switch (pick(0, 3)) {
             case 0: return "=SUM(" + AddressText(box.first) + ":" + AddressText(box.last) + ")";
-            case 1: return "=" + AddressText({pick(1, row - 1), pick(1, 6)}) + "*2+SUM(A1:A" + std::to_string(bottom) + ")";
+            case 1:
+                return "=" + AddressText({pick(1, row - 1), pick(1, 6)}) + "*2+SUM(A1:A" + std::to_string(bottom) + ")";
             case 2: return "=SUM($A$1:A" + std::to_string(pick(1, kColumnRows)) + ")+" + AddressText({top, right});
-            default: return "=SUM(B" + std::to_string(top) + ":B" + std::to_string(bottom) + ")-C" + std::to_string(top);
+            default:
+                return "=SUM(B" + std::to_string(top) + ":B" + std::to_string(bottom) + ")-C" + std::to_string(top);
         }
     };
     for (int r = 1; r <= kColumnRows; ++r) typeBoth({r, 1}, std::to_string(pick(-50, 50)));

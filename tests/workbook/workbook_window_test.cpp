@@ -35,15 +35,16 @@ using test::TempFolder;
 // A workbook of two sheets as another program writes it: dates (a custom format and Excel's built-in
 // 14), a number with three decimals and a formula.
 void WriteTwoSheetWorkbook(const std::filesystem::path& file) {
-    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys,datetime\n"
-                                "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"数据\"\n"
-                                "ws[\"A1\"] = datetime.date(2024, 3, 15); ws[\"A1\"].number_format = \"yyyy-mm-dd\"\n"
-                                "ws[\"B1\"] = 1.5; ws[\"B1\"].number_format = \"0.000\"\n"
-                                "ws[\"C1\"] = \"=B1*2\"\n"
-                                "ws[\"A2\"] = 45366; ws[\"A2\"].number_format = \"mm-dd-yy\"\n"
-                                "two = wb.create_sheet(\"第二页\"); two[\"A1\"] = \"x\"; two[\"B2\"] = 7\n"
-                                "wb.save(sys.argv[1])' '" +
-                                file.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 -c 'import openpyxl,sys,datetime\n"
+        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"数据\"\n"
+        "ws[\"A1\"] = datetime.date(2024, 3, 15); ws[\"A1\"].number_format = \"yyyy-mm-dd\"\n"
+        "ws[\"B1\"] = 1.5; ws[\"B1\"].number_format = \"0.000\"\n"
+        "ws[\"C1\"] = \"=B1*2\"\n"
+        "ws[\"A2\"] = 45366; ws[\"A2\"].number_format = \"mm-dd-yy\"\n"
+        "two = wb.create_sheet(\"第二页\"); two[\"A1\"] = \"x\"; two[\"B2\"] = 7\n"
+        "wb.save(sys.argv[1])' '" +
+        file.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -65,7 +66,8 @@ protected:
     // Writes a batch-like table: a header row, ten stations and the label formula.
     void putBatchTable() {
         const BatchCells header = BatchHeaders("0", "0");
-        for (int c = 0; c < kBatchColumns; ++c) window.SpreadsheetPutCell(header[static_cast<std::size_t>(c)], 1, c + 1);
+        for (int c = 0; c < kBatchColumns; ++c)
+            window.SpreadsheetPutCell(header[static_cast<std::size_t>(c)], 1, c + 1);
         for (int i = 0; i < 10; ++i) {
             window.SpreadsheetPutCell(std::to_string(i * 10), i + 2, 1);
             window.SpreadsheetPutCell("404424.426", i + 2, 2);
@@ -359,7 +361,8 @@ TEST_F(WorkbookWindowTest, ClosingAsksAboutEachChangedWorkbook) {
     dialogs.answerSaveChanges(SaveChoice::Discard);
     dialogs.answerSaveFile(folder / "一.xlsx");
     EXPECT_TRUE(window.CloseApplication());
-    EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"是否保存对“工作簿1”的更改？", "是否保存对“工作簿3”的更改？"}));
+    EXPECT_EQ(dialogs.takeTexts(),
+              (std::vector<QString>{"是否保存对“工作簿1”的更改？", "是否保存对“工作簿3”的更改？"}));
     EXPECT_FALSE(window.isRunning());
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(std::filesystem::exists(folder / "一.xlsx"));
@@ -417,11 +420,12 @@ TEST_F(WorkbookWindowTest, OpensWhatOpenpyxlWroteAndComputesItsFormulas) {
     if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempFolder folder;
     const auto file = folder / "点.xlsx";
-    const std::string command = "/usr/bin/python3 -c 'import openpyxl,sys\n"
-                                "wb = openpyxl.Workbook(); ws = wb.active\n"
-                                "ws.append([\"K0+000\", 404424.426, 597987.49]); ws[\"D1\"] = \"=B1+C1\"\n"
-                                "wb.create_sheet(\"二\"); wb.save(sys.argv[1])' '" +
-                                file.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 -c 'import openpyxl,sys\n"
+        "wb = openpyxl.Workbook(); ws = wb.active\n"
+        "ws.append([\"K0+000\", 404424.426, 597987.49]); ws[\"D1\"] = \"=B1+C1\"\n"
+        "wb.create_sheet(\"二\"); wb.save(sys.argv[1])' '" +
+        file.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(window.openFile(file));
     EXPECT_TRUE(window.isRunning());
@@ -640,9 +644,9 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     dialogs.answerInput(QString(32, QLatin1Char('x')));
     dialogs.answerInput(QStringLiteral("第二页"));
     window.RenameSheetAction->trigger();
-    EXPECT_EQ(dialogs.takeTexts(), (std::vector<QString>{"工作表名“a/b”不能含有 [ ] : * ? / \\ 这些字符",
-                                                          "已经有名为“sheet1”的工作表",
-                                                          "工作表名“" + QString(32, QLatin1Char('x')) + "”太长（最多31个字符）"}));
+    EXPECT_EQ(dialogs.takeTexts(),
+              (std::vector<QString>{"工作表名“a/b”不能含有 [ ] : * ? / \\ 这些字符", "已经有名为“sheet1”的工作表",
+                                    "工作表名“" + QString(32, QLatin1Char('x')) + "”太长（最多31个字符）"}));
     dialogs.takeTitles();
     EXPECT_EQ(model.sheetAt(1).name, "第二页");
     EXPECT_EQ(tabs->tabText(1), "第二页");
@@ -674,12 +678,15 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     // Saved as .xlsx, every sheet is in the file; as .csv, the active one, and the user is told.
     ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.xlsx"));
     ASSERT_TRUE(window.saveWorkbook(active(), folder / "两页.csv"));
-    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{"CSV文件只能保存一个工作表：已保存当前工作表“第二页”，工作表“Sheet1”未保存到“两页.csv”中"});
+    EXPECT_EQ(dialogs.takeTexts(),
+              std::vector<QString>{
+                  "CSV文件只能保存一个工作表：已保存当前工作表“第二页”，工作表“Sheet1”未保存到“两页.csv”中"});
     EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"提示"});
     // The CSV file holds what the grid shows: the date as a date.
     EXPECT_NE(test::ReadBytes(folder / "两页.csv").find("2026-12-13"), std::string::npos);
     if (const auto dump = test::DumpSheetsWithOpenpyxl(folder / "两页.xlsx")) {
-        EXPECT_EQ(*dump, "[Sheet1]\nA1|first|General\n[第二页]\nA1|second|General\nA2|2026-12-13 00:00:00|yyyy-mm-dd\n");
+        EXPECT_EQ(*dump,
+                  "[Sheet1]\nA1|first|General\n[第二页]\nA1|second|General\nA2|2026-12-13 00:00:00|yyyy-mm-dd\n");
     }
     ASSERT_TRUE(window.openFile(folder / "两页.xlsx"));
     ASSERT_EQ(window.activeWorkbook()->sheetModel().sheetCount(), 2);
@@ -740,7 +747,8 @@ TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
     dialogs.takeTitles();
     // A failed save leaves the file that was there.
     test::WriteBytes(folder / "old.xlsx", "old");
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
         EXPECT_FALSE(window.saveWorkbook(active(), folder / "old.xlsx"));
         EXPECT_EQ(dialogs.takeTitles(), std::vector<QString>{"错误"});

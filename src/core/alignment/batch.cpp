@@ -13,9 +13,16 @@ namespace ferolin {
 BatchCells BatchHeaders(std::string_view leftOffsetText, std::string_view rightOffsetText) {
     const std::string left(leftOffsetText);
     const std::string right(rightOffsetText);
-    return {"里程",           left + "m左边桩X坐标", left + "m左边桩Y坐标", right + "m右边桩X坐标",
-            right + "m右边桩Y坐标", "线切角(度)",     "线切角(度分秒)",     "里程",
-            "高程",           "简化里程示例"};
+    return {"里程",
+            left + "m左边桩X坐标",
+            left + "m左边桩Y坐标",
+            right + "m右边桩X坐标",
+            right + "m右边桩Y坐标",
+            "线切角(度)",
+            "线切角(度分秒)",
+            "里程",
+            "高程",
+            "简化里程示例"};
 }
 
 BatchPlan PlanBatch(const ElementList& elements, double intervalMetres) {
@@ -61,8 +68,8 @@ std::string GapStationsMessage(std::int64_t count) {
     return "所求里程超出曲线起止里程范围（" + std::to_string(count) + "个桩号不在任何线元内，只输出了里程和高程）";
 }
 
-BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
-                    double chainage, std::int64_t index, Report& report, const PointSource* points) {
+BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes, double chainage,
+                    std::int64_t index, Report& report, const PointSource* points) {
     BatchStation station = ComputeBatchStation(elements, profile, stakes, chainage, index, points);
     if (station.outsideAlignment) report.message("所求里程超出曲线起止里程范围");
     if (station.elevationFailed) report.message("输入数据错误");

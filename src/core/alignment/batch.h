@@ -65,9 +65,9 @@ struct BatchStation {
 // elevation empty. Throws ArithmeticError from the point computation, and for a stake that is not a
 // finite number (an absurd skew). Points come from `points` when given (a compiled alignment of the same
 // elements), from the integration otherwise.
-[[nodiscard]] BatchCells BatchRow(const ElementList& elements, const Profile& profile,
-                                  const StakeSettings& stakes, double chainage, std::int64_t index,
-                                  Report& report, const PointSource* points = nullptr);
+[[nodiscard]] BatchCells BatchRow(const ElementList& elements, const Profile& profile, const StakeSettings& stakes,
+                                  double chainage, std::int64_t index, Report& report,
+                                  const PointSource* points = nullptr);
 
 // What kStationLabelFormula computes for a chainage: "K" and the whole kilometres, "+" and the rest in
 // metres, both as NumberToText writes them (K0+0, K1+234.5). It is the cached result written with the

@@ -47,8 +47,8 @@ std::optional<std::string> ElementLimitViolation(const Tinput& e) {
 
 const std::vector<std::string>& ElementHeaders() {
     static const std::vector<std::string> headers = {
-        "   曲线说明", "   起点桩号", "   终点桩号",   "       起点X", "       起点Y",
-        "   切线角(度)", "     转向", "  起点半径", "  终点半径",
+        "   曲线说明",   "   起点桩号", "   终点桩号", "       起点X", "       起点Y",
+        "   切线角(度)", "     转向",   "  起点半径",  "  终点半径",
     };
     return headers;
 }
@@ -86,7 +86,8 @@ Tinput parseElement(Cell&& cell) {
 }  // namespace
 
 Tinput ElementFromCells(const std::vector<std::string>& cells) {
-    return parseElement([&cells](int column) -> const std::string& { return cells.at(static_cast<std::size_t>(column)); });
+    return parseElement(
+        [&cells](int column) -> const std::string& { return cells.at(static_cast<std::size_t>(column)); });
 }
 
 Tinput ReadElement(const TextTable& table, int row) {
@@ -116,8 +117,6 @@ int ElementIndexAt(const ElementList& elements, double chainage) {
     return result;
 }
 
-int ElementIndexAt(const TextTable& table, double chainage) {
-    return ElementIndexAt(ReadElements(table), chainage);
-}
+int ElementIndexAt(const TextTable& table, double chainage) { return ElementIndexAt(ReadElements(table), chainage); }
 
 }  // namespace ferolin

@@ -14,15 +14,15 @@ inline constexpr int kElementColumns = 9;
 
 // One alignment element as parsed from one row of an element table.
 struct Tinput {
-    std::string Note;         // column 0, as is
-    double StartChainage = 0; // metres
-    double EndChainage = 0;   // metres
-    double StartX = 0;        // northing of the start point, metres
-    double StartY = 0;        // easting of the start point, metres
-    double StartAzimuth = 0;  // decimal degrees clockwise from +X
-    std::string TurnSide;     // column 6, as is: only exactly "左" turns left
-    double StartRadius = 0;   // metres, 0 = infinite
-    double EndRadius = 0;     // metres, 0 = infinite
+    std::string Note;          // column 0, as is
+    double StartChainage = 0;  // metres
+    double EndChainage = 0;    // metres
+    double StartX = 0;         // northing of the start point, metres
+    double StartY = 0;         // easting of the start point, metres
+    double StartAzimuth = 0;   // decimal degrees clockwise from +X
+    std::string TurnSide;      // column 6, as is: only exactly "左" turns left
+    double StartRadius = 0;    // metres, 0 = infinite
+    double EndRadius = 0;      // metres, 0 = infinite
 };
 
 // The kind of an element by its radii, compared exactly: a straight (both 0), an arc (equal, not 0) or a
@@ -70,7 +70,7 @@ class ElementLimitError : public Error {
 public:
     ElementLimitError(int row, const std::string& reason)
         : Error("第" + std::to_string(row) + "行：" + reason), row_(row), reason_(reason) {}
-    [[nodiscard]] int row() const noexcept { return row_; }                   // 1-based table row
+    [[nodiscard]] int row() const noexcept { return row_; }                       // 1-based table row
     [[nodiscard]] const std::string& reason() const noexcept { return reason_; }  // without the row
 
 private:

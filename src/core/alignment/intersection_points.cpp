@@ -191,8 +191,8 @@ Layout layOut(const IntersectionTable& points, double startChainage) {
         }
         // A radius typed on the start or end point would be silently lost: it belongs to a JD.
         if ((i == 0 || i + 1 == points.size()) && (p.Radius != 0 || p.Spiral1 != 0 || p.Spiral2 != 0)) {
-            throw IntersectionError(pointName(points, i), std::string(i == 0 ? "起点" : "终点") +
-                                                              "的半径和缓和曲线长应为空或0");
+            throw IntersectionError(pointName(points, i),
+                                    std::string(i == 0 ? "起点" : "终点") + "的半径和缓和曲线长应为空或0");
         }
         if (i > 0 && p.X == points[i - 1].X && p.Y == points[i - 1].Y) {
             throw IntersectionError(pointName(points, i), "与前一点重合");
@@ -213,8 +213,9 @@ Layout layOut(const IntersectionTable& points, double startChainage) {
         const std::string name = pointName(points, k + 1);
         const double straight = length(c.jd - from) - previousT2 - c.t1;
         if (straight <= -kTouchingOverlap) {
-            throw IntersectionError(name, (k == 0 ? std::string("曲线起点超出线路起点") : "曲线与" + fromName + "的曲线重叠") +
-                                              NumberToText(-straight) + "米");
+            throw IntersectionError(
+                name, (k == 0 ? std::string("曲线起点超出线路起点") : "曲线与" + fromName + "的曲线重叠") +
+                          NumberToText(-straight) + "米");
         }
         CurveRow r;
         r.Name = name;
@@ -480,7 +481,8 @@ IntersectionTable ReadIntersectionTable(const TextTable& table) {
             try {
                 return TextToNumber(text);
             } catch (const ConversionError& e) {
-                throw IntersectionError(name, IntersectionHeaders()[static_cast<std::size_t>(column)] + "：" + e.what());
+                throw IntersectionError(name,
+                                        IntersectionHeaders()[static_cast<std::size_t>(column)] + "：" + e.what());
             }
         };
         p.X = number(1, false);

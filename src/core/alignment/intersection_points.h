@@ -48,11 +48,11 @@ struct CurveRow {
     std::string Name;
     double X = 0;
     double Y = 0;
-    double Chainage = 0;    // of the JD itself
-    double BearingIn = 0;   // azimuth of the line from the previous point to this JD, 0..360
-    double BearingOut = 0;  // azimuth of the line from this JD to the next point, 0..360
-    double Deflection = 0;  // deflection α, 0 < α < 180
-    bool TurnsLeft = false; // 左 when true, 右 otherwise
+    double Chainage = 0;     // of the JD itself
+    double BearingIn = 0;    // azimuth of the line from the previous point to this JD, 0..360
+    double BearingOut = 0;   // azimuth of the line from this JD to the next point, 0..360
+    double Deflection = 0;   // deflection α, 0 < α < 180
+    bool TurnsLeft = false;  // 左 when true, 右 otherwise
     double Radius = 0;
     double Spiral1 = 0;
     double Spiral2 = 0;
@@ -86,7 +86,7 @@ struct CurveRow {
 struct CurveTable {
     double StartChainage = 0;
     double EndChainage = 0;
-    double StraightAfter = 0;  // from the last HZ to the end point, metres
+    double StraightAfter = 0;    // from the last HZ to the end point, metres
     std::vector<CurveRow> Rows;  // one per JD, in order
 };
 

@@ -17,8 +17,8 @@ struct JointTolerances {
     // Computed end of one element to the typed start of the next; also the most the start chainage may
     // differ from the previous end chainage.
     double GapMillimetres = kJointGap * 1000;
-    double KinkSeconds = 1;      // computed end azimuth to the typed start azimuth, arc seconds
-    double RadiusMetres = 0.001; // radii on both sides of a joint where both are curved
+    double KinkSeconds = 1;       // computed end azimuth to the typed start azimuth, arc seconds
+    double RadiusMetres = 0.001;  // radii on both sides of a joint where both are curved
 };
 
 // One joint: between element Row and element Row + 1 (rows 1-based, as in the table).
@@ -28,9 +28,9 @@ struct JointCheck {
     double KinkSeconds = 0;          // typed start azimuth of Row + 1 minus the computed end azimuth of Row,
                                      // signed, -648000..648000
     double ChainageMillimetres = 0;  // start chainage of Row + 1 minus end chainage of Row
-    double EndRadius = 0;    // radius at the end of Row, metres: 0 infinite, negative turning left
-    double StartRadius = 0;  // radius at the start of Row + 1, the same way
-    bool CurvatureChanges = false;  // the curvature jumps at the joint (shown; often designed)
+    double EndRadius = 0;            // radius at the end of Row, metres: 0 infinite, negative turning left
+    double StartRadius = 0;          // radius at the start of Row + 1, the same way
+    bool CurvatureChanges = false;   // the curvature jumps at the joint (shown; often designed)
     bool GapMarked = false;
     bool KinkMarked = false;
     bool ChainageMarked = false;

@@ -73,9 +73,9 @@ std::vector<double> multiples(double first, double last, double interval, const 
     if (to < from) return chainages;
     requireOption(to - from + 1 <= static_cast<double>(most),
                   std::string(what) + "太小：全线将超过" + std::to_string(most) + "个" +
-                      (most < kMaxPlanStations ? "（图中每个线元至多" + std::to_string(kPlanStationsPerElement) +
-                                                     "个），请加大间距"
-                                               : std::string()));
+                      (most < kMaxPlanStations
+                           ? "（图中每个线元至多" + std::to_string(kPlanStationsPerElement) + "个），请加大间距"
+                           : std::string()));
     chainages.reserve(static_cast<std::size_t>(to - from + 1));
     for (double k = from; k <= to; ++k) chainages.push_back(std::clamp(k * interval, first, last));
     return chainages;
@@ -87,8 +87,8 @@ PlanPolyline chords(const CompiledAlignment& line, int index, const Tinput& e, l
     polyline.vertices.reserve(static_cast<std::size_t>(count + 1));
     const double length = lengthOf(e);
     for (long long j = 0; j <= count; ++j) {
-        const double chainage = j == count ? e.EndChainage
-                                           : e.StartChainage + length * static_cast<double>(j) / static_cast<double>(count);
+        const double chainage =
+            j == count ? e.EndChainage : e.StartChainage + length * static_cast<double>(j) / static_cast<double>(count);
         polyline.vertices.push_back(toPlan(line.pointOnElement(index, chainage)));
     }
     return polyline;
@@ -174,9 +174,8 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
 
     const CompiledAlignment line(elements);
     PlanDrawing plan;
-    plan.layers = {{kPlanStraightLayer, 7}, {kPlanArcLayer, 1},      {kPlanSpiralLayer, 3},
-                   {kPlanTickLayer, 8},     {kPlanLabelLayer, 2},    {kPlanMainPointLayer, 6},
-                   {kPlanStakeLayer, 4},    {kPlanMeasuredLayer, 5}};
+    plan.layers = {{kPlanStraightLayer, 7}, {kPlanArcLayer, 1},       {kPlanSpiralLayer, 3}, {kPlanTickLayer, 8},
+                   {kPlanLabelLayer, 2},    {kPlanMainPointLayer, 6}, {kPlanStakeLayer, 4},  {kPlanMeasuredLayer, 5}};
     const double h = options.textHeight;
 
     double first = INFINITY, last = -INFINITY;
@@ -187,26 +186,26 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
         last = std::max(last, e.EndChainage);
         const int index = static_cast<int>(i) + 1;
         switch (kindOf(e)) {
-        case Kind::Straight:
-            plan.lines.push_back({toPlan(line.pointOnElement(index, e.StartChainage)),
-                                  toPlan(line.pointOnElement(index, e.EndChainage)), kPlanStraightLayer});
-            break;
-        case Kind::Arc:
-            if (std::abs(e.StartRadius) <= kLargestDrawnRadius) {
-                drawArc(plan, line, index, e);
-            } else {
-                plan.polylines.push_back(chords(line, index, e,
-                                                ChordCount(lengthOf(e), 1 / std::abs(e.StartRadius), options.chordTolerance),
-                                                kPlanArcLayer));
+            case Kind::Straight:
+                plan.lines.push_back({toPlan(line.pointOnElement(index, e.StartChainage)),
+                                      toPlan(line.pointOnElement(index, e.EndChainage)), kPlanStraightLayer});
+                break;
+            case Kind::Arc:
+                if (std::abs(e.StartRadius) <= kLargestDrawnRadius) {
+                    drawArc(plan, line, index, e);
+                } else {
+                    plan.polylines.push_back(chords(
+                        line, index, e, ChordCount(lengthOf(e), 1 / std::abs(e.StartRadius), options.chordTolerance),
+                        kPlanArcLayer));
+                }
+                break;
+            case Kind::Spiral: {
+                const double curvature = std::max(e.StartRadius == 0 ? 0 : 1 / std::abs(e.StartRadius),
+                                                  e.EndRadius == 0 ? 0 : 1 / std::abs(e.EndRadius));
+                plan.polylines.push_back(chords(
+                    line, index, e, ChordCount(lengthOf(e), curvature, options.chordTolerance), kPlanSpiralLayer));
+                break;
             }
-            break;
-        case Kind::Spiral: {
-            const double curvature =
-                std::max(e.StartRadius == 0 ? 0 : 1 / std::abs(e.StartRadius), e.EndRadius == 0 ? 0 : 1 / std::abs(e.EndRadius));
-            plan.polylines.push_back(
-                chords(line, index, e, ChordCount(lengthOf(e), curvature, options.chordTolerance), kPlanSpiralLayer));
-            break;
-        }
         }
     }
     if (!(first <= last)) return plan;  // only elements without length: nothing to mark
@@ -221,23 +220,24 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
         return line.pointOnElement(index, chainage);
     };
 
-    const long long most = std::min(kMaxPlanStations, std::max(kMinPlanStationsBound, kPlanStationsPerElement *
-                                                                                       static_cast<long long>(elements.size())));
+    const long long most =
+        std::min(kMaxPlanStations,
+                 std::max(kMinPlanStationsBound, kPlanStationsPerElement * static_cast<long long>(elements.size())));
     for (const double c : multiples(first, last, options.tickInterval, "桩号刻度间距", most)) {
         const auto p = pointAt(c);
         if (!p) continue;
         plan.lines.push_back(tick(*p, h, kPlanTickLayer));
         if (options.stakes) {
-            const SideStakes s = SideStakesAt(*p, options.stakes->LeftOffset, options.stakes->RightOffset,
-                                              options.stakes->Skew);
+            const SideStakes s =
+                SideStakesAt(*p, options.stakes->LeftOffset, options.stakes->RightOffset, options.stakes->Skew);
             plan.lines.push_back({toPlan(s.LeftX, s.LeftY), toPlan(s.RightX, s.RightY), kPlanStakeLayer});
         }
     }
     for (const double c : multiples(first, last, options.labelInterval, "里程标注间距", most)) {
         const auto p = pointAt(c);
         if (p) {
-            plan.texts.push_back(sideText(options.stationing.label(c, 3, StationDecimals::UpTo), *p, -90,
-                                          1.5 * h, h, kPlanLabelLayer));
+            plan.texts.push_back(
+                sideText(options.stationing.label(c, 3, StationDecimals::UpTo), *p, -90, 1.5 * h, h, kPlanLabelLayer));
         }
     }
     for (const PlanMainPoint& m : PlanMainPoints(elements)) {

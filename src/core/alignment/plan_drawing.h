@@ -83,10 +83,10 @@ struct PlanMeasuredPoint {
 };
 
 struct PlanOptions {
-    double tickInterval = 20;     // metres: a tick at every multiple of it
-    double labelInterval = 100;   // metres: a K label at every multiple of it
-    double chordTolerance = 0.001;  // metres: how far a spiral's chords may stray from it
-    double textHeight = 2.5;      // drawing units; ticks reach as far to each side of the line
+    double tickInterval = 20;             // metres: a tick at every multiple of it
+    double labelInterval = 100;           // metres: a K label at every multiple of it
+    double chordTolerance = 0.001;        // metres: how far a spiral's chords may stray from it
+    double textHeight = 2.5;              // drawing units; ticks reach as far to each side of the line
     std::optional<StakeSettings> stakes;  // side-stake lines at every tick, when given
     std::vector<PlanMeasuredPoint> measured;
     Stationing stationing;  // the stations the labels show (the break table, when there is one)

@@ -18,8 +18,7 @@ void requireFinite(double value, const char* what) {
 }  // namespace
 
 double ElementAzimuth(double startAzimuth, double startRadius, double rate, double distance) {
-    double azimuth = startAzimuth + (distance / startRadius + rate * distance * distance / 2) * 180 /
-                                        std::numbers::pi;
+    double azimuth = startAzimuth + (distance / startRadius + rate * distance * distance / 2) * 180 / std::numbers::pi;
     // Folded fully into 0..360 as by adding or subtracting 360 until it lies there, so exactly 360
     // stays 360 (and 720 gives 360). Within one turn fmod is exact, so such results are unchanged.
     if (azimuth < 0) {

@@ -36,8 +36,8 @@ struct ElementIntegral {
 // The midpoint rule doubles its subdivisions until both sums settle within 1e-5 m.
 // Throws ArithmeticError for a zero length, a non-finite input or intermediate value, or when the
 // sums have not settled by 2^26 subdivisions.
-[[nodiscard]] ElementIntegral IntegrateElement(double startRadius, double endRadius, double length,
-                                               double distance, double startAzimuth);
+[[nodiscard]] ElementIntegral IntegrateElement(double startRadius, double endRadius, double length, double distance,
+                                               double startAzimuth);
 
 // The point of one element at a chainage (not checked to lie inside the element).
 // Throws ArithmeticError as IntegrateElement does.
@@ -46,12 +46,10 @@ struct ElementIntegral {
 // The point at a chainage on a parsed alignment: the last element holding the chainage is integrated.
 // When no element holds it, reports "所求里程超出曲线起止里程范围" and returns no point.
 // Throws ArithmeticError as IntegrateElement does.
-[[nodiscard]] std::optional<StationPoint> PointAtChainage(const ElementList& elements, double chainage,
-                                                          Report& report);
+[[nodiscard]] std::optional<StationPoint> PointAtChainage(const ElementList& elements, double chainage, Report& report);
 
 // The same on an element table, parsed once for this call. Throws ConversionError for a malformed
 // counted row, ArithmeticError as above.
-[[nodiscard]] std::optional<StationPoint> PointAtChainage(const TextTable& table, double chainage,
-                                                          Report& report);
+[[nodiscard]] std::optional<StationPoint> PointAtChainage(const TextTable& table, double chainage, Report& report);
 
 }  // namespace ferolin

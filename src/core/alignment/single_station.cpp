@@ -30,8 +30,9 @@ SingleStationTexts SingleStation(const ElementList& elements, const Profile& pro
     }
     try {
         t.Elevation = Round3Text(profile.ElevationAt(chainage, report));
-        const StationPoint p = points != nullptr ? *points->PointAt(chainage, report)
-                                                 : PointOnElement(elements[static_cast<std::size_t>(index) - 1], chainage);
+        const StationPoint p = points != nullptr
+                                   ? *points->PointAt(chainage, report)
+                                   : PointOnElement(elements[static_cast<std::size_t>(index) - 1], chainage);
         t.Azimuth = DmsText(p.Azimuth);
         const SideStakes s = SideStakesAt(p, leftOffset, rightOffset, skewDegrees);
         t.RightX = coordinateText(s.RightX);

@@ -16,7 +16,7 @@ namespace ferolin {
 enum class SingleStationOutcome {
     Computed,          // every text below is set
     OutsideAlignment,  // no element holds the chainage: no text is set ("所求里程不在复合曲线范围内")
-    InputError,        // a text not a number, a malformed table, or a failed computation ("数据输入错误或者不完整")
+    InputError,  // a text not a number, a malformed table, or a failed computation ("数据输入错误或者不完整")
 };
 
 // The texts of the single station in the order they are computed. On an InputError the texts computed
@@ -28,7 +28,7 @@ struct SingleStationTexts {
     std::optional<std::string> Azimuth;    // tangent azimuth as "62度19分16.7秒"
     std::optional<std::string> RightX;     // Round3 of the right stake
     std::optional<std::string> RightY;
-    std::optional<std::string> LeftX;      // Round3 of the left stake
+    std::optional<std::string> LeftX;  // Round3 of the left stake
     std::optional<std::string> LeftY;
     std::string Failure;  // what the failure said, for an InputError
 };
@@ -39,15 +39,14 @@ struct SingleStationTexts {
 // InputError. Points come from `points` when given (a compiled alignment of the same elements), from the
 // integration otherwise. Never throws a ferolin::Error.
 [[nodiscard]] SingleStationTexts SingleStation(const ElementList& elements, const Profile& profile, double leftOffset,
-                                               double rightOffset, double skewDegrees, double chainage,
-                                               Report& report, const PointSource* points = nullptr);
+                                               double rightOffset, double skewDegrees, double chainage, Report& report,
+                                               const PointSource* points = nullptr);
 
 // The main window's single station from its field texts: parses the left and right offset, the skew and
 // the chainage in that order, then the element table, then computes as above. A text or a counted cell
 // that is not a number, or an element beyond the limits, is an InputError with no text set.
 [[nodiscard]] SingleStationTexts SingleStation(std::string_view leftText, std::string_view rightText,
                                                std::string_view skewText, std::string_view chainageText,
-                                               const TextTable& elementTable, const Profile& profile,
-                                               Report& report);
+                                               const TextTable& elementTable, const Profile& profile, Report& report);
 
 }  // namespace ferolin

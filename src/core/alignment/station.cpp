@@ -5,8 +5,7 @@
 
 namespace ferolin {
 
-SideStakes SideStakesAt(const StationPoint& centre, double leftOffset, double rightOffset,
-                        double skewDegrees) {
+SideStakes SideStakesAt(const StationPoint& centre, double leftOffset, double rightOffset, double skewDegrees) {
     SideStakes s;
     const double right = (centre.Azimuth + skewDegrees) * std::numbers::pi / 180;
     s.RightX = centre.X + rightOffset * std::cos(right);

@@ -18,8 +18,8 @@ struct DrawingSettings {
     int StartRow = 2;
     int StartColumn = 1;
     int Count = 2;
-    int TextHeight = 5;   // drawing units
-    bool Remarks = false; // whether a remark is read and written at each point
+    int TextHeight = 5;    // drawing units
+    bool Remarks = false;  // whether a remark is read and written at each point
     int RemarkRow = 1;
     int RemarkColumn = 1;
 };

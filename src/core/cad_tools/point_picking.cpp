@@ -18,9 +18,7 @@ void PickedPoints::remove(std::ptrdiff_t index) {
     YList.erase(YList.begin() + index);
 }
 
-std::string PickPrompt(std::size_t number) {
-    return "请你拾取第" + std::to_string(number) + "点:";
-}
+std::string PickPrompt(std::size_t number) { return "请你拾取第" + std::to_string(number) + "点:"; }
 
 std::string DefaultStationLabel(std::string_view prefix, std::string_view baseText, std::size_t number) {
     const double metres = TextToNumber(baseText) + static_cast<double>(number);
@@ -31,8 +29,7 @@ std::string DefaultStationLabel(std::string_view prefix, std::string_view baseTe
             if (!start.prefix.empty() && start.value >= 0) {
                 return FormatStation(start.prefix, start.value + metres, 3, StationDecimals::UpTo);
             }
-        } catch (const StationError&) {
-        }
+        } catch (const StationError&) {}
     }
     return std::string(prefix) + NumberToText(metres);
 }

@@ -16,9 +16,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
-bool onNormal(const NormalCheckResult& check) {
-    return check.dL < kInverseTolerance || check.dR < kInverseTolerance;
-}
+bool onNormal(const NormalCheckResult& check) { return check.dL < kInverseTolerance || check.dR < kInverseTolerance; }
 
 }  // namespace
 
@@ -67,8 +65,8 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
         }
         boxes_.push_back(box);
         if (!firstRefusal_) firstRefusal_ = refusalOf(k);
-        if (k > 0 && !(elements_[k - 1].StartChainage <= e.StartChainage &&
-                       elements_[k - 1].EndChainage <= e.EndChainage)) {
+        if (k > 0 &&
+            !(elements_[k - 1].StartChainage <= e.StartChainage && elements_[k - 1].EndChainage <= e.EndChainage)) {
             ordered_ = false;
         }
     }

@@ -89,7 +89,7 @@ private:
     std::vector<char> isSpiral_;
     std::vector<char> isArc_;
     std::vector<char> isLine_;
-    std::vector<int> lengthBefore_;  // the last element before each that has a length, -1 for none
+    std::vector<int> lengthBefore_;            // the last element before each that has a length, -1 for none
     std::optional<std::string> firstRefusal_;  // of the first element that refuses, in table order
     bool ordered_ = false;  // starts and ends never decrease: the element at a chainage by binary search
 };

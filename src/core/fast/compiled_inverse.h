@@ -14,8 +14,7 @@ namespace ferolin {
 // Safe to share between threads.
 class CompiledInverse final : public InverseMethod {
 public:
-    [[nodiscard]] InverseResult Inverse(const ElementList& elements, double x, double y,
-                                        Report& report) const override;
+    [[nodiscard]] InverseResult Inverse(const ElementList& elements, double x, double y, Report& report) const override;
 
     // The compiled form of `elements`, compiled now if it is not kept yet. Never throws. Passing the
     // result's elements() back in later calls finds it at once; any other list is compared element by

@@ -185,12 +185,9 @@ const double* ElementEvaluator::boundaryData(int i) const {
 
 ElementPose ElementEvaluator::boundary(int i) const {
     switch (kind_) {
-    case Kind::Straight:
-        return poseAt(i == 0 ? 0 : length_);
-    case Kind::Arc:
-        return poseAt(i == 0 ? 0 : (i == panelCount_ ? length_ : i * panelLength_));
-    case Kind::Spiral:
-        break;
+        case Kind::Straight: return poseAt(i == 0 ? 0 : length_);
+        case Kind::Arc: return poseAt(i == 0 ? 0 : (i == panelCount_ ? length_ : i * panelLength_));
+        case Kind::Spiral: break;
     }
     if (!panels_) return {startX_, startY_, 1, 0};
     const double* b = boundaryData(i);
@@ -199,15 +196,13 @@ ElementPose ElementEvaluator::boundary(int i) const {
 
 double ElementEvaluator::deviation() const {
     switch (kind_) {
-    case Kind::Straight:
-        return 0;
-    case Kind::Arc: {
-        const double h = panelLength_;
-        const double halfPanelTurn = std::fabs(1 / startRadius_) * h / 2;
-        return h / 2 * halfPanelTurn / 2;
-    }
-    case Kind::Spiral:
-        break;
+        case Kind::Straight: return 0;
+        case Kind::Arc: {
+            const double h = panelLength_;
+            const double halfPanelTurn = std::fabs(1 / startRadius_) * h / 2;
+            return h / 2 * halfPanelTurn / 2;
+        }
+        case Kind::Spiral: break;
     }
     return panels_ ? panels_[0] : 0;
 }

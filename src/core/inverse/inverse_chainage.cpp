@@ -21,8 +21,7 @@ struct Candidate {
 
 // The result at the winning candidate: found when the point lies on the normal there; otherwise a
 // candidate at an element's end is found all the same, clamped, measured across the line.
-InverseResult resultAt(const ElementList& elements, const FootCandidate& best, double x, double y,
-                       Report& report) {
+InverseResult resultAt(const ElementList& elements, const FootCandidate& best, double x, double y, Report& report) {
     InverseResult result;
     result.Chainage = best.Chainage;
     // Every candidate lies inside some element, so the point exists; a missing one leaves "not found".
@@ -38,8 +37,7 @@ InverseResult resultAt(const ElementList& elements, const FootCandidate& best, d
     return result;
 }
 
-std::optional<double> distanceAt(const ElementList& elements, double chainage, double x, double y,
-                                 Report& report) {
+std::optional<double> distanceAt(const ElementList& elements, double chainage, double x, double y, Report& report) {
     const auto p = PointAtChainage(elements, chainage, report);
     if (!p) return std::nullopt;
     return DistanceBetween(p->X, p->Y, x, y);

@@ -10,14 +10,14 @@ enum class Side { Left, Right };
 
 // The result of the inverse chainage of a point.
 struct InverseResult {
-    bool Found = false;     // the point lies on the normal at Chainage
-    double Chainage = 0;    // metres
-    double Offset = 0;      // distance from the centre point, metres, never negative
+    bool Found = false;   // the point lies on the normal at Chainage
+    double Chainage = 0;  // metres
+    double Offset = 0;    // distance from the centre point, metres, never negative
     ferolin::Side Side = ferolin::Side::Right;
-    double CentreX = 0;     // the centre point at Chainage, metres
+    double CentreX = 0;  // the centre point at Chainage, metres
     double CentreY = 0;
-    bool Clamped = false;   // the foot fell just beyond an element's end (kEndClampTolerance) and was taken
-                            // there: Offset is then measured across the line at the centre point
+    bool Clamped = false;  // the foot fell just beyond an element's end (kEndClampTolerance) and was taken
+                           // there: Offset is then measured across the line at the centre point
 };
 
 // The chainage of (x, y) on the parsed alignment: every element's foot is tried and the nearest one wins

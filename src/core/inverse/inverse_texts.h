@@ -24,13 +24,13 @@ extern const std::string kClampedFootNote;
 
 // The five result texts of the inverse window, exactly as shown, and the note of its status line.
 struct InverseTexts {
-    std::string Chainage;    // the chainage
-    std::string SideOffset;  // "左边距=" or "右边距=" and the offset
-    std::string CentreX;     // the centre point: X
-    std::string CentreY;     // and Y
-    std::string Elevation;   // the design elevation at the chainage
+    std::string Chainage;               // the chainage
+    std::string SideOffset;             // "左边距=" or "右边距=" and the offset
+    std::string CentreX;                // the centre point: X
+    std::string CentreY;                // and Y
+    std::string Elevation;              // the design elevation at the chainage
     std::optional<Side> FootSide = {};  // the side of the point, none without a foot
-    std::string Note = {};   // kClampedFootNote for a clamped foot, else empty
+    std::string Note = {};              // kClampedFootNote for a clamped foot, else empty
 
     // All five read "点不在线路范围内".
     [[nodiscard]] static InverseTexts Outside();

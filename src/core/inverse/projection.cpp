@@ -141,8 +141,8 @@ InverseResult ClampedResult(const StationPoint& centre, double x, double y) {
     return r;
 }
 
-ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
-                        const std::function<double(double)>& distanceAt, Report& report) {
+ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed, const std::function<double(double)>& distanceAt,
+                        Report& report) {
     ScanBest best = seed;
     double c = lo;
     for (;;) {
@@ -162,16 +162,15 @@ ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed,
     }
 }
 
-std::optional<double> NearestOnSpiral(const ElementList& elements, int index, double x, double y,
-                                      Report& report) {
+std::optional<double> NearestOnSpiral(const ElementList& elements, int index, double x, double y, Report& report) {
     const Tinput& e = elementAt(elements, index);
     const double c0 = e.StartChainage;
     const double c1 = e.EndChainage;
     // Such an element holds no chainage at all: every point the scan asked for would lie outside it.
     if (!(c0 <= c1)) return std::nullopt;
     if (c1 - c0 > kLongestScannedSpiral) {
-        throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(c1 - c0) +
-                              "米，超过" + NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
+        throw ArithmeticError("第" + std::to_string(index) + "行的缓和曲线长" + NumberToText(c1 - c0) + "米，超过" +
+                              NumberToText(kLongestScannedSpiral) + "米，无法反算里程；请检查起终点桩号");
     }
 
     const auto distanceAt = [&](double chainage) {

@@ -79,15 +79,15 @@ struct NormalCheckResult {
 // where the component of (point - centre point) along the tangent changes sign; accepted when the point
 // lies on the normal there. For a candidate whose distance is too flat for a scan to settle on, or a walk
 // stopped just short of its foot. Neither yields nor steps. Throws ArithmeticError from the integration.
-[[nodiscard]] ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x,
-                                          double y, Report& report);
+[[nodiscard]] ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x, double y,
+                                          Report& report);
 
 // A foot the inverse weighs against the others.
 struct FootCandidate {
-    double Chainage = 0;  // metres
-    double Distance = 0;  // from the point, metres
-    int Element = 0;      // 1-based; 0 for the seed, the start of element 1
-    bool Clamped = false; // an element's end the point lies just beyond (EndClamp)
+    double Chainage = 0;   // metres
+    double Distance = 0;   // from the point, metres
+    int Element = 0;       // 1-based; 0 for the seed, the start of element 1
+    bool Clamped = false;  // an element's end the point lies just beyond (EndClamp)
 };
 
 // The winner among candidates (at least one): the nearest; on a tie the lower element (the seed first),

@@ -16,9 +16,7 @@ double finite(double x, const char* what) {
 
 }  // namespace
 
-ElevationCells ElevationHeaders() {
-    return {"里程", "高程"};
-}
+ElevationCells ElevationHeaders() { return {"里程", "高程"}; }
 
 ProfileBatchRow ProfileRowAt(const Profile& profile, double chainage) {
     ProfileBatchRow row;
@@ -41,9 +39,7 @@ ElevationCells GradeRowAt(double chainage0, double elevation0, double grade, dou
     return {NumberToText(chainage), NumberToText(z)};
 }
 
-std::string PointElevationMessage(const ElevationCells& row) {
-    return "里程：" + row[0] + " 高程为：" + row[1];
-}
+std::string PointElevationMessage(const ElevationCells& row) { return "里程：" + row[0] + " 高程为：" + row[1]; }
 
 CurveParameters ComputeCurveParameters(const Tnewinput& pvi) {
     if (pvi.Radius == 0) throw ArithmeticError("除数为零: 竖曲线半径为0");

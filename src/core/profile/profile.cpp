@@ -91,8 +91,7 @@ Profile::Profile(const TextTable& table) {
     if (n == 0) {
         try {
             rows_[0] = ReadPvi(table, 0);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
 
     segments_.assign(static_cast<std::size_t>(2 * n + 2), ProfileSegment{});
@@ -103,8 +102,8 @@ Profile::Profile(const TextTable& table) {
         grade = {segments_[static_cast<std::size_t>(2 * i - 2)].End, range.BC, ProfileSegment::Kind::GradeBefore, i};
         segments_[static_cast<std::size_t>(2 * i)] = {range.BC, range.EC, ProfileSegment::Kind::Curve, i};
     }
-    segments_[static_cast<std::size_t>(2 * n + 1)] = {segments_[static_cast<std::size_t>(2 * n)].End,
-                                                      kProfileSentinel, ProfileSegment::Kind::GradeAfter, n};
+    segments_[static_cast<std::size_t>(2 * n + 1)] = {segments_[static_cast<std::size_t>(2 * n)].End, kProfileSentinel,
+                                                      ProfileSegment::Kind::GradeAfter, n};
     parsed_ = true;
 }
 
@@ -115,12 +114,14 @@ double Profile::evaluate(const ProfileSegment& segment, double x) const {
     const Tnewinput& p = *row;
     double result = 0.0;
     switch (segment.kind) {
-    case ProfileSegment::Kind::GradeBefore:
-        result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeBefore, x);
-        break;
-    case ProfileSegment::Kind::Curve: result = CurveElevation(p, x); break;
-    case ProfileSegment::Kind::GradeAfter: result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeAfter, x); break;
-    case ProfileSegment::Kind::None: break;
+        case ProfileSegment::Kind::GradeBefore:
+            result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeBefore, x);
+            break;
+        case ProfileSegment::Kind::Curve: result = CurveElevation(p, x); break;
+        case ProfileSegment::Kind::GradeAfter:
+            result = GradeElevation(p.PviChainage, p.PviElevation, p.GradeAfter, x);
+            break;
+        case ProfileSegment::Kind::None: break;
     }
     if (!std::isfinite(result)) throw ArithmeticError("计算结果无效: 高程");
     return result;
@@ -156,8 +157,6 @@ bool Profile::Reaches(double x) const noexcept {
     return false;
 }
 
-double ElevationAt(const TextTable& table, double x, Report& report) {
-    return Profile(table).ElevationAt(x, report);
-}
+double ElevationAt(const TextTable& table, double x, Report& report) { return Profile(table).ElevationAt(x, report); }
 
 }  // namespace ferolin

@@ -18,9 +18,7 @@ constexpr double kCurveTolerance = 0.001;
 constexpr int kMostCurveVertices = 20000;
 constexpr double kMostVertices = 2'000'000;
 
-std::string Fixed(double x, int decimals) {
-    return NumberToText(RoundTo(decimals, x));
-}
+std::string Fixed(double x, int decimals) { return NumberToText(RoundTo(decimals, x)); }
 
 std::string GradeText(double grade, bool percent) {
     const double shown = grade * (percent ? 100.0 : 1000.0);
@@ -90,7 +88,8 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
 
     // The design line: straight between the ends of its stretches, the curves sampled.
     double curves = 0;
-    for (const ProfileSegment& segment : profile.segments()) curves += segment.kind == ProfileSegment::Kind::Curve ? 1 : 0;
+    for (const ProfileSegment& segment : profile.segments())
+        curves += segment.kind == ProfileSegment::Kind::Curve ? 1 : 0;
     const double perCurve = std::clamp(kMostVertices / std::max(1.0, curves), 2.0, double{kMostCurveVertices});
     add(plot.start);
     for (const ProfileSegment& segment : profile.segments()) {
@@ -122,8 +121,8 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         mark.tangent = (range.EC - range.BC) / 2;
         mark.external = p.Radius != 0 ? mark.tangent * mark.tangent / (2 * std::abs(p.Radius)) : 0.0;
         mark.name = p.Note;
-        mark.lines = {plot.stationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3),
-                      "R=" + NumberToText(p.Radius), "T=" + Fixed(mark.tangent, 3), "E=" + Fixed(mark.external, 3)};
+        mark.lines = {plot.stationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3), "R=" + NumberToText(p.Radius),
+                      "T=" + Fixed(mark.tangent, 3), "E=" + Fixed(mark.external, 3)};
         plot.pvis.push_back(std::move(mark));
     }
     const auto gradeBetween = [&](PlotPoint from, PlotPoint to, double grade) {

@@ -18,28 +18,28 @@ struct PlotPoint {
 };
 
 struct PlotPvi {
-    int row = 0;              // the profile table's row
-    PlotPoint pvi;            // on the grade line
-    double radius = 0;        // as typed, with its sign (0: no curve)
-    double tangent = 0;       // T, metres
-    double external = 0;      // E = T^2 / 2|R|, metres
-    double curveStart = 0;    // BC chainage
-    double curveEnd = 0;      // EC chainage
-    std::string name;         // the row's note
+    int row = 0;                     // the profile table's row
+    PlotPoint pvi;                   // on the grade line
+    double radius = 0;               // as typed, with its sign (0: no curve)
+    double tangent = 0;              // T, metres
+    double external = 0;             // E = T^2 / 2|R|, metres
+    double curveStart = 0;           // BC chainage
+    double curveEnd = 0;             // EC chainage
+    std::string name;                // the row's note
     std::vector<std::string> lines;  // the label: chainage, elevation, R, T, E
 };
 
 struct PlotGrade {
-    PlotPoint from;  // PVI (or the plot's start)
-    PlotPoint to;    // next PVI (or the plot's end)
-    double grade = 0;     // fraction, as the profile computes with it
-    double length = 0;    // horizontal, metres
-    std::string label;    // "+5.000‰ L=800"
+    PlotPoint from;     // PVI (or the plot's start)
+    PlotPoint to;       // next PVI (or the plot's end)
+    double grade = 0;   // fraction, as the profile computes with it
+    double length = 0;  // horizontal, metres
+    std::string label;  // "+5.000‰ L=800"
 };
 
 struct ProfilePlotOptions {
-    bool gradeInPercent = false;        // grades as % instead of ‰
-    std::vector<double> stations;       // chainages whose design elevation is marked and written
+    bool gradeInPercent = false;   // grades as % instead of ‰
+    std::vector<double> stations;  // chainages whose design elevation is marked and written
     // The plotted stretch; when start >= end it is the PVIs' curves with a margin on each side.
     double start = 0;
     double end = 0;
@@ -49,13 +49,13 @@ struct ProfilePlotOptions {
 struct ProfilePlot {
     double start = 0;  // chainage range of the plot
     double end = 0;
-    double lowest = 0;   // elevation range of everything drawn
+    double lowest = 0;  // elevation range of everything drawn
     double highest = 0;
     std::vector<PlotPoint> designLine;  // vertices: grades as their ends, curves sampled finely
     std::vector<PlotGrade> grades;
     std::vector<PlotPvi> pvis;
-    std::vector<PlotPoint> stations;    // the stations the profile reaches
-    Stationing stationing;              // as given in the options
+    std::vector<PlotPoint> stations;  // the stations the profile reaches
+    Stationing stationing;            // as given in the options
 
     // The label of a chainage on the drawing: its station to the millimetre without trailing zeros
     // (K3+050, K0+328.688, K-0+012.5 before the origin).

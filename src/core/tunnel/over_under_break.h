@@ -70,15 +70,13 @@ struct OverUnderBreakRun {
 // The same with the given method in place of the windows' search, for both inverse runs.
 [[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
                                                TextTable& elementTable, const TextTable& sectionTable,
-                                               const Profile& profile, Report& report,
-                                               const InverseMethod& method,
+                                               const Profile& profile, Report& report, const InverseMethod& method,
                                                const InverseStarting& starting = nullptr);
 
 // The same on tables read once (ReadElements of the route's and the section's tables), for a run over
 // many points: the same results, without copying or re-reading a table per point.
 [[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
                                                const ElementList& route, const ElementList& section,
-                                               const Profile& profile, Report& report,
-                                               const InverseMethod& method);
+                                               const Profile& profile, Report& report, const InverseMethod& method);
 
 }  // namespace ferolin

@@ -39,8 +39,8 @@ double afterEquals(const std::string& text) {
 // What the chain gave for one point: the point (filled in), a failure (its message), or no foot on the route.
 enum class Outcome : unsigned char { Point, Failed, OutsideRoute };
 
-Outcome runChain(const ScanPointInput& in, const ElementList& route, const ElementList& outline,
-                 const Profile& profile, const InverseMethod& method, ScanPoint& p, std::string& message) {
+Outcome runChain(const ScanPointInput& in, const ElementList& route, const ElementList& outline, const Profile& profile,
+                 const InverseMethod& method, ScanPoint& p, std::string& message) {
     const std::string outside(kPointOutsideAlignment);
     try {
         CollectingReport report;
@@ -98,7 +98,8 @@ bool parallelChunks(std::size_t count, Work&& work, const ScanProgress& progress
     std::atomic<bool> stop{false};
     const auto cancelled = [&] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    const int workers = static_cast<int>(std::clamp<std::size_t>(chunks, 1, static_cast<std::size_t>(ProcessorCount())));
+    const int workers =
+        static_cast<int>(std::clamp<std::size_t>(chunks, 1, static_cast<std::size_t>(ProcessorCount())));
     ParallelFor(chunks, workers, [&](std::size_t chunk, int worker) {
         if (stop.load(std::memory_order_relaxed)) return;
         const std::size_t begin = chunk * kChunk;
@@ -155,7 +156,8 @@ void computeStatistics(ScanSection& s, double tolerance) {
         ++s.computed;
         sum += p.distance;
         if (std::abs(p.distance) > tolerance) ++beyond;
-        if (p.distance > 0 && (!s.maxOver || p.distance > s.maxOver->value)) s.maxOver = ScanExtreme{p.distance, p.name};
+        if (p.distance > 0 && (!s.maxOver || p.distance > s.maxOver->value))
+            s.maxOver = ScanExtreme{p.distance, p.name};
         if (p.distance < 0 && (!s.maxUnder || -p.distance > s.maxUnder->value)) {
             s.maxUnder = ScanExtreme{-p.distance, p.name};
         }
@@ -187,23 +189,26 @@ ScanAreas SectionAreas(const std::vector<ScanPoint>& sectionPoints, double outli
         if (p.status == ScanPointStatus::Computed) points.push_back(&p);
     }
     if (points.size() < 3) {
-        s.reason = points.empty() ? "断面没有算出超欠挖的点" : "断面只有" + std::to_string(points.size()) + "个点，不足以围出轮廓";
+        s.reason = points.empty() ? "断面没有算出超欠挖的点"
+                                  : "断面只有" + std::to_string(points.size()) + "个点，不足以围出轮廓";
         return s;
     }
     const auto metres = [](double v) { return NumberToText(Round3(v)); };
     if (points.front()->along - outlineStart > maxGap) {
-        s.reason = "第一个点距轮廓起点" + metres(points.front()->along - outlineStart) + "米，超过" + metres(maxGap) + "米";
+        s.reason =
+            "第一个点距轮廓起点" + metres(points.front()->along - outlineStart) + "米，超过" + metres(maxGap) + "米";
         return s;
     }
     if (outlineEnd - points.back()->along > maxGap) {
-        s.reason = "最后一个点距轮廓终点" + metres(outlineEnd - points.back()->along) + "米，超过" + metres(maxGap) + "米";
+        s.reason =
+            "最后一个点距轮廓终点" + metres(outlineEnd - points.back()->along) + "米，超过" + metres(maxGap) + "米";
         return s;
     }
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double gap = points[i]->along - points[i - 1]->along;
         if (gap > maxGap) {
-            s.reason = "轮廓位置" + metres(points[i - 1]->along) + "至" + metres(points[i]->along) + "米之间没有点（相隔" +
-                           metres(gap) + "米，超过" + metres(maxGap) + "米）";
+            s.reason = "轮廓位置" + metres(points[i - 1]->along) + "至" + metres(points[i]->along) +
+                       "米之间没有点（相隔" + metres(gap) + "米，超过" + metres(maxGap) + "米）";
             return s;
         }
     }
@@ -358,7 +363,8 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
         }
         const auto first = static_cast<std::int64_t>(std::floor((low - width) / n));
         const auto last = static_cast<std::int64_t>(std::ceil((high + width) / n));
-        if (!(high - low < n * static_cast<double>(kMaxScanSections)) || last - first > static_cast<std::int64_t>(kMaxScanSections) + 2) {
+        if (!(high - low < n * static_cast<double>(kMaxScanSections)) ||
+            last - first > static_cast<std::int64_t>(kMaxScanSections) + 2) {
             throw Error("断面数超过" + std::to_string(kMaxScanSections) + "个（里程" + NumberToText(low) + "至" +
                         NumberToText(high) + "，间距" + NumberToText(n) + "米）");
         }
@@ -403,8 +409,7 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
                 s.plane.x = c.X;
                 s.plane.y = c.Y;
                 s.plane.azimuth = c.Azimuth;
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
         }
         if (profile.Reaches(s.chainage)) s.plane.elevation = profile.TryElevationAt(s.chainage);
         computeStatistics(s, options.tolerance);
@@ -415,7 +420,8 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
     }
     report.sections = std::move(sections);
     if (report.outsideRoute > 0) {
-        report.messages.push_back(firstOutside + (report.outsideRoute > 1 ? "等" + std::to_string(report.outsideRoute) + "个点" : "") +
+        report.messages.push_back(firstOutside +
+                                  (report.outsideRoute > 1 ? "等" + std::to_string(report.outsideRoute) + "个点" : "") +
                                   "不在线路范围内，未计入断面");
     }
     if (report.outsideSections > 0) {

@@ -63,7 +63,7 @@ struct ScanPoint {
     double distance = 0;  // to the design outline: positive outside (超挖), negative inside (欠挖)
     double along = 0;     // the chainage of its foot on the outline (its place around the outline)
     double footHeight = 0, footAcross = 0;  // that foot in section coordinates
-    std::string breakText;  // "超挖=0.123", "欠挖=0.045" or "点不在线路范围内"
+    std::string breakText;                  // "超挖=0.123", "欠挖=0.045" or "点不在线路范围内"
 };
 
 // A value with the point it belongs to.
@@ -91,14 +91,14 @@ struct ScanSection {
     ScanPlane plane;
     // The section's points in order along the outline (computed points first), then the points off it.
     std::vector<ScanPoint> points;
-    std::size_t count = 0;     // all its points
-    std::size_t computed = 0;  // those with an over/under-break
-    std::optional<ScanExtreme> maxOver;   // largest 超挖, none when no point lies outside
-    std::optional<ScanExtreme> maxUnder;  // largest 欠挖 (as a positive value), none when no point inside
-    std::optional<double> mean;           // mean signed distance of the computed points
-    std::optional<double> shareBeyond;    // share of computed points past the tolerance (0 to 1)
+    std::size_t count = 0;                      // all its points
+    std::size_t computed = 0;                   // those with an over/under-break
+    std::optional<ScanExtreme> maxOver;         // largest 超挖, none when no point lies outside
+    std::optional<ScanExtreme> maxUnder;        // largest 欠挖 (as a positive value), none when no point inside
+    std::optional<double> mean;                 // mean signed distance of the computed points
+    std::optional<double> shareBeyond;          // share of computed points past the tolerance (0 to 1)
     std::optional<double> overArea, underArea;  // m²; both none when the points do not cover the outline
-    std::string areaReason;                      // why the areas are empty
+    std::string areaReason;                     // why the areas are empty
     // The design outline the section was judged against (shared by all sections of a run).
     std::shared_ptr<const std::vector<OutlinePoint>> outline;
 };

@@ -27,8 +27,8 @@ struct SectionPointTexts {
 
 // The manual tunnel window's transform over its field texts. Throws ConversionError for a text that is
 // not a number and ArithmeticError for a result that is not finite (the window shows "数据输入错误").
-[[nodiscard]] SectionPointTexts SectionTransformTexts(std::string_view x0, std::string_view y0,
-                                                      std::string_view z0, std::string_view xa,
-                                                      std::string_view ya, std::string_view za, bool left);
+[[nodiscard]] SectionPointTexts SectionTransformTexts(std::string_view x0, std::string_view y0, std::string_view z0,
+                                                      std::string_view xa, std::string_view ya, std::string_view za,
+                                                      bool left);
 
 }  // namespace ferolin

@@ -31,7 +31,8 @@ namespace {
 
 FileDialogOptions pointFileOptions() {
     FileDialogOptions o;
-    o.filters = {{QStringLiteral("*.csv"), QStringLiteral("*.csv")}, {QStringLiteral("*.txt"), QStringLiteral("*.txt")}};
+    o.filters = {{QStringLiteral("*.csv"), QStringLiteral("*.csv")},
+                 {QStringLiteral("*.txt"), QStringLiteral("*.txt")}};
     o.defaultExtension = QStringLiteral("csv");
     o.defaultName = QStringLiteral("交点表");
     return o;
@@ -51,12 +52,13 @@ TextTable curveGridTable(const std::vector<std::vector<std::string>>& texts) {
 }  // namespace
 
 TextTable ExampleIntersectionTable() {
-    return TableWithRows(IntersectionHeaders(), {
-                                                    {"起点", "3000000", "500000", "", "", ""},
-                                                    {"JD1", "3000300", "500400", "600", "100", "100"},
-                                                    {"JD2", "3000450", "501000", "800", "120", "80"},
-                                                    {"终点", "3000900", "501500", "", "", ""},
-                                                },
+    return TableWithRows(IntersectionHeaders(),
+                         {
+                             {"起点", "3000000", "500000", "", "", ""},
+                             {"JD1", "3000300", "500400", "600", "100", "100"},
+                             {"JD2", "3000450", "501000", "800", "120", "80"},
+                             {"终点", "3000900", "501500", "", "", ""},
+                         },
                          8);
 }
 
@@ -124,7 +126,8 @@ void IntersectionWindow::createControls() {
     connect(generateButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { generateElementTable(); }));
     connect(curveTableToWorkbookButton, &QPushButton::clicked, this,
             Guarded(dialogs_, this, [this] { writeCurveTable(); }));
-    connect(startChainageEdit, &QLineEdit::returnPressed, this, Guarded(dialogs_, this, [this] { computeCurveTable(); }));
+    connect(startChainageEdit, &QLineEdit::returnPressed, this,
+            Guarded(dialogs_, this, [this] { computeCurveTable(); }));
 }
 
 void IntersectionWindow::createMenus() {
@@ -133,8 +136,10 @@ void IntersectionWindow::createMenus() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
-    openTableAction = item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openTable(); });
-    saveTableAction = item(file, "saveTableAction", QStringLiteral("保存交点表(*.csv或*.txt)"), [this] { saveTable(); });
+    openTableAction =
+        item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openTable(); });
+    saveTableAction =
+        item(file, "saveTableAction", QStringLiteral("保存交点表(*.csv或*.txt)"), [this] { saveTable(); });
     curveTableToWorkbookAction =
         item(file, "curveTableToWorkbookAction", QStringLiteral("输出直曲表到Excel"), [this] { writeCurveTable(); });
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
@@ -196,7 +201,8 @@ void IntersectionWindow::generateElementTable() {
         return;
     }
     const int count = elements.rowCount() - 1;
-    const QString question = QStringLiteral("用交点表生成的%1个线元替换主界面的线元表？\n主界面现有的线元表将被替换。").arg(count);
+    const QString question =
+        QStringLiteral("用交点表生成的%1个线元替换主界面的线元表？\n主界面现有的线元表将被替换。").arg(count);
     if (!dialogs_.askYesNo(this, QStringLiteral("生成线元表"), question)) return;
     elements_.ElementTableModel().replace(std::move(elements));
     elements_.showSource(QStringLiteral("交点法生成（未保存）"));

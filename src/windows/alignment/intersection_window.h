@@ -41,9 +41,9 @@ public:
     // The curve table last computed, if the table has not been computed or failed since.
     [[nodiscard]] const std::optional<CurveTable>& LastCurveTable() const { return curves_; }
 
-    void computeCurveTable();      // "计算": the curve table into the lower grid
-    void generateElementTable();   // "生成线元表": the main window's element table
-    void writeCurveTable();        // "输出直曲表到Excel"
+    void computeCurveTable();     // "计算": the curve table into the lower grid
+    void generateElementTable();  // "生成线元表": the main window's element table
+    void writeCurveTable();       // "输出直曲表到Excel"
     void hideWindow();
 
 private:
@@ -51,8 +51,8 @@ private:
     QPushButton* computeButton = nullptr;
     QPushButton* generateButton = nullptr;
     QPushButton* curveTableToWorkbookButton = nullptr;
-    TableGrid* curveGrid = nullptr;          // the curve table, read-only
-    QLabel* resultLabel = nullptr;           // one line: what the last computation gave
+    TableGrid* curveGrid = nullptr;  // the curve table, read-only
+    QLabel* resultLabel = nullptr;   // one line: what the last computation gave
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
     QAction* curveTableToWorkbookAction = nullptr;

@@ -62,9 +62,10 @@ void JointCheckWindow::createControls() {
 
     jointTable = new QTableWidget(0, 7, central);
     jointTable->setObjectName("jointTable");
-    jointTable->setHorizontalHeaderLabels({QStringLiteral("接头"), QStringLiteral("间隙(毫米)"), QStringLiteral("折角(秒)"),
-                                           QStringLiteral("里程差(毫米)"), QStringLiteral("前线元终点半径"),
-                                           QStringLiteral("后线元起点半径"), QStringLiteral("结论")});
+    jointTable->setHorizontalHeaderLabels({QStringLiteral("接头"), QStringLiteral("间隙(毫米)"),
+                                           QStringLiteral("折角(秒)"), QStringLiteral("里程差(毫米)"),
+                                           QStringLiteral("前线元终点半径"), QStringLiteral("后线元起点半径"),
+                                           QStringLiteral("结论")});
     jointTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     jointTable->verticalHeader()->hide();
     jointTable->setMinimumSize(760, 260);
@@ -138,8 +139,9 @@ void JointCheckWindow::showJoints(const std::vector<JointCheck>& joints) {
         if (j.Marked()) ++marked;
     }
     jointTable->resizeColumnsToContents();
-    summaryLabel->setText(marked == 0 ? QStringLiteral("%1个接头全部在限差内").arg(joints.size())
-                                      : QStringLiteral("%1个接头中有%2个超出限差（红色行）").arg(joints.size()).arg(marked));
+    summaryLabel->setText(marked == 0
+                              ? QStringLiteral("%1个接头全部在限差内").arg(joints.size())
+                              : QStringLiteral("%1个接头中有%2个超出限差（红色行）").arg(joints.size()).arg(marked));
 }
 
 }  // namespace ferolin

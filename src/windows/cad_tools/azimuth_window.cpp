@@ -132,34 +132,21 @@ void AzimuthWindow::paintEvent(QPaintEvent* event) {
         for (const PixelLine& l : BearingFigure(*figure_, h)) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
     }
     if (invalid_) {
-        painter.drawText(QRect(35, h - 35, width() - 35, 35), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("无效图形"));
+        painter.drawText(QRect(35, h - 35, width() - 35, 35), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("无效图形"));
     }
 }
 
-void AzimuthWindow::xaChanged() {
-    UpdateAzimuth();
-}
+void AzimuthWindow::xaChanged() { UpdateAzimuth(); }
 
-void AzimuthWindow::yaChanged() {
-    UpdateAzimuth();
-}
+void AzimuthWindow::yaChanged() { UpdateAzimuth(); }
 
-void AzimuthWindow::xbChanged() {
-    UpdateAzimuth();
-}
+void AzimuthWindow::xbChanged() { UpdateAzimuth(); }
 
-void AzimuthWindow::ybChanged() {
-    UpdateAzimuth();
-}
+void AzimuthWindow::ybChanged() { UpdateAzimuth(); }
 
-void AzimuthWindow::pickA() {
-    pick(true, xaEdit, yaEdit);
-}
+void AzimuthWindow::pickA() { pick(true, xaEdit, yaEdit); }
 
-void AzimuthWindow::pickB() {
-    pick(false, xbEdit, ybEdit);
-}
+void AzimuthWindow::pickB() { pick(false, xbEdit, ybEdit); }
 
 void AzimuthWindow::pick(bool first, QLineEdit* xField, QLineEdit* yField) {
     if (gate_.running()) return;

@@ -102,14 +102,14 @@ DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, LongActionGate&
 
     helpGroup = new QGroupBox(QStringLiteral("操作说明"), this);
     helpGroup->setObjectName("helpGroup");
-    helpText = MakeHelpMemo(helpGroup, "helpText",
-                         {QStringLiteral("操作说明："),
-                          QStringLiteral("1. 打开工作簿（Excel），把X、Y坐标放在当前工作表中，"),
-                          QStringLiteral("   Y在X右边一列，每点一行；"),
-                          QStringLiteral("2. 在“原点X”“原点Y”下的框中输入平移后的原点坐标；"),
-                          QStringLiteral("3. 输入X数据的起始行和列；"),
-                          QStringLiteral("4. 按“画图”，程序打开CAD图形，按表中坐标画图。")},
-                         QColor(204, 255, 204));
+    helpText = MakeHelpMemo(
+        helpGroup, "helpText",
+        {QStringLiteral("操作说明："), QStringLiteral("1. 打开工作簿（Excel），把X、Y坐标放在当前工作表中，"),
+         QStringLiteral("   Y在X右边一列，每点一行；"),
+         QStringLiteral("2. 在“原点X”“原点Y”下的框中输入平移后的原点坐标；"),
+         QStringLiteral("3. 输入X数据的起始行和列；"),
+         QStringLiteral("4. 按“画图”，程序打开CAD图形，按表中坐标画图。")},
+        QColor(204, 255, 204));
     auto* help = new QVBoxLayout(helpGroup);
     help->addWidget(helpText);
 
@@ -121,8 +121,10 @@ DrawingAssistantWindow::DrawingAssistantWindow(Dialogs& dialogs, LongActionGate&
     layout->addWidget(helpGroup, 0, 1, 3, 1);
 
     connect(drawButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { drawPoints(); }));
-    connect(countFromSheetToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { countFromSheetToggled(); }));
-    connect(startFromActiveCellToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { startFromActiveCellToggled(); }));
+    connect(countFromSheetToggle, &QCheckBox::clicked, this,
+            Guarded(dialogs_, this, [this] { countFromSheetToggled(); }));
+    connect(startFromActiveCellToggle, &QCheckBox::clicked, this,
+            Guarded(dialogs_, this, [this] { startFromActiveCellToggled(); }));
     connect(remarksToggle, &QCheckBox::clicked, this, Guarded(dialogs_, this, [this] { remarksToggled(); }));
     gate_.add({drawButton, countFromSheetToggle, startFromActiveCellToggle, remarksToggle});
 

@@ -35,10 +35,10 @@ public:
                            QWidget* companion);
 
     void prepareAtStart();
-    void drawPoints();    // draws
-    void countFromSheetToggled();  // the number of points from the sheet
+    void drawPoints();                  // draws
+    void countFromSheetToggled();       // the number of points from the sheet
     void startFromActiveCellToggled();  // the start cell from the active cell
-    void remarksToggled();  // the remark cell from the active cell; remarks drawn
+    void remarksToggled();              // the remark cell from the active cell; remarks drawn
     // The number of consecutive non-zero X cells from the start cell down; a message box and the
     // number reached when the sheet cannot be read.
     int CountCoordinates();

@@ -75,9 +75,7 @@ PointPickingWindow::PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, S
     prepareAtStart();
 }
 
-void PointPickingWindow::prepareAtStart() {
-    points_ = {};
-}
+void PointPickingWindow::prepareAtStart() { points_ = {}; }
 
 void PointPickingWindow::pickPoints() {
     if (gate_.running()) return;
@@ -102,7 +100,8 @@ void PointPickingWindow::pickPoints() {
         const QString label =
             dialogs_.inputText(this, QStringLiteral("请输入拾取点的桩号"), QStringLiteral("请输入桩号"), offered)
                 .value_or(offered);
-        pointList->insertItem(0, ToQString(PickListLine(label.toStdString(), TextOf(pickedXEdit), TextOf(pickedYEdit))));
+        pointList->insertItem(0,
+                              ToQString(PickListLine(label.toStdString(), TextOf(pickedXEdit), TextOf(pickedYEdit))));
         setWindowTitle(label + QStringLiteral("拾取成功"));
         points_.insertNewest(label.toStdString(), TextOf(pickedXEdit), TextOf(pickedYEdit));
     }

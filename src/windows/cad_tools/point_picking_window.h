@@ -29,9 +29,9 @@ public:
     PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad);
 
     void prepareAtStart();
-    void pickPoints();  // a picking run: picks until a pick fails or is cancelled (ESC)
+    void pickPoints();   // a picking run: picks until a pick fails or is cancelled (ESC)
     void writePoints();  // writes the list to a new workbook
-    void deletePoint();       // deletes the selected point
+    void deletePoint();  // deletes the selected point
     void showHelp();
 
     // The points kept, newest first (LabelList, XList, YList).

@@ -46,25 +46,18 @@ BearingDistanceWindow::BearingDistanceWindow(Dialogs& dialogs) : QDialog(nullptr
 }
 
 void BearingDistanceWindow::PointFromBearing() {
-    const BearingPointTexts b = ferolin::PointFromBearing(TextOf(xaEdit), TextOf(yaEdit), TextOf(distanceEdit), TextOf(azimuthEdit));
+    const BearingPointTexts b =
+        ferolin::PointFromBearing(TextOf(xaEdit), TextOf(yaEdit), TextOf(distanceEdit), TextOf(azimuthEdit));
     xbEdit->setText(ToQString(b.XB));
     ybEdit->setText(ToQString(b.YB));
 }
 
-void BearingDistanceWindow::xaChanged() {
-    PointFromBearing();
-}
+void BearingDistanceWindow::xaChanged() { PointFromBearing(); }
 
-void BearingDistanceWindow::yaChanged() {
-    PointFromBearing();
-}
+void BearingDistanceWindow::yaChanged() { PointFromBearing(); }
 
-void BearingDistanceWindow::distanceChanged() {
-    PointFromBearing();
-}
+void BearingDistanceWindow::distanceChanged() { PointFromBearing(); }
 
-void BearingDistanceWindow::azimuthChanged() {
-    PointFromBearing();
-}
+void BearingDistanceWindow::azimuthChanged() { PointFromBearing(); }
 
 }  // namespace ferolin

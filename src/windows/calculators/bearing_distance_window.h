@@ -24,10 +24,10 @@ public:
     void azimuthChanged();
 
 private:
-    QLineEdit* xaEdit = nullptr;  // XA
-    QLineEdit* yaEdit = nullptr;  // YA
+    QLineEdit* xaEdit = nullptr;        // XA
+    QLineEdit* yaEdit = nullptr;        // YA
     QLineEdit* distanceEdit = nullptr;  // distance A to B
-    QLineEdit* azimuthEdit = nullptr;  // azimuth A to B, degrees
+    QLineEdit* azimuthEdit = nullptr;   // azimuth A to B, degrees
     QGroupBox* resultGroup = nullptr;
     QLineEdit* xbEdit = nullptr;  // XB
     QLineEdit* ybEdit = nullptr;  // YB

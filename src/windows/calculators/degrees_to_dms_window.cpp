@@ -27,8 +27,6 @@ DegreesToDmsWindow::DegreesToDmsWindow(Dialogs& dialogs) : QDialog(nullptr), dia
     connect(degreesEdit, &QLineEdit::textChanged, this, Guarded(dialogs_, this, [this] { degreesChanged(); }));
 }
 
-void DegreesToDmsWindow::degreesChanged() {
-    dmsEdit->setText(ToQString(DegreesToDmsText(TextOf(degreesEdit))));
-}
+void DegreesToDmsWindow::degreesChanged() { dmsEdit->setText(ToQString(DegreesToDmsText(TextOf(degreesEdit)))); }
 
 }  // namespace ferolin

@@ -18,7 +18,7 @@ public:
 
 private:
     QLineEdit* degreesEdit = nullptr;  // decimal degrees
-    QLineEdit* dmsEdit = nullptr;  // result: "56度53分45.6秒", or "无效输入"
+    QLineEdit* dmsEdit = nullptr;      // result: "56度53分45.6秒", or "无效输入"
 
     Dialogs& dialogs_;
 };

@@ -43,25 +43,17 @@ DmsToDegreesWindow::DmsToDegreesWindow(Dialogs& dialogs) : QDialog(nullptr), dia
     prepareAtStart();
 }
 
-void DmsToDegreesWindow::prepareAtStart() {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-}
+void DmsToDegreesWindow::prepareAtStart() { setWindowFlag(Qt::WindowStaysOnTopHint, true); }
 
 QString DmsToDegreesWindow::DmsToDegrees() const {
     return ToQString(ferolin::DmsToDegrees(TextOf(degreesEdit), TextOf(minutesEdit), TextOf(secondsEdit)));
 }
 
-void DmsToDegreesWindow::degreesChanged() {
-    resultEdit->setText(DmsToDegrees());
-}
+void DmsToDegreesWindow::degreesChanged() { resultEdit->setText(DmsToDegrees()); }
 
-void DmsToDegreesWindow::minutesChanged() {
-    resultEdit->setText(DmsToDegrees());
-}
+void DmsToDegreesWindow::minutesChanged() { resultEdit->setText(DmsToDegrees()); }
 
-void DmsToDegreesWindow::secondsChanged() {
-    resultEdit->setText(DmsToDegrees());
-}
+void DmsToDegreesWindow::secondsChanged() { resultEdit->setText(DmsToDegrees()); }
 
 void DmsToDegreesWindow::applyToSkew() {
     emit resultApplied(resultEdit->text());

@@ -36,7 +36,7 @@ private:
     QLineEdit* degreesEdit = nullptr;  // degrees
     QLineEdit* minutesEdit = nullptr;  // minutes
     QLineEdit* secondsEdit = nullptr;  // seconds
-    QLineEdit* resultEdit = nullptr;  // result, decimal degrees
+    QLineEdit* resultEdit = nullptr;   // result, decimal degrees
     QPushButton* applyButton = nullptr;
 
     Dialogs& dialogs_;

@@ -71,10 +71,10 @@ SpiralRadiusWindow::SpiralRadiusWindow(Dialogs& dialogs) : QDialog(nullptr), dia
         fields->addWidget(e);
         return e;
     };
-    lengthEdit = labelled("lengthEdit", "lengthLabel", QStringLiteral("缓和曲线长Ls"),
-                            QStringLiteral("384"), false, lengthLabel);
-    parameterEdit = labelled("parameterEdit", "parameterLabel", QStringLiteral("缓和曲线参数A"),
-                            QStringLiteral("240"), false, parameterLabel);
+    lengthEdit = labelled("lengthEdit", "lengthLabel", QStringLiteral("缓和曲线长Ls"), QStringLiteral("384"), false,
+                          lengthLabel);
+    parameterEdit = labelled("parameterEdit", "parameterLabel", QStringLiteral("缓和曲线参数A"), QStringLiteral("240"),
+                             false, parameterLabel);
 
     unknownGroup = new QGroupBox(QStringLiteral("求R大或者R小曲线半径"), this);
     unknownGroup->setObjectName("unknownGroup");
@@ -94,23 +94,24 @@ SpiralRadiusWindow::SpiralRadiusWindow(Dialogs& dialogs) : QDialog(nullptr), dia
     fields->addWidget(unknownGroup);
 
     knownRadiusEdit = labelled("knownRadiusEdit", "knownRadiusLabel", QStringLiteral("请输入R小半径"),
-                            QStringLiteral("100"), false, knownRadiusLabel);
+                               QStringLiteral("100"), false, knownRadiusLabel);
     computeButton = new QPushButton(QStringLiteral("计算"), this);
     computeButton->setObjectName("computeButton");
     computeButton->setAutoDefault(false);
     computeButton->setFont(bold);
     setTextColour(computeButton, kDarkRed);
     fields->addWidget(computeButton);
-    resultEdit = labelled("resultEdit", "resultLabel", QStringLiteral("结果显示"), QString(), true,
-                            resultLabel);
+    resultEdit = labelled("resultEdit", "resultLabel", QStringLiteral("结果显示"), QString(), true, resultLabel);
     fields->addStretch(1);
 
     helpText = MakeHelpMemo(this, "helpText", helpLines(), QColor(204, 255, 204));
     layout->addWidget(helpText);
 
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeRadius(); }));
-    connect(solveLargeRadiusButton, &QRadioButton::clicked, this, Guarded(dialogs_, this, [this] { solveForLargeRadius(); }));
-    connect(solveSmallRadiusButton, &QRadioButton::clicked, this, Guarded(dialogs_, this, [this] { solveForSmallRadius(); }));
+    connect(solveLargeRadiusButton, &QRadioButton::clicked, this,
+            Guarded(dialogs_, this, [this] { solveForLargeRadius(); }));
+    connect(solveSmallRadiusButton, &QRadioButton::clicked, this,
+            Guarded(dialogs_, this, [this] { solveForSmallRadius(); }));
     FixToolWindow(this);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }

@@ -26,9 +26,7 @@ void drawAngleArc(QPainter& painter, QPointF vertex, QPointF p, QPointF q, doubl
     painter.drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
 }
 
-QPointF midpoint(QPointF p, QPointF q) {
-    return (p + q) / 2;
-}
+QPointF midpoint(QPointF p, QPointF q) { return (p + q) / 2; }
 
 }  // namespace
 
@@ -38,9 +36,7 @@ TrianglePicture::TrianglePicture(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("三角形ABC：边a对角A，边b对角B，边c对角C"));
 }
 
-QSize TrianglePicture::sizeHint() const {
-    return {220, 150};
-}
+QSize TrianglePicture::sizeHint() const { return {220, 150}; }
 
 void TrianglePicture::paintEvent(QPaintEvent*) {
     QPainter p(this);

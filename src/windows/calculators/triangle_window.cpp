@@ -87,7 +87,9 @@ TriangleWindow::TriangleWindow(Dialogs& dialogs) : QDialog(nullptr), dialogs_(di
     thirdSideEdit = MakeResultField(this, "thirdSideEdit", QString(), Qt::blue);
     AddLabelled(lower, sideLabel(this, "twoSidesALabel", QStringLiteral("三角边a"), twoSidesAEdit), 0);
     AddLabelled(lower, sideLabel(this, "twoSidesBLabel", QStringLiteral("三角边b"), twoSidesBEdit), 1);
-    AddLabelled(lower, sideLabel(this, "includedAngleLabel", QStringLiteral("边c对应的内角C(度)"), includedAngleEdit, Qt::red), 2);
+    AddLabelled(lower,
+                sideLabel(this, "includedAngleLabel", QStringLiteral("边c对应的内角C(度)"), includedAngleEdit, Qt::red),
+                2);
     lower->addWidget(thirdSideButton, 3, 0, 1, 2);
     AddLabelled(lower, MakeLabel(this, "thirdSideLabel", QStringLiteral("三角边c="), thirdSideEdit), 0, 2);
     right->addLayout(lower);

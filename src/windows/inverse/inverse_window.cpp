@@ -41,7 +41,8 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
     centreXEdit = MakeResultField(pointGroup, "centreXEdit", notComputed);
     centreYEdit = MakeResultField(pointGroup, "centreYEdit", notComputed);
     elevationEdit = MakeResultField(pointGroup, "elevationEdit", notComputed);
-    for (QLineEdit* e : {pointXEdit, pointYEdit, chainageEdit, offsetEdit, centreXEdit, centreYEdit, elevationEdit}) e->setMinimumWidth(150);
+    for (QLineEdit* e : {pointXEdit, pointYEdit, chainageEdit, offsetEdit, centreXEdit, centreYEdit, elevationEdit})
+        e->setMinimumWidth(150);
     AddLabelled(grid, MakeLabel(pointGroup, "pointXLabel", QStringLiteral("X坐标"), pointXEdit), 0);
     AddLabelled(grid, MakeLabel(pointGroup, "pointYLabel", QStringLiteral("Y坐标"), pointYEdit), 1);
     resultsHeading = MakeLabel(pointGroup, "resultsHeading", QStringLiteral("下面显示反算结果"));
@@ -85,9 +86,7 @@ void InverseWindow::computeClicked() {
     (void)Compute();
 }
 
-void InverseWindow::captionTick() {
-    captionReset->tick();
-}
+void InverseWindow::captionTick() { captionReset->tick(); }
 
 std::optional<InverseTexts> InverseWindow::Compute() {
     // A run holds what would change the route and every compute button that would start another run.
@@ -123,9 +122,7 @@ std::optional<InverseTexts> InverseWindow::ComputeAt(const QString& x, const QSt
     return Compute();
 }
 
-DialogReport InverseWindow::GaugeReport(QWidget* parent) {
-    return DialogReport(dialogs_, parent, progressBar);
-}
+DialogReport InverseWindow::GaugeReport(QWidget* parent) { return DialogReport(dialogs_, parent, progressBar); }
 
 std::optional<MeasuredPoint> InverseWindow::measuredPoint() const {
     try {

@@ -67,18 +67,18 @@ public:
 
 private:
     QGroupBox* pointGroup = nullptr;
-    QLabel* resultsHeading = nullptr;     // heading of the results
-    QLineEdit* pointXEdit = nullptr;   // X of the measured point
-    QLineEdit* pointYEdit = nullptr;   // Y of the measured point
+    QLabel* resultsHeading = nullptr;    // heading of the results
+    QLineEdit* pointXEdit = nullptr;     // X of the measured point
+    QLineEdit* pointYEdit = nullptr;     // Y of the measured point
     QLineEdit* chainageEdit = nullptr;   // chainage
-    QLineEdit* offsetEdit = nullptr;   // "左边距=" or "右边距=" and the offset
-    QLineEdit* centreXEdit = nullptr;   // centre X
-    QLineEdit* centreYEdit = nullptr;   // centre Y
-    QLineEdit* elevationEdit = nullptr;   // design elevation
+    QLineEdit* offsetEdit = nullptr;     // "左边距=" or "右边距=" and the offset
+    QLineEdit* centreXEdit = nullptr;    // centre X
+    QLineEdit* centreYEdit = nullptr;    // centre Y
+    QLineEdit* elevationEdit = nullptr;  // design elevation
     QProgressBar* progressBar = nullptr;
     QPushButton* computeButton = nullptr;
-    QLabel* statusLabel = nullptr;      // the status line: why a result was taken at an element's end
-    QTimer* captionTimer = nullptr;     // puts "计算" back one second after a run
+    QLabel* statusLabel = nullptr;   // the status line: why a result was taken at an element's end
+    QTimer* captionTimer = nullptr;  // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
     void showResults(const InverseTexts& texts);

@@ -16,9 +16,7 @@ CaptionReset::CaptionReset(QPushButton* button, QString restingCaption, QObject*
     connect(timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-void CaptionReset::show(const QString& caption) {
-    button_->setText(caption);
-}
+void CaptionReset::show(const QString& caption) { button_->setText(caption); }
 
 void CaptionReset::arm() {
     ticksLeft = 1;

@@ -19,13 +19,9 @@
 
 namespace ferolin {
 
-QString ToQString(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
-std::string TextOf(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
+std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 QString WithReason(const QString& message, const std::optional<std::string>& reason) {
     if (!reason || reason->empty()) return message;
@@ -104,8 +100,8 @@ QPlainTextEdit* MakeHelpMemo(QWidget* parent, const char* name, const QStringLis
 }
 
 void FixToolWindow(QWidget* window) {
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
     if (QLayout* layout = window->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
     window->adjustSize();
     CentreOnDesktop(window);

@@ -12,8 +12,9 @@ DrawingWindow* DrawingToDrawInto(Dialogs& dialogs, QWidget* parent, DrawingAppli
     cad->StartOrShow();
     DrawingWindow& drawing = cad->window();
     if (!drawing.drawing().empty() &&
-        !dialogs.askYesNo(parent, title,
-                          QStringLiteral("CAD图形中已有图元。把%1画入当前图形吗？\n选“否”则新建一个图形。").arg(what))) {
+        !dialogs.askYesNo(
+            parent, title,
+            QStringLiteral("CAD图形中已有图元。把%1画入当前图形吗？\n选“否”则新建一个图形。").arg(what))) {
         if (!drawing.newDocument()) return nullptr;
     }
     return &drawing;

@@ -56,8 +56,8 @@ LongAction::LongAction(LongActionGate& gate, const QString& what, const std::vec
     if (gate_.running_ == 0) {
         std::erase_if(gate_.gated_, [](const QPointer<QObject>& c) { return c.isNull(); });
         for (const QPointer<QObject>& c : gate_.gated_) {
-            const bool ownControl = std::any_of(controls_.begin(), controls_.end(),
-                                                [&c](const Held& h) { return h.control == c; });
+            const bool ownControl =
+                std::any_of(controls_.begin(), controls_.end(), [&c](const Held& h) { return h.control == c; });
             if (ownControl) continue;
             gated_.push_back({c, enabled(c), toolTip(c)});
             setEnabled(c, false);
@@ -97,8 +97,6 @@ void LongActionGate::add(std::initializer_list<QObject*> controls) {
     }
 }
 
-QString LongAction::Reason(const QString& what) {
-    return QStringLiteral("%1正在进行，结束后才能使用").arg(what);
-}
+QString LongAction::Reason(const QString& what) { return QStringLiteral("%1正在进行，结束后才能使用").arg(what); }
 
 }  // namespace ferolin

@@ -41,13 +41,9 @@ TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* wind
     // its tooltip) instead of widening the window beyond the screen.
 }
 
-const TextTable& TableEditor::table() const {
-    return grid->table();
-}
+const TextTable& TableEditor::table() const { return grid->table(); }
 
-TextTableModel& TableEditor::model() {
-    return grid->tableModel();
-}
+TextTableModel& TableEditor::model() { return grid->tableModel(); }
 
 QHBoxLayout* TableEditor::makeEditRow() {
     auto* row = new QHBoxLayout;
@@ -66,13 +62,9 @@ void TableEditor::editToggled() {
     grid->setEditable(on);
 }
 
-void TableEditor::addRow() {
-    grid->addRow();
-}
+void TableEditor::addRow() { grid->addRow(); }
 
-void TableEditor::clear() {
-    grid->clear();
-}
+void TableEditor::clear() { grid->clear(); }
 
 namespace {
 
@@ -121,8 +113,6 @@ void TableEditor::showCurrentFile(const std::filesystem::path& file) {
     fileLabel->setToolTip(QFile::decodeName(QByteArray::fromStdString(file.string())));
 }
 
-std::vector<QObject*> TableEditor::tableChangingControls() const {
-    return {addRowButton, clearButton, editToggle};
-}
+std::vector<QObject*> TableEditor::tableChangingControls() const { return {addRowButton, clearButton, editToggle}; }
 
 }  // namespace ferolin

@@ -22,10 +22,10 @@ class TextTableModel;
 
 // What makes one table window's table: the element, profile and section windows differ only in these.
 struct TableEditorSetup {
-    TextTable table{1, 1};               // the contents at start (row 0 the header)
-    std::vector<int> columnWidths;       // pixels
-    QString editHint;                    // the hint of the "修改" toggle
-    FileDialogOptions files;             // what the open and save dialogs offer
+    TextTable table{1, 1};          // the contents at start (row 0 the header)
+    std::vector<int> columnWidths;  // pixels
+    QString editHint;               // the hint of the "修改" toggle
+    FileDialogOptions files;        // what the open and save dialogs offer
 };
 
 // The table of a table window with everything around it: the grid (tableGrid, owning the table), "增加一行"

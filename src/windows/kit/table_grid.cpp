@@ -33,9 +33,8 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            connect(line, &QLineEdit::textEdited, this, [this, line] {
-                emit const_cast<CellStyleDelegate*>(this)->commitData(line);
-            });
+            connect(line, &QLineEdit::textEdited, this,
+                    [this, line] { emit const_cast<CellStyleDelegate*>(this)->commitData(line); });
         }
         return editor;
     }
@@ -114,13 +113,9 @@ void TableGrid::setEditable(bool editable) {
     model_->setEditable(editable);
 }
 
-void TableGrid::addRow() {
-    model_->appendRow();
-}
+void TableGrid::addRow() { model_->appendRow(); }
 
-void TableGrid::clear() {
-    model_->clearData();
-}
+void TableGrid::clear() { model_->clearData(); }
 
 namespace {
 

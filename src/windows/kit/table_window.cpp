@@ -21,24 +21,14 @@ void TableWindow::createTableEditor(TableEditorSetup setup, QWidget* controlsPar
     connect(clearButton, &QPushButton::clicked, this, Guarded(editorDialogs_, this, [this] { clearTable(); }));
 }
 
-void TableWindow::toggleEditing() {
-    table_->editToggled();
-}
+void TableWindow::toggleEditing() { table_->editToggled(); }
 
-void TableWindow::addRow() {
-    table_->addRow();
-}
+void TableWindow::addRow() { table_->addRow(); }
 
-void TableWindow::clearTable() {
-    table_->clear();
-}
+void TableWindow::clearTable() { table_->clear(); }
 
-void TableWindow::openTable() {
-    table_->open();
-}
+void TableWindow::openTable() { table_->open(); }
 
-void TableWindow::saveTable() {
-    table_->save();
-}
+void TableWindow::saveTable() { table_->save(); }
 
 }  // namespace ferolin

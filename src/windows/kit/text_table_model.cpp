@@ -77,9 +77,7 @@ int TextTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(0, table_.rowCount() - 1);
 }
 
-int TextTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : table_.columnCount();
-}
+int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.columnCount(); }
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};

@@ -17,7 +17,8 @@ AlignmentChoiceDialog::AlignmentChoiceDialog(const std::vector<LandXmlAlignmentI
     auto* layout = new QVBoxLayout(this);
     alignmentList = new QListWidget(this);
     alignmentList->setObjectName("alignmentList");
-    auto* caption = MakeLabel(this, "alignmentListLabel", QStringLiteral("文件中有%1条线路，请选择一条：").arg(alignments.size()));
+    auto* caption =
+        MakeLabel(this, "alignmentListLabel", QStringLiteral("文件中有%1条线路，请选择一条：").arg(alignments.size()));
     caption->setBuddy(alignmentList);
     for (const LandXmlAlignmentInfo& a : alignments) {
         const QString name = a.name.empty() ? QStringLiteral("（无名称）") : ToQString(a.name);

@@ -100,9 +100,9 @@ void ImportLandXml(const LandXmlTarget& t) {
             // Ends that miss the file's: imported only on the user's word, with the gaps in the report.
             gaugeOff();
             if (options.acceptGaps ||
-                !t.dialogs.askYesNo(t.window, QStringLiteral("导入LandXML"),
-                                    QString::fromUtf8(e.what()) +
-                                        QStringLiteral("\n\n是否仍然导入（差值将列在导入说明中）？"))) {
+                !t.dialogs.askYesNo(
+                    t.window, QStringLiteral("导入LandXML"),
+                    QString::fromUtf8(e.what()) + QStringLiteral("\n\n是否仍然导入（差值将列在导入说明中）？"))) {
                 return;
             }
             options.acceptGaps = true;

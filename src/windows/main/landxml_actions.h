@@ -21,8 +21,8 @@ struct LandXmlTarget {
     QWidget* window = nullptr;  // the dialogs and messages are shown over it
     Dialogs& dialogs;
     LongActionGate& gate;
-    ElementTableSource& elements;  // the alignment's element table
-    ProfileTableSource& profile;   // the profile table (filled on request when a window edits it)
+    ElementTableSource& elements;   // the alignment's element table
+    ProfileTableSource& profile;    // the profile table (filled on request when a window edits it)
     QProgressBar* gauge = nullptr;  // runs without a measure while a file is read
     std::vector<QObject*> actions;  // the import and export items: each action holds both
     // Shows the file an alignment was imported from, and the alignment's name when it has one, once the

@@ -63,17 +63,14 @@ namespace {
 
 const QString kFileHint = QStringLiteral("*.csv格式可以用Excel直接编辑");
 
-QString text(const std::string& s) {
-    return ToQString(s);
-}
+QString text(const std::string& s) { return ToQString(s); }
 
-std::string text(const QLineEdit* edit) {
-    return TextOf(edit);
-}
+std::string text(const QLineEdit* edit) { return TextOf(edit); }
 
 FileDialogOptions elementTableFileOptions() {
     FileDialogOptions o;
-    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.filters = {{QStringLiteral("*.txt"), QStringLiteral("*.txt")},
+                 {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
     o.defaultExtension = QStringLiteral("txt");
     o.defaultName = QStringLiteral("平曲线参数");
     return o;
@@ -99,13 +96,9 @@ MainWindow::MainWindow(Dialogs& dialogs, const Links& links) : TableWindow(dialo
 
 MainWindow::~MainWindow() = default;
 
-const TextTable& MainWindow::ElementTable() const {
-    return table_->table();
-}
+const TextTable& MainWindow::ElementTable() const { return table_->table(); }
 
-TextTableModel& MainWindow::ElementTableModel() {
-    return table_->model();
-}
+TextTableModel& MainWindow::ElementTableModel() { return table_->model(); }
 
 std::vector<QObject*> MainWindow::TableChangingControls() const {
     std::vector<QObject*> controls = table_->tableChangingControls();
@@ -178,7 +171,9 @@ void MainWindow::createControls() {
     g2->addWidget(rightStakeXEdit, 2, 1);
     g2->addWidget(MakeLabel(singleStationGroup, "rightStakeYLabel", QStringLiteral("右边桩Y"), rightStakeYEdit), 2, 2);
     g2->addWidget(rightStakeYEdit, 2, 3);
-    g2->addWidget(MakeLabel(singleStationGroup, "tangentAzimuthLabel", QStringLiteral("线切角(度分秒)"), tangentAzimuthEdit), 3, 0);
+    g2->addWidget(
+        MakeLabel(singleStationGroup, "tangentAzimuthLabel", QStringLiteral("线切角(度分秒)"), tangentAzimuthEdit), 3,
+        0);
     g2->addWidget(tangentAzimuthEdit, 3, 1, 1, 3);
     groups->addWidget(singleStationGroup, 1);
 
@@ -194,7 +189,8 @@ void MainWindow::createControls() {
     g3->addWidget(batchButton, 1, 0, 1, 2);
     right->addWidget(batchGroup);
     elevationEdit = MakeResultField(central, "elevationEdit");
-    right->addWidget(MakeLabel(central, "elevationLabel", QStringLiteral("根据竖曲线要素计算的单点高程"), elevationEdit));
+    right->addWidget(
+        MakeLabel(central, "elevationLabel", QStringLiteral("根据竖曲线要素计算的单点高程"), elevationEdit));
     elevationEdit->setToolTip(QStringLiteral("未输入新竖曲线要素，则调用示例计算"));
     right->addWidget(elevationEdit);
     right->addStretch(1);
@@ -231,28 +227,38 @@ void MainWindow::createMenus() {
     file->setToolTipsVisible(true);
     file->menuAction()->setToolTip(kFileHint);
     file->setToolTip(kFileHint);
-    openTableAction = item(file, "openTableAction", QStringLiteral("打开平曲线参数(*.txt或*.csv)"), [this] { openTable(); });
+    openTableAction =
+        item(file, "openTableAction", QStringLiteral("打开平曲线参数(*.txt或*.csv)"), [this] { openTable(); });
     openTableAction->setToolTip(kFileHint);
-    saveTableAction = item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
+    saveTableAction =
+        item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
     saveTableAction->setToolTip(kFileHint);
-    importLandXmlAction = item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
-    exportLandXmlAction = item(file, "exportLandXmlAction", QStringLiteral("导出LandXML..."), [this] { exportLandXml(); });
+    importLandXmlAction =
+        item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
+    exportLandXmlAction =
+        item(file, "exportLandXmlAction", QStringLiteral("导出LandXML..."), [this] { exportLandXml(); });
     links_.gate.add({importLandXmlAction, exportLandXmlAction});
-    elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"), [this] { writeElementTable(); });
+    elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"),
+                                    [this] { writeElementTable(); });
     links_.gate.add({batchButton, elementsToWorkbookAction});
-    fillInNextElementAction = item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
-    checkElementTableAction = item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
+    fillInNextElementAction =
+        item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
+    checkElementTableAction =
+        item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
     tools->setObjectName("toolsMenu");
-    dmsToDegreesAction = item(tools, "dmsToDegreesAction", QStringLiteral("度分秒转度"), [this] { showDmsToDegrees(); });
+    dmsToDegreesAction =
+        item(tools, "dmsToDegreesAction", QStringLiteral("度分秒转度"), [this] { showDmsToDegrees(); });
     dmsToDegreesAction->setEnabled(false);
     degreesToDmsAction = windowItem(tools, "degreesToDmsAction", QStringLiteral("度转度分秒"), "DegreesToDmsWindow");
-    bearingDistanceAction = windowItem(tools, "bearingDistanceAction", QStringLiteral("坐标正算"), "BearingDistanceWindow");
+    bearingDistanceAction =
+        windowItem(tools, "bearingDistanceAction", QStringLiteral("坐标正算"), "BearingDistanceWindow");
     azimuthAction = windowItem(tools, "azimuthAction", QStringLiteral("坐标反算"), "AzimuthWindow");
     pointPickingAction = windowItem(tools, "pointPickingAction", QStringLiteral("拾取CAD坐标"), "PointPickingWindow");
-    drawingAssistantAction = windowItem(tools, "drawingAssistantAction", QStringLiteral("绘图助理3.4"), "DrawingAssistantWindow");
+    drawingAssistantAction =
+        windowItem(tools, "drawingAssistantAction", QStringLiteral("绘图助理3.4"), "DrawingAssistantWindow");
     spiralRadiusAction = windowItem(tools, "spiralRadiusAction", QStringLiteral("非完缓求半径R"), "SpiralRadiusWindow");
     triangleAction = windowItem(tools, "triangleAction", QStringLiteral("余弦定理求边角"), "TriangleWindow");
     intersectionAction = windowItem(tools, "intersectionAction", QStringLiteral("交点法"), "IntersectionWindow");
@@ -269,7 +275,8 @@ void MainWindow::createMenus() {
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("profileMenu");
-    verticalCurveAction = windowItem(profile, "verticalCurveAction", QStringLiteral("单竖曲线计算"), "VerticalCurveWindow");
+    verticalCurveAction =
+        windowItem(profile, "verticalCurveAction", QStringLiteral("单竖曲线计算"), "VerticalCurveWindow");
     profileAction = windowItem(profile, "profileAction", QStringLiteral("全线纵坡高程计算"), "ProfileWindow");
     profilePlotAction = windowItem(profile, "profilePlotAction", QStringLiteral("纵断面图"), "ProfilePlotWindow");
 
@@ -279,8 +286,10 @@ void MainWindow::createMenus() {
 
     QMenu* tunnel = menuBar()->addMenu(QStringLiteral("隧道超欠挖计算"));
     tunnel->setObjectName("tunnelMenu");
-    sectionTransformAction = windowItem(tunnel, "sectionTransformAction", QStringLiteral("手动计算"), "SectionTransformWindow");
-    overUnderBreakAction = windowItem(tunnel, "overUnderBreakAction", QStringLiteral("一键计算"), "OverUnderBreakWindow");
+    sectionTransformAction =
+        windowItem(tunnel, "sectionTransformAction", QStringLiteral("手动计算"), "SectionTransformWindow");
+    overUnderBreakAction =
+        windowItem(tunnel, "overUnderBreakAction", QStringLiteral("一键计算"), "OverUnderBreakWindow");
 }
 
 void MainWindow::WindowsCreated() {
@@ -299,9 +308,7 @@ void MainWindow::showSource(const QString& description) {
     fileLabel->setToolTip(QString());
 }
 
-void MainWindow::setSkewDegrees(const QString& degrees) {
-    skewEdit->setText(degrees);
-}
+void MainWindow::setSkewDegrees(const QString& degrees) { skewEdit->setText(degrees); }
 
 void MainWindow::prepareAtStart() {
     // The table is the example alignment from construction on; nothing else to fill.
@@ -319,25 +326,27 @@ void MainWindow::checkElementTable() {
     showWindow("JointCheckWindow");
 }
 
-void MainWindow::importLandXml() {
-    ImportLandXml(landXmlTarget());
-}
+void MainWindow::importLandXml() { ImportLandXml(landXmlTarget()); }
 
-void MainWindow::exportLandXml() {
-    ExportLandXml(landXmlTarget());
-}
+void MainWindow::exportLandXml() { ExportLandXml(landXmlTarget()); }
 
 LandXmlTarget MainWindow::landXmlTarget() {
-    return LandXmlTarget{this, dialogs_, links_.gate, *this, links_.profile, progressBar,
-                         {importLandXmlAction, exportLandXmlAction},
-                         [this](const std::filesystem::path& file, const std::string& alignmentName) {
-                             tableGrid->fitColumnsToContents();
-                             fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(file) +
-                                                (alignmentName.empty() ? QString()
-                                                                       : QStringLiteral("（") + ToQString(alignmentName) +
-                                                                             QStringLiteral("）")));
-                             fileLabel->setToolTip(ToQString(file.string()));
-                         }};
+    return LandXmlTarget{
+        this,
+        dialogs_,
+        links_.gate,
+        *this,
+        links_.profile,
+        progressBar,
+        {importLandXmlAction, exportLandXmlAction},
+        [this](const std::filesystem::path& file, const std::string& alignmentName) {
+            tableGrid->fitColumnsToContents();
+            fileLabel->setText(QStringLiteral("当前打开文件：") + FileNameOf(file) +
+                               (alignmentName.empty()
+                                    ? QString()
+                                    : QStringLiteral("（") + ToQString(alignmentName) + QStringLiteral("）")));
+            fileLabel->setToolTip(ToQString(file.string()));
+        }};
 }
 
 void MainWindow::showWindow(std::string_view className) {
@@ -348,20 +357,18 @@ void MainWindow::showWindow(std::string_view className) {
     w->activateWindow();
 }
 
-void MainWindow::message(const QString& text) {
-    dialogs_.message(this, text);
-}
+void MainWindow::message(const QString& text) { dialogs_.message(this, text); }
 
 void MainWindow::computeStation() {
     DialogReport report(dialogs_, this);
     try {
         const Profile profile(links_.profile.ProfileTable());
-        const SingleStationTexts t =
-            SingleStation(text(leftOffsetEdit), text(rightOffsetEdit), text(skewEdit), text(chainageEdit), ElementTable(), profile, report);
+        const SingleStationTexts t = SingleStation(text(leftOffsetEdit), text(rightOffsetEdit), text(skewEdit),
+                                                   text(chainageEdit), ElementTable(), profile, report);
         // What was computed is shown, also when a later step failed.
         const std::pair<QLineEdit*, const std::optional<std::string>*> fields[] = {
             {elevationEdit, &t.Elevation}, {tangentAzimuthEdit, &t.Azimuth}, {rightStakeXEdit, &t.RightX},
-            {rightStakeYEdit, &t.RightY},     {leftStakeXEdit, &t.LeftX},     {leftStakeYEdit, &t.LeftY},
+            {rightStakeYEdit, &t.RightY},  {leftStakeXEdit, &t.LeftX},       {leftStakeYEdit, &t.LeftY},
         };
         for (const auto& [edit, value] : fields) {
             if (*value) edit->setText(text(**value));
@@ -371,11 +378,13 @@ void MainWindow::computeStation() {
             return;
         }
         if (t.Outcome == SingleStationOutcome::InputError) {
-            message(WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, t.Failure)));
+            message(WithReason(QStringLiteral("数据输入错误或者不完整"),
+                               inputProblem("所求里程Li", chainageEdit, t.Failure)));
             return;
         }
     } catch (const Error& e) {
-        message(WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, e.what())));
+        message(
+            WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, e.what())));
         return;
     } catch (const std::bad_alloc&) {
         message(WithReason(QStringLiteral("数据输入错误或者不完整"), std::string("内存不足")));
@@ -386,8 +395,10 @@ void MainWindow::computeStation() {
 
 std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const QLineEdit* field,
                                                     const std::string& failure) const {
-    std::optional<std::string> reason = NumberFieldProblem({{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit},
-                                                            {"与线路夹角(度)", skewEdit}, {fieldName, field}});
+    std::optional<std::string> reason = NumberFieldProblem({{"左边桩距", leftOffsetEdit},
+                                                            {"右边桩距", rightOffsetEdit},
+                                                            {"与线路夹角(度)", skewEdit},
+                                                            {fieldName, field}});
     if (!reason) reason = ElementTableProblem(ElementTable());
     if (!reason && !failure.empty()) reason = failure;
     return reason;
@@ -418,7 +429,8 @@ void MainWindow::writeBatch() {
     const std::vector<QObject*> profileControls = links_.profile.TableChangingControls();
     held.insert(held.end(), profileControls.begin(), profileControls.end());
     held.insert(held.end(), {batchButton, elementsToWorkbookAction});
-    LongAction busy(links_.gate, QStringLiteral("批量计算坐标"), held, {&ElementTableModel(), links_.profile.ProfileTableModel()});
+    LongAction busy(links_.gate, QStringLiteral("批量计算坐标"), held,
+                    {&ElementTableModel(), links_.profile.ProfileTableModel()});
     Spreadsheet& sheet = links_.spreadsheet;
     try {
         sheet.SpreadsheetOpen();
@@ -565,8 +577,8 @@ void MainWindow::drawPlan() {
         return;
     }
 
-    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, links_.drawing,
-                                               QStringLiteral("绘制平面图"), QStringLiteral("平面图"));
+    DrawingWindow* drawing =
+        DrawingToDrawInto(dialogs_, this, links_.drawing, QStringLiteral("绘制平面图"), QStringLiteral("平面图"));
     if (drawing == nullptr) return;  // the user kept the open drawing after all
     drawing->addEntities([&](DxfDrawing& d) { AddPlan(d, plan); });
     QString done = QStringLiteral("平面图已画入CAD图形：%1个图元")
@@ -575,9 +587,7 @@ void MainWindow::drawPlan() {
     statusBar()->showMessage(done);
 }
 
-void MainWindow::exitProgram() {
-    close();
-}
+void MainWindow::exitProgram() { close(); }
 
 bool MainWindow::confirmExit() {
     return dialogs_.askYesNo(this, QStringLiteral("提示"), QStringLiteral("您确认退出程序吗，请别忘记保存数据!"));

@@ -49,11 +49,11 @@ public:
     // What the main window asks of the rest of the application; everything must outlive the window.
     struct Links {
         LongActionGate& gate;
-        ProfileTableSource& profile;        // the profile table its elevations come from
-        Spreadsheet& spreadsheet;           // where the batch and the element table are written
-        WindowDirectory& windows;           // the tool windows its menus show (they may be created after it)
-        ElementTableCheck& check;           // 检查线元表
-        MeasuredPointSource& measuredPoint; // the point the plan drawing marks on request
+        ProfileTableSource& profile;                   // the profile table its elevations come from
+        Spreadsheet& spreadsheet;                      // where the batch and the element table are written
+        WindowDirectory& windows;                      // the tool windows its menus show (they may be created after it)
+        ElementTableCheck& check;                      // 检查线元表
+        MeasuredPointSource& measuredPoint;            // the point the plan drawing marks on request
         DrawingApplication* drawing = nullptr;         // the built-in drawing, or null
         workbook::WorkbookWindow* workbook = nullptr;  // the built-in workbook, or null
     };
@@ -79,17 +79,17 @@ public:
 
     // Handlers, named as the user knows the actions.
     void prepareAtStart();
-    void computeStation();   // single station
-    void writeBatch();   // batch of stations into a workbook
-    void writeElementTable();    // the element table into a workbook
-    void enterSkewInDms();    // skew angle from degrees, minutes and seconds
+    void computeStation();     // single station
+    void writeBatch();         // batch of stations into a workbook
+    void writeElementTable();  // the element table into a workbook
+    void enterSkewInDms();     // skew angle from degrees, minutes and seconds
     void exitProgram();        // exit
-    void showDmsToDegrees();        // the DMS converter as a free tool
-    void fillInNextElement();       // next-element fill-in
-    void checkElementTable();       // the joints of the element table, in their window
-    void importLandXml();           // an alignment (and its profile) from a LandXML file
-    void exportLandXml();           // the element table (and the profile) as LandXML
-    void drawPlan();                // the plan of the element table into the drawing
+    void showDmsToDegrees();   // the DMS converter as a free tool
+    void fillInNextElement();  // next-element fill-in
+    void checkElementTable();  // the joints of the element table, in their window
+    void importLandXml();      // an alignment (and its profile) from a LandXML file
+    void exportLandXml();      // the element table (and the profile) as LandXML
+    void drawPlan();           // the plan of the element table into the drawing
     // Enter in the chainage field computes the station. Returns whether the key was used.
     // The exit question; true lets the window close.
     bool confirmExit();
@@ -103,12 +103,12 @@ protected:
 
 private:
     // Controls; each one's object name is its member name (tests find the controls by it).
-    QGroupBox* sideStakeGroup = nullptr;  // 边桩参数
+    QGroupBox* sideStakeGroup = nullptr;      // 边桩参数
     QGroupBox* singleStationGroup = nullptr;  // 单点计算
-    QGroupBox* batchGroup = nullptr;  // 批量计算
-    QLineEdit* leftOffsetEdit = nullptr;  // left offset, metres
-    QLineEdit* rightOffsetEdit = nullptr;  // right offset, metres
-    QLineEdit* skewEdit = nullptr;  // skew angle, degrees
+    QGroupBox* batchGroup = nullptr;          // 批量计算
+    QLineEdit* leftOffsetEdit = nullptr;      // left offset, metres
+    QLineEdit* rightOffsetEdit = nullptr;     // right offset, metres
+    QLineEdit* skewEdit = nullptr;            // skew angle, degrees
     ClickableLabel* skewLabel = nullptr;
     QLineEdit* batchIntervalEdit = nullptr;  // batch interval, metres
     QPushButton* batchButton = nullptr;

@@ -18,9 +18,9 @@ public:
 
     // What the user chose, the intervals and the tolerance as typed.
     struct Choices {
-        QString tickInterval;   // metres
-        QString labelInterval;  // metres
-        QString tolerance;      // millimetres
+        QString tickInterval;        // metres
+        QString labelInterval;       // metres
+        QString tolerance;           // millimetres
         bool stakes = false;         // draw the side stakes
         bool measuredPoint = false;  // mark the inverse window's measured point
     };

@@ -189,7 +189,8 @@ bool ProfilePlotWindow::redraw() {
             }
             if (!(step > 0) || !std::isfinite(step) || (plot.end - plot.start) / step > kMostStations)
                 return fail(QStringLiteral("桩号间距必须是正数，且全线不超过十万个桩号"));
-            for (double c = std::ceil(plot.start / step) * step; c <= plot.end; c += step) options.stations.push_back(c);
+            for (double c = std::ceil(plot.start / step) * step; c <= plot.end; c += step)
+                options.stations.push_back(c);
             options.start = plot.start;
             options.end = plot.end;
             plot = BuildProfilePlot(profile_.ProfileTable(), options);
@@ -232,8 +233,8 @@ void ProfilePlotWindow::exportAs(const QString& description, const QString& exte
 
 void ProfilePlotWindow::drawIntoDrawing() {
     if (!redraw()) return;
-    DrawingWindow* drawing = DrawingToDrawInto(dialogs_, this, drawing_, QStringLiteral("纵断面图"),
-                                               QStringLiteral("纵断面图"));
+    DrawingWindow* drawing =
+        DrawingToDrawInto(dialogs_, this, drawing_, QStringLiteral("纵断面图"), QStringLiteral("纵断面图"));
     if (drawing == nullptr) return;
     const double exaggeration = exaggerationSpin->value();
     drawing->addEntities([&](DxfDrawing& d) { AddProfilePlot(d, *plot_, exaggeration); });

@@ -59,7 +59,7 @@ public:
     [[nodiscard]] const std::optional<ProfilePlot>& Plot() const { return plot_; }
 
 private:
-    QSpinBox* horizontalScaleSpin = nullptr;    // 1:N
+    QSpinBox* horizontalScaleSpin = nullptr;     // 1:N
     QDoubleSpinBox* exaggerationSpin = nullptr;  // vertical exaggeration
     QComboBox* gradeUnitCombo = nullptr;         // ‰ or %
     QCheckBox* stationsCheck = nullptr;          // mark the stations' design elevations

@@ -38,7 +38,8 @@ namespace {
 
 FileDialogOptions profileFileOptions() {
     FileDialogOptions o;
-    o.filters = {{QStringLiteral("*.ini"), QStringLiteral("*.ini")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.filters = {{QStringLiteral("*.ini"), QStringLiteral("*.ini")},
+                 {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
     o.defaultExtension = QStringLiteral("ini");
     o.defaultName = QStringLiteral("竖曲线参数");
     return o;
@@ -69,13 +70,9 @@ ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet
 
 ProfileWindow::~ProfileWindow() = default;
 
-const TextTable& ProfileWindow::ProfileTable() const {
-    return table_->table();
-}
+const TextTable& ProfileWindow::ProfileTable() const { return table_->table(); }
 
-TextTableModel& ProfileWindow::ProfileTableModel() {
-    return table_->model();
-}
+TextTableModel& ProfileWindow::ProfileTableModel() { return table_->model(); }
 
 std::vector<QObject*> ProfileWindow::TableChangingControls() const {
     std::vector<QObject*> controls = table_->tableChangingControls();
@@ -111,7 +108,8 @@ void ProfileWindow::createControls() {
     computeButton = new QPushButton(QStringLiteral("单点计算"), central);
     computeButton->setObjectName("computeButton");
     elevationEdit = MakeResultField(central, "elevationEdit", QString(), QColor(255, 0, 255));
-    single->addWidget(MakeLabel(central, "chainageLabel", QStringLiteral("请输入点计算里程"), chainageEdit), 0, 0, 1, 2);
+    single->addWidget(MakeLabel(central, "chainageLabel", QStringLiteral("请输入点计算里程"), chainageEdit), 0, 0, 1,
+                      2);
     single->addWidget(chainageEdit, 1, 0);
     single->addWidget(computeButton, 1, 1);
     single->addWidget(MakeLabel(central, "elevationLabel", QStringLiteral("所求点高程"), elevationEdit), 2, 0, 1, 2);
@@ -166,7 +164,8 @@ void ProfileWindow::createMenus() {
     file->setObjectName("fileMenu");
     openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
-    pviTableToWorkbookAction = item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
+    pviTableToWorkbookAction =
+        item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
     gate_.add({batchButton, pviTableToWorkbookAction});
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
 }
@@ -180,13 +179,9 @@ void ProfileWindow::prepareAtStart() {
     // The table is the example profile from construction on; nothing else to fill.
 }
 
-void ProfileWindow::message(const QString& text) {
-    dialogs_.message(this, text);
-}
+void ProfileWindow::message(const QString& text) { dialogs_.message(this, text); }
 
-void ProfileWindow::hideWindow() {
-    hide();
-}
+void ProfileWindow::hideWindow() { hide(); }
 
 void ProfileWindow::computeElevation() {
     double chainage = 0;

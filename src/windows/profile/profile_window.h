@@ -48,17 +48,17 @@ public:
 
     void prepareAtStart();
     void computeElevation();  // elevation at one chainage
-    void writeBatch();  // batch of elevations into a workbook
-    void writePviTable();       // the PVI table into a workbook
-    void hideWindow();       // hide
+    void writeBatch();        // batch of elevations into a workbook
+    void writePviTable();     // the PVI table into a workbook
+    void hideWindow();        // hide
 
 private:
     QLineEdit* chainageEdit = nullptr;  // chainage of the single point, metres
     QPushButton* computeButton = nullptr;
     QLineEdit* elevationEdit = nullptr;  // its elevation
     QGroupBox* batchGroup = nullptr;
-    QLineEdit* batchStartEdit = nullptr;  // batch start chainage
-    QLineEdit* batchEndEdit = nullptr;  // batch end chainage
+    QLineEdit* batchStartEdit = nullptr;     // batch start chainage
+    QLineEdit* batchEndEdit = nullptr;       // batch end chainage
     QLineEdit* batchIntervalEdit = nullptr;  // batch interval
     QPushButton* batchButton = nullptr;
     QProgressBar* progressBar = nullptr;

@@ -32,9 +32,7 @@ namespace {
 const QString kChainageHint = QStringLiteral("K3+030,则输 3030");
 const QString kGradeHint = QStringLiteral("上坡为正,下坡为负,如5%,则输 5,-4%,则输 -4");
 
-double number(const QLineEdit* edit) {
-    return TextToNumber(TextOf(edit));
-}
+double number(const QLineEdit* edit) { return TextToNumber(TextOf(edit)); }
 
 }  // namespace
 
@@ -60,12 +58,17 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate,
         grid->addWidget(edit, row, 1);
         return edit;
     };
-    pviChainageEdit = field(curve, 1, "pviChainageLabel", QStringLiteral("变坡点里程"), "pviChainageEdit", QStringLiteral("3030"), kChainageHint);
-    pviElevationEdit = field(curve, 2, "pviElevationLabel", QStringLiteral("变坡点高程"), "pviElevationEdit", QStringLiteral("427.68"));
-    gradeInEdit = field(curve, 3, "gradeInLabel", QStringLiteral("前坡坡度i1%"), "gradeInEdit", QStringLiteral("5"), kGradeHint);
-    gradeOutEdit = field(curve, 4, "gradeOutLabel", QStringLiteral("后坡坡度 i2%"), "gradeOutEdit", QStringLiteral("-4"), kGradeHint);
+    pviChainageEdit = field(curve, 1, "pviChainageLabel", QStringLiteral("变坡点里程"), "pviChainageEdit",
+                            QStringLiteral("3030"), kChainageHint);
+    pviElevationEdit = field(curve, 2, "pviElevationLabel", QStringLiteral("变坡点高程"), "pviElevationEdit",
+                             QStringLiteral("427.68"));
+    gradeInEdit =
+        field(curve, 3, "gradeInLabel", QStringLiteral("前坡坡度i1%"), "gradeInEdit", QStringLiteral("5"), kGradeHint);
+    gradeOutEdit = field(curve, 4, "gradeOutLabel", QStringLiteral("后坡坡度 i2%"), "gradeOutEdit",
+                         QStringLiteral("-4"), kGradeHint);
     radiusEdit = field(curve, 5, "radiusLabel", QStringLiteral("曲线半径R"), "radiusEdit", QStringLiteral("2000"));
-    curveIntervalEdit = field(curve, 6, "curveIntervalLabel", QStringLiteral("批量计算间距"), "curveIntervalEdit", QStringLiteral("10"));
+    curveIntervalEdit = field(curve, 6, "curveIntervalLabel", QStringLiteral("批量计算间距"), "curveIntervalEdit",
+                              QStringLiteral("10"));
     parametersButton = new QPushButton(QStringLiteral("显示参数"), this);
     parametersButton->setObjectName("parametersButton");
     curveButton = new QPushButton(QStringLiteral("输出到Excel"), this);
@@ -96,11 +99,16 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate,
     auto* grade = new QGridLayout;
     gradeHeading = MakeLabel(this, "gradeHeading", QStringLiteral("单向直线坡"));
     grade->addWidget(gradeHeading, 0, 0, 1, 2);
-    gradeStartChainageEdit = field(grade, 1, "gradeStartChainageLabel", QStringLiteral("直线起点里程"), "gradeStartChainageEdit", QStringLiteral("3030"), kChainageHint);
-    gradeStartElevationEdit = field(grade, 2, "gradeStartElevationLabel", QStringLiteral("直线起点高程"), "gradeStartElevationEdit", QStringLiteral("427.68"));
-    gradeEdit = field(grade, 3, "gradeLabel", QStringLiteral("直线斜率i%"), "gradeEdit", QStringLiteral("5"), kGradeHint);
-    gradeEndChainageEdit = field(grade, 4, "gradeEndChainageLabel", QStringLiteral("直线结束里程"), "gradeEndChainageEdit", QStringLiteral("4030"));
-    gradeIntervalEdit = field(grade, 5, "gradeIntervalLabel", QStringLiteral("批量计算间距"), "gradeIntervalEdit", QStringLiteral("10"));
+    gradeStartChainageEdit = field(grade, 1, "gradeStartChainageLabel", QStringLiteral("直线起点里程"),
+                                   "gradeStartChainageEdit", QStringLiteral("3030"), kChainageHint);
+    gradeStartElevationEdit = field(grade, 2, "gradeStartElevationLabel", QStringLiteral("直线起点高程"),
+                                    "gradeStartElevationEdit", QStringLiteral("427.68"));
+    gradeEdit =
+        field(grade, 3, "gradeLabel", QStringLiteral("直线斜率i%"), "gradeEdit", QStringLiteral("5"), kGradeHint);
+    gradeEndChainageEdit = field(grade, 4, "gradeEndChainageLabel", QStringLiteral("直线结束里程"),
+                                 "gradeEndChainageEdit", QStringLiteral("4030"));
+    gradeIntervalEdit = field(grade, 5, "gradeIntervalLabel", QStringLiteral("批量计算间距"), "gradeIntervalEdit",
+                              QStringLiteral("10"));
     gradeButton = new QPushButton(QStringLiteral("输出到Excel"), this);
     gradeButton->setObjectName("gradeButton");
     gradeSinglePointToggle = new QCheckBox(QStringLiteral("单点计算"), this);
@@ -110,7 +118,8 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate,
     gradeButtons->addWidget(gradeButton);
     gradeButtons->addWidget(gradeSinglePointToggle);
     grade->addLayout(gradeButtons, 6, 0, 1, 2);
-    singlePointNoteLabel = MakeLabel(this, "singlePointNoteLabel", QStringLiteral("单点计算时请在 \"批量计算间距\" 输入所求里程"));
+    singlePointNoteLabel =
+        MakeLabel(this, "singlePointNoteLabel", QStringLiteral("单点计算时请在 \"批量计算间距\" 输入所求里程"));
     singlePointNoteLabel->setWordWrap(true);
     grade->addWidget(singlePointNoteLabel, 7, 0, 1, 2);
     helpLink = MakeLinkLabel(this, "helpLink", QStringLiteral("帮助"));
@@ -153,9 +162,7 @@ Tnewinput VerticalCurveWindow::ShowCurveParameters() {
     return pvi;
 }
 
-void VerticalCurveWindow::showParameters() {
-    (void)ShowCurveParameters();
-}
+void VerticalCurveWindow::showParameters() { (void)ShowCurveParameters(); }
 
 void VerticalCurveWindow::done() {
     dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("坐标计算完成"));
@@ -222,8 +229,6 @@ void VerticalCurveWindow::computeGrade() {
     writeBatch(a, e - a, s, [a, b, g](double x) { return GradeRowAt(a, b, g, x); });
 }
 
-void VerticalCurveWindow::showHelp() {
-    dialogs_.message(this, QStringLiteral("请参考相关资料"));
-}
+void VerticalCurveWindow::showHelp() { dialogs_.message(this, QStringLiteral("请参考相关资料")); }
 
 }  // namespace ferolin

@@ -31,35 +31,35 @@ public:
     Tnewinput ShowCurveParameters();
 
     void showParameters();  // the curve's parameters
-    void computeCurve();  // the curve: a batch into a workbook, or one point
-    void computeGrade();  // the straight grade: a batch into a workbook, or one point
-    void showHelp();  // help
+    void computeCurve();    // the curve: a batch into a workbook, or one point
+    void computeGrade();    // the straight grade: a batch into a workbook, or one point
+    void showHelp();        // help
 
 private:
     // Vertical curve.
     QLabel* curveHeading = nullptr;
-    QLineEdit* pviChainageEdit = nullptr;  // PVI chainage
-    QLineEdit* pviElevationEdit = nullptr;  // PVI elevation
-    QLineEdit* gradeInEdit = nullptr;  // grade before, percent
-    QLineEdit* gradeOutEdit = nullptr;  // grade after, percent
-    QLineEdit* radiusEdit = nullptr;  // radius
+    QLineEdit* pviChainageEdit = nullptr;    // PVI chainage
+    QLineEdit* pviElevationEdit = nullptr;   // PVI elevation
+    QLineEdit* gradeInEdit = nullptr;        // grade before, percent
+    QLineEdit* gradeOutEdit = nullptr;       // grade after, percent
+    QLineEdit* radiusEdit = nullptr;         // radius
     QLineEdit* curveIntervalEdit = nullptr;  // interval, or the chainage of the single point
     QPushButton* parametersButton = nullptr;
     QPushButton* curveButton = nullptr;
     QCheckBox* curveSinglePointToggle = nullptr;
-    QLabel* curveTypeLabel = nullptr;   // grade difference and curve type
-    QLabel* curveLengthLabel = nullptr;   // length
+    QLabel* curveTypeLabel = nullptr;      // grade difference and curve type
+    QLabel* curveLengthLabel = nullptr;    // length
     QLabel* tangentLengthLabel = nullptr;  // tangent length
-    QLabel* externalLabel = nullptr;  // external distance
-    QLabel* curveRangeLabel = nullptr;  // chainage range
+    QLabel* externalLabel = nullptr;       // external distance
+    QLabel* curveRangeLabel = nullptr;     // chainage range
     QLabel* pviNoteLabel = nullptr;
     // Straight grade.
     QLabel* gradeHeading = nullptr;
     QLineEdit* gradeStartChainageEdit = nullptr;   // start chainage
-    QLineEdit* gradeStartElevationEdit = nullptr;   // start elevation
-    QLineEdit* gradeEdit = nullptr;   // grade, percent
-    QLineEdit* gradeEndChainageEdit = nullptr;  // end chainage
-    QLineEdit* gradeIntervalEdit = nullptr;  // interval, or the chainage of the single point
+    QLineEdit* gradeStartElevationEdit = nullptr;  // start elevation
+    QLineEdit* gradeEdit = nullptr;                // grade, percent
+    QLineEdit* gradeEndChainageEdit = nullptr;     // end chainage
+    QLineEdit* gradeIntervalEdit = nullptr;        // interval, or the chainage of the single point
     QPushButton* gradeButton = nullptr;
     QCheckBox* gradeSinglePointToggle = nullptr;
     // Shared.

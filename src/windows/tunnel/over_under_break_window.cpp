@@ -40,7 +40,8 @@ namespace {
 
 FileDialogOptions sectionFileOptions() {
     FileDialogOptions o;
-    o.filters = {{QStringLiteral("*.log"), QStringLiteral("*.log")}, {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
+    o.filters = {{QStringLiteral("*.log"), QStringLiteral("*.log")},
+                 {QStringLiteral("*.csv"), QStringLiteral("*.csv")}};
     o.defaultExtension = QStringLiteral("log");
     o.defaultName = QStringLiteral("隧道断面平曲线");
     return o;
@@ -75,13 +76,9 @@ OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, const Links& links)
 
 OverUnderBreakWindow::~OverUnderBreakWindow() = default;
 
-const TextTable& OverUnderBreakWindow::SectionTable() const {
-    return table_->table();
-}
+const TextTable& OverUnderBreakWindow::SectionTable() const { return table_->table(); }
 
-TextTableModel& OverUnderBreakWindow::SectionTableModel() {
-    return table_->model();
-}
+TextTableModel& OverUnderBreakWindow::SectionTableModel() { return table_->model(); }
 
 void OverUnderBreakWindow::createControls() {
     auto* central = new QWidget(this);
@@ -137,7 +134,8 @@ void OverUnderBreakWindow::createControls() {
     g->addWidget(pictureLink, 3, 2, 1, 2);
     scanReportButton = new QPushButton(QStringLiteral("断面扫描报告..."), pointGroup);
     scanReportButton->setObjectName("scanReportButton");
-    scanReportButton->setToolTip(QStringLiteral("点文件（全站仪断面或扫描点云）逐断面计算超欠挖、面积，写成工作簿和PDF报告"));
+    scanReportButton->setToolTip(
+        QStringLiteral("点文件（全站仪断面或扫描点云）逐断面计算超欠挖、面积，写成工作簿和PDF报告"));
     g->addWidget(scanReportButton, 4, 0, 1, 4);
     lower->addWidget(pointGroup, 1);
     helpText = MakeHelpMemo(central, "helpText", helpLines());
@@ -250,7 +248,8 @@ void OverUnderBreakWindow::failed(const std::optional<std::string>& reason) {
 }
 
 std::optional<std::string> OverUnderBreakWindow::inputProblem(const std::string& failure) const {
-    std::optional<std::string> reason = NumberFieldProblem({{"Xa", pointXEdit}, {"Ya", pointYEdit}, {"Za", pointZEdit}});
+    std::optional<std::string> reason =
+        NumberFieldProblem({{"Xa", pointXEdit}, {"Ya", pointYEdit}, {"Za", pointZEdit}});
     if (reason) return reason;
     if (auto p = ElementTableProblem(links_.route.ElementTable())) return "线路平曲线" + *p;
     if (auto p = ElementTableProblem(SectionTable())) return "隧道断面平曲线" + *p;
@@ -258,16 +257,10 @@ std::optional<std::string> OverUnderBreakWindow::inputProblem(const std::string&
     return std::nullopt;
 }
 
-void OverUnderBreakWindow::hideWindow() {
-    close();
-}
+void OverUnderBreakWindow::hideWindow() { close(); }
 
-void OverUnderBreakWindow::showPicture() {
-    ShowWithoutBlocking(links_.windows.window("SectionPictureWindow"));
-}
+void OverUnderBreakWindow::showPicture() { ShowWithoutBlocking(links_.windows.window("SectionPictureWindow")); }
 
-void OverUnderBreakWindow::captionTick() {
-    captionReset->tick();
-}
+void OverUnderBreakWindow::captionTick() { captionReset->tick(); }
 
 }  // namespace ferolin

@@ -47,12 +47,12 @@ public:
     // What the window asks of the rest of the application; everything must outlive the window.
     struct Links {
         LongActionGate& gate;
-        ElementTableSource& route;        // the route's element table (the main window's)
-        ProfileTableSource& profile;      // the elevations
-        ControlSet& inverseRunControls;   // the buttons an inverse run holds; the window adds its own
-        InverseRunner* inverse = nullptr;           // shows the chain's inverse steps, or null
-        SectionTransformWindow* manual = nullptr;   // shows the chain's section steps, or null
-        WindowDirectory& windows;                   // finds the picture window (it may be created later)
+        ElementTableSource& route;                     // the route's element table (the main window's)
+        ProfileTableSource& profile;                   // the elevations
+        ControlSet& inverseRunControls;                // the buttons an inverse run holds; the window adds its own
+        InverseRunner* inverse = nullptr;              // shows the chain's inverse steps, or null
+        SectionTransformWindow* manual = nullptr;      // shows the chain's section steps, or null
+        WindowDirectory& windows;                      // finds the picture window (it may be created later)
         workbook::WorkbookWindow* workbook = nullptr;  // opens the scan report, or null
     };
 
@@ -68,7 +68,7 @@ public:
     // a copy). Does nothing while a long action runs anywhere. A text or cell that is not a number:
     // "输入数据错误"; a completed run: "超欠挖计算完成".
     void computeBreak();
-    void hideWindow();  // close (hide) the window
+    void hideWindow();   // close (hide) the window
     void showPicture();  // the picture of the section coordinate system
     void captionTick();
     void showScanReport();  // the section-by-section report of a point file
@@ -79,11 +79,11 @@ private:
     QLineEdit* pointYEdit = nullptr;  // Ya
     QLineEdit* pointZEdit = nullptr;  // Za
     QPushButton* computeButton = nullptr;
-    QLineEdit* breakEdit = nullptr;  // over/under-break
+    QLineEdit* breakEdit = nullptr;       // over/under-break
     QLineEdit* sideOffsetEdit = nullptr;  // side and offset from the route's centre line
-    QLineEdit* chainageEdit = nullptr;  // route chainage
+    QLineEdit* chainageEdit = nullptr;    // route chainage
     ClickableLabel* pictureLink = nullptr;
-    QPushButton* scanReportButton = nullptr;  // 断面扫描报告...
+    QPushButton* scanReportButton = nullptr;       // 断面扫描报告...
     ScanReportDialog* scanReportDialog = nullptr;  // made at the first click
     QPlainTextEdit* helpText = nullptr;
     QAction* openTableAction = nullptr;

@@ -42,9 +42,7 @@ constexpr const char* kAction = "断面扫描报告";
 // The first bad lines shown after a run; the rest are counted.
 constexpr std::size_t kShownMessages = 10;
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString CellText(const XlsxCell& cell) {
     switch (cell.kind) {
@@ -72,9 +70,7 @@ ScanReportDialog::ScanReportDialog(Dialogs& dialogs, LongActionGate& gate, Eleme
     setIdle(true);
 }
 
-ScanReportDialog::~ScanReportDialog() {
-    cancel_ = true;
-}
+ScanReportDialog::~ScanReportDialog() { cancel_ = true; }
 
 void ScanReportDialog::createControls() {
     auto* layout = new QVBoxLayout(this);
@@ -153,8 +149,9 @@ void ScanReportDialog::setIdle(bool idle) {
     const bool haveReport = idle && report_.has_value();
     for (QPushButton* b : {openWorkbookButton, savePdfButton}) {
         b->setEnabled(haveReport);
-        b->setToolTip(haveReport ? QString()
-                                 : (idle ? QStringLiteral("先计算出报告") : LongAction::Reason(QString::fromUtf8(kAction))));
+        b->setToolTip(haveReport
+                          ? QString()
+                          : (idle ? QStringLiteral("先计算出报告") : LongAction::Reason(QString::fromUtf8(kAction))));
     }
 }
 
@@ -182,7 +179,8 @@ void ScanReportDialog::cancelRun() {
     }
 }
 
-std::exception_ptr ScanReportDialog::inBackground(const std::function<void()>& work, const std::function<void()>& tick) {
+std::exception_ptr ScanReportDialog::inBackground(const std::function<void()>& work,
+                                                  const std::function<void()>& tick) {
     // The user may click 取消 meanwhile (the rest is held); the window keeps painting.
     try {
         RunOffThread(work, {true, [&] {
@@ -270,17 +268,18 @@ bool ScanReportDialog::runReport() {
     ScanReport report;
     std::exception_ptr failure = inBackground(
         [&] {
-            std::vector<ScanPointInput> points =
-                ReadScanPointFile(pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
+            std::vector<ScanPointInput> points = ReadScanPointFile(
+                pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
             if (cancel_) return;
             if (points.empty()) throw Error("点文件中没有点");
             stage = 1;
-            report = ComputeScanReport(points, route, outline, profile, options,
-                                       [&](std::size_t d, std::size_t t) {
-                                           done = d;
-                                           total = t;
-                                       },
-                                       &cancel_);
+            report = ComputeScanReport(
+                points, route, outline, profile, options,
+                [&](std::size_t d, std::size_t t) {
+                    done = d;
+                    total = t;
+                },
+                &cancel_);
             std::vector<ScanPointInput>().swap(points);
             if (report.cancelled || cancel_) return;
             // Nothing to report writes nothing: an earlier report stays as it was.

@@ -59,8 +59,8 @@ protected:
 private:
     QLineEdit* pointFileEdit = nullptr;
     QPushButton* pointFileButton = nullptr;
-    QLineEdit* spacingEdit = nullptr;    // metres between sections
-    QLineEdit* toleranceEdit = nullptr;  // metres
+    QLineEdit* spacingEdit = nullptr;     // metres between sections
+    QLineEdit* toleranceEdit = nullptr;   // metres
     QLineEdit* reportFileEdit = nullptr;  // the .xlsx report
     QPushButton* reportFileButton = nullptr;
     QPushButton* runButton = nullptr;

@@ -80,7 +80,10 @@ void SectionPictureWindow::paintEvent(QPaintEvent*) {
             const auto point = PointAtChainage(arcs, s, silent);
             if (!point) continue;
             const QPointF px = toPixels(point->X, point->Y);
-            if (path.elementCount() == 0) path.moveTo(px); else path.lineTo(px);
+            if (path.elementCount() == 0)
+                path.moveTo(px);
+            else
+                path.lineTo(px);
         }
         p.setPen(QPen(colours[i % colours.size()], 3));
         p.drawPath(path);

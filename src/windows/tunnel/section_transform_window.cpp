@@ -93,8 +93,8 @@ SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, LongActionGate&
     basePointButton = new QPushButton(QStringLiteral("计算基准点"), measuredPointGroup);
     basePointButton->setObjectName("basePointButton");
     basePointButton->setAutoDefault(false);
-    basePointButton->setToolTip(QStringLiteral(
-        "根据实测点计算断面基准点x0,y0,z0坐标，并填入左侧对应位置同时判断实测点在线路位置。"));
+    basePointButton->setToolTip(
+        QStringLiteral("根据实测点计算断面基准点x0,y0,z0坐标，并填入左侧对应位置同时判断实测点在线路位置。"));
     AddLabelled(g2, MakeLabel(measuredPointGroup, "pointXLabel", QStringLiteral("Xa"), pointXEdit), 0);
     AddLabelled(g2, MakeLabel(measuredPointGroup, "pointYLabel", QStringLiteral("Ya"), pointYEdit), 1);
     AddLabelled(g2, MakeLabel(measuredPointGroup, "pointZLabel", QStringLiteral("Za"), pointZEdit), 2);
@@ -142,8 +142,9 @@ SectionTransformWindow::SectionTransformWindow(Dialogs& dialogs, LongActionGate&
 
 void SectionTransformWindow::computeSectionPoint() {
     try {
-        ShowSectionPoint(SectionTransformTexts(TextOf(baseXEdit), TextOf(baseYEdit), TextOf(baseZEdit), TextOf(pointXEdit),
-                                               TextOf(pointYEdit), TextOf(pointZEdit), sideCombo->currentText() == kLeft));
+        ShowSectionPoint(SectionTransformTexts(TextOf(baseXEdit), TextOf(baseYEdit), TextOf(baseZEdit),
+                                               TextOf(pointXEdit), TextOf(pointYEdit), TextOf(pointZEdit),
+                                               sideCombo->currentText() == kLeft));
     } catch (const Error&) {
         captionReset->cancel();
         dialogs_.message(this, QStringLiteral("数据输入错误"));
@@ -163,16 +164,14 @@ void SectionTransformWindow::computeBasePoint() {
 }
 
 void SectionTransformWindow::clearFields() {
-    for (QLineEdit* e : {baseXEdit, baseYEdit, baseZEdit, pointXEdit, pointYEdit, pointZEdit, sectionXEdit, sectionYEdit}) e->clear();
+    for (QLineEdit* e :
+         {baseXEdit, baseYEdit, baseZEdit, pointXEdit, pointYEdit, pointZEdit, sectionXEdit, sectionYEdit})
+        e->clear();
 }
 
-void SectionTransformWindow::captionTick() {
-    captionReset->tick();
-}
+void SectionTransformWindow::captionTick() { captionReset->tick(); }
 
-void SectionTransformWindow::showPicture() {
-    ShowWithoutBlocking(windows_.window("SectionPictureWindow"));
-}
+void SectionTransformWindow::showPicture() { ShowWithoutBlocking(windows_.window("SectionPictureWindow")); }
 
 void SectionTransformWindow::ShowBasePoint(const BasePointTexts& basePoint) {
     baseXEdit->setText(ToQString(basePoint.X0));

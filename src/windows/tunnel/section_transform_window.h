@@ -57,13 +57,13 @@ private:
     QGroupBox* basePointGroup = nullptr;
     QGroupBox* measuredPointGroup = nullptr;
     QGroupBox* sectionPointGroup = nullptr;
-    QLineEdit* baseXEdit = nullptr;  // X0
-    QLineEdit* baseYEdit = nullptr;  // Y0
-    QLineEdit* baseZEdit = nullptr;  // Z0
+    QLineEdit* baseXEdit = nullptr;   // X0
+    QLineEdit* baseYEdit = nullptr;   // Y0
+    QLineEdit* baseZEdit = nullptr;   // Z0
     QLineEdit* pointXEdit = nullptr;  // Xa
     QLineEdit* pointYEdit = nullptr;  // Ya
     QLineEdit* pointZEdit = nullptr;  // Za
-    QComboBox* sideCombo = nullptr;  // "左侧" or "右侧"
+    QComboBox* sideCombo = nullptr;   // "左侧" or "右侧"
     QPushButton* basePointButton = nullptr;
     QLineEdit* sectionXEdit = nullptr;  // Xn
     QLineEdit* sectionYEdit = nullptr;  // Yn

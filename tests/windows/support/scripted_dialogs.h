@@ -12,9 +12,7 @@
 #include "ui/dialogs.h"
 
 // Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace ferolin::test {
 
@@ -23,16 +21,26 @@ namespace ferolin::test {
 class ScriptedDialogs final : public Dialogs {
 public:
     using ModalScript = std::function<void(QDialog&)>;
-    struct OpenAnswer { std::optional<std::filesystem::path> file; };
-    struct SaveAnswer { std::optional<std::filesystem::path> file; };
-    struct InputAnswer { std::optional<QString> text; };
+    struct OpenAnswer {
+        std::optional<std::filesystem::path> file;
+    };
+    struct SaveAnswer {
+        std::optional<std::filesystem::path> file;
+    };
+    struct InputAnswer {
+        std::optional<QString> text;
+    };
     using Answer = std::variant<bool, SaveChoice, OpenAnswer, SaveAnswer, InputAnswer, ModalScript>;
 
     // What the user answers to the next dialog that needs an answer.
     void answerYesNo(bool yes) { answers_.emplace_back(yes); }
     void answerSaveChanges(SaveChoice choice) { answers_.emplace_back(choice); }
-    void answerOpenFile(std::optional<std::filesystem::path> file) { answers_.emplace_back(OpenAnswer{std::move(file)}); }
-    void answerSaveFile(std::optional<std::filesystem::path> file) { answers_.emplace_back(SaveAnswer{std::move(file)}); }
+    void answerOpenFile(std::optional<std::filesystem::path> file) {
+        answers_.emplace_back(OpenAnswer{std::move(file)});
+    }
+    void answerSaveFile(std::optional<std::filesystem::path> file) {
+        answers_.emplace_back(SaveAnswer{std::move(file)});
+    }
     void answerInput(std::optional<QString> text) { answers_.emplace_back(InputAnswer{std::move(text)}); }
     // What the user does in the next modal window (type, click); the window is never really shown.
     void answerModal(ModalScript script) { answers_.emplace_back(std::move(script)); }
