@@ -25,6 +25,9 @@ public:
     std::optional<std::filesystem::path> openFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<std::filesystem::path> saveFile(QWidget*, const FileDialogOptions&) override { return {}; }
     std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<int> askChoice(QWidget*, const QString&, const QString&, const std::vector<QString>&) override {
+        return {};
+    }
     void showModal(QDialog&) override {}
     void errorReport(QWidget*, const QString& t) override { shown(t); }
 

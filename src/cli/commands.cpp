@@ -488,43 +488,6 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// The rows of a batch: the stations of the plan and, with a break table, each break within their
-// stretch that is not a station already, in chainage order. Row i is computed from i alone, so the
-// workers of a workbook can take rows in any order.
-class BatchRows {
-public:
-    BatchRows(const BatchPlan& plan, const std::optional<Stationing>& breaks) : plan_(plan) {
-        if (!breaks || plan.empty() || !(plan.Interval > 0)) return;
-        const double last = plan.chainage(plan.Count - 1);
-        for (const Stationing::Break& b : breaks->breaks()) {
-            if (b.chainage <= plan.Start || b.chainage > last) continue;
-            // The plan's stations below the break: the first at or above it is found from its index.
-            auto below = static_cast<std::int64_t>(std::floor((b.chainage - plan.Start) / plan.Interval));
-            below = std::clamp<std::int64_t>(below, 0, plan.Count - 1);
-            while (below > 0 && plan.chainage(below) >= b.chainage) --below;
-            while (below + 1 < plan.Count && plan.chainage(below + 1) < b.chainage) ++below;
-            const std::int64_t following = below + 1;  // the first station not below the break
-            if (following < plan.Count && std::abs(plan.chainage(following) - b.chainage) < 1e-9) continue;
-            extra_.push_back({following + static_cast<std::int64_t>(extra_.size()), b.chainage});
-        }
-    }
-    [[nodiscard]] std::int64_t count() const { return plan_.Count + static_cast<std::int64_t>(extra_.size()); }
-    [[nodiscard]] double chainage(std::int64_t row) const {
-        const auto after = std::upper_bound(extra_.begin(), extra_.end(), row,
-                                            [](std::int64_t r, const Extra& e) { return r < e.row; });
-        if (after != extra_.begin() && std::prev(after)->row == row) return std::prev(after)->chainage;
-        return plan_.chainage(row - static_cast<std::int64_t>(after - extra_.begin()));
-    }
-
-private:
-    struct Extra {
-        std::int64_t row;
-        double chainage;
-    };
-    const BatchPlan& plan_;
-    std::vector<Extra> extra_;
-};
-
 int runStations(const Arguments& args, Run& run) {
     if (!args.positionals().empty()) {
         throw UsageError("stations命令不接受参数“" + args.positionals().front() + "”（用--interval给出间距）");
@@ -563,7 +526,7 @@ int runStations(const Arguments& args, Run& run) {
         throw InputError(std::string("无法批量计算：") + e.what());
     }
 
-    const BatchRows rows(plan, breaks);
+    const BatchRows rows(plan, breaks ? *breaks : Stationing());
     // With a break table the rows close with the station (both stations at a break).
     std::vector<std::string> headers;
     for (const std::string& header : BatchHeaders(leftText, rightText)) headers.push_back(header);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/stationing.h"
 
 namespace ferolin {
 
@@ -26,5 +29,24 @@ struct BatchPlan {
 // quotient comes out whole. Throws ArithmeticError for an interval of 0 or a non-finite quotient, and
 // Error when Count is above kMaxBatchStations. A Count below 1 is returned (empty()).
 [[nodiscard]] BatchPlan PlanStations(double start, double lengthMetres, double intervalMetres);
+
+// The rows of a batch with a break table: the stations of the plan and each break within their stretch
+// that is not a station already, in chainage order, so that a batch stepping in continuous chainage
+// still has a row with both stations at every break. Without breaks exactly the plan's stations. Row i
+// is computed from i alone, so workers may take rows in any order.
+class BatchRows {
+public:
+    BatchRows(const BatchPlan& plan, const Stationing& breaks);
+    [[nodiscard]] std::int64_t count() const { return plan_.Count + static_cast<std::int64_t>(extra_.size()); }
+    [[nodiscard]] double chainage(std::int64_t row) const;
+
+private:
+    struct Extra {
+        std::int64_t row;
+        double chainage;
+    };
+    BatchPlan plan_;
+    std::vector<Extra> extra_;
+};
 
 }  // namespace ferolin

@@ -47,6 +47,10 @@ public:
     // A line of text typed into an input dialog, or none when cancelled.
     virtual std::optional<QString> inputText(QWidget* parent, const QString& caption, const QString& prompt,
                                              const QString& defaultText) = 0;
+    // A modal question with one button for each of `choices` (in order) and 取消: the index of the choice
+    // clicked, or none when cancelled (closing the box counts as 取消).
+    virtual std::optional<int> askChoice(QWidget* parent, const QString& title, const QString& text,
+                                         const std::vector<QString>& choices) = 0;
     // Shows one of the program's own windows modally and returns when it has closed.
     virtual void showModal(QDialog& window) = 0;
     // The application's default error report: a failure no handler caught, with its own description.

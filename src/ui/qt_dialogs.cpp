@@ -85,6 +85,21 @@ SaveChoice QtDialogs::askSaveChanges(QWidget* parent, const QString& title, cons
     return SaveChoice::Cancel;
 }
 
+std::optional<int> QtDialogs::askChoice(QWidget* parent, const QString& title, const QString& text,
+                                        const std::vector<QString>& choices) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> buttons;
+    for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    box.setEscapeButton(cancel);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> QtDialogs::openFile(QWidget* parent, const FileDialogOptions& options) {
     std::unique_ptr<QFileDialog> dialog(makeFileDialog(parent, options));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -15,6 +15,8 @@ public:
     std::optional<std::filesystem::path> saveFile(QWidget* parent, const FileDialogOptions& options) override;
     std::optional<QString> inputText(QWidget* parent, const QString& caption, const QString& prompt,
                                      const QString& defaultText) override;
+    std::optional<int> askChoice(QWidget* parent, const QString& title, const QString& text,
+                                 const std::vector<QString>& choices) override;
     void showModal(QDialog& window) override;
     void errorReport(QWidget* parent, const QString& description) override;
 };

@@ -11,7 +11,9 @@
 #include "windows/kit/element_table_check.h"
 #include "windows/kit/measured_point_source.h"
 #include "windows/kit/profile_table_source.h"
+#include "windows/kit/stationing_source.h"
 #include "windows/kit/text_table_model.h"
+#include "windows/alignment/break_table_window.h"
 #include "windows/alignment/intersection_window.h"
 #include "windows/alignment/joint_check_window.h"
 #include "windows/profile/profile_plot_window.h"
@@ -57,7 +59,8 @@ private:
 class Windows::Links final : public Spreadsheet,
                              public ProfileTableSource,
                              public MeasuredPointSource,
-                             public ElementTableCheck {
+                             public ElementTableCheck,
+                             public StationingSource {
 public:
     explicit Links(const Windows& set) : set_(set) {}
 
@@ -93,6 +96,10 @@ public:
         return set_.jointCheckWindow != nullptr ? set_.jointCheckWindow->Joints().size() : 0;
     }
 
+    Stationing stationing() const override {
+        return set_.breakTableWindow != nullptr ? set_.breakTableWindow->stationing() : Stationing();
+    }
+
 private:
     const Windows& set_;
 };
@@ -111,6 +118,8 @@ ProfileTableSource& Windows::profileSource() const { return *links_; }
 MeasuredPointSource& Windows::measuredPointSource() const { return *links_; }
 
 ElementTableCheck& Windows::elementTableCheck() const { return *links_; }
+
+StationingSource& Windows::stationingSource() const { return *links_; }
 
 const TextTable& Windows::profileTable() const noexcept {
     return profileWindow != nullptr ? profileWindow->ProfileTable() : exampleProfile_;
@@ -153,7 +162,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // created, so the main window has its table before any other window exists:
     //   MainWindow, DmsToDegreesWindow, DrawingAssistantWindow, DegreesToDmsWindow, AzimuthWindow, BearingDistanceWindow, VerticalCurveWindow, PointPickingWindow,
     //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow,
-    //   IntersectionWindow, JointCheckWindow, ProfilePlotWindow.
+    //   IntersectionWindow, JointCheckWindow, ProfilePlotWindow, BreakTableWindow.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
@@ -165,8 +174,9 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     LongActionGate& gate = w.longActions;
     Spreadsheet& sheet = w.spreadsheetLink();
     ProfileTableSource& profile = w.profileSource();
+    StationingSource& stations = w.stationingSource();
     w.mainWindow = w.own(std::make_unique<MainWindow>(
-        dialogs, MainWindow::Links{gate, profile, sheet, w, w.elementTableCheck(), w.measuredPointSource(),
+        dialogs, MainWindow::Links{gate, profile, sheet, w, w.elementTableCheck(), w.measuredPointSource(), stations,
                                    w.drawingApplication, w.workbookWindow}));
     ElementTableSource& route = *w.mainWindow;
     w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs));
@@ -179,19 +189,26 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs));
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
     w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, w.drawingApplication));
-    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls));
-    w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet));
+    w.inverseWindow =
+        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls, stations));
+    w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet, stations));
     w.sectionTransformWindow =
         w.own(std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));
     w.sectionPictureWindow = w.own(std::make_unique<SectionPictureWindow>());
     w.overUnderBreakWindow = w.own(std::make_unique<OverUnderBreakWindow>(
-        dialogs, OverUnderBreakWindow::Links{gate, route, profile, w.inverseRunControls, w.inverseWindow,
+        dialogs, OverUnderBreakWindow::Links{gate, route, profile, stations, w.inverseRunControls, w.inverseWindow,
                                              w.sectionTransformWindow, w, w.workbookWindow}));
     w.spiralRadiusWindow = w.own(std::make_unique<SpiralRadiusWindow>(dialogs));
     w.triangleWindow = w.own(std::make_unique<TriangleWindow>(dialogs));
-    w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, gate, route, sheet));
+    w.intersectionWindow = w.own(std::make_unique<IntersectionWindow>(dialogs, gate, route, sheet, stations));
     w.jointCheckWindow = w.own(std::make_unique<JointCheckWindow>(dialogs, route));
-    w.profilePlotWindow = w.own(std::make_unique<ProfilePlotWindow>(dialogs, profile, w.drawingApplication));
+    w.profilePlotWindow = w.own(std::make_unique<ProfilePlotWindow>(dialogs, profile, stations, w.drawingApplication));
+    w.breakTableWindow = w.own(std::make_unique<BreakTableWindow>(dialogs, route));
+    // The main window shows the break file beside its own.
+    QObject::connect(w.breakTableWindow, &BreakTableWindow::sourceChanged, w.mainWindow, &MainWindow::showBreakSource);
+    // The profile drawing labels its stations through the break table: it follows the table's changes.
+    ProfilePlotWindow* plot = w.profilePlotWindow;
+    QObject::connect(w.breakTableWindow, &BreakTableWindow::sourceChanged, plot, [plot] { (void)plot->redraw(); });
 
     w.mainWindow->WindowsCreated();
 }

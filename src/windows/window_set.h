@@ -42,6 +42,8 @@ class SectionPictureWindow;
 class IntersectionWindow;
 class JointCheckWindow;
 class ProfilePlotWindow;
+class BreakTableWindow;
+class StationingSource;
 
 // The single instances of the application's windows, made once at start (no global singletons), and the
 // mediator between them: each window is handed at its creation only what it asks of the others, as the
@@ -77,6 +79,7 @@ struct Windows final : WindowDirectory {
     IntersectionWindow* intersectionWindow = nullptr;          // intersection points to curve and element tables
     JointCheckWindow* jointCheckWindow = nullptr;              // the joints of the main window's element table
     ProfilePlotWindow* profilePlotWindow = nullptr;            // the profile table drawn as a profile
+    BreakTableWindow* breakTableWindow = nullptr;              // the break table (断链表), owner of the stations
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.
@@ -92,11 +95,13 @@ struct Windows final : WindowDirectory {
     [[nodiscard]] Spreadsheet& activeSpreadsheet() const;
     // What the windows are handed: the spreadsheet that `spreadsheet` names at the time of each call (or the
     // one that cannot be started), the profile table, the inverse window's measured point and the joint check,
-    // each resolved when it is asked for, so that a window may be handed what is created after it.
+    // the break table, each resolved when it is asked for, so that a window may be handed what is created after it.
     [[nodiscard]] Spreadsheet& spreadsheetLink() const;
     [[nodiscard]] ProfileTableSource& profileSource() const;
     [[nodiscard]] MeasuredPointSource& measuredPointSource() const;
     [[nodiscard]] ElementTableCheck& elementTableCheck() const;
+    // The break table of the break table window; without that window no breaks.
+    [[nodiscard]] StationingSource& stationingSource() const;
 
     // The one profile table: every elevation of the program comes from it. The profile window owns it;
     // without that window (a test that builds only some windows) it is the example profile. Read it here;

@@ -120,9 +120,9 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
                                   "非完缓求半径R", "余弦定理求边角", "交点法", "绘制平面图", "CAD图形", "工作簿"}));
     QStringList fileItems;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
-    EXPECT_EQ(fileItems,
-              QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "导入LandXML...",
-                           "导出LandXML...", "输出平曲线要素到Excel", "辅助填写平曲部分要素", "检查线元表", "退出"}));
+    EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "断链表...",
+                                      "导入LandXML...", "导出LandXML...", "输出平曲线要素到Excel",
+                                      "辅助填写平曲部分要素", "检查线元表", "退出"}));
     // Items of the windows that exist work; the others wait for their windows.
     EXPECT_TRUE(control<QAction>(*form, "dmsToDegreesAction")->isEnabled());
     EXPECT_TRUE(control<QAction>(*form, "degreesToDmsAction")->isEnabled());

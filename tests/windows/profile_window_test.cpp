@@ -89,7 +89,8 @@ TEST_F(ProfileWindowTest, StartsWithTheExampleProfileAndItsControls) {
     EXPECT_EQ(labels, QStringList({"请输入点计算里程", "所求点高程", "计算里程起点", "计算里程终点", "批量间距"}));
     QStringList items;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) items << a->text();
-    EXPECT_EQ(items, QStringList({"打开竖曲线参数", "保存竖曲线参数", "输出竖曲线要素到Excel", "退出"}));
+    EXPECT_EQ(items, QStringList({"打开竖曲线参数", "保存竖曲线参数", "输出竖曲线要素到Excel",
+                                  "变坡点桩号换算为连续里程...", "退出"}));
 
     // The main window shows it without blocking; 退出 only hides it, with its contents kept.
     EXPECT_TRUE(control<QAction>(*windows.mainWindow, "profileAction")->isEnabled());

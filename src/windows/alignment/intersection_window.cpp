@@ -22,6 +22,8 @@
 #include "windows/kit/menu_item.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/table_editor.h"
+#include "windows/kit/station_input.h"
+#include "windows/kit/stationing_source.h"
 #include "windows/kit/table_grid.h"
 #include "windows/kit/element_table_source.h"
 
@@ -63,8 +65,13 @@ TextTable ExampleIntersectionTable() {
 }
 
 IntersectionWindow::IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& elements,
-                                       Spreadsheet& spreadsheet)
-    : TableWindow(dialogs), dialogs_(dialogs), gate_(gate), elements_(elements), spreadsheet_(spreadsheet) {
+                                       Spreadsheet& spreadsheet, StationingSource& stations)
+    : TableWindow(dialogs),
+      dialogs_(dialogs),
+      gate_(gate),
+      elements_(elements),
+      spreadsheet_(spreadsheet),
+      stations_(stations) {
     setObjectName("IntersectionWindow");
     setWindowTitle(QStringLiteral("交点法"));
     createControls();
@@ -152,12 +159,30 @@ void IntersectionWindow::message(const QString& text) { dialogs_.message(this, t
 void IntersectionWindow::hideWindow() { hide(); }
 
 std::optional<IntersectionWindow::Input> IntersectionWindow::readInput() {
-    if (auto problem = NumberFieldProblem({{"起点里程", startChainageEdit}})) {
-        message(WithReason(QStringLiteral("输入数据错误"), problem));
+    Input input;
+    try {
+        input.stations = stations_.stationing();
+        if (input.stations.hasBreaks()) {
+            const std::optional<double> start =
+                AskChainageOf(dialogs_, this, input.stations, TextOf(startChainageEdit));
+            if (!start) return std::nullopt;
+            input.start = *start;
+        }
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("输入数据错误"), std::string("起点里程：") + e.what()));
         return std::nullopt;
     }
+    if (!input.stations.hasBreaks()) {
+        if (auto problem = NumberFieldProblem({{"起点里程", startChainageEdit}})) {
+            message(WithReason(QStringLiteral("输入数据错误"), problem));
+            return std::nullopt;
+        }
+    }
+    curveStations_ = input.stations;
     try {
-        return Input{ReadIntersectionTable(PointTable()), TextToNumber(TextOf(startChainageEdit))};
+        input.points = ReadIntersectionTable(PointTable());
+        if (!input.stations.hasBreaks()) input.start = TextToNumber(TextOf(startChainageEdit));
+        return input;
     } catch (const Error& e) {
         message(WithReason(QStringLiteral("交点表无法计算"), std::string(e.what())));
         return std::nullopt;
@@ -175,6 +200,10 @@ std::optional<CurveTable> IntersectionWindow::computed() {
     }
 }
 
+std::vector<std::vector<std::string>> IntersectionWindow::curveTexts(const CurveTable& curves) const {
+    return CurveTableTexts(curves, curveStations_);
+}
+
 void IntersectionWindow::computeCurveTable() {
     curves_ = computed();
     if (!curves_) {
@@ -182,11 +211,12 @@ void IntersectionWindow::computeCurveTable() {
         resultLabel->setText(QStringLiteral("交点表无法计算"));
         return;
     }
-    curveGrid->tableModel().replace(curveGridTable(CurveTableTexts(*curves_)));
+    curveGrid->tableModel().replace(curveGridTable(curveTexts(*curves_)));
     curveGrid->fitColumnsToContents();
     resultLabel->setText(QStringLiteral("%1个交点，终点里程 %2")
                              .arg(curves_->Rows.size())
-                             .arg(ToQString(NumberToText(Round3(curves_->EndChainage)))));
+                             .arg(curveStations_.hasBreaks() ? StationAndChainage(curveStations_, curves_->EndChainage)
+                                                             : ToQString(NumberToText(Round3(curves_->EndChainage)))));
 }
 
 void IntersectionWindow::generateElementTable() {
@@ -216,7 +246,7 @@ void IntersectionWindow::writeCurveTable() {
     Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
     SheetOutput out(sheet, dialogs_, this);
-    const std::vector<std::vector<std::string>> texts = CurveTableTexts(*curves);
+    const std::vector<std::vector<std::string>> texts = curveTexts(*curves);
     for (std::size_t r = 0; r < texts.size(); ++r) {
         if (!out.putRow(texts[r], static_cast<int>(r) + 1)) return;
     }

@@ -6,6 +6,7 @@
 #include "windows/kit/table_window.h"
 
 #include "core/alignment/intersection_points.h"
+#include "core/stationing.h"
 #include "core/text_table.h"
 
 class QAction;
@@ -20,6 +21,7 @@ class Dialogs;
 class ElementTableSource;
 class LongActionGate;
 class Spreadsheet;
+class StationingSource;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
@@ -31,8 +33,10 @@ class IntersectionWindow : public TableWindow {
     Q_OBJECT
 public:
     // Creates the controls and fills the table with a small example. Generates into `elements` (the main
-    // window's table) and writes the curve table into `spreadsheet`. Everything must outlive the window.
-    IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& elements, Spreadsheet& spreadsheet);
+    // window's table) and writes the curve table into `spreadsheet`. With breaks in `stations` the start is
+    // typed as a station and the main points are shown as stations. Everything must outlive the window.
+    IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& elements, Spreadsheet& spreadsheet,
+                       StationingSource& stations);
     ~IntersectionWindow() override;
 
     // The intersection-point table (row 0 the header), owned by the grid's model.
@@ -63,19 +67,24 @@ private:
     void message(const QString& text);
     struct Input {
         IntersectionTable points;
-        double start = 0;  // chainage of the start point
+        double start = 0;     // chainage of the start point
+        Stationing stations;  // the break table, for the stations shown
     };
     // The points and the start chainage as they stand; a message and nothing when a cell or the field
-    // is not a number.
+    // is not a number (with breaks: not a station of the table), or the question which place was cancelled.
     [[nodiscard]] std::optional<Input> readInput();
     // Their curve table; a message and nothing when they cannot be read or give no alignment.
     [[nodiscard]] std::optional<CurveTable> computed();
+    // The curve table as texts, its chainages as the stations of the last input read.
+    [[nodiscard]] std::vector<std::vector<std::string>> curveTexts(const CurveTable& curves) const;
 
     Dialogs& dialogs_;
     LongActionGate& gate_;
     ElementTableSource& elements_;
     Spreadsheet& spreadsheet_;
+    StationingSource& stations_;
     std::optional<CurveTable> curves_;
+    Stationing curveStations_;  // the break table of the last input read
 };
 
 // A small example: a start point, two JDs (equal spirals, then unequal ones) and an end point.

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
+#include "core/stationing.h"
 #include "ui/dialog_report.h"
 #include "ui/guarded.h"
 #include "windows/kit/caption_reset.h"
@@ -19,12 +20,19 @@
 #include "windows/kit/control_set.h"
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/profile_table_source.h"
+#include "windows/kit/stationing_source.h"
 
 namespace ferolin {
 
 InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
-                             ProfileTableSource& profile, ControlSet& runControls)
-    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), route_(route), profile_(profile), runControls_(runControls) {
+                             ProfileTableSource& profile, ControlSet& runControls, StationingSource& stations)
+    : QDialog(nullptr),
+      dialogs_(dialogs),
+      gate_(gate),
+      route_(route),
+      profile_(profile),
+      runControls_(runControls),
+      stations_(stations) {
     setObjectName("InverseWindow");
     setWindowTitle(QStringLiteral("由坐标反算里程"));
     auto* outer = new QVBoxLayout(this);
@@ -89,6 +97,13 @@ void InverseWindow::computeClicked() {
 void InverseWindow::captionTick() { captionReset->tick(); }
 
 std::optional<InverseTexts> InverseWindow::Compute() {
+    Stationing stations;
+    try {
+        stations = stations_.stationing();
+    } catch (const StationError& e) {
+        dialogs_.message(this, QStringLiteral("断链表有误，无法换算桩号：") + ToQString(e.what()));
+        return std::nullopt;
+    }
     // A run holds what would change the route and every compute button that would start another run.
     std::vector<QObject*> held = route_.TableChangingControls();
     const std::vector<QObject*> buttons = runControls_.controls();
@@ -111,7 +126,7 @@ std::optional<InverseTexts> InverseWindow::Compute() {
         throw;
     }
     if (!texts) return std::nullopt;
-    showResults(*texts);
+    showResults(*texts, stations);
     EndGauge(true);
     return texts;
 }
@@ -152,16 +167,34 @@ void InverseWindow::EndGauge(bool completed) {
 void InverseWindow::ShowRun(const InverseWindowTexts& run) {
     pointXEdit->setText(ToQString(run.X));
     pointYEdit->setText(ToQString(run.Y));
-    showResults(run.Results);
+    Stationing stations;
+    try {
+        stations = stations_.stationing();
+    } catch (const StationError&) {
+        // The chain that made the run has read the break table already; refused now, the run shows as computed.
+    }
+    showResults(run.Results, stations);
 }
 
-void InverseWindow::showResults(const InverseTexts& texts) {
-    chainageEdit->setText(ToQString(texts.Chainage));
+void InverseWindow::showResults(const InverseTexts& texts, const Stationing& stations) {
+    QString note = ToQString(texts.Note);
+    QString chainage = ToQString(texts.Chainage);
+    if (stations.hasBreaks()) {
+        try {
+            const double continuous = TextToNumber(texts.Chainage);
+            chainage = ToQString(stations.label(continuous));
+            const QString where = QStringLiteral("连续里程") + ToQString(texts.Chainage);
+            note = note.isEmpty() ? where : where + QStringLiteral("；") + note;
+        } catch (const ConversionError&) {
+            // "点不在线路范围内": no chainage to convert.
+        }
+    }
+    chainageEdit->setText(chainage);
     offsetEdit->setText(ToQString(texts.SideOffset));
     centreXEdit->setText(ToQString(texts.CentreX));
     centreYEdit->setText(ToQString(texts.CentreY));
     elevationEdit->setText(ToQString(texts.Elevation));
-    statusLabel->setText(ToQString(texts.Note));
+    statusLabel->setText(note);
 }
 
 void InverseWindow::stopGauge() {

@@ -25,6 +25,8 @@ class Dialogs;
 class ElementTableSource;
 class LongActionGate;
 class ProfileTableSource;
+class Stationing;
+class StationingSource;
 
 // The inverse chainage window: a measured point X, Y gives its chainage on the main window's alignment,
 // its offset left or right of the centre line, the centre stake there and the design elevation. The
@@ -33,10 +35,11 @@ class InverseWindow : public QDialog, public InverseRunner, public MeasuredPoint
     Q_OBJECT
 public:
     // Searches `route` (the main window's element table) and takes the elevations from `profile`. A run holds
-    // the route's changing controls and `runControls` (to which the window adds its compute button).
+    // the route's changing controls and `runControls` (to which the window adds its compute button). With
+    // breaks in `stations` the chainage is shown as its station, and the continuous chainage beneath it.
     // Everything must outlive the window.
     InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
-                  ControlSet& runControls);
+                  ControlSet& runControls, StationingSource& stations);
 
     // The compute button. Does nothing while a long action runs anywhere (no run nested in another's
     // yields). A point text or table cell that is not a number reaches the default error report.
@@ -47,7 +50,8 @@ public:
     // The run of the compute button on the point in pointXEdit and pointYEdit, with the gauge and the busy caption,
     // the main table locked and the inverse and tunnel compute buttons disabled: shows the five results
     // and returns them; none when the table has no elements (the message has been shown and the fields
-    // keep their texts). Throws ConversionError for a text or cell that is not a number (nothing has
+    // keep their texts), and none when the break table is refused (its message has been shown). The
+    // texts returned keep the continuous chainage. Throws ConversionError for a text or cell that is not a number (nothing has
     // changed then) and ArithmeticError from the integration (the window is back at rest).
     std::optional<InverseTexts> Compute();
     // Puts the point into pointXEdit and pointYEdit, then Compute().
@@ -81,7 +85,8 @@ private:
     QTimer* captionTimer = nullptr;  // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
-    void showResults(const InverseTexts& texts);
+    // Shows the texts; with breaks the chainage as its station, and the continuous chainage in the status line.
+    void showResults(const InverseTexts& texts, const Stationing& stations);
     void stopGauge();
 
     Dialogs& dialogs_;
@@ -89,6 +94,7 @@ private:
     ElementTableSource& route_;
     ProfileTableSource& profile_;
     ControlSet& runControls_;
+    StationingSource& stations_;
 };
 
 }  // namespace ferolin

@@ -16,7 +16,11 @@
 namespace ferolin {
 
 TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* window, QWidget* controlsParent)
-    : QObject(window), dialogs_(dialogs), window_(window), files_(std::move(setup.files)) {
+    : QObject(window),
+      dialogs_(dialogs),
+      window_(window),
+      files_(std::move(setup.files)),
+      read_(std::move(setup.read)) {
     grid = new TableGrid(std::move(setup.table), setup.columnWidths, controlsParent);
     grid->setObjectName("tableGrid");
 
@@ -84,20 +88,28 @@ bool TableEditor::open() {
     if (model().locked()) return false;  // a computation reads the table now
     const auto file = dialogs_.openFile(window_, files_);
     if (!file) return false;
+    openFile(*file);
+    return true;
+}
+
+void TableEditor::openFile(const std::filesystem::path& file) {
     TextTable loaded = table();
-    for (int r = 1; r < loaded.rowCount(); ++r) {
-        for (int c = 0; c < loaded.columnCount(); ++c) loaded.setCell(r, c, "");
+    if (read_) {
+        loaded = read_(file);
+    } else {
+        for (int r = 1; r < loaded.rowCount(); ++r) {
+            for (int c = 0; c < loaded.columnCount(); ++c) loaded.setCell(r, c, "");
+        }
+        LoadTableFile(loaded, file);
     }
-    LoadTableFile(loaded, *file);
     // A file that gives no data row (a binary file, a header alone) is not what the user meant to open:
     // the table stays as it was, and the label keeps naming the file it came from.
     if (!HasDataRow(loaded)) {
-        throw FileError("文件“" + FileNameOf(*file).toStdString() + "”中没有数据行，表格保持原样。");
+        throw FileError("文件“" + FileNameOf(file).toStdString() + "”中没有数据行，表格保持原样。");
     }
     model().replace(std::move(loaded));
     grid->fitColumnsToContents();
-    showCurrentFile(*file);
-    return true;
+    showCurrentFile(file);
 }
 
 bool TableEditor::save() {
@@ -109,6 +121,7 @@ bool TableEditor::save() {
 }
 
 void TableEditor::showCurrentFile(const std::filesystem::path& file) {
+    currentFile_ = file;
     fileLabel->setText(QStringLiteral("当前打开文件:") + FileNameOf(file));
     fileLabel->setToolTip(QFile::decodeName(QByteArray::fromStdString(file.string())));
 }

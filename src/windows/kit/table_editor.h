@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <QObject>
@@ -26,6 +27,9 @@ struct TableEditorSetup {
     std::vector<int> columnWidths;  // pixels
     QString editHint;               // the hint of the "修改" toggle
     FileDialogOptions files;        // what the open and save dialogs offer
+    // Reads a file chosen to open into a whole table (row 0 the header), throwing to refuse it; null: the
+    // file is read into the shape of the table as it stands (LoadTableFile).
+    std::function<TextTable(const std::filesystem::path&)> read = {};
 };
 
 // The table of a table window with everything around it: the grid (tableGrid, owning the table), "增加一行"
@@ -58,11 +62,15 @@ public:
     // the table and the label as they were: "文件“name”中没有数据行，表格保持原样。". Returns whether a file
     // was opened.
     bool open();
+    // Reads `file` into the table as open() does once a file is chosen. Throws as open() does.
+    void openFile(const std::filesystem::path& file);
     // Asks for a file and writes the table to it (atomically). Throws the file's error. Returns whether it
     // was saved.
     bool save();
     // "当前打开文件:" and the file's name in the label; the full path as its tooltip.
     void showCurrentFile(const std::filesystem::path& file);
+    // The file last opened or saved; empty while there is none.
+    [[nodiscard]] const std::filesystem::path& currentFile() const noexcept { return currentFile_; }
 
     // The controls that change the table, for a LongAction to hold while a computation reads the table.
     [[nodiscard]] std::vector<QObject*> tableChangingControls() const;
@@ -77,6 +85,8 @@ private:
     Dialogs& dialogs_;
     QWidget* window_;
     FileDialogOptions files_;
+    std::function<TextTable(const std::filesystem::path&)> read_;
+    std::filesystem::path currentFile_;
 };
 
 }  // namespace ferolin

@@ -27,8 +27,8 @@ void TableWindow::addRow() { table_->addRow(); }
 
 void TableWindow::clearTable() { table_->clear(); }
 
-void TableWindow::openTable() { table_->open(); }
+bool TableWindow::openTable() { return table_->open(); }
 
-void TableWindow::saveTable() { table_->save(); }
+bool TableWindow::saveTable() { return table_->save(); }
 
 }  // namespace ferolin

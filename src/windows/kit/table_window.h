@@ -23,8 +23,8 @@ public:
     void toggleEditing();  // the "修改" toggle
     void addRow();         // adds a row
     void clearTable();     // empties the table
-    void openTable();      // opens a table file
-    void saveTable();      // saves the table
+    bool openTable();      // opens a table file; whether one was opened
+    bool saveTable();      // saves the table; whether it was saved
 
 protected:
     explicit TableWindow(Dialogs& dialogs);

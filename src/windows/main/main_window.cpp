@@ -31,6 +31,7 @@
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
+#include "core/stationing.h"
 #include "core/table_problems.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
@@ -41,6 +42,9 @@
 #include "ui/guarded.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/close_applications.h"
+#include "windows/kit/elided_label.h"
+#include "windows/kit/station_input.h"
+#include "windows/kit/stationing_source.h"
 #include "windows/kit/element_table_check.h"
 #include "windows/kit/measured_point_source.h"
 #include "windows/kit/profile_table_source.h"
@@ -122,7 +126,14 @@ void MainWindow::createControls() {
     tableGrid->setFont(gridFont);
     tableGrid->setMinimumHeight(180);  // the header and six rows
     layout->addWidget(tableGrid, 1);
-    layout->addLayout(table_->makeEditRow());
+    QHBoxLayout* editRow = table_->makeEditRow();
+    breakFileLabel = new ElidedLabel(QString(), central);
+    breakFileLabel->setObjectName("breakFileLabel");
+    breakFileLabel->setFont(fileLabel->font());
+    breakFileLabel->setStyleSheet(fileLabel->styleSheet());
+    breakFileLabel->hide();
+    editRow->addWidget(breakFileLabel, 1);
+    layout->addLayout(editRow);
 
     auto* groups = new QHBoxLayout;
 
@@ -233,6 +244,8 @@ void MainWindow::createMenus() {
     saveTableAction =
         item(file, "saveTableAction", QStringLiteral("保存平曲线参数(*.txt或*.csv)"), [this] { saveTable(); });
     saveTableAction->setToolTip(kFileHint);
+    breakTableAction = windowItem(file, "breakTableAction", QStringLiteral("断链表..."), "BreakTableWindow");
+    breakTableAction->setToolTip(QStringLiteral("断链前桩号、断链后桩号、备注；有断链时输入和显示的里程都是桩号"));
     importLandXmlAction =
         item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
     exportLandXmlAction =
@@ -310,6 +323,11 @@ void MainWindow::showSource(const QString& description) {
 
 void MainWindow::setSkewDegrees(const QString& degrees) { skewEdit->setText(degrees); }
 
+void MainWindow::showBreakSource(const QString& text) {
+    breakFileLabel->setText(text);
+    breakFileLabel->setVisible(!text.isEmpty());
+}
+
 void MainWindow::prepareAtStart() {
     // The table is the example alignment from construction on; nothing else to fill.
 }
@@ -361,10 +379,28 @@ void MainWindow::message(const QString& text) { dialogs_.message(this, text); }
 
 void MainWindow::computeStation() {
     DialogReport report(dialogs_, this);
+    // With breaks the field holds a station: it is read first (a question where it names two places),
+    // and the computation runs on its continuous chainage.
+    std::string chainageText = text(chainageEdit);
+    const QLineEdit* chainageField = chainageEdit;
+    std::optional<double> continuous;
+    try {
+        const Stationing stations = links_.stations.stationing();
+        if (stations.hasBreaks()) {
+            chainageField = nullptr;
+            continuous = AskChainageOf(dialogs_, this, stations, chainageText);
+            if (!continuous) return;  // the question was cancelled: nothing computed, nothing changed
+            chainageText = NumberToExactText(*continuous);
+            statusBar()->showMessage(StationAndChainage(stations, *continuous));
+        }
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("数据输入错误或者不完整"), std::string("所求里程Li：") + e.what()));
+        return;
+    }
     try {
         const Profile profile(links_.profile.ProfileTable());
         const SingleStationTexts t = SingleStation(text(leftOffsetEdit), text(rightOffsetEdit), text(skewEdit),
-                                                   text(chainageEdit), ElementTable(), profile, report);
+                                                   chainageText, ElementTable(), profile, report);
         // What was computed is shown, also when a later step failed.
         const std::pair<QLineEdit*, const std::optional<std::string>*> fields[] = {
             {elevationEdit, &t.Elevation}, {tangentAzimuthEdit, &t.Azimuth}, {rightStakeXEdit, &t.RightX},
@@ -379,12 +415,12 @@ void MainWindow::computeStation() {
         }
         if (t.Outcome == SingleStationOutcome::InputError) {
             message(WithReason(QStringLiteral("数据输入错误或者不完整"),
-                               inputProblem("所求里程Li", chainageEdit, t.Failure)));
+                               inputProblem("所求里程Li", chainageField, t.Failure)));
             return;
         }
     } catch (const Error& e) {
         message(
-            WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageEdit, e.what())));
+            WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageField, e.what())));
         return;
     } catch (const std::bad_alloc&) {
         message(WithReason(QStringLiteral("数据输入错误或者不完整"), std::string("内存不足")));
@@ -395,10 +431,9 @@ void MainWindow::computeStation() {
 
 std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const QLineEdit* field,
                                                     const std::string& failure) const {
-    std::optional<std::string> reason = NumberFieldProblem({{"左边桩距", leftOffsetEdit},
-                                                            {"右边桩距", rightOffsetEdit},
-                                                            {"与线路夹角(度)", skewEdit},
-                                                            {fieldName, field}});
+    std::optional<std::string> reason =
+        NumberFieldProblem({{"左边桩距", leftOffsetEdit}, {"右边桩距", rightOffsetEdit}, {"与线路夹角(度)", skewEdit}});
+    if (!reason && field != nullptr) reason = NumberFieldProblem({{fieldName, field}});
     if (!reason) reason = ElementTableProblem(ElementTable());
     if (!reason && !failure.empty()) reason = failure;
     return reason;
@@ -412,6 +447,13 @@ void MainWindow::writeBatch() {
     StakeSettings stakes;
     ElementList elements;
     BatchPlan plan;
+    Stationing stations;
+    try {
+        stations = links_.stations.stationing();
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("数据输入错误"), std::string(e.what())));
+        return;
+    }
     try {
         stakes.LeftOffset = TextToNumber(leftText);
         stakes.RightOffset = TextToNumber(rightText);
@@ -439,26 +481,35 @@ void MainWindow::writeBatch() {
         return;
     }
     SheetOutput out(sheet, dialogs_, this);
-    if (!out.putRow(BatchHeaders(leftText, rightText), 1)) return;
+    // With breaks each row closes with its station, and each break between two stations has a row of
+    // its own with both stations.
+    const bool withStations = stations.hasBreaks();
+    std::vector<std::string> headers;
+    for (const std::string& header : BatchHeaders(leftText, rightText)) headers.push_back(header);
+    if (withStations) headers.emplace_back("桩号");
+    if (!out.putRow(headers, 1)) return;
     if (plan.empty()) {
         message(QStringLiteral("数据输入错误"));
         return;
     }
+    const BatchRows rows(plan, stations);
 
-    GaugeRun gauge(progressBar, plan.Count);
+    GaugeRun gauge(progressBar, rows.count());
     DialogReport report(dialogs_, this, progressBar);
     std::int64_t gaps = 0;
     bool elevationFailed = false;
     // Each row goes out azimuth first, then the right stake, the left stake, the chainages and the elevation.
     static constexpr int kColumnOrder[] = {6, 7, 4, 5, 2, 3, 1, 8, 9};
     try {
-        for (std::int64_t i = 0; i < plan.Count; ++i) {
+        for (std::int64_t i = 0; i < rows.count(); ++i) {
             report.yield();
-            const BatchStation station = ComputeBatchStation(elements, profile, stakes, plan.chainage(i), i);
+            const double chainage = rows.chainage(i);
+            const BatchStation station = ComputeBatchStation(elements, profile, stakes, chainage, i);
             gaps += station.outsideAlignment ? 1 : 0;
             elevationFailed = elevationFailed || station.elevationFailed;
             const int row = static_cast<int>(i + 2);
             for (int column : kColumnOrder) out.put(station.cells[static_cast<std::size_t>(column - 1)], row, column);
+            if (withStations) out.put(stations.labelWithBreak(chainage), row, kBatchColumns + 1);
             if (out.failed()) return;
             gauge.at(i);
         }
@@ -568,6 +619,12 @@ void MainWindow::drawPlan() {
             return;
         }
         options.measured.push_back({"实测点", point->x, point->y});
+    }
+    try {
+        options.stationing = links_.stations.stationing();
+    } catch (const StationError& e) {
+        message(QStringLiteral("绘制平面图：") + QString::fromStdString(e.what()));
+        return;
     }
     PlanDrawing plan;
     try {

@@ -31,6 +31,7 @@ class LongActionGate;
 class MeasuredPointSource;
 class ProfileTableSource;
 class Spreadsheet;
+class StationingSource;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
@@ -54,6 +55,7 @@ public:
         WindowDirectory& windows;                      // the tool windows its menus show (they may be created after it)
         ElementTableCheck& check;                      // 检查线元表
         MeasuredPointSource& measuredPoint;            // the point the plan drawing marks on request
+        StationingSource& stations;                    // the break table: chainages typed and shown are its stations
         DrawingApplication* drawing = nullptr;         // the built-in drawing, or null
         workbook::WorkbookWindow* workbook = nullptr;  // the built-in workbook, or null
     };
@@ -76,6 +78,9 @@ public:
     void showSource(const QString& description) override;
     // Puts a skew angle (decimal degrees as text, as the DMS converter hands it over) into the side-stake field.
     void setSkewDegrees(const QString& degrees);
+    // Shows the break file (its name, "断链表：..." as the break table window words it) beside the element
+    // table's file; an empty text hides it.
+    void showBreakSource(const QString& text);
 
     // Handlers, named as the user knows the actions.
     void prepareAtStart();
@@ -121,10 +126,12 @@ private:
     QLineEdit* tangentAzimuthEdit = nullptr;
     QLineEdit* elevationEdit = nullptr;  // design elevation
     QProgressBar* progressBar = nullptr;
+    QLabel* breakFileLabel = nullptr;  // the break file, beside the element table's; hidden without breaks
 
     // Menu items.
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
+    QAction* breakTableAction = nullptr;  // 断链表...
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
     QAction* checkElementTableAction = nullptr;
@@ -160,6 +167,7 @@ private:
     // Why the single station's or the batch's input fails: the first of the stake fields and `field` (the
     // chainage or the interval) that is not a number, the first problem of the element table, else what the
     // computation said.
+    // A null `field` (a station, read before) is left out.
     [[nodiscard]] std::optional<std::string> inputProblem(const char* fieldName, const QLineEdit* field,
                                                           const std::string& failure) const;
 

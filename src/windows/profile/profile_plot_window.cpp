@@ -25,6 +25,7 @@
 #include "windows/kit/drawing_target.h"
 #include "windows/kit/text_table_model.h"
 #include "windows/kit/profile_table_source.h"
+#include "windows/kit/stationing_source.h"
 
 namespace ferolin {
 
@@ -67,8 +68,9 @@ void ProfilePlotView::paintEvent(QPaintEvent*) {
     }
 }
 
-ProfilePlotWindow::ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, DrawingApplication* drawing)
-    : QMainWindow(nullptr), dialogs_(dialogs), profile_(profile), drawing_(drawing) {
+ProfilePlotWindow::ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, StationingSource& stations,
+                                     DrawingApplication* drawing)
+    : QMainWindow(nullptr), dialogs_(dialogs), profile_(profile), stations_(stations), drawing_(drawing) {
     setObjectName("ProfilePlotWindow");
     setWindowTitle(QStringLiteral("纵断面图"));
     createControls();
@@ -179,6 +181,7 @@ bool ProfilePlotWindow::redraw() {
     ProfilePlotOptions options;
     options.gradeInPercent = gradeUnitCombo->currentIndex() == 1;
     try {
+        options.stationing = stations_.stationing();
         ProfilePlot plot = BuildProfilePlot(profile_.ProfileTable(), options);
         if (stationsCheck->isChecked()) {
             double step = 0;

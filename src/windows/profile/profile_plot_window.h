@@ -21,6 +21,7 @@ namespace ferolin {
 class Dialogs;
 class DrawingApplication;
 class ProfileTableSource;
+class StationingSource;
 
 // The whole profile on screen: the same drawing as the exported sheets, fitted to the widget.
 class ProfilePlotView : public QWidget {
@@ -47,7 +48,8 @@ class ProfilePlotWindow : public QMainWindow {
 public:
     // Draws `profile` and follows it as it changes; draws into `drawing` on request (null: there is none).
     // Everything must outlive the window.
-    ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, DrawingApplication* drawing);
+    ProfilePlotWindow(Dialogs& dialogs, ProfileTableSource& profile, StationingSource& stations,
+                      DrawingApplication* drawing);
     ~ProfilePlotWindow() override;
 
     // Draws the profile table as it stands; false (with the reason in the status label) when it cannot.
@@ -77,6 +79,7 @@ private:
 
     Dialogs& dialogs_;
     ProfileTableSource& profile_;
+    StationingSource& stations_;  // the break table: the labels are its stations
     DrawingApplication* drawing_;
     std::optional<ProfilePlot> plot_;
 };

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
 #include "core/station_plan.h"
+#include "core/stationing.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -29,6 +31,9 @@
 #include "windows/kit/long_action.h"
 #include "windows/kit/menu_item.h"
 #include "windows/kit/sheet_output.h"
+#include "windows/kit/station_input.h"
+#include "windows/kit/stationing_source.h"
+#include "windows/kit/text_table_model.h"
 #include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 
@@ -57,10 +62,20 @@ const char* const kHelp[] = {
     "算高程。",
 };
 
+// Whether a cell already reads as `value`.
+bool holdsNumber(const std::string& text, double value) {
+    try {
+        return TextToNumber(text) == value;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
-ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet)
-    : TableWindow(dialogs), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet) {
+ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet,
+                             StationingSource& stations)
+    : TableWindow(dialogs), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet), stations_(stations) {
     setObjectName("ProfileWindow");
     setWindowTitle(QStringLiteral("全线路高程计算"));
     createControls();
@@ -77,6 +92,7 @@ TextTableModel& ProfileWindow::ProfileTableModel() { return table_->model(); }
 std::vector<QObject*> ProfileWindow::TableChangingControls() const {
     std::vector<QObject*> controls = table_->tableChangingControls();
     controls.push_back(openTableAction);
+    controls.push_back(convertStationsAction);
     return controls;
 }
 
@@ -166,6 +182,9 @@ void ProfileWindow::createMenus() {
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
     pviTableToWorkbookAction =
         item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
+    convertStationsAction = item(file, "convertStationsAction", QStringLiteral("变坡点桩号换算为连续里程..."),
+                                 [this] { convertStations(); });
+    convertStationsAction->setToolTip(QStringLiteral("按断链表把表中的变坡点桩号换算为连续里程（先询问）"));
     gate_.add({batchButton, pviTableToWorkbookAction});
     hideAction = item(file, "hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
 }
@@ -185,12 +204,20 @@ void ProfileWindow::hideWindow() { hide(); }
 
 void ProfileWindow::computeElevation() {
     double chainage = 0;
+    Stationing stations;
     try {
-        chainage = TextToNumber(TextOf(chainageEdit));
+        stations = stations_.stationing();
+        const std::optional<double> typed = TypedChainage(dialogs_, this, stations, TextOf(chainageEdit));
+        if (!typed) return;  // the question which place was cancelled
+        chainage = *typed;
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("输入数据错误"), std::string(e.what())));
+        return;
     } catch (const Error&) {
         message(QStringLiteral("输入数据错误"));
         return;
     }
+    if (stations.hasBreaks()) statusBar()->showMessage(StationAndChainage(stations, chainage));
     // A faulty table has shown its message by now and gives 0, which is shown like any elevation.
     DialogReport report(dialogs_, this);
     const double elevation = Profile(ProfileTable()).ElevationAt(chainage, report);
@@ -202,11 +229,19 @@ void ProfileWindow::writeBatch() {
     // Another batch writes into the active workbook now: a new workbook would take its cells.
     if (gate_.running()) return;
     BatchPlan plan;
+    Stationing stations;
     try {
-        const double start = TextToNumber(TextOf(batchStartEdit));
-        const double end = TextToNumber(TextOf(batchEndEdit));
+        // With breaks the ends are stations; the batch steps in continuous chainage between them.
+        stations = stations_.stationing();
+        const std::optional<double> start = TypedChainage(dialogs_, this, stations, TextOf(batchStartEdit));
+        if (!start) return;
+        const std::optional<double> end = TypedChainage(dialogs_, this, stations, TextOf(batchEndEdit));
+        if (!end) return;
         const double interval = TextToNumber(TextOf(batchIntervalEdit));
-        plan = PlanStations(start, end - start, interval);
+        plan = PlanStations(*start, *end - *start, interval);
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("输入数据错误"), std::string(e.what())));
+        return;
     } catch (const Error&) {
         message(QStringLiteral("输入数据错误"));
         return;
@@ -224,20 +259,29 @@ void ProfileWindow::writeBatch() {
         return;
     }
     SheetOutput out(sheet, dialogs_, this);
-    if (!out.putRow(ElevationHeaders(), 1)) return;
+    // With breaks the rows close with their station, and each break between two rows has its own row.
+    const bool withStations = stations.hasBreaks();
+    std::vector<std::string> headers;
+    for (const std::string& header : ElevationHeaders()) headers.push_back(header);
+    if (withStations) headers.emplace_back("桩号");
+    if (!out.putRow(headers, 1)) return;
     if (plan.empty()) {
         message(QStringLiteral("输入数据错误"));
         return;
     }
+    const BatchRows rows(plan, stations);
 
-    GaugeRun gauge(progressBar, plan.Count);
+    GaugeRun gauge(progressBar, rows.count());
     DialogReport report(dialogs_, this, progressBar);
     bool elevationFailed = false;
-    for (std::int64_t d = 0; d < plan.Count; ++d) {
+    for (std::int64_t d = 0; d < rows.count(); ++d) {
         report.yield();
-        const ProfileBatchRow row = ProfileRowAt(profile, plan.chainage(d));
+        const double chainage = rows.chainage(d);
+        const ProfileBatchRow row = ProfileRowAt(profile, chainage);
         elevationFailed = elevationFailed || row.failed;
-        if (!out.putRow(row.cells, static_cast<int>(d + 2))) return;
+        std::vector<std::string> cells(row.cells.begin(), row.cells.end());
+        if (withStations) cells.push_back(stations.labelWithBreak(chainage));
+        if (!out.putRow(cells, static_cast<int>(d + 2))) return;
         gauge.at(d);
     }
     // A faulty profile is told once for the run; its rows have no elevation rather than a wrong 0.
@@ -254,6 +298,62 @@ void ProfileWindow::writePviTable() {
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;
     if (!out.putTable(table, 2)) return;
     message(QStringLiteral("竖曲线要素表输出完成！"));
+}
+
+void ProfileWindow::convertStations() {
+    if (ProfileTableModel().locked()) return;  // a computation reads the table now
+    Stationing stations;
+    try {
+        stations = stations_.stationing();
+    } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("无法换算变坡点桩号"), std::string(e.what())));
+        return;
+    }
+    if (!stations.hasBreaks()) {
+        message(QStringLiteral("断链表中没有断链：桩号即连续里程，无需换算（文件→断链表...）"));
+        return;
+    }
+    const TextTable& table = ProfileTable();
+    const int pvis = CountPvis(table);
+    if (pvis == 0) {
+        message(QStringLiteral("竖曲线表中没有变坡点"));
+        return;
+    }
+    constexpr int kChainageColumn = 4;
+    std::vector<std::string> converted;
+    QString changes;
+    int changed = 0;
+    for (int row = 1; row <= pvis; ++row) {
+        const std::string& station = table.cell(row, kChainageColumn);
+        std::optional<double> chainage;
+        try {
+            chainage = AskChainageOf(dialogs_, this, stations, station);
+        } catch (const StationError& e) {
+            message(QStringLiteral("竖曲线表第%1行的变坡点里程无法换算，表格未改动：").arg(row) + ToQString(e.what()));
+            return;
+        }
+        if (!chainage) return;  // cancelled: nothing changes
+        converted.push_back(NumberToExactText(*chainage));
+        if (!holdsNumber(station, *chainage)) ++changed;
+        if (row <= 12) {
+            changes += QStringLiteral("\n第%1行：%2 → %3")
+                           .arg(row)
+                           .arg(ToQString(station), ToQString(NumberToText(Round3(*chainage))));
+        }
+    }
+    if (pvis > 12) changes += QStringLiteral("\n……（共%1行）").arg(pvis);
+    const QString question =
+        QStringLiteral("按断链表把竖曲线表的%1个变坡点里程从桩号换算为连续里程（其中%2个数值改变）：")
+            .arg(pvis)
+            .arg(changed) +
+        changes + QStringLiteral("\n换算后表中为连续里程，请勿再次换算。是否换算？");
+    if (!dialogs_.askYesNo(this, QStringLiteral("变坡点桩号换算"), question)) return;
+    ProfileTableModel().modify([&](TextTable& t) {
+        for (int row = 1; row <= pvis; ++row) {
+            t.setCell(row, kChainageColumn, converted[static_cast<std::size_t>(row - 1)]);
+        }
+    });
+    statusBar()->showMessage(QStringLiteral("已将%1个变坡点桩号换算为连续里程").arg(pvis));
 }
 
 }  // namespace ferolin

@@ -23,6 +23,7 @@ class TableEditor;
 class TableGrid;
 class LongActionGate;
 class Spreadsheet;
+class StationingSource;
 class TextTableModel;
 
 // The whole-line profile: the profile table (the PVIs every elevation of the program comes from) with its
@@ -32,8 +33,9 @@ class ProfileWindow : public TableWindow {
     Q_OBJECT
 public:
     // Creates the controls and fills the table with the example profile; writes its batches and the PVI table
-    // into `spreadsheet`. Everything must outlive the window.
-    ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet);
+    // into `spreadsheet`. With breaks in `stations` the chainages typed are stations, and the batch writes
+    // them. Everything must outlive the window.
+    ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, StationingSource& stations);
     ~ProfileWindow() override;
 
     // The profile table (row 0 the header), owned by the grid's model. Read it here; change it only through
@@ -50,7 +52,11 @@ public:
     void computeElevation();  // elevation at one chainage
     void writeBatch();        // batch of elevations into a workbook
     void writePviTable();     // the PVI table into a workbook
-    void hideWindow();        // hide
+    // The PVI chainages of the table, typed as stations (桩号) from the drawings, turned into continuous
+    // chainage through the break table, after a question that lists each change. Nothing changes on No,
+    // without breaks, or when a station names no place (the message names the row).
+    void convertStations();
+    void hideWindow();  // hide
 
 private:
     QLineEdit* chainageEdit = nullptr;  // chainage of the single point, metres
@@ -66,6 +72,7 @@ private:
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
     QAction* pviTableToWorkbookAction = nullptr;
+    QAction* convertStationsAction = nullptr;  // 变坡点桩号换算为连续里程...
     QAction* hideAction = nullptr;
 
     void createControls();
@@ -75,6 +82,7 @@ private:
     Dialogs& dialogs_;
     LongActionGate& gate_;
     Spreadsheet& spreadsheet_;
+    StationingSource& stations_;
 };
 
 }  // namespace ferolin

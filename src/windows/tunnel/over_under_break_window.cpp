@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "core/numbers.h"
 #include "core/profile/profile.h"
+#include "core/stationing.h"
 #include "core/table_problems.h"
 #include "core/tunnel/example_section.h"
 #include "core/tunnel/over_under_break.h"
@@ -27,6 +29,8 @@
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/inverse_runner.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/station_input.h"
+#include "windows/kit/stationing_source.h"
 #include "windows/kit/profile_table_source.h"
 #include "windows/kit/window_directory.h"
 #include "windows/kit/table_editor.h"
@@ -168,8 +172,8 @@ void OverUnderBreakWindow::createMenus() {
 
 void OverUnderBreakWindow::showScanReport() {
     if (scanReportDialog == nullptr) {
-        scanReportDialog =
-            new ScanReportDialog(dialogs_, links_.gate, links_.route, links_.profile, links_.workbook, *this);
+        scanReportDialog = new ScanReportDialog(dialogs_, links_.gate, links_.route, links_.profile, links_.stations,
+                                                links_.workbook, *this);
     }
     scanReportDialog->show();
     scanReportDialog->raise();
@@ -189,6 +193,13 @@ void OverUnderBreakWindow::computeBreak() {
         manual->ShowMeasuredPoint(pointXEdit->text(), pointYEdit->text(), pointZEdit->text());
     }
 
+    Stationing stations;
+    try {
+        stations = links_.stations.stationing();
+    } catch (const StationError& e) {
+        failed(std::string(e.what()));
+        return;
+    }
     OverUnderBreakRun run;
     bool gaugeStarted = false;
     try {
@@ -233,6 +244,16 @@ void OverUnderBreakWindow::computeBreak() {
     breakEdit->setText(ToQString(run.Break));
     sideOffsetEdit->setText(ToQString(run.Position));
     chainageEdit->setText(ToQString(run.Chainage));
+    if (stations.hasBreaks()) {
+        // The station, and the continuous chainage it stands for in the field's tooltip.
+        try {
+            const double continuous = TextToNumber(run.Chainage);
+            chainageEdit->setText(ToQString(stations.label(continuous)));
+            chainageEdit->setToolTip(StationAndChainage(stations, continuous));
+        } catch (const ConversionError&) {
+            // No chainage (the chain stopped before it): the text stays as the chain wrote it.
+        }
+    }
     if (run.Outcome != OverUnderBreakOutcome::Completed) {
         // The chain stopped at a step that reported its own failure: no result to confirm.
         captionReset->cancel();

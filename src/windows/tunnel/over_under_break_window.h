@@ -28,6 +28,7 @@ class InverseRunner;
 class LongActionGate;
 class ProfileTableSource;
 class SectionTransformWindow;
+class StationingSource;
 class TableEditor;
 class TableGrid;
 class TextTableModel;
@@ -49,6 +50,7 @@ public:
         LongActionGate& gate;
         ElementTableSource& route;                     // the route's element table (the main window's)
         ProfileTableSource& profile;                   // the elevations
+        StationingSource& stations;                    // the break table: the chainage shown as its station
         ControlSet& inverseRunControls;                // the buttons an inverse run holds; the window adds its own
         InverseRunner* inverse = nullptr;              // shows the chain's inverse steps, or null
         SectionTransformWindow* manual = nullptr;      // shows the chain's section steps, or null

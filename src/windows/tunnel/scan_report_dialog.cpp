@@ -30,6 +30,7 @@
 #include "windows/kit/text_table_model.h"
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/profile_table_source.h"
+#include "windows/kit/stationing_source.h"
 #include "windows/tunnel/over_under_break_window.h"
 #include "workbook/workbook_window.h"
 
@@ -55,13 +56,14 @@ QString CellText(const XlsxCell& cell) {
 }  // namespace
 
 ScanReportDialog::ScanReportDialog(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
-                                   ProfileTableSource& profile, workbook::WorkbookWindow* workbook,
-                                   OverUnderBreakWindow& tunnel)
+                                   ProfileTableSource& profile, StationingSource& stations,
+                                   workbook::WorkbookWindow* workbook, OverUnderBreakWindow& tunnel)
     : QDialog(&tunnel, Qt::Window),
       dialogs_(dialogs),
       gate_(gate),
       route_(route),
       profile_(profile),
+      stations_(stations),
       workbook_(workbook),
       tunnel_(tunnel) {
     setObjectName("ScanReportDialog");
@@ -225,6 +227,11 @@ bool ScanReportDialog::runReport() {
     }
     if (!(options.spacing > 0) || !(options.tolerance >= 0))
         return refuse(QStringLiteral("断面间距应大于0，超限值应不小于0"));
+    try {
+        options.stationing = stations_.stationing();
+    } catch (const StationError& e) {
+        return refuse(QStringLiteral("断链表有误：") + Q(e.what()));
+    }
     const std::filesystem::path pointFile = pointFileEdit->text().trimmed().toStdString();
     if (pointFile.empty()) return refuse(QStringLiteral("请选择点文件"));
     std::filesystem::path reportFile = reportFileEdit->text().trimmed().toStdString();

@@ -25,6 +25,7 @@ class ElementTableSource;
 class LongActionGate;
 class OverUnderBreakWindow;
 class ProfileTableSource;
+class StationingSource;
 namespace workbook {
 class WorkbookWindow;
 }
@@ -38,9 +39,9 @@ class ScanReportDialog : public QDialog {
 public:
     // Checks the points against `route` (the main window's table), `profile` and the section table of
     // `tunnel`, whose child the dialog is; opens the report in `workbook` (null: there is none). Everything must
-    // outlive the dialog.
+    // outlive the dialog. With breaks in `stations` the section labels and sheet names are stations.
     ScanReportDialog(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
-                     workbook::WorkbookWindow* workbook, OverUnderBreakWindow& tunnel);
+                     StationingSource& stations, workbook::WorkbookWindow* workbook, OverUnderBreakWindow& tunnel);
     ~ScanReportDialog() override;
 
     // Reads, computes and writes the report as the fields say. False (after a message) when the input is
@@ -87,6 +88,7 @@ private:
     LongActionGate& gate_;
     ElementTableSource& route_;
     ProfileTableSource& profile_;
+    StationingSource& stations_;
     workbook::WorkbookWindow* workbook_;
     OverUnderBreakWindow& tunnel_;
     std::optional<ScanReport> report_;

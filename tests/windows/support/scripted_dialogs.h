@@ -30,7 +30,10 @@ public:
     struct InputAnswer {
         std::optional<QString> text;
     };
-    using Answer = std::variant<bool, SaveChoice, OpenAnswer, SaveAnswer, InputAnswer, ModalScript>;
+    struct ChoiceAnswer {
+        std::optional<int> index;
+    };
+    using Answer = std::variant<bool, SaveChoice, OpenAnswer, SaveAnswer, InputAnswer, ChoiceAnswer, ModalScript>;
 
     // What the user answers to the next dialog that needs an answer.
     void answerYesNo(bool yes) { answers_.emplace_back(yes); }
@@ -42,6 +45,10 @@ public:
         answers_.emplace_back(SaveAnswer{std::move(file)});
     }
     void answerInput(std::optional<QString> text) { answers_.emplace_back(InputAnswer{std::move(text)}); }
+    // The button clicked in the next choice question (its index among the choices), none for 取消.
+    void answerChoice(std::optional<int> index) { answers_.emplace_back(ChoiceAnswer{index}); }
+    // The choices offered by the last choice question.
+    [[nodiscard]] const std::vector<QString>& lastChoices() const { return choices_; }
     // What the user does in the next modal window (type, click); the window is never really shown.
     void answerModal(ModalScript script) { answers_.emplace_back(std::move(script)); }
 
@@ -90,6 +97,14 @@ public:
         const InputAnswer* a = next<InputAnswer>("input dialog " + caption);
         return a != nullptr ? a->text : std::nullopt;
     }
+    std::optional<int> askChoice(QWidget*, const QString& title, const QString& text,
+                                 const std::vector<QString>& choices) override {
+        titles_.push_back(title);
+        texts_.push_back(text);
+        choices_ = choices;
+        const ChoiceAnswer* a = next<ChoiceAnswer>("choice " + text);
+        return a != nullptr ? a->index : std::nullopt;
+    }
     void showModal(QDialog& window) override {
         const ModalScript* script = next<ModalScript>("modal window " + window.objectName());
         if (script == nullptr) return;
@@ -116,6 +131,7 @@ private:
     std::vector<QString> texts_;
     std::vector<QString> titles_;
     FileDialogOptions fileOptions_;
+    std::vector<QString> choices_;
 };
 
 }  // namespace ferolin::test
