@@ -28,6 +28,9 @@
 #include "core/report.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
+#include "io/break_file.h"
+#include "ui/dialogs.h"
+#include "windows/alignment/break_table_window.h"
 #include "windows/main/main_window.h"
 #include "windows/tunnel/over_under_break_window.h"
 #include "windows/tunnel/scan_report_dialog.h"
@@ -204,6 +207,31 @@ int BatchScreenshot(Windows& windows, const QString& file) {
     return QApplication::exec();
 }
 
+// The break table window holding a 长链 and a 短链 on the example alignment, read from a file as 打开断链表
+// reads it, and the main window beside it naming that file.
+int BreaksScreenshot(Windows& windows, const QString& file) {
+    MainWindow& main = *windows.mainWindow;
+    BreakTableWindow& breaks = *windows.breakTableWindow;
+    QTemporaryDir folder;
+    const std::filesystem::path table = PathFromQString(folder.filePath(QStringLiteral("断链表.csv")));
+    SaveBreakFile({{"K0+150", "K0+100", "长链50米"}, {"K0+250", "AK0+300", "短链50米，改冠号AK"}}, table);
+    breaks.loadBreakFile(table);
+    // The station typed as the manual's example types it: the place in the second pass of the 长链.
+    if (auto* station = main.findChild<QLineEdit*>(QStringLiteral("chainageEdit"))) station->setText("K0+120#2");
+    main.move(0, 0);
+    breaks.show();
+    breaks.setGeometry(main.frameGeometry().right() + 8, 0, 600, main.height());
+    WhenReady([&main, &breaks] { return OnScreen(&main) && OnScreen(&breaks); },
+              [&main, &breaks, file] {
+                  QTimer::singleShot(400, qApp, [&main, &breaks, file] {
+                      const QRect both = main.frameGeometry().united(breaks.frameGeometry());
+                      QScreen* screen = QGuiApplication::primaryScreen();
+                      SaveAndExit(screen->grabWindow(0, both.x(), both.y(), both.width(), both.height()), file);
+                  });
+              });
+    return QApplication::exec();
+}
+
 // A picture of a window as it starts, or of a tool window after fields typed and a button clicked.
 int WindowScreenshot(Windows& windows, const QString& file, QStringList arguments) {
     QWidget* pictured = windows.mainWindow;
@@ -263,7 +291,8 @@ std::optional<int> RunDeveloperMode(Windows& windows, const QElapsedTimer& since
     const QCommandLineOption scanShot(QStringLiteral("scan-screenshot"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption workbookShot(QStringLiteral("workbook-screenshot"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption batchShot(QStringLiteral("batch-screenshot"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({startupTime, screenshot, drawingShot, planShot, scanShot, workbookShot, batchShot});
+    const QCommandLineOption breaksShot(QStringLiteral("breaks-screenshot"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({startupTime, screenshot, drawingShot, planShot, scanShot, workbookShot, batchShot, breaksShot});
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return std::nullopt;
@@ -280,6 +309,7 @@ std::optional<int> RunDeveloperMode(Windows& windows, const QElapsedTimer& since
     }
     if (parser.isSet(planShot)) return PlanScreenshot(windows, parser.value(planShot));
     if (parser.isSet(batchShot)) return BatchScreenshot(windows, parser.value(batchShot));
+    if (parser.isSet(breaksShot)) return BreaksScreenshot(windows, parser.value(breaksShot));
     if (parser.isSet(workbookShot)) {
         FillWorkbookWithExampleBatch(*windows.workbookWindow);
         workbook::WorkbookWindow* book = windows.workbookWindow;

@@ -24,6 +24,8 @@ struct Windows;
 //   --workbook-screenshot FILE      the same of the workbook window holding the example batch
 //   --batch-screenshot FILE         run the main window's batch into the workbook, close its closing message as
 //                                   the user does and save a picture of both windows side by side, then end
+//   --breaks-screenshot FILE        open a break file (a 长链 and a 短链 on the example alignment) in the break
+//                                   table window and save a picture of it beside the main window, then end
 // Each picture is taken once the window is on the screen and at rest (its busy captions back), not after a
 // fixed delay.
 //

@@ -188,7 +188,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.azimuthWindow = w.own(std::make_unique<AzimuthWindow>(dialogs, gate, w.drawingApplication));
     w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs));
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
-    w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, w.drawingApplication));
+    w.pointPickingWindow =
+        w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, stations, w.drawingApplication));
     w.inverseWindow =
         w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls, stations));
     w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet, stations));

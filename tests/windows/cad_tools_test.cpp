@@ -42,6 +42,8 @@
 #include "windows/inverse/inverse_window.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/table_grid.h"
+#include "windows/alignment/break_table_window.h"
 #include "windows/main/main_window.h"
 #include "windows/window_set.h"
 #include "workbook/sheet_view.h"
@@ -274,6 +276,30 @@ TEST_F(CadToolsTest, OutputWritesThePointsOldestFirst) {
     EXPECT_EQ(workbook().SpreadsheetGetCell(2, 2).number, 1);
     EXPECT_EQ(cellText(4, 1), "P3");
     EXPECT_EQ(workbook().SpreadsheetGetCell(4, 3).number, 30);
+}
+
+// With a break table (a 长链 at continuous 150: K0+150 = K0+100), a label that is a station of one place
+// gets its continuous chainage in a fourth column; a free label, a station of two places and a skipped
+// one get none.
+TEST_F(CadToolsTest, WithBreaksTheOutputAddsTheContinuousChainageOfEachStation) {
+    TextTableModel& breaks = control<TableGrid>(*windows.breakTableWindow, "tableGrid")->tableModel();
+    breaks.setCell(1, 0, "K0+150");
+    breaks.setCell(1, 1, "K0+100");
+    PointPickingWindow& w = *windows.pointPickingWindow;
+    {
+        PickScript script(drawing());
+        script.type("1,10").type("2,20").type("3,30").type("4,40").escape();
+        for (const char* label : {"K0+200", "K0+120#2", "K0+120", "P1"}) dialogs.answerInput(QString(label));
+        control<QPushButton>(w, "pickButton")->click();
+    }
+    (void)dialogs.takeTexts();
+    control<QPushButton>(w, "toWorkbookButton")->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标输出完成！！！"});
+    EXPECT_EQ(cellText(1, 4), "里程");
+    EXPECT_EQ(workbook().SpreadsheetGetCell(2, 4).number, 250);
+    EXPECT_EQ(workbook().SpreadsheetGetCell(3, 4).number, 170);
+    EXPECT_EQ(workbook().SpreadsheetGetCell(4, 4).kind, CellValue::Kind::Empty);
+    EXPECT_EQ(workbook().SpreadsheetGetCell(5, 4).kind, CellValue::Kind::Empty);
 }
 
 // While another long action runs (a batch writing into the active workbook), the output is refused with

@@ -12,17 +12,20 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/spreadsheet.h"
+#include "core/stationing.h"
 #include "drawing/drawing_application.h"
 #include "ui/guarded.h"
 #include "windows/cad_tools/field_look.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/stationing_source.h"
 
 namespace ferolin {
 
-PointPickingWindow::PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad)
-    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet), cad_(cad) {
+PointPickingWindow::PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet,
+                                       StationingSource& stations, Cad* cad)
+    : QDialog(nullptr), dialogs_(dialogs), gate_(gate), spreadsheet_(spreadsheet), stations_(stations), cad_(cad) {
     setObjectName("PointPickingWindow");
     setWindowTitle(QStringLiteral("批量拾取坐标到excel"));
 
@@ -114,9 +117,30 @@ void PointPickingWindow::writePoints() {
         dialogs_.messageBox(this, QStringLiteral("提示"), QStringLiteral("另一项计算正在进行，请等它结束后再试"));
         return;
     }
+    Stationing stations;
+    try {
+        stations = stations_.stationing();
+    } catch (const StationError& e) {
+        dialogs_.messageBox(this, QStringLiteral("错误"), QStringLiteral("断链表有误：") + ToQString(e.what()));
+        return;
+    }
     Spreadsheet& sheet = spreadsheet_;
     sheet.SpreadsheetOpen();
-    const std::vector<PickedRow> rows = PickedPointSheet(points_);
+    std::vector<std::vector<std::string>> rows;
+    for (const PickedRow& row : PickedPointSheet(points_)) rows.emplace_back(row.begin(), row.end());
+    if (stations.hasBreaks()) {
+        // The labels are stations on the site's pegs; the continuous chainage beside each one that names a
+        // single place (an empty cell for a free label, a skipped station or one of a 长链's two places).
+        rows.front().emplace_back("里程");
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            std::string chainage;
+            try {
+                const std::vector<double> places = stations.chainagesOf(rows[r].front());
+                if (places.size() == 1) chainage = NumberToText(Round3(places.front()));
+            } catch (const StationError&) {}
+            rows[r].push_back(chainage);
+        }
+    }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             try {

@@ -18,15 +18,18 @@ class Cad;
 class Dialogs;
 class LongActionGate;
 class Spreadsheet;
+class StationingSource;
 
 // Picks points in the drawing one after the other, asks for a station label for each, keeps them in a
 // list (newest first) and writes them to a new workbook as station label, X, Y (oldest first).
 class PointPickingWindow : public QDialog {
     Q_OBJECT
 public:
-    // Picks in `cad` (null: every pick fails) and writes the points into `spreadsheet`; everything must
-    // outlive the window.
-    PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, Cad* cad);
+    // Picks in `cad` (null: every pick fails) and writes the points into `spreadsheet`; with breaks in
+    // `stations` the sheet gains the continuous chainage of each label that is a station of one place.
+    // Everything must outlive the window.
+    PointPickingWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet& spreadsheet, StationingSource& stations,
+                       Cad* cad);
 
     void prepareAtStart();
     void pickPoints();   // a picking run: picks until a pick fails or is cancelled (ESC)
@@ -57,6 +60,7 @@ private:
     Dialogs& dialogs_;
     LongActionGate& gate_;
     Spreadsheet& spreadsheet_;
+    StationingSource& stations_;
     Cad* cad_;
     PickedPoints points_;
 };
