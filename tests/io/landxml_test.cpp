@@ -189,8 +189,8 @@ TEST(LandXmlReader, ElementEndsMeetTheFilesEndsInEveryLayout) {
         const ElementList elements = ReadElements(imported.elements);
         EXPECT_DOUBLE_EQ(elements.front().StartChainage, 1000);
         EXPECT_NEAR(elements.back().EndChainage, 1490, 1e-9);
-        EXPECT_EQ(elements[1].TurnSide, "右");
-        EXPECT_EQ(elements[4].TurnSide, "左");
+        EXPECT_EQ(elements[1].Turn, TurnSide::Right);
+        EXPECT_EQ(elements[4].Turn, TurnSide::Left);
         EXPECT_EQ(elements[1].StartRadius, 0);  // INF
         EXPECT_EQ(elements[3].EndRadius, 0);
         EXPECT_EQ(elements[4].StartRadius, 800);
@@ -232,7 +232,7 @@ TEST(LandXmlReader, FeetBecomeMetresWithANote) {
              "<Alignment name=\"A\" staStart=\"1000\"><CoordGeom><Line dir=\"90\"><Start>1000 2000</Start>"
              "<End>1000 2393.7</End></Line></CoordGeom></Alignment>");
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "f.xml");
-    const Tinput line = ReadElement(imported.elements, 1);
+    const Element line = ReadElement(imported.elements, 1);
     const double foot = 1200.0 / 3937.0;
     EXPECT_NEAR(line.StartChainage, 1000 * foot, 1e-9);
     EXPECT_NEAR(line.EndChainage - line.StartChainage, 393.7 * foot, 1e-9);
@@ -377,8 +377,8 @@ TEST(LandXmlReader, ProfileWithParabolicAndCircularCurves) {
     ASSERT_TRUE(imported.profile.has_value());
     const TextTable& p = *imported.profile;
     ASSERT_EQ(CountPvis(p), 2);
-    const Tnewinput first = ReadPvi(p, 1);
-    const Tnewinput second = ReadPvi(p, 2);
+    const Pvi first = ReadPvi(p, 1);
+    const Pvi second = ReadPvi(p, 2);
     EXPECT_NEAR(first.GradeBefore, 0.02, 1e-12);
     EXPECT_NEAR(first.GradeAfter, -0.01, 1e-12);
     EXPECT_NEAR(first.Radius, 3000, 1e-9);
@@ -608,15 +608,15 @@ TEST(LandXmlWriter, RoundTripGivesTheSameTables) {
         EXPECT_NEAR(b[i].StartRadius, a[i].StartRadius, 1e-6);
         EXPECT_NEAR(b[i].EndRadius, a[i].EndRadius, 1e-6);
         if (a[i].StartRadius != 0 || a[i].EndRadius != 0) {
-            EXPECT_EQ(b[i].TurnSide, a[i].TurnSide);
+            EXPECT_EQ(b[i].Turn, a[i].Turn);
         }
     }
     ASSERT_TRUE(back.profile.has_value());
     ASSERT_EQ(CountPvis(*back.profile), CountPvis(profile));
     for (int row = 1; row <= CountPvis(profile); ++row) {
         SCOPED_TRACE(row);
-        const Tnewinput x = ReadPvi(profile, row);
-        const Tnewinput y = ReadPvi(*back.profile, row);
+        const Pvi x = ReadPvi(profile, row);
+        const Pvi y = ReadPvi(*back.profile, row);
         EXPECT_EQ(y.Note, x.Note);
         EXPECT_NEAR(y.GradeBefore, x.GradeBefore, 1e-12);
         EXPECT_NEAR(y.GradeAfter, x.GradeAfter, 1e-12);
@@ -694,7 +694,7 @@ TEST(LandXmlReader, RotCwTurnsRightAndCcwLeft) {
             "r.xml");
         const ElementList elements = ReadElements(imported.elements);
         ASSERT_EQ(elements.size(), 1u);
-        EXPECT_EQ(elements[0].TurnSide, c.turn);
+        EXPECT_STREQ(TurnSideText(elements[0].Turn), c.turn);
         EXPECT_NEAR(elements[0].StartAzimuth, 0, 1e-9);
         const StationPoint end = PointOnElement(elements[0], elements[0].EndChainage);
         EXPECT_NEAR(end.X, c.end.n, c.within);

@@ -20,14 +20,14 @@ public:
         : chainage_(chainage), x_(x), y_(y), azimuth_(azimuth) {}
 
     void add(double length, double startRadius, double endRadius, bool left) {
-        Tinput e;
+        Element e;
         e.Note = std::to_string(elements_.size() + 1);
         e.StartChainage = chainage_;
         e.EndChainage = std::round((chainage_ + length) * 1000) / 1000;
         e.StartX = x_;
         e.StartY = y_;
         e.StartAzimuth = azimuth_;
-        e.TurnSide = left ? "左" : "右";
+        e.Turn = left ? TurnSide::Left : TurnSide::Right;
         e.StartRadius = startRadius;
         e.EndRadius = endRadius;
         elements_.push_back(e);

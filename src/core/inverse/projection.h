@@ -33,20 +33,25 @@ struct ProjectionResult {
 };
 
 // The distances NormalCheck measures, metres.
-struct NormalCheckResult {
-    double D = 0;   // from the centre point to the point
-    double dL = 0;  // from the point to the point D along the left normal
-    double dR = 0;  // from the point to the point D along the right normal
+struct NormalDistances {
+    double offset = 0;     // from the centre point to the point
+    double leftMiss = 0;   // from the point to the point `offset` along the left normal
+    double rightMiss = 0;  // from the point to the point `offset` along the right normal
+
+    // Whether the point lies on the normal: either miss below kInverseTolerance.
+    [[nodiscard]] bool onNormal() const noexcept;
+    // The side of the normal the point lies nearer to.
+    [[nodiscard]] Side side() const noexcept { return leftMiss < rightMiss ? Side::Left : Side::Right; }
 };
 
 // The kind of the 1-based element `index` of a parsed table (see KindOf). Throws std::out_of_range for a
 // bad index.
 [[nodiscard]] ElementKind KindOf(const ElementList& elements, int index);
 
-// Measures whether (x, y) lies on the normal of the alignment at `centre`: D is its distance from the
-// centre point, dL and dR its distances from the points D along the left (azimuth - 90) and right
-// (azimuth + 90) normals. The point is on the normal when dL or dR is below kInverseTolerance.
-[[nodiscard]] NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y);
+// Measures whether (x, y) lies on the normal of the alignment at `centre`: its distance from the centre
+// point, and its distances from the points that far along the left (azimuth - 90) and right (azimuth + 90)
+// normals.
+[[nodiscard]] NormalDistances NormalCheck(const StationPoint& centre, double x, double y);
 
 // The foot of (x, y) on the straight element `index` (1-based) of `elements`. The distance along the
 // line is taken without sign, so a foot less than 0.0005 m behind the start is accepted at its mirrored
@@ -98,7 +103,7 @@ struct FootCandidate {
 // nothing and at most kEndClampTolerance; the nearer one where both qualify (a very short element), the
 // start on a tie. `start` and `end` are the element's own end points with their azimuths; an element
 // without length (end chainage not above the start) has none. Never throws.
-[[nodiscard]] std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const StationPoint& start,
+[[nodiscard]] std::optional<FootCandidate> EndClamp(const Element& element, int index, const StationPoint& start,
                                                     const StationPoint& end, double x, double y);
 
 // Whether a candidate is taken at an end of its element (a clamped end, or a foot found at an end): where
