@@ -61,7 +61,7 @@ Element spiral(int which) {
         case 51: return example[1];
         case 55: return example[3];
         case 98: return example[4];
-        default: return Element{"缓和300", 1000, 1300, 5000, 8000, 30, "右", 0, 400};
+        default: return Element{"缓和300", 1000, 1300, 5000, 8000, 30, TurnSide::Right, 0, 400};
     }
 }
 
@@ -112,8 +112,9 @@ ElementList generatedLine(int count, double scale = 1) {
         const double radius = 600 * scale;
         const double startRadius = piece == 2 || piece == 3 ? radius : 0;
         const double endRadius = piece == 1 || piece == 2 ? radius : 0;
-        const Element e{"",          chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右",
-                       startRadius, endRadius};
+        const Element e{
+            "",          chainage, chainage + lengths[piece], x, y, azimuth, left ? TurnSide::Left : TurnSide::Right,
+            startRadius, endRadius};
         elements.push_back(e);
         const StationPoint end = PointOnElement(e, e.EndChainage);
         chainage = e.EndChainage;

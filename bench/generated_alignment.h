@@ -27,15 +27,8 @@ inline TextTable GeneratedAlignment(double lengthMetres, int elementCount = 0) {
         const Piece& p = pattern[i % 4];
         if (i % 4 == 0) left = !left;
         const double end = elementCount > 0 ? chainage + p.length : std::min(chainage + p.length, lengthMetres);
-        Element e{"生成" + std::to_string(i + 1),
-                 chainage,
-                 end,
-                 x,
-                 y,
-                 azimuth,
-                 left ? "左" : "右",
-                 p.startRadius,
-                 p.endRadius};
+        Element e{"生成" + std::to_string(i + 1),          chainage,      end,        x, y, azimuth,
+                  left ? TurnSide::Left : TurnSide::Right, p.startRadius, p.endRadius};
         table.appendRow();
         const int row = table.rowCount() - 1;
         const std::string cells[] = {e.Note,
@@ -44,7 +37,7 @@ inline TextTable GeneratedAlignment(double lengthMetres, int elementCount = 0) {
                                      NumberToText(x),
                                      NumberToText(y),
                                      NumberToText(azimuth),
-                                     e.TurnSide,
+                                     TurnSideText(e.Turn),
                                      NumberToText(p.startRadius),
                                      NumberToText(p.endRadius)};
         for (int c = 0; c < kElementColumns; ++c) table.setCell(row, c, cells[c]);

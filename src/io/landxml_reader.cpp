@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/fast/compiled_alignment.h"
 #include "core/numbers.h"
+#include "core/profile/circular_curve.h"
 #include "core/profile/profile.h"
 #include "io/file_error.h"
 #include "io/gbk.h"
@@ -251,12 +252,12 @@ public:
         if (!(std::fabs(degrees) <= kMaxStartAzimuth)) fail(shown + "超出±720度");
         return degrees;
     }
-    std::optional<std::string> rot() const {
+    std::optional<TurnSide> rot() const {
         const pugi::xml_attribute a = attribute(node_, "rot");
         if (!a) return std::nullopt;
         const std::string r = lower(trim(a.value()));
-        if (r == "cw") return std::string("右");
-        if (r == "ccw") return std::string("左");
+        if (r == "cw") return TurnSide::Right;
+        if (r == "ccw") return TurnSide::Left;
         fail("的rot“" + std::string(a.value()).substr(0, 40) + "”应为cw或ccw");
     }
     std::string text(std::string_view name) const { return attribute(node_, name).value(); }
@@ -309,7 +310,7 @@ ReadElement readLine(const ElementReader& r, pugi::xml_node node, int index) {
     if (dir && distance(start, end) > 1e-6) e.geometryAzimuth = azimuthBetween(start, end);
     e.input.StartX = start.n;
     e.input.StartY = start.e;
-    e.input.TurnSide = "无";
+    e.input.Turn = TurnSide::None;
     e.input.Note = nameOrKind(node, "直线", index);
     e.fileEnd = end;
     return e;
@@ -321,9 +322,9 @@ ReadElement readCurve(const ElementReader& r, pugi::xml_node node, int index) {
     const Point2 center = r.requiredPoint("Center");
     const Point2 end = r.requiredPoint("End");
     const auto pi = r.point("PI");
-    const std::optional<std::string> rot = r.rot();
+    const std::optional<TurnSide> rot = r.rot();
     if (!rot) r.fail("缺少转向rot（cw或ccw）");
-    const bool right = *rot == "右";
+    const bool right = *rot == TurnSide::Right;
     double radius = distance(start, center);
     if (const pugi::xml_attribute a = attribute(node, "radius")) {
         const std::optional<double> typed = isInfinite(a.value()) ? std::nullopt : r.radius("radius");
@@ -378,7 +379,7 @@ ReadElement readSpiral(const ElementReader& r, pugi::xml_node node, int index, d
     const auto re = r.radius("radiusEnd");
     if (!rs || !re) r.fail("缺少起点或终点半径（radiusStart、radiusEnd）");
     if (*rs == *re) r.fail("的起点半径与终点半径相同，不是缓和曲线");
-    const std::optional<std::string> rot = r.rot();
+    const std::optional<TurnSide> rot = r.rot();
     if (!rot) r.fail("缺少转向rot（cw或ccw）");
     double azimuth = 0;
     if (const auto dir = r.direction("dirStart")) {
@@ -457,7 +458,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
         const double k0 = t.StartRadius == 0 ? 0 : 1 / t.StartRadius;
         const double k1 = t.EndRadius == 0 ? 0 : 1 / t.EndRadius;
         const double turn = (k0 + k1) / 2 * out.elements.back().length * 180 / kPi;
-        previousEnd = fold(t.StartAzimuth + (t.TurnSide == "左" ? -turn : turn));
+        previousEnd = fold(t.StartAzimuth + (t.Turn == TurnSide::Left ? -turn : turn));
     }
     if (out.elements.empty()) throw Refusal("线路的CoordGeom中没有线元（Line、Curve、Spiral）");
     return out;
@@ -637,7 +638,7 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
                                      NumberToText(t.StartX),
                                      NumberToText(t.StartY),
                                      NumberToText(t.StartAzimuth),
-                                     t.TurnSide,
+                                     TurnSideText(t.Turn),
                                      NumberToText(t.StartRadius),
                                      NumberToText(t.EndRadius)};
         for (int c = 0; c < kElementColumns; ++c) table.setCell(row, c, cells[c]);
@@ -698,45 +699,6 @@ struct ProfilePoint {
     std::string note;          // desc or name, for the row's note
     bool crestMarked = false;  // a CircCurve whose radius the file gives negative
 };
-
-// The largest elevation difference between a circular vertical curve of radius R at a PVI and the
-// parabola of the same radius there, with the grades on both sides.
-double circleParabolaDifference(double g1, double g2, double radius) {
-    const double t1 = std::atan(g1);
-    const double t2 = std::atan(g2);
-    const double s = g2 > g1 ? 1.0 : -1.0;  // sag: the centre is above
-    const double tangent = radius * std::tan(std::fabs(t2 - t1) / 2);
-    const double bcX = -tangent * std::cos(t1);
-    const double bcZ = -tangent * std::sin(t1);
-    const double cx = bcX - s * radius * std::sin(t1);
-    const double cz = bcZ + s * radius * std::cos(t1);
-    const double ecX = tangent * std::cos(t2);
-    Pvi pvi{"", g1, g2, radius, 0, 0};
-    const CurveRange range = CurveLimits(pvi);
-    const double from = std::min(bcX, range.BC);
-    const double to = std::max(ecX, range.EC);
-    double largest = 0;
-    constexpr int kSamples = 400;
-    for (int i = 0; i <= kSamples; ++i) {
-        const double x = from + (to - from) * i / kSamples;
-        double circle;
-        if (x < bcX)
-            circle = g1 * x;
-        else if (x > ecX)
-            circle = g2 * x;
-        else
-            circle = cz - s * std::sqrt(std::max(0.0, radius * radius - (x - cx) * (x - cx)));
-        double parabola;
-        if (x <= range.BC)
-            parabola = g1 * x;
-        else if (x >= range.EC)
-            parabola = g2 * x;
-        else
-            parabola = CurveElevation(pvi, x);
-        largest = std::max(largest, std::fabs(circle - parabola));
-    }
-    return largest;
-}
 
 std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& units, std::vector<std::string>& notes) {
     pugi::xml_node prof;
@@ -823,7 +785,7 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
             if (p.crestMarked && g2 > g1) {
                 if (signDisagrees++ == 0) signWhere = p.where;
             }
-            const double d = circleParabolaDifference(g1, g2, radius);
+            const double d = CircleParabolaDifference(g1, g2, radius);
             if (d > largestCircle) {
                 largestCircle = d;
                 circleWhere = p.where;

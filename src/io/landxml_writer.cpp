@@ -111,7 +111,7 @@ std::optional<NE> tangentsMeet(NE a, double azA, NE b, double azB) {
 void element(std::string& out, const Element& t, int row) {
     const double length = t.EndChainage - t.StartChainage;
     const NE start{t.StartX, t.StartY};
-    const bool left = t.TurnSide == "左";
+    const bool left = t.Turn == TurnSide::Left;
     const std::string common = " name=\"" + escaped(t.Note, "平曲线表" + line(row) + "的说明") + "\" staStart=\"" +
                                number(t.StartChainage) + "\" length=\"" + number(length) + "\"";
     const std::string rot = left ? "ccw" : "cw";

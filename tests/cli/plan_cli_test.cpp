@@ -170,13 +170,13 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
         } else if (e.StartRadius == e.EndRadius) {
             ASSERT_LT(arcs, arcEntities.size());
             const auto& a = arcEntities[arcs++].numbers;
-            const double side = (e.TurnSide == "左" ? -90 : 90) + s.Azimuth;
+            const double side = (e.Turn == TurnSide::Left ? -90 : 90) + s.Azimuth;
             const double cx = s.Y + e.StartRadius * std::sin(side * std::numbers::pi / 180);
             const double cy = s.X + e.StartRadius * std::cos(side * std::numbers::pi / 180);
             EXPECT_LT(distance(a[0], a[1], cx, cy), kMillimetre) << e.Note;
             EXPECT_NEAR(a[2], e.StartRadius, 1e-9) << e.Note;
             // Its ends are the element's: counter-clockwise from the end (right turn) or the start (left).
-            const bool left = e.TurnSide == "左";
+            const bool left = e.Turn == TurnSide::Left;
             const StationPoint& from = left ? s : n;
             const StationPoint& to = left ? n : s;
             const double r = a[2];

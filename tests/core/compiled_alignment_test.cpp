@@ -59,12 +59,12 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
         GTEST_SKIP() << "python3-mpmath is not installed (scripts/install-deps --tests): no exact reference";
     }
     const std::vector<Element> elements = {
-        {"", 0, 1000, 3456789.123, 512345.678, 359.5, "右", 0, 200},               // 1,000 m full spiral, over north
-        {"", 100, 400, 2500000, 400000, 12.25, "左", 0, 400},                      // 300 m full spiral, to the left
-        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "左", 800, 200},  // the 98 m incomplete one
-        {"", 81.018, 131.884, 404466.117, 598056.957, 59.029611, "右", 0, 260},    // the 51 m one
-        {"", 0, 750, 1e6, 1e6, 181, "右", 150, 3000},                              // 750 m incomplete, opening
-        {"", 0, 600, 4e6, 5e5, 90, "左", 300, 300},                                // a long arc
+        {"", 0, 1000, 3456789.123, 512345.678, 359.5, TurnSide::Right, 0, 200},  // 1,000 m full spiral, over north
+        {"", 100, 400, 2500000, 400000, 12.25, TurnSide::Left, 0, 400},          // 300 m full spiral, to the left
+        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, TurnSide::Left, 800, 200},  // the 98 m incomplete one
+        {"", 81.018, 131.884, 404466.117, 598056.957, 59.029611, TurnSide::Right, 0, 260},   // the 51 m one
+        {"", 0, 750, 1e6, 1e6, 181, TurnSide::Right, 150, 3000},  // 750 m incomplete, opening
+        {"", 0, 600, 4e6, 5e5, 90, TurnSide::Left, 300, 300},     // a long arc
     };
     test::TempFolder folder;
     const auto script = folder / "reference.py";
@@ -90,7 +90,7 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
     std::vector<Query> queries;
     for (std::size_t k = 0; k < elements.size(); ++k) {
         const Element& e = elements[k];
-        const double sign = e.TurnSide == "左" ? -1 : 1;
+        const double sign = e.Turn == TurnSide::Left ? -1 : 1;
         const double k0 = e.StartRadius == 0 ? 0 : sign / e.StartRadius;
         const double k1 = e.EndRadius == 0 ? 0 : sign / e.EndRadius;
         const double length = e.EndChainage - e.StartChainage;
@@ -126,11 +126,11 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
 // arc, inside it or at either end, inverts to its chainage and offset.
 TEST(ElementEvaluator, ArcInClosedFormAgreesWithPanelsAndTheIntegration) {
     const std::vector<Element> arcs = {
-        {"", 5000, 5000.01, 4794.2609, 1224.1719, 28.647889756, "右", 5000, 5000},
-        {"", 100, 2100, 3456789.123, 512345.678, 359.9, "左", 5000, 5000},
-        {"", 0, 1100, 1e6, 1e6, 181, "右", 150, 150},
-        {"", 50, 50.5, 404000, 598000, 0.0001, "左", 30, 30},
-        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "右", 800, 800},
+        {"", 5000, 5000.01, 4794.2609, 1224.1719, 28.647889756, TurnSide::Right, 5000, 5000},
+        {"", 100, 2100, 3456789.123, 512345.678, 359.9, TurnSide::Left, 5000, 5000},
+        {"", 0, 1100, 1e6, 1e6, 181, TurnSide::Right, 150, 150},
+        {"", 50, 50.5, 404000, 598000, 0.0001, TurnSide::Left, 30, 30},
+        {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, TurnSide::Right, 800, 800},
     };
     for (const Element& arc : arcs) {
         Element nearlyArc = arc;
@@ -297,9 +297,9 @@ TEST(CompiledAlignment, EndsCentresAndPointsWithoutAFoot) {
 // The same refusals as the search: a spiral too long to scan, an element the integration refuses.
 TEST(CompiledAlignment, RefusesWhatTheSearchRefuses) {
     RecordingReport report;
-    for (const ElementList& elements :
-         {ElementList{Element{"", 0, 20000, 0, 0, 0, "右", 0, 5000}},
-          ElementList{Element{"", 0, 100, 0, 0, 0, "无", 0, 0}, Element{"", 100, 200, 0, 0, 0, "右", 0, 1e-12}}}) {
+    for (const ElementList& elements : {ElementList{Element{"", 0, 20000, 0, 0, 0, TurnSide::Right, 0, 5000}},
+                                        ElementList{Element{"", 0, 100, 0, 0, 0, TurnSide::None, 0, 0},
+                                                    Element{"", 100, 200, 0, 0, 0, TurnSide::Right, 0, 1e-12}}}) {
         std::string specError, fastError;
         try {
             (void)InverseChainage(elements, 3, 4, report);
@@ -334,7 +334,7 @@ TEST(CompiledAlignment, ArcFeetAgreeWithTheSearchAllAroundTheCentre) {
     };
     for (const Case c : {Case{"左", 20, 50}, Case{"右", 20, 50}, Case{"右", 300, 12}, Case{"左", 15, 92}}) {
         const ElementList elements = {
-            Element{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
+            Element{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, TurnSideOf(c.side), c.radius, c.radius}};
         const CompiledAlignment compiled(elements);
         RecordingReport report;
         const double a = (33.5 + (std::string(c.side) == "左" ? -90 : 90)) * std::numbers::pi / 180;

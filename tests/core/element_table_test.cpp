@@ -31,7 +31,7 @@ TEST(ReadElement, ParsesEveryColumn) {
     EXPECT_EQ(e.StartX, 404517.593);
     EXPECT_EQ(e.StartY, 598224.835);
     EXPECT_EQ(e.StartAzimuth, 86.5749444);
-    EXPECT_EQ(e.TurnSide, "左");
+    EXPECT_EQ(TurnSideText(e.Turn), "左");
     EXPECT_EQ(e.StartRadius, 800);
     EXPECT_EQ(e.EndRadius, 200);
 }
@@ -88,7 +88,7 @@ TEST(ElementIndexAt, AnyMalformedRowFailsEveryLookup) {
 TEST(ReadElement, OnlyExactlyLeftTurnsLeft) {
     TextTable t = ExampleElementTable();
     t.setCell(5, 6, "左 ");
-    EXPECT_EQ(ReadElement(t, 5).TurnSide, "左 ");  // kept as is, so it turns right
+    EXPECT_EQ(ReadElement(t, 5).Turn, TurnSide::Right);
     t.setCell(5, 7, "  800  ");
     EXPECT_EQ(ReadElement(t, 5).StartRadius, 800);
     EXPECT_THROW((void)ReadElement(t, 0), ConversionError);  // the header

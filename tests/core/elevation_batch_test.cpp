@@ -8,7 +8,7 @@
 namespace ferolin {
 namespace {
 
-Pvi Pvi(double chainage, double elevation, double gradeBeforePercent, double gradeAfterPercent, double radius) {
+Pvi MakePvi(double chainage, double elevation, double gradeBeforePercent, double gradeAfterPercent, double radius) {
     Pvi p;
     p.GradeBefore = gradeBeforePercent * 0.01;
     p.GradeAfter = gradeAfterPercent * 0.01;
@@ -41,7 +41,7 @@ TEST(ElevationBatch, ProfileRowsLeaveAFailedElevationEmpty) {
 }
 
 TEST(ElevationBatch, TheExampleCurveAndItsParameters) {
-    const Pvi crest = Pvi(3030, 427.68, 5, -4, 2000);
+    const Pvi crest = MakePvi(3030, 427.68, 5, -4, 2000);
     const CurveParameterTexts texts = CurveParameterLabels(ComputeCurveParameters(crest));
     EXPECT_EQ(texts.Type, "ω=0.09  凸形曲线");
     EXPECT_EQ(texts.Length, "L=180");
@@ -55,19 +55,19 @@ TEST(ElevationBatch, TheExampleCurveAndItsParameters) {
     EXPECT_EQ(PointElevationMessage(CurveRowAt(crest, 3000)), "里程：3000 高程为：425.28");
 
     // Equal grades: a sag of length 0.
-    const CurveParameterTexts flat = CurveParameterLabels(ComputeCurveParameters(Pvi(3030, 427.68, 3, 3, 2000)));
+    const CurveParameterTexts flat = CurveParameterLabels(ComputeCurveParameters(MakePvi(3030, 427.68, 3, 3, 2000)));
     EXPECT_EQ(flat.Type, "ω=0  凹形曲线");
     EXPECT_EQ(flat.Length, "L=0");
     EXPECT_EQ(flat.External, "E=0");
     EXPECT_EQ(flat.Range, "曲线起止：3030---3030");
     // A negative radius keeps the length and turns the external distance.
-    EXPECT_EQ(CurveParameterLabels(ComputeCurveParameters(Pvi(3030, 427.68, 5, -4, -2000))).External, "E=-2.025");
+    EXPECT_EQ(CurveParameterLabels(ComputeCurveParameters(MakePvi(3030, 427.68, 5, -4, -2000))).External, "E=-2.025");
 }
 
 TEST(ElevationBatch, FailuresAreArithmeticErrors) {
-    EXPECT_THROW((void)ComputeCurveParameters(Pvi(3030, 427.68, 5, -4, 0)), ArithmeticError);
-    EXPECT_THROW((void)ComputeCurveParameters(Pvi(3030, 427.68, 5, -4, 1e308)), ArithmeticError);
-    EXPECT_THROW((void)CurveRowAt(Pvi(3030, 427.68, 5, -4, 0), 3030), ArithmeticError);
+    EXPECT_THROW((void)ComputeCurveParameters(MakePvi(3030, 427.68, 5, -4, 0)), ArithmeticError);
+    EXPECT_THROW((void)ComputeCurveParameters(MakePvi(3030, 427.68, 5, -4, 1e308)), ArithmeticError);
+    EXPECT_THROW((void)CurveRowAt(MakePvi(3030, 427.68, 5, -4, 0), 3030), ArithmeticError);
     EXPECT_THROW((void)GradeRowAt(0, 0, 1e300, 1e300), ArithmeticError);
     EXPECT_EQ(GradeRowAt(3030, 427.68, 0.05, 3040), (ElevationCells{"3040", "428.18"}));
     EXPECT_EQ(GradeRowAt(3030, 427.68, 0.05, 4030)[1], "477.68");

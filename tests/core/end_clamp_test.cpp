@@ -46,8 +46,8 @@ struct Joint {
         const double x0 = 404400.123, y0 = 598100.456;
         endX = x0 + 100 * tx;
         endY = y0 + 100 * ty;
-        elements = {Element{"", 0, 100, x0, y0, azimuth, "无", 0, 0},
-                    Element{"", 100, 200, endX + shift * tx, endY + shift * ty, azimuth, "右", 600, 600}};
+        elements = {Element{"", 0, 100, x0, y0, azimuth, TurnSide::None, 0, 0},
+                    Element{"", 100, 200, endX + shift * tx, endY + shift * ty, azimuth, TurnSide::Right, 600, 600}};
     }
 };
 

@@ -332,7 +332,7 @@ TEST(IntersectionPoints, ElementTableReproducesTheMainPoints) {
     ASSERT_EQ(elements.size(), 11u);
     EXPECT_EQ(elements[1].Note, "JD1 第一缓和曲线");
     EXPECT_EQ(elements[0].Note, "QD—JD1 直线");
-    EXPECT_EQ(elements[0].TurnSide, "无");
+    EXPECT_EQ(elements[0].Turn, TurnSide::None);
     EXPECT_EQ(elements[1].StartRadius, 0);
     EXPECT_EQ(elements[1].EndRadius, 260);
     EXPECT_EQ(elements[3].Note, "JD1 第二缓和曲线");
@@ -394,7 +394,7 @@ TEST(IntersectionPoints, ReverseRefusesWhatNoJdGives) {
         t.Note = note;
         t.StartChainage = s;
         t.EndChainage = e;
-        t.TurnSide = turn;
+        t.Turn = TurnSideOf(turn);
         t.StartRadius = rs;
         t.EndRadius = re;
         return t;

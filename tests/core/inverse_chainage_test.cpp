@@ -264,7 +264,7 @@ TEST(InverseProgressMaximum, CountsElementsSpiralsAndAReserve) {
     }));
     EXPECT_EQ(InverseProgressMaximum(elements), 475);
     EXPECT_EQ(InverseProgressMaximum(ElementList{}), 110);
-    const ElementList absurd = {Element{"", 0, 1E300, 0, 0, 0, "右", 0, 300}};  // a table refuses this row
+    const ElementList absurd = {Element{"", 0, 1E300, 0, 0, 0, TurnSide::Right, 0, 300}};  // a table refuses this row
     EXPECT_EQ(InverseProgressMaximum(absurd), INT_MAX);
 }
 

@@ -18,7 +18,7 @@ Element after(const Element& before, double length, double startRadius, double e
     const StationPoint end = before.EndChainage == before.StartChainage
                                  ? StationPoint{before.StartX, before.StartY, before.EndChainage, before.StartAzimuth}
                                  : PointOnElement(before, before.EndChainage);
-    return {"",          before.EndChainage, before.EndChainage + length, end.X, end.Y, end.Azimuth, side,
+    return {"",          before.EndChainage, before.EndChainage + length, end.X, end.Y, end.Azimuth, TurnSideOf(side),
             startRadius, endRadius};
 }
 
@@ -40,7 +40,7 @@ double fromSegment(PlanPoint a, PlanPoint b, double x, double y) {
 // chords are not needlessly short. A tight spiral (down to 25 m) needs far shorter chords than a gentle
 // one, so a fixed step fails one or the other.
 TEST(PlanDrawing, SpiralChordsStayWithinTheTolerance) {
-    const Element start{"", 0, 50, 3000, 5000, 350, "无", 0, 0};
+    const Element start{"", 0, 50, 3000, 5000, 350, TurnSide::None, 0, 0};
     const ElementList elements = chain(start, {{120, 0, 800, "右"}, {60, 0, 25, "左"}, {80, 900, 150, "左"}});
     for (const double tolerance : {0.001, 0.0001, 0.05}) {
         PlanOptions options;
@@ -82,7 +82,7 @@ TEST(PlanDrawing, ArcsTurnToTheirSideAndLongOnesComeInPieces) {
     };
     for (const Case& c : {Case{"右", 300, 100, 1}, Case{"左", 200, 100, 1}, Case{"左", 50, 300, 2},
                           Case{"右", 40, 251, 2}, Case{"右", -300, 100, 1}}) {
-        const ElementList elements{{"", 0, c.length, 3000, 5000, 355, c.side, c.radius, c.radius}};
+        const ElementList elements{{"", 0, c.length, 3000, 5000, 355, TurnSideOf(c.side), c.radius, c.radius}};
         const PlanDrawing plan = DrawPlan(elements, {});
         ASSERT_EQ(plan.arcs.size(), c.pieces) << c.side << c.length;
         // A negative radius turns the other way, as the point computation has it.
@@ -104,7 +104,7 @@ TEST(PlanDrawing, ArcsTurnToTheirSideAndLongOnesComeInPieces) {
             EXPECT_NEAR(a.centre.y + r * std::sin(a.endDegrees * d), to.X, 1e-5);
         }
     }
-    const PlanDrawing flat = DrawPlan({{"", 0, 2000, 3000, 5000, 10, "右", 5e7, 5e7}}, {});
+    const PlanDrawing flat = DrawPlan({{"", 0, 2000, 3000, 5000, 10, TurnSide::Right, 5e7, 5e7}}, {});
     EXPECT_TRUE(flat.arcs.empty());
     ASSERT_EQ(flat.polylines.size(), 1u);
     EXPECT_EQ(flat.polylines[0].layer, kPlanArcLayer);
@@ -113,7 +113,7 @@ TEST(PlanDrawing, ArcsTurnToTheirSideAndLongOnesComeInPieces) {
 // Main points where the kind of element changes, and a QZ in the middle of each run of curves; an
 // element without length is passed over, and a curve that opens the line has no ZH or ZY.
 TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
-    const Element straight{"", 0, 100, 3000, 5000, 30, "无", 0, 0};
+    const Element straight{"", 0, 100, 3000, 5000, 30, TurnSide::None, 0, 0};
     const ElementList basic = chain(straight, {{60, 0, 500, "右"},
                                                {100, 500, 500, "右"},
                                                {0, 500, 500, "右"},
@@ -133,7 +133,7 @@ TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
         EXPECT_EQ(points[i].name, expected[i].name) << i;
         EXPECT_DOUBLE_EQ(points[i].chainage, expected[i].chainage) << i;
     }
-    const Element arc{"", 1000, 1100, 3000, 5000, 30, "左", 400, 400};
+    const Element arc{"", 1000, 1100, 3000, 5000, 30, TurnSide::Left, 400, 400};
     const auto opening = PlanMainPoints(chain(arc, {{50, 400, 0, "左"}}));
     ASSERT_EQ(opening.size(), 2u);
     EXPECT_EQ(opening[0].name, "QZ");
@@ -144,7 +144,8 @@ TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
 // Ticks at the multiples of the interval only where an element holds the chainage: a gap in the line
 // gets none, and a note says so.
 TEST(PlanDrawing, TicksSkipAGapAndSayWhy) {
-    const ElementList gap{{"", 0, 100, 3000, 5000, 0, "无", 0, 0}, {"", 150, 200, 3150, 5000, 0, "无", 0, 0}};
+    const ElementList gap{{"", 0, 100, 3000, 5000, 0, TurnSide::None, 0, 0},
+                          {"", 150, 200, 3150, 5000, 0, TurnSide::None, 0, 0}};
     const PlanDrawing plan = DrawPlan(gap, {});
     const auto ticks = std::count_if(plan.lines.begin(), plan.lines.end(),
                                      [](const PlanLine& l) { return l.layer == kPlanTickLayer; });
@@ -154,7 +155,7 @@ TEST(PlanDrawing, TicksSkipAGapAndSayWhy) {
 }
 
 TEST(PlanDrawing, RefusesWhatCannotBeDrawn) {
-    const ElementList line{{"", 0, 100, 3000, 5000, 0, "无", 0, 0}};
+    const ElementList line{{"", 0, 100, 3000, 5000, 0, TurnSide::None, 0, 0}};
     EXPECT_THROW((void)DrawPlan({}, {}), Error);
     for (const auto change : std::vector<void (*)(PlanOptions&)>{
              [](PlanOptions& o) { o.tickInterval = 0; }, [](PlanOptions& o) { o.tickInterval = NAN; },
@@ -170,13 +171,13 @@ TEST(PlanDrawing, RefusesWhatCannotBeDrawn) {
     // Millions of ticks over a long line are refused before any is drawn.
     PlanOptions tiny;
     tiny.tickInterval = 0.01;
-    EXPECT_THROW((void)DrawPlan({{"", 0, 1e5, 3000, 5000, 0, "无", 0, 0}}, tiny), Error);
+    EXPECT_THROW((void)DrawPlan({{"", 0, 1e5, 3000, 5000, 0, TurnSide::None, 0, 0}}, tiny), Error);
 }
 
 // The marks stay in proportion to what they mark: one 10,000 km straight does not become half a million
 // ticks at the default spacing, but is drawn at a spacing that suits it.
 TEST(PlanDrawing, TicksAndLabelsAreBoundedByTheElementsTheyMark) {
-    const ElementList straight{{"", 0, 1e7, 3000, 5000, 0, "无", 0, 0}};
+    const ElementList straight{{"", 0, 1e7, 3000, 5000, 0, TurnSide::None, 0, 0}};
     try {
         (void)DrawPlan(straight, {});
         ADD_FAILURE() << "drawn";
@@ -193,7 +194,7 @@ TEST(PlanDrawing, TicksAndLabelsAreBoundedByTheElementsTheyMark) {
     // A long alignment of many elements keeps its default spacing: 2,000 straights of 1 km (100,000 ticks).
     ElementList many;
     for (int i = 0; i < 2000; ++i)
-        many.push_back({"", i * 1000.0, (i + 1) * 1000.0, 3000 + i * 1000.0, 5000, 0, "无", 0, 0});
+        many.push_back({"", i * 1000.0, (i + 1) * 1000.0, 3000 + i * 1000.0, 5000, 0, TurnSide::None, 0, 0});
     EXPECT_NO_THROW((void)DrawPlan(many, {}));
 }
 

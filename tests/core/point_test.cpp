@@ -79,7 +79,7 @@ TEST(PointAtChainage, LeftTurnLowersTheAzimuth) {
         previous = azimuth;
     }
     Element right = row5;
-    right.TurnSide = "左 ";  // anything but exactly 左 turns right
+    right.Turn = TurnSideOf("左 ");  // anything but exactly 左 turns right
     EXPECT_GT(PointOnElement(right, 357.14).Azimuth, row5.StartAzimuth);
 }
 
@@ -88,7 +88,7 @@ Element arc(double startAzimuth, double radius, double length, const char* side)
     e.StartChainage = 1000;
     e.EndChainage = 1000 + length;
     e.StartAzimuth = startAzimuth;
-    e.TurnSide = side;
+    e.Turn = TurnSideOf(side);
     e.StartRadius = radius;
     e.EndRadius = radius;
     return e;

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/profile/circular_curve.h"
 #include "core/profile/example_profile.h"
 #include "support/recording_report.h"
 
@@ -153,6 +154,23 @@ TEST(Profile, ReachesEveryChainageBetweenTheSentinels) {
     TextTable malformed = ExampleProfileTable();
     malformed.setCell(1, 4, "abc");
     EXPECT_TRUE(Profile(malformed).Reaches(1e10));  // its failure is reported by ElevationAt
+}
+
+// Worked by an independent route: the circle tangent to both grade lines and the parabola of length
+// R·|g2 − g1|, sampled 200,000 times over both curves.
+TEST(CircleParabolaDifference, AgreesWithTheGeometryWorkedApart) {
+    struct Case {
+        double g1, g2, radius, expected;
+    };
+    const Case cases[] = {
+        {0.04, -0.04, 10000, 0.0031974},   // crest
+        {-0.03, 0.02, 5000, 0.00035260},   // sag
+        {0.01, 0.012, 40000, 3.6378e-06},  // a flat change: micrometres
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(CircleParabolaDifference(c.g1, c.g2, c.radius), c.expected, c.expected * 0.02)
+            << c.g1 << " " << c.g2 << " " << c.radius;
+    }
 }
 
 }  // namespace

@@ -9,9 +9,7 @@
 #include "core/profile/example_profile.h"
 #include "core/tunnel/example_section.h"
 #include "core/tunnel/over_under_break.h"
-#include "core/tunnel/section_table_swap.h"
 #include "core/tunnel/section_transform.h"
-#include "core/tunnel/table_swap.h"
 #include "support/element_rows.h"
 #include "support/recording_report.h"
 
@@ -59,46 +57,6 @@ TEST(LocateBasePoint, CopiesTheTextsAndTakesTheSide) {
     EXPECT_EQ(outside.X0, "点不在线路范围内");
     EXPECT_EQ(outside.Z0, "点不在线路范围内");
     EXPECT_FALSE(outside.SideLeft.has_value());
-}
-
-TEST(SectionTableSwap, RestoresRowCountHeaderAndEveryCell) {
-    TextTable route = ElementRows({{"a", "0", "10", "1", "2", "3", "右", "0", "0"}}, 1);
-    route.setCell(2, 0, "stray note below the elements");
-    const TextTable before = route;
-    TextTable section = ExampleSectionTable();
-    section.setRowCount(9);  // more rows than the route table
-    section.setCell(0, 1, "section header");
-
-    TextTable saved = SwapInSectionTable(route, section);
-    EXPECT_EQ(saved, before);
-    EXPECT_EQ(route.rowCount(), 9);
-    EXPECT_EQ(route, section);
-    RestoreElementTable(route, saved);
-    EXPECT_EQ(route, before);
-
-    // The row count is raised, never lowered; rows beyond the section are emptied.
-    TextTable longRoute = ExampleElementTable();
-    longRoute.setRowCount(12);
-    longRoute.setCell(11, 0, "x");
-    const TextTable shortSection = ElementRows({{"s", "0", "1", "0", "0", "0", "左", "5", "5"}});
-    saved = SwapInSectionTable(longRoute, shortSection);
-    EXPECT_EQ(longRoute.rowCount(), 12);
-    EXPECT_EQ(CountElements(longRoute), 1);
-    EXPECT_EQ(longRoute.cell(11, 0), "");
-    EXPECT_EQ(longRoute.cell(1, 0), "s");
-    RestoreElementTable(longRoute, saved);
-    EXPECT_EQ(longRoute, saved);
-}
-
-TEST(SectionTableSwap, GuardRestoresWhenAFailureLeavesTheScope) {
-    TextTable route = ExampleElementTable();
-    const TextTable before = route;
-    try {
-        const SectionTableSwap swap(route, ExampleSectionTable());
-        EXPECT_EQ(route, ExampleSectionTable());
-        throw ConversionError("abc");
-    } catch (const ConversionError&) {}
-    EXPECT_EQ(route, before);
 }
 
 TEST(OverUnderBreakText, KindAndAmount) {

@@ -189,8 +189,8 @@ TEST(LandXmlReader, ElementEndsMeetTheFilesEndsInEveryLayout) {
         const ElementList elements = ReadElements(imported.elements);
         EXPECT_DOUBLE_EQ(elements.front().StartChainage, 1000);
         EXPECT_NEAR(elements.back().EndChainage, 1490, 1e-9);
-        EXPECT_EQ(elements[1].TurnSide, "右");
-        EXPECT_EQ(elements[4].TurnSide, "左");
+        EXPECT_EQ(elements[1].Turn, TurnSide::Right);
+        EXPECT_EQ(elements[4].Turn, TurnSide::Left);
         EXPECT_EQ(elements[1].StartRadius, 0);  // INF
         EXPECT_EQ(elements[3].EndRadius, 0);
         EXPECT_EQ(elements[4].StartRadius, 800);
@@ -608,7 +608,7 @@ TEST(LandXmlWriter, RoundTripGivesTheSameTables) {
         EXPECT_NEAR(b[i].StartRadius, a[i].StartRadius, 1e-6);
         EXPECT_NEAR(b[i].EndRadius, a[i].EndRadius, 1e-6);
         if (a[i].StartRadius != 0 || a[i].EndRadius != 0) {
-            EXPECT_EQ(b[i].TurnSide, a[i].TurnSide);
+            EXPECT_EQ(b[i].Turn, a[i].Turn);
         }
     }
     ASSERT_TRUE(back.profile.has_value());
@@ -694,7 +694,7 @@ TEST(LandXmlReader, RotCwTurnsRightAndCcwLeft) {
             "r.xml");
         const ElementList elements = ReadElements(imported.elements);
         ASSERT_EQ(elements.size(), 1u);
-        EXPECT_EQ(elements[0].TurnSide, c.turn);
+        EXPECT_STREQ(TurnSideText(elements[0].Turn), c.turn);
         EXPECT_NEAR(elements[0].StartAzimuth, 0, 1e-9);
         const StationPoint end = PointOnElement(elements[0], elements[0].EndChainage);
         EXPECT_NEAR(end.X, c.end.n, c.within);

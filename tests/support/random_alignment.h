@@ -27,7 +27,7 @@ public:
         e.StartX = x_;
         e.StartY = y_;
         e.StartAzimuth = azimuth_;
-        e.TurnSide = left ? "左" : "右";
+        e.Turn = left ? TurnSide::Left : TurnSide::Right;
         e.StartRadius = startRadius;
         e.EndRadius = endRadius;
         elements_.push_back(e);

@@ -39,7 +39,7 @@ void expectSameElements(const TextTable& actual, const TextTable& expected) {
         EXPECT_NEAR(a[i].StartX, e[i].StartX, 1e-6) << i;
         EXPECT_NEAR(a[i].StartY, e[i].StartY, 1e-6) << i;
         EXPECT_NEAR(a[i].StartAzimuth, e[i].StartAzimuth, 1e-8) << i;
-        EXPECT_EQ(a[i].TurnSide == "左", e[i].TurnSide == "左") << i;
+        EXPECT_EQ(a[i].Turn == TurnSide::Left, e[i].Turn == TurnSide::Left) << i;
         EXPECT_NEAR(a[i].StartRadius, e[i].StartRadius, 1e-6) << i;
         EXPECT_NEAR(a[i].EndRadius, e[i].EndRadius, 1e-6) << i;
     }

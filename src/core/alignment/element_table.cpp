@@ -6,6 +6,12 @@
 #include "core/numbers.h"
 
 namespace ferolin {
+
+TurnSide TurnSideOf(std::string_view cell) noexcept {
+    if (cell == "左") return TurnSide::Left;
+    if (cell == "无") return TurnSide::None;
+    return TurnSide::Right;
+}
 namespace {
 
 // The angle the element turns through in all, radians: the integral of |curvature| over its length,
@@ -77,7 +83,7 @@ Element parseElement(Cell&& cell) {
     e.StartX = TextToNumber(cell(3));
     e.StartY = TextToNumber(cell(4));
     e.StartAzimuth = TextToNumber(cell(5));
-    e.TurnSide = cell(6);
+    e.Turn = TurnSideOf(cell(6));
     e.StartRadius = TextToNumber(cell(7));
     e.EndRadius = TextToNumber(cell(8));
     return e;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -12,17 +13,34 @@ namespace ferolin {
 // Columns of an element table (the main window's table and the tunnel section table).
 inline constexpr int kElementColumns = 9;
 
+// The side an element turns to. Column 6 turns left only when it reads exactly "左"; "无", written for
+// straights, and any other text turn right.
+enum class TurnSide { Left, Right, None };
+
+// The turn side of a column-6 cell, as above. Never throws.
+[[nodiscard]] TurnSide TurnSideOf(std::string_view cell) noexcept;
+
+// The text an element table writes for a turn side: "左", "右" or "无".
+[[nodiscard]] constexpr const char* TurnSideText(TurnSide side) noexcept {
+    switch (side) {
+        case TurnSide::Left: return "左";
+        case TurnSide::Right: return "右";
+        case TurnSide::None: return "无";
+    }
+    return "";
+}
+
 // One alignment element as parsed from one row of an element table.
 struct Element {
-    std::string Note;          // column 0, as is
-    double StartChainage = 0;  // metres
-    double EndChainage = 0;    // metres
-    double StartX = 0;         // northing of the start point, metres
-    double StartY = 0;         // easting of the start point, metres
-    double StartAzimuth = 0;   // decimal degrees clockwise from +X
-    std::string TurnSide;      // column 6, as is: only exactly "左" turns left
-    double StartRadius = 0;    // metres, 0 = infinite
-    double EndRadius = 0;      // metres, 0 = infinite
+    std::string Note;                 // column 0, as is
+    double StartChainage = 0;         // metres
+    double EndChainage = 0;           // metres
+    double StartX = 0;                // northing of the start point, metres
+    double StartY = 0;                // easting of the start point, metres
+    double StartAzimuth = 0;          // decimal degrees clockwise from +X
+    TurnSide Turn = TurnSide::Right;  // column 6 (TurnSideOf)
+    double StartRadius = 0;           // metres, 0 = infinite
+    double EndRadius = 0;             // metres, 0 = infinite
 };
 
 // The kind of an element by its radii, compared exactly: a straight (both 0), an arc (equal, not 0) or a

@@ -56,7 +56,7 @@ Vec spiralEnd(double radius, double length, double distance) {
     if (length == 0 || distance == 0) return {};
     Element spiral;
     spiral.EndChainage = length;
-    spiral.TurnSide = "右";
+    spiral.Turn = TurnSide::Right;
     spiral.EndRadius = radius;
     const ElementPose pose = ElementEvaluator(spiral).poseAt(distance);
     return {pose.X, pose.Y};
@@ -278,7 +278,7 @@ struct LaidElement {
 std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layout& l) {
     std::vector<LaidElement> out;
     const auto add = [&](const std::string& point, const std::string& note, double start, double end, Vec at,
-                         double azimuth, const char* turn, double startRadius, double endRadius) {
+                         double azimuth, TurnSide turn, double startRadius, double endRadius) {
         Element e;
         e.Note = note;
         e.StartChainage = start;
@@ -286,7 +286,7 @@ std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layou
         e.StartX = at.x;
         e.StartY = at.y;
         e.StartAzimuth = degrees0to360(azimuth);
-        e.TurnSide = turn;
+        e.Turn = turn;
         e.StartRadius = startRadius;
         e.EndRadius = endRadius;
         out.push_back({point, std::move(e)});
@@ -297,9 +297,9 @@ std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layou
     for (std::size_t k = 0; k < l.curves.size(); ++k) {
         const Curve& c = l.curves[k];
         const CurveRow& r = l.table.Rows[k];
-        const char* turn = r.TurnsLeft ? "左" : "右";
+        const TurnSide turn = r.TurnsLeft ? TurnSide::Left : TurnSide::Right;
         if (r.StraightBefore >= kShortestElement) {
-            add(r.Name, fromName + "—" + r.Name + " 直线", chainage, r.ZH, from, c.in, "无", 0, 0);
+            add(r.Name, fromName + "—" + r.Name + " 直线", chainage, r.ZH, from, c.in, TurnSide::None, 0, 0);
         }
         if (c.ls1 > 0) add(r.Name, r.Name + " 第一缓和曲线", r.ZH, r.HY, c.zh, c.in, turn, 0, c.radius);
         if (c.arc > 0) {
@@ -314,7 +314,8 @@ std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layou
     }
     if (l.table.StraightAfter >= kShortestElement) {
         const std::string end = pointName(points, points.size() - 1);
-        add(end, fromName + "—" + end + " 直线", chainage, l.table.EndChainage, from, l.curves.back().out, "无", 0, 0);
+        add(end, fromName + "—" + end + " 直线", chainage, l.table.EndChainage, from, l.curves.back().out,
+            TurnSide::None, 0, 0);
     }
     return out;
 }
@@ -352,7 +353,7 @@ TextTable ElementTableFromIntersections(const IntersectionTable& points, double 
                                                 NumberToExactText(e.StartX),
                                                 NumberToExactText(e.StartY),
                                                 NumberToExactText(e.StartAzimuth),
-                                                e.TurnSide,
+                                                TurnSideText(e.Turn),
                                                 NumberToExactText(e.StartRadius),
                                                 NumberToExactText(e.EndRadius)};
         for (int c = 0; c < kElementColumns; ++c) t.setCell(row, c, cells[static_cast<std::size_t>(c)]);
@@ -374,7 +375,7 @@ struct Group {
 
 IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     if (elements.empty()) throw IntersectionError("", "线元表中没有线元");
-    const auto isLeft = [](const Element& e) { return e.TurnSide == "左"; };
+    const auto isLeft = [](const Element& e) { return e.Turn == TurnSide::Left; };
     const auto len = [](const Element& e) { return e.EndChainage - e.StartChainage; };
     std::vector<Group> groups;
     std::optional<Group> open;

@@ -24,7 +24,7 @@ End endOf(const Element& e, int row) {
     }
 }
 
-double signedRadius(double radius, const Element& e) { return e.TurnSide == "左" ? -radius : radius; }
+double signedRadius(double radius, const Element& e) { return e.Turn == TurnSide::Left ? -radius : radius; }
 
 }  // namespace
 

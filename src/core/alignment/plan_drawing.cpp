@@ -96,7 +96,7 @@ PlanPolyline chords(const CompiledAlignment& line, int index, const Element& e, 
 
 void drawArc(PlanDrawing& plan, const CompiledAlignment& line, int index, const Element& e) {
     const double radius = e.StartRadius;
-    const bool left = e.TurnSide == "左";
+    const bool left = e.Turn == TurnSide::Left;
     const StationPoint start = line.pointOnElement(index, e.StartChainage);
     const PlanPoint centre = along(toPlan(start), sideways(start.Azimuth, left ? -90 : 90), radius);
     const double startAngle = std::atan2(toPlan(start).y - centre.y, toPlan(start).x - centre.x);

@@ -86,7 +86,7 @@ ElementIntegral IntegrateElement(double startRadius, double endRadius, double le
 StationPoint PointOnElement(const Element& element, double chainage) {
     double rs = element.StartRadius == 0 ? kInfiniteRadius : element.StartRadius;
     double re = element.EndRadius == 0 ? kInfiniteRadius : element.EndRadius;
-    if (element.TurnSide == "左") {
+    if (element.Turn == TurnSide::Left) {
         rs = -rs;
         re = -re;
     }

@@ -16,8 +16,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
-bool onNormal(const NormalDistances& check) { return check.dL < kInverseTolerance || check.dR < kInverseTolerance; }
-
 }  // namespace
 
 CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move(elements)) {
@@ -117,7 +115,7 @@ StationPoint CompiledAlignment::pointOnElement(int index, double chainage) const
     return {pose.X, pose.Y, chainage, ev.azimuthAt(distance)};
 }
 
-std::optional<StationPoint> CompiledAlignment::pointAt(double chainage, Report& report) const {
+std::optional<StationPoint> CompiledAlignment::PointAt(double chainage, Report& report) const {
     const int index = elementIndexAt(chainage);
     if (index == 0) {
         report.message("所求里程超出曲线起止里程范围");
@@ -235,7 +233,7 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
     if (isArc_[k]) {
         // Every direction from the centre is a normal: a point at the centre is taken to project onto the
         // start, as the arc's walk has it.
-        const bool left = e.TurnSide == "左";
+        const bool left = e.Turn == TurnSide::Left;
         const double beta = (left ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
         const double xc = e.StartX + e.StartRadius * std::cos(beta);
         const double yc = e.StartY + e.StartRadius * std::sin(beta);
@@ -311,8 +309,8 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
     const double endDistance = DistanceBetween(end.X, end.Y, x, y);
     const StationPoint startPoint{start.X, start.Y, e.StartChainage, ev.azimuthAt(0)};
     const StationPoint endPoint{end.X, end.Y, e.EndChainage, ev.azimuthAt(length)};
-    const bool startOnNormal = onNormal(NormalCheck(startPoint, x, y));
-    const bool endOnNormal = onNormal(NormalCheck(endPoint, x, y));
+    const bool startOnNormal = NormalCheck(startPoint, x, y).onNormal();
+    const bool endOnNormal = NormalCheck(endPoint, x, y).onNormal();
     if (isSpiral_[k]) {
         // The spiral's scan takes the nearest point of the element (the start on a tie) and then asks for
         // the normal there: an end nearer than every foot inside and off its normal leaves no foot.
@@ -414,10 +412,10 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
     if (holder == 0) return result;
     const StationPoint p = pointOnElement(holder, best.Chainage);
     const NormalDistances check = NormalCheck(p, x, y);
-    result.Found = onNormal(check);
+    result.Found = check.onNormal();
     if (!result.Found && AtElementEnd(elements_, best)) return ClampedResult(p, x, y);
-    result.Offset = check.D;
-    result.Side = check.dL < check.dR ? Side::Left : Side::Right;
+    result.Offset = check.offset;
+    result.Side = check.side();
     result.CentreX = p.X;
     result.CentreY = p.Y;
     return result;

@@ -42,10 +42,7 @@ public:
 
     // The point at a chainage, as PointAtChainage gives it: outside every element it reports
     // "所求里程超出曲线起止里程范围" and gives no point. Throws ArithmeticError as pointOnElement does.
-    [[nodiscard]] std::optional<StationPoint> pointAt(double chainage, Report& report) const;
-    [[nodiscard]] std::optional<StationPoint> PointAt(double chainage, Report& report) const override {
-        return pointAt(chainage, report);
-    }
+    [[nodiscard]] std::optional<StationPoint> PointAt(double chainage, Report& report) const override;
 
     // The foot of (x, y) on element `index` (1-based), if it is nearer than `searchRadius` metres: a foot
     // inside the element, or an end of it when the point lies on the normal there; on a spiral, an end

@@ -10,7 +10,7 @@ constexpr std::size_t kKept = 4;  // a run uses one or two alignments; a few mor
 bool sameElements(const ElementList& a, const ElementList& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Element& p, const Element& q) {
         return p.StartChainage == q.StartChainage && p.EndChainage == q.EndChainage && p.StartX == q.StartX &&
-               p.StartY == q.StartY && p.StartAzimuth == q.StartAzimuth && p.TurnSide == q.TurnSide &&
+               p.StartY == q.StartY && p.StartAzimuth == q.StartAzimuth && p.Turn == q.Turn &&
                p.StartRadius == q.StartRadius && p.EndRadius == q.EndRadius;
     });
 }

@@ -39,7 +39,7 @@ const char* failureOf(double startRadius, double endRadius, double length, doubl
 ElementEvaluator::ElementEvaluator(const Element& element) {
     double rs = element.StartRadius == 0 ? kInfiniteRadius : element.StartRadius;
     double re = element.EndRadius == 0 ? kInfiniteRadius : element.EndRadius;
-    if (element.TurnSide == "左") {
+    if (element.Turn == TurnSide::Left) {
         rs = -rs;
         re = -re;
     }

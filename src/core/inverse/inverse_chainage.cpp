@@ -28,10 +28,10 @@ InverseResult resultAt(const ElementList& elements, const FootCandidate& best, d
     const auto p = PointAtChainage(elements, best.Chainage, report);
     if (!p) return result;
     const NormalDistances check = NormalCheck(*p, x, y);
-    result.Found = check.dL < kInverseTolerance || check.dR < kInverseTolerance;
+    result.Found = check.onNormal();
     if (!result.Found && AtElementEnd(elements, best)) return ClampedResult(*p, x, y);
-    result.Offset = check.D;
-    result.Side = check.dL < check.dR ? Side::Left : Side::Right;
+    result.Offset = check.offset;
+    result.Side = check.side();
     result.CentreX = p->X;
     result.CentreY = p->Y;
     return result;
@@ -47,7 +47,7 @@ bool onNormal(const ElementList& elements, double chainage, double x, double y, 
     const auto p = PointAtChainage(elements, chainage, report);
     if (!p) return false;
     const NormalDistances check = NormalCheck(*p, x, y);
-    return check.dL < kInverseTolerance || check.dR < kInverseTolerance;
+    return check.onNormal();
 }
 
 }  // namespace

@@ -14,15 +14,21 @@ InverseTexts InverseTexts::Outside() {
     return {outside, outside, outside, outside, outside, std::nullopt};
 }
 
+InverseNumberTexts InverseResultNumbers(const InverseResult& result, const Profile& profile, Report& report) {
+    return {Round3Text(result.Chainage), Round3Text(result.Offset), Round3Text(result.CentreX),
+            Round3Text(result.CentreY), Round3Text(profile.ElevationAt(result.Chainage, report))};
+}
+
 InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report) {
     if (!result.Found) return InverseTexts::Outside();
+    InverseNumberTexts numbers = InverseResultNumbers(result, profile, report);
     InverseTexts t;
-    t.Chainage = Round3Text(result.Chainage);
-    t.SideOffset = (result.Side == Side::Left ? "左边距=" : "右边距=") + Round3Text(result.Offset);
+    t.Chainage = std::move(numbers.Chainage);
+    t.SideOffset = (result.Side == Side::Left ? "左边距=" : "右边距=") + numbers.Offset;
     t.FootSide = result.Side;
-    t.CentreX = Round3Text(result.CentreX);
-    t.CentreY = Round3Text(result.CentreY);
-    t.Elevation = Round3Text(profile.ElevationAt(result.Chainage, report));
+    t.CentreX = std::move(numbers.CentreX);
+    t.CentreY = std::move(numbers.CentreY);
+    t.Elevation = std::move(numbers.Elevation);
     if (result.Clamped) t.Note = kClampedFootNote;
     return t;
 }

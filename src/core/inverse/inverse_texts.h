@@ -37,6 +37,19 @@ struct InverseTexts {
     friend bool operator==(const InverseTexts&, const InverseTexts&) = default;
 };
 
+// The numbers of a found result as every output shows them: Round3 texts of the chainage, the offset and
+// the centre point, and of the elevation from the profile at the unrounded chainage (a bad profile reports
+// "输入数据错误" there and gives 0). Never throws.
+struct InverseNumberTexts {
+    std::string Chainage;
+    std::string Offset;
+    std::string CentreX;
+    std::string CentreY;
+    std::string Elevation;
+};
+[[nodiscard]] InverseNumberTexts InverseResultNumbers(const InverseResult& result, const Profile& profile,
+                                                      Report& report);
+
 // The texts of a result: every number Round3 and NumberToText, the note when it was clamped, the elevation from the profile at the
 // unrounded chainage (a bad profile reports "输入数据错误" there and shows 0). Never throws.
 [[nodiscard]] InverseTexts InverseResultTexts(const InverseResult& result, const Profile& profile, Report& report);

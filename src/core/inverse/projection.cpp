@@ -23,13 +23,17 @@ const Element& elementAt(const ElementList& elements, int index) {
 
 ElementKind KindOf(const ElementList& elements, int index) { return KindOf(elementAt(elements, index)); }
 
+bool NormalDistances::onNormal() const noexcept {
+    return leftMiss < kInverseTolerance || rightMiss < kInverseTolerance;
+}
+
 NormalDistances NormalCheck(const StationPoint& centre, double x, double y) {
     NormalDistances r;
-    r.D = DistanceBetween(centre.X, centre.Y, x, y);
+    r.offset = DistanceBetween(centre.X, centre.Y, x, y);
     const double left = (centre.Azimuth - 90) * kRadiansPerDegree;
     const double right = (centre.Azimuth + 90) * kRadiansPerDegree;
-    r.dL = DistanceBetween(x, y, centre.X + r.D * std::cos(left), centre.Y + r.D * std::sin(left));
-    r.dR = DistanceBetween(x, y, centre.X + r.D * std::cos(right), centre.Y + r.D * std::sin(right));
+    r.leftMiss = DistanceBetween(x, y, centre.X + r.offset * std::cos(left), centre.Y + r.offset * std::sin(left));
+    r.rightMiss = DistanceBetween(x, y, centre.X + r.offset * std::cos(right), centre.Y + r.offset * std::sin(right));
     return r;
 }
 
@@ -50,7 +54,7 @@ ProjectionResult ProjectOntoLine(const ElementList& elements, int index, double 
 ProjectionResult ProjectOntoArc(const ElementList& elements, int index, double x, double y, Report& report) {
     const Element& e = elementAt(elements, index);
     const double radius = e.StartRadius;
-    const double beta = (e.TurnSide == "左" ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
+    const double beta = (e.Turn == TurnSide::Left ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
     const double xc = e.StartX + radius * std::cos(beta);
     const double yc = e.StartY + radius * std::sin(beta);
     const double fromCentre = DistanceBetween(xc, yc, x, y);
@@ -199,7 +203,7 @@ ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, doubl
     const auto p = PointAtChainage(elements, *nearest, report);
     if (!p) return {};
     const NormalDistances n = NormalCheck(*p, x, y);
-    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {*nearest, true};
+    if (n.onNormal()) return {*nearest, true};
     return {};
 }
 
@@ -240,7 +244,7 @@ ProjectionResult RefineFoot(const ElementList& elements, int index, double chain
     const auto p = PointAtChainage(elements, foot, report);
     if (!p) return {};
     const NormalDistances n = NormalCheck(*p, x, y);
-    if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {foot, true};
+    if (n.onNormal()) return {foot, true};
     return {};
 }
 

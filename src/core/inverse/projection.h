@@ -34,18 +34,23 @@ struct ProjectionResult {
 
 // The distances NormalCheck measures, metres.
 struct NormalDistances {
-    double D = 0;   // from the centre point to the point
-    double dL = 0;  // from the point to the point D along the left normal
-    double dR = 0;  // from the point to the point D along the right normal
+    double offset = 0;     // from the centre point to the point
+    double leftMiss = 0;   // from the point to the point `offset` along the left normal
+    double rightMiss = 0;  // from the point to the point `offset` along the right normal
+
+    // Whether the point lies on the normal: either miss below kInverseTolerance.
+    [[nodiscard]] bool onNormal() const noexcept;
+    // The side of the normal the point lies nearer to.
+    [[nodiscard]] Side side() const noexcept { return leftMiss < rightMiss ? Side::Left : Side::Right; }
 };
 
 // The kind of the 1-based element `index` of a parsed table (see KindOf). Throws std::out_of_range for a
 // bad index.
 [[nodiscard]] ElementKind KindOf(const ElementList& elements, int index);
 
-// Measures whether (x, y) lies on the normal of the alignment at `centre`: D is its distance from the
-// centre point, dL and dR its distances from the points D along the left (azimuth - 90) and right
-// (azimuth + 90) normals. The point is on the normal when dL or dR is below kInverseTolerance.
+// Measures whether (x, y) lies on the normal of the alignment at `centre`: its distance from the centre
+// point, and its distances from the points that far along the left (azimuth - 90) and right (azimuth + 90)
+// normals.
 [[nodiscard]] NormalDistances NormalCheck(const StationPoint& centre, double x, double y);
 
 // The foot of (x, y) on the straight element `index` (1-based) of `elements`. The distance along the

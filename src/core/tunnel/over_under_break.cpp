@@ -1,7 +1,6 @@
 #include "core/tunnel/over_under_break.h"
 
 #include "core/errors.h"
-#include "core/tunnel/section_table_swap.h"
 
 namespace ferolin {
 namespace {
@@ -25,9 +24,9 @@ std::string OverUnderBreakText(const InverseTexts& section) {
     return kind + "=" + std::string(offset.substr(leadingCharactersBytes(offset, 4)));
 }
 
-OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za, TextTable& elementTable,
-                                 const TextTable& sectionTable, const Profile& profile, Report& report,
-                                 const InverseStarting& starting) {
+OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                 const TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
+                                 Report& report, const InverseStarting& starting) {
     return OverUnderBreak(xa, ya, za, elementTable, sectionTable, profile, report, SearchInverse(), starting);
 }
 
@@ -86,17 +85,16 @@ OverUnderBreakRun chain(std::string_view xa, std::string_view ya, std::string_vi
 
 }  // namespace
 
-OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za, TextTable& elementTable,
-                                 const TextTable& sectionTable, const Profile& profile, Report& report,
-                                 const InverseMethod& method, const InverseStarting& starting) {
+OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
+                                 const TextTable& elementTable, const TextTable& sectionTable, const Profile& profile,
+                                 Report& report, const InverseMethod& method, const InverseStarting& starting) {
     return chain(
         xa, ya, za, report,
         [&](std::string_view x, std::string_view y) {
             return RunInverse(x, y, elementTable, profile, report, method, starting);
         },
         [&](std::string_view x, std::string_view y) {
-            const SectionTableSwap swap(elementTable, sectionTable);
-            return RunInverse(x, y, elementTable, profile, report, method, starting);
+            return RunInverse(x, y, sectionTable, profile, report, method, starting);
         });
 }
 

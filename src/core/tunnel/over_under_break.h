@@ -55,21 +55,20 @@ struct OverUnderBreakRun {
 
 // The one-click over/under-break of the measured point (xa, ya, za texts): the inverse chainage on the
 // route in `elementTable`, the base point and side from it, the section transform, then the inverse
-// chainage of (Xn, Yn) on the section outline, run with the section's cells swapped into
-// `elementTable`. The element table is restored on every path out, a thrown failure included.
+// chainage of (Xn, Yn) on the section outline in `sectionTable`.
 // A point without a foot on the route gives "点不在线路范围内" in all three results and no section run.
 // Messages of the windows it drives go to the report. Throws ConversionError for a text or cell that is
 // not a number and ArithmeticError from the integration (the window shows "输入数据错误").
 // `starting` is called before each of the two searches with its gauge maximum, and the report's step()
 // once per unit of progress, so that the inverse window's gauge moves as the chain runs.
 [[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
-                                               TextTable& elementTable, const TextTable& sectionTable,
+                                               const TextTable& elementTable, const TextTable& sectionTable,
                                                const Profile& profile, Report& report,
                                                const InverseStarting& starting = nullptr);
 
 // The same with the given method in place of the windows' search, for both inverse runs.
 [[nodiscard]] OverUnderBreakRun OverUnderBreak(std::string_view xa, std::string_view ya, std::string_view za,
-                                               TextTable& elementTable, const TextTable& sectionTable,
+                                               const TextTable& elementTable, const TextTable& sectionTable,
                                                const Profile& profile, Report& report, const InverseMethod& method,
                                                const InverseStarting& starting = nullptr);
 
