@@ -61,7 +61,8 @@ TextTable ExampleCrossSectionTable() {
     };
     const std::vector<std::string> headers = CrossSectionHeaders(3);
     TextTable table(static_cast<int>(rows.size()) + 1, static_cast<int>(headers.size()));
-    for (int c = 0; c < static_cast<int>(headers.size()); ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < static_cast<int>(headers.size()); ++c)
+        table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             table.setCell(static_cast<int>(r) + 1, static_cast<int>(c), rows[r][c]);

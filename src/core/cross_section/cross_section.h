@@ -26,9 +26,9 @@ public:
 inline constexpr int kMostCrossSegments = 8;
 // The steepest crossfall a segment may have, percent either way.
 inline constexpr double kSteepestCrossfall = 15;
-// How far beyond the outer edge an offset still counts as at the edge, metres: the sum of the widths
-// in floating point may miss a stake placed exactly there by a few ulps.
-inline constexpr double kEdgeTolerance = 1e-6;
+// How far beyond the outer edge an offset still counts as at the edge, metres: coordinates come to the
+// millimetre, so a stake set out exactly at the edge may invert up to half a millimetre beyond it.
+inline constexpr double kEdgeTolerance = 0.001;
 
 // One segment of a side: its width (metres, > 0) and its slope (percent; negative falls away from the
 // centre line).
