@@ -13,14 +13,17 @@
 #include "cli/breaks_option.h"
 #include "cli/chainage_input.h"
 #include "cli/command_run.h"
+#include "cli/cross_option.h"
 #include "cli/csv_output.h"
 #include "cli/help_texts.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
 #include "core/alignment/point.h"
+#include "core/alignment/point_source.h"
 #include "core/alignment/single_station.h"
 #include "core/alignment/station.h"
+#include "core/cross_section/design_elevation.h"
 #include "core/errors.h"
 #include "core/fast/compiled_alignment.h"
 #include "core/numbers.h"
@@ -93,9 +96,15 @@ int RunStation(const Arguments& args, Run& run) {
     const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
+    const std::optional<CrossOptions> cross = CrossOption(args, breaks);
+    const IntegratedPoints integrated(elements);
+    const PointSource& points = compiled ? static_cast<const PointSource&>(*compiled) : integrated;
     const auto begin = [&](const ChainageList& list) {
-        writeHeader(run, list.named, {"chainage", "left_x", "left_y", "right_x", "right_y", "azimuth_dms", "elevation"},
-                    breaks.has_value());
+        std::vector<std::string> columns = {"chainage", "left_x",      "left_y",   "right_x",
+                                            "right_y",  "azimuth_dms", "elevation"};
+        if (breaks) columns.emplace_back("station");
+        if (cross) columns.insert(columns.end(), {"left_elevation", "right_elevation"});
+        writeHeader(run, list.named, columns);
     };
     BeyondProfile beyond;
     forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
@@ -120,10 +129,19 @@ int RunStation(const Arguments& args, Run& run) {
                 beyond.add(item.where);
                 elevationText.clear();
             }
-            WriteCsvLine(run.s.out, withName(list, item,
-                                             withStation(breaks, item.chainage,
-                                                         {NumberToText(item.chainage), *t.LeftX, *t.LeftY, *t.RightX,
-                                                          *t.RightY, *t.Azimuth, elevationText})));
+            std::vector<std::string> row = withName(list, item,
+                                                    withStation(breaks, item.chainage,
+                                                                {NumberToText(item.chainage), *t.LeftX, *t.LeftY,
+                                                                 *t.RightX, *t.RightY, *t.Azimuth, elevationText}));
+            if (cross) {
+                // The stakes' design elevations close the row, after the station.
+                std::vector<std::string> problems;
+                const std::array<std::string, 2> stakesElevation =
+                    StakeElevationTexts(*cross, profile, elements, points, stakes, item.chainage, problems);
+                row.insert(row.end(), stakesElevation.begin(), stakesElevation.end());
+                for (const std::string& problem : problems) run.error(item.where + "：" + problem);
+            }
+            WriteCsvLine(run.s.out, row);
         }
     });
     beyond.report(run, profileTable.source);
@@ -157,6 +175,56 @@ int RunElevation(const Arguments& args, Run& run) {
         }
     });
     beyond.report(run, profileTable.source);
+    return run.status();
+}
+
+int RunSection(const Arguments& args, Run& run) {
+    const SourceTable profileTable = LoadProfile(args.value("--profile"));
+    const Profile profile(profileTable.table);
+    const std::optional<Stationing> breaks = BreaksOption(args);
+    if (!args.value("--cross")) throw UsageError("section命令须给出--cross 横断面表");
+    const std::optional<CrossOptions> cross = CrossOption(args, breaks);
+    const auto begin = [&](const ChainageList& list) {
+        writeHeader(run, list.named, {"chainage", "offset", "elevation", "crossfall"}, breaks.has_value());
+    };
+    forChainageBlocks(args, run, breaks, begin, [&](const ChainageList& list) {
+        for (const auto& item : list.items) {
+            // The breakpoints from the left edge to the right one; the crossfall is that of the segment
+            // outwards from each (the centre line's: the right side's first).
+            std::vector<std::pair<double, double>> points;  // offset, crossfall
+            for (const Side side : {Side::Left, Side::Right}) {
+                if (!cross->section.has(side)) continue;
+                const SideTemplate t = cross->section.templateAt(item.chainage, side);
+                const double sign = side == Side::Left ? -1 : 1;
+                std::vector<std::pair<double, double>> sidePoints = {{0, t.segments.front().slopePercent}};
+                double at = 0;
+                for (std::size_t i = 0; i < t.segments.size(); ++i) {
+                    at += t.segments[i].width;
+                    const double outward =
+                        i + 1 < t.segments.size() ? t.segments[i + 1].slopePercent : t.segments[i].slopePercent;
+                    sidePoints.emplace_back(sign * at, outward);
+                }
+                if (side == Side::Left) {
+                    points.insert(points.end(), sidePoints.rbegin(), sidePoints.rend() - 1);
+                    if (!cross->section.has(Side::Right)) points.push_back(sidePoints.front());
+                } else {
+                    points.insert(points.end(), sidePoints.begin(), sidePoints.end());
+                }
+            }
+            for (const auto& [offset, crossfall] : points) {
+                const DesignElevation d =
+                    DesignElevationAt(cross->section, profile, item.chainage, offset, cross->layerDepth);
+                if (!d.found()) {
+                    run.error(item.where + "：" + d.problem(offset));
+                    break;
+                }
+                WriteCsvLine(run.s.out, withName(list, item,
+                                                 withStation(breaks, item.chainage,
+                                                             {NumberToText(item.chainage), Round3Text(offset),
+                                                              Round3Text(d.elevation), Round3Text(crossfall)})));
+            }
+        }
+    });
     return run.status();
 }
 
@@ -217,9 +285,29 @@ int RunStations(const Arguments& args, Run& run) {
     std::vector<std::string> headers;
     for (const std::string& header : BatchHeaders(leftText, rightText)) headers.push_back(header);
     if (breaks) headers.emplace_back("桩号");
-    const auto withStationCell = [&](std::int64_t i, const BatchCells& cells) {
+    const std::optional<CrossOptions> cross = CrossOption(args, breaks);
+    if (cross) headers.insert(headers.end(), {"左边桩高程", "右边桩高程"});
+    const IntegratedPoints integrated(elements);
+    const PointSource& points = compiled ? static_cast<const PointSource&>(*compiled) : integrated;
+    // The closing cells: the station (both at a break), then the stakes' design elevations.
+    const auto withClosingCells = [&](std::int64_t i, const BatchCells& cells, std::vector<std::string>& messages) {
         std::vector<std::string> line(cells.begin(), cells.end());
-        if (breaks) line.push_back(breaks->labelWithBreak(rows.chainage(i)));
+        const double chainage = rows.chainage(i);
+        if (breaks) line.push_back(breaks->labelWithBreak(chainage));
+        if (cross) {
+            std::vector<std::string> problems;
+            try {
+                const std::array<std::string, 2> elevations =
+                    StakeElevationTexts(*cross, profile, elements, points, stakes, chainage, problems);
+                line.insert(line.end(), elevations.begin(), elevations.end());
+            } catch (const Error& e) {
+                problems.emplace_back(e.what());
+                line.insert(line.end(), 2, std::string());
+            }
+            for (const std::string& problem : problems) {
+                messages.push_back("里程" + NumberToText(chainage) + "：" + problem);
+            }
+        }
         return line;
     };
 
@@ -270,7 +358,8 @@ int RunStations(const Arguments& args, Run& run) {
             const auto i = static_cast<std::int64_t>(row) - 1;
             std::vector<std::string> rowMessages;
             bool beyondProfile = false;
-            const std::vector<std::string> cells = withStationCell(i, computeRow(i, rowMessages, beyondProfile));
+            const std::vector<std::string> cells =
+                withClosingCells(i, computeRow(i, rowMessages, beyondProfile), rowMessages);
             if (!rowMessages.empty() || beyondProfile) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (!rowMessages.empty()) messages[i] = std::move(rowMessages);
@@ -317,10 +406,10 @@ int RunStations(const Arguments& args, Run& run) {
     for (std::int64_t i = 0; i < rows.count(); ++i) {
         std::vector<std::string> messages;
         bool beyondProfile = false;
-        const BatchCells cells = computeRow(i, messages, beyondProfile);
+        const std::vector<std::string> cells = withClosingCells(i, computeRow(i, messages, beyondProfile), messages);
         for (const std::string& message : messages) run.error(message);
         if (beyondProfile) beyond.add("里程" + NumberToText(rows.chainage(i)));
-        emit(withStationCell(i, cells));
+        emit(cells);
     }
     beyond.report(run, profileTable.source);
     flushCsv();

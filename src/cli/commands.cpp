@@ -38,16 +38,18 @@ const std::map<std::string, CommandSpec>& commands() {
     static const std::map<std::string, CommandSpec> table = {
         {"point", {{"--alignment", "--method", "--breaks"}, RunPoint, kPointHelp}},
         {"station",
-         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method", "--breaks"},
+         {{"--alignment", "--profile", "--left", "--right", "--skew", "--method", "--breaks", "--cross", "--layer"},
           RunStation,
           kStationHelp}},
         {"stations",
          {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method",
-           "--breaks"},
+           "--breaks", "--cross", "--layer"},
           RunStations,
           kStationsHelp}},
         {"elevation", {{"--profile", "--breaks"}, RunElevation, kElevationHelp}},
-        {"inverse", {{"--alignment", "--profile", "--method", "--breaks"}, RunInverse, kInverseHelp}},
+        {"section", {{"--profile", "--breaks", "--cross", "--layer"}, RunSection, kSectionHelp}},
+        {"inverse",
+         {{"--alignment", "--profile", "--method", "--breaks", "--cross", "--layer"}, RunInverse, kInverseHelp}},
         {"tunnel", {{"--alignment", "--profile", "--section", "--method", "--breaks"}, RunTunnel, kTunnelHelp}},
         // Stations and continuous chainages through a break table (stationing_command.h).
         {"stationing",
@@ -112,7 +114,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”")
                     << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan";
+                    << "tunnel, section, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;

@@ -13,6 +13,7 @@ const char* const kMainHelp =
     "  station    单点计算：左右边桩坐标、切线角和高程（与主界面相同）\n"
     "  stations   批量计算：全线按间距输出十列（与“输出到 Excel”相同），可写入.csv或.xlsx\n"
     "  elevation  里程处的设计高程（与全线路高程计算窗口相同）\n"
+    "  section    里程处的横断面：各变坡点的边距和设计高程（需横断面表）\n"
     "  inverse    由坐标反算里程、边距、中桩坐标和高程\n"
     "  tunnel     一键计算隧道超欠挖\n"
     "  jd         由交点表（交点法）计算直曲表，或生成线元表\n"
@@ -55,8 +56,9 @@ const char* const kPointHelp =
 const char* const kStationHelp =
     "用法: ferolin-calc station [--alignment 文件] [--profile 文件] [--left 米] [--right 米] [--skew 度] [里程...]\n"
     "\n"
-    "输出列: chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation[,station]\n"
+    "输出列: chainage,left_x,left_y,right_x,right_y,azimuth_dms,elevation[,station][,left_elevation,right_elevation]\n"
     "  与主界面单点计算相同：坐标和高程保留三位小数，切线角为度分秒形式。\n"
+    "  给出--cross时最后两列为左、右边桩的设计高程（斜交边桩取其垂足处的里程和边距）。\n"
     "\n"
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件（*.ini或*.csv），默认为示例竖曲线\n"
@@ -65,6 +67,8 @@ const char* const kStationHelp =
     "  --skew 度          边桩线与线路的夹角（度），默认90\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
+    "  --cross 文件       横断面表（列：里程,侧,加宽,宽度1,横坡1,...；GBK或UTF-8），见docs/formats.md\n"
+    "  --layer 米         结构层厚度：给出该层顶面的设计高程（路面设计高程减去此厚度），须与--cross同用\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
 
 const char* const kStationsHelp =
@@ -79,6 +83,9 @@ const char* const kStationsHelp =
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "  --breaks 文件      断链表：另加第11列“桩号”，为该行里程处的桩号；断链处另加一行，\n"
     "                     桩号列写出断链前后两个桩号（如K12+345.678=K12+300.000）\n"
+    "  --cross 文件       横断面表（列：里程,侧,加宽,宽度1,横坡1,...；GBK或UTF-8），见docs/formats.md\n"
+    "  --layer 米         结构层厚度：给出该层顶面的设计高程（路面设计高程减去此厚度），须与--cross同用\n"
+    "  给出--cross时另加“左边桩高程”“右边桩高程”两列，在最后\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
     "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
 
@@ -87,6 +94,20 @@ const char* const kElevationHelp =
     "\n"
     "输出列: chainage,elevation[,station]（不取舍，与全线路高程计算窗口的单点计算相同）\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
+    "不给里程时从标准输入读取，规则同point命令。\n";
+
+const char* const kSectionHelp =
+    "用法: ferolin-calc section --cross 文件 [--profile 文件] [--layer 米] [里程...]\n"
+    "\n"
+    "里程处的横断面：从左边缘经中线到右边缘，每个变坡点一行。\n"
+    "输出列: chainage,offset,elevation,crossfall[,station]\n"
+    "  offset为边距（左负右正），elevation为该点设计高程（中线高程取自竖曲线），\n"
+    "  crossfall为该点向外一段的横坡（%，中线处为右侧第一段的横坡）。\n"
+    "\n"
+    "  --cross 文件       横断面表（列：里程,侧,加宽,宽度1,横坡1,...；GBK或UTF-8），见docs/formats.md\n"
+    "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
+    "  --layer 米         结构层厚度：给出该层顶面的设计高程\n"
     "  --breaks 文件      断链表：输入的里程按桩号读，输出末尾加station列（见ferolin-calc stationing --help）\n"
     "不给里程时从标准输入读取，规则同point命令。\n";
 
@@ -104,6 +125,10 @@ const char* const kInverseHelp =
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
     "  --breaks 文件      断链表：输出末尾加station列，为chainage处的桩号（见ferolin-calc stationing --help）\n"
+    "  --cross 文件       横断面表（列：里程,侧,加宽,宽度1,横坡1,...；GBK或UTF-8），见docs/formats.md\n"
+    "  --layer 米         结构层厚度：给出该层顶面的设计高程（路面设计高程减去此厚度），须与--cross同用\n"
+    "                     给出--cross时每个点为X Y Z（Z为实测高程），输出另加三列design_elevation（该点边距处的\n"
+    "                     设计高程）、fill（填挖 = 设计高程 − 实测高程：正为填，负为挖）、crossfall（该处横坡%）\n"
     "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
     "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
     "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";

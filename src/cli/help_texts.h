@@ -8,6 +8,7 @@ extern const char* const kPointHelp;
 extern const char* const kStationHelp;
 extern const char* const kStationsHelp;
 extern const char* const kElevationHelp;
+extern const char* const kSectionHelp;
 extern const char* const kInverseHelp;
 extern const char* const kTunnelHelp;
 

@@ -6,8 +6,10 @@
 
 #include "cli/breaks_option.h"
 #include "cli/command_run.h"
+#include "cli/cross_option.h"
 #include "cli/point_stream.h"
 #include "cli/tables.h"
+#include "core/cross_section/design_elevation.h"
 #include "core/errors.h"
 #include "core/fast/compiled_alignment.h"
 #include "core/fast/compiled_inverse.h"
@@ -30,11 +32,18 @@ int RunInverse(const Arguments& args, Run& run) {
     // Compiled once, before the workers start; shared by them.
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
+    // With a cross-section each point has its measured Z, and the row closes with its design elevation,
+    // the fill (design - measured: positive fill, negative cut) and the crossfall there.
+    const std::optional<CrossOptions> cross = CrossOption(args, breaks);
     const auto begin = [&](bool named) {
-        writeHeader(run, named, {"x", "y", "chainage", "side", "offset", "centre_x", "centre_y", "elevation"},
-                    breaks.has_value());
+        std::vector<std::string> columns = {"x",      "y",        "chainage", "side",
+                                            "offset", "centre_x", "centre_y", "elevation"};
+        if (cross) columns.insert(columns.begin() + 2, "z");
+        if (breaks) columns.emplace_back("station");
+        if (cross) columns.insert(columns.end(), {"design_elevation", "fill", "crossfall"});
+        writeHeader(run, named, columns);
     };
-    forPoints(args, 2, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
+    forPoints(args, cross ? 3 : 2, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
         const double x = p.numbers[0];
         const double y = p.numbers[1];
         std::string& row = output.rows;
@@ -46,8 +55,10 @@ int RunInverse(const Arguments& args, Run& run) {
             row.append(NumberToText(x));
             row.push_back(',');
             row.append(NumberToText(y));
+            if (cross) row.append(",").append(NumberToText(p.numbers[2]));
             if (!result.Found) {
-                for (int i = 0; i < (breaks ? 7 : 6); ++i) row.append(",").append(kPointOutsideAlignment);
+                const int columns = 6 + (breaks ? 1 : 0) + (cross ? 3 : 0);
+                for (int i = 0; i < columns; ++i) row.append(",").append(kPointOutsideAlignment);
             } else {
                 const InverseNumberTexts numbers = InverseResultNumbers(result, profile, report);
                 row.push_back(',');
@@ -66,6 +77,19 @@ int RunInverse(const Arguments& args, Run& run) {
                 }
                 // The station of the chainage as shown, so that a point at a break reads the same in both.
                 if (breaks) row.append(",").append(breaks->label(Round3(result.Chainage)));
+                if (cross) {
+                    const double signedOffset = result.Side == Side::Left ? -result.Offset : result.Offset;
+                    const DesignElevation design =
+                        DesignElevationAt(cross->section, profile, result.Chainage, signedOffset, cross->layerDepth);
+                    if (design.found()) {
+                        row.append(",").append(Round3Text(design.elevation));
+                        row.append(",").append(Round3Text(design.elevation - p.numbers[2]));
+                        row.append(",").append(Round3Text(design.crossfallPercent));
+                    } else {
+                        row.append(",,,");
+                        output.errors.push_back(pointPlace(p) + "：" + design.problem(signedOffset) + "，无设计高程");
+                    }
+                }
                 // Only a clamped foot's row has the trailing note: every other row stays as it always was.
                 if (result.Clamped) row.append(",").append(kClampedFootNote);
             }

@@ -6,33 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/commands.h"
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/intersection_points.h"
 #include "core/numbers.h"
 #include "io/gbk.h"
 #include "io/table_file.h"
+#include "support/calc_runner.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::Calc;
+using test::CalcOutput;
 
-Output calc(const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    Output r;
-    r.status = cli::RunFerolinCalc(args, {in, out, err});
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
+// Rows of simple CSV (no quoted commas), the header first, each line as it stands.
 std::vector<std::vector<std::string>> csv(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(text);
@@ -61,7 +49,7 @@ protected:
 };
 
 TEST_F(DesignCommands, JdWritesTheCurveTable) {
-    const Output r = calc({"jd", jd.string(), "--start", "K0+81.018"});
+    const CalcOutput r = Calc({"jd", jd.string(), "--start", "K0+81.018"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 4u);
@@ -95,8 +83,8 @@ TEST_F(DesignCommands, JdWritesTheCurveTable) {
 // method, passes through the main points within 0.01 mm.
 TEST_F(DesignCommands, GeneratedTableGivesTheMainPointsToPoint) {
     const auto table = folder / "线元.csv";
-    ASSERT_EQ(calc({"jd", jd.string(), "--elements", "-o", table.string()}).status, 0);
-    const Output printed = calc({"jd", jd.string(), "--elements"});
+    ASSERT_EQ(Calc({"jd", jd.string(), "--elements", "-o", table.string()}).status, 0);
+    const CalcOutput printed = Calc({"jd", jd.string(), "--elements"});
     ASSERT_EQ(printed.status, 0) << printed.err;
     const auto printedTable = folder / "printed.csv";
     test::WriteBytes(printedTable, printed.out);
@@ -117,7 +105,7 @@ TEST_F(DesignCommands, GeneratedTableGivesTheMainPointsToPoint) {
         for (const char* method : {"fast", "spec"}) {
             std::vector<std::string> args = {"point", "--alignment", file.string(), "--method", method};
             args.insert(args.end(), chainages.begin(), chainages.end());
-            const Output r = calc(args);
+            const CalcOutput r = Calc(args);
             ASSERT_EQ(r.status, 0) << r.err;
             const auto rows = csv(r.out);
             ASSERT_EQ(rows.size(), expected.size() + 1);
@@ -128,23 +116,23 @@ TEST_F(DesignCommands, GeneratedTableGivesTheMainPointsToPoint) {
         }
     }
     // The generated table passes the check.
-    EXPECT_EQ(calc({"check", "--alignment", table.string()}).status, 0);
+    EXPECT_EQ(Calc({"check", "--alignment", table.string()}).status, 0);
 }
 
 TEST_F(DesignCommands, RefusalsAndUsage) {
     test::WriteBytes(folder / "overlap.csv",
                      "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
                      "起点,-500,0\nJD1,0,0,100\nJD2,0,199.99,100\n终点,500,199.99\n");
-    const Output overlap = calc({"jd", (folder / "overlap.csv").string()});
+    const CalcOutput overlap = Calc({"jd", (folder / "overlap.csv").string()});
     EXPECT_EQ(overlap.status, 1);
     EXPECT_NE(overlap.err.find("JD2：曲线与JD1的曲线重叠"), std::string::npos) << overlap.err;
     EXPECT_EQ(overlap.out, "");
-    EXPECT_EQ(calc({"jd"}).status, 2);
-    EXPECT_EQ(calc({"jd", jd.string(), "-o", (folder / "x.csv").string()}).status, 2);
-    EXPECT_EQ(calc({"jd", jd.string(), "--elements", "-o", jd.string()}).status, 2);
-    EXPECT_EQ(calc({"jd", jd.string(), "--start", "K1+"}).status, 2);
-    EXPECT_EQ(calc({"jd", (folder / "missing.csv").string()}).status, 1);
-    EXPECT_EQ(calc({"check", "--help"}).status, 0);
+    EXPECT_EQ(Calc({"jd"}).status, 2);
+    EXPECT_EQ(Calc({"jd", jd.string(), "-o", (folder / "x.csv").string()}).status, 2);
+    EXPECT_EQ(Calc({"jd", jd.string(), "--elements", "-o", jd.string()}).status, 2);
+    EXPECT_EQ(Calc({"jd", jd.string(), "--start", "K1+"}).status, 2);
+    EXPECT_EQ(Calc({"jd", (folder / "missing.csv").string()}).status, 1);
+    EXPECT_EQ(Calc({"check", "--help"}).status, 0);
 }
 
 TEST_F(DesignCommands, JdRefusesWhatTheElementTablesRefuseNamingTheJd) {
@@ -168,17 +156,18 @@ TEST_F(DesignCommands, JdRefusesWhatTheElementTablesRefuseNamingTheJd) {
         test::WriteBytes(file, header + c.rows);
         const auto elements = folder / "elements.csv";
         test::WriteBytes(elements, "old");
-        const Output table = calc({"jd", file.string(), "--start", c.start});
-        const Output written = calc({"jd", file.string(), "--start", c.start, "--elements", "-o", elements.string()});
+        const CalcOutput table = Calc({"jd", file.string(), "--start", c.start});
+        const CalcOutput written =
+            Calc({"jd", file.string(), "--start", c.start, "--elements", "-o", elements.string()});
         if (*c.says == '\0') {
             EXPECT_EQ(table.status, 0) << c.what << table.err;
             ASSERT_EQ(written.status, 0) << c.what << written.err;
-            const Output check = calc({"check", "--alignment", elements.string()});
+            const CalcOutput check = Calc({"check", "--alignment", elements.string()});
             EXPECT_NE(check.status, 2) << c.what;
             EXPECT_EQ(check.err.find("超出"), std::string::npos) << c.what << check.err;
             continue;
         }
-        for (const Output* o : {&table, &written}) {
+        for (const CalcOutput* o : {&table, &written}) {
             EXPECT_EQ(o->status, 1) << c.what;
             EXPECT_NE(o->err.find(c.says), std::string::npos) << c.what << "\n" << o->err;
         }
@@ -191,7 +180,7 @@ TEST_F(DesignCommands, ABlankLineInsideTheJdTableIsNamedNotTakenForItsEnd) {
     test::WriteBytes(folder / "gap.csv",
                      "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\n"
                      "起点,0,0\nJD1,600,600,100\nJD2,1200,0,100\n\nJD3,1800,600,100\n终点,2400,0\n");
-    const Output o = calc({"jd", (folder / "gap.csv").string()});
+    const CalcOutput o = Calc({"jd", (folder / "gap.csv").string()});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("第5行是空行"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("半径"), std::string::npos) << o.err;
@@ -208,7 +197,7 @@ TEST(FerolinCalcErrors, RunningOutOfMemoryIsSaidInWords) {
 }
 
 TEST_F(DesignCommands, CheckMarksATypedErrorAndExitsWithOne) {
-    const Output example = calc({"check"});
+    const CalcOutput example = Calc({"check"});
     EXPECT_EQ(example.status, 0) << example.err;
     EXPECT_EQ(csv(example.out).size(), 5u);
 
@@ -216,7 +205,7 @@ TEST_F(DesignCommands, CheckMarksATypedErrorAndExitsWithOne) {
     t.setCell(3, 3, "404490.856");  // 1 cm off
     const auto file = folder / "typo.csv";
     SaveTableFile(t, file);
-    const Output r = calc({"check", "--alignment", file.string()});
+    const CalcOutput r = Calc({"check", "--alignment", file.string()});
     EXPECT_EQ(r.status, 1);
     const auto rows = csv(r.out);
     ASSERT_EQ(rows.size(), 5u);
@@ -227,7 +216,7 @@ TEST_F(DesignCommands, CheckMarksATypedErrorAndExitsWithOne) {
     EXPECT_NE(r.err.find("2个接头超限"), std::string::npos) << r.err;
 
     // The tolerances are options: 1 mm marks the example's 1.46 mm at the arc's end.
-    EXPECT_EQ(calc({"check", "--gap", "1"}).status, 1);
+    EXPECT_EQ(Calc({"check", "--gap", "1"}).status, 1);
 }
 
 }  // namespace

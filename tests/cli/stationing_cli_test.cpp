@@ -7,44 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/commands.h"
 #include "core/numbers.h"
 #include "support/generated_scan.h"
+#include "support/calc_runner.h"
 #include "support/temp_folder.h"
 
 namespace ferolin {
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Output calc(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Output r;
-    r.status = cli::RunFerolinCalc(args, {in, out, err});
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-// Rows of simple CSV (no quoted commas), the header first.
-std::vector<std::vector<std::string>> csv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        auto& row = rows.emplace_back();
-        std::istringstream fields(line);
-        for (std::string f; std::getline(fields, f, ',');) row.push_back(f);
-        if (!line.empty() && line.back() == ',') row.push_back("");
-    }
-    return rows;
-}
+using test::Calc;
+using test::CalcOutput;
+using test::CsvRows;
 
 // The example alignment (0 to 357.14) with a 长链 of 20 m at K0+100 = K0+080 (continuous 100) and a 短链
 // of 20 m with a new prefix at K0+250 = AK0+270 (continuous 100 + 170 = 270).
@@ -78,8 +51,8 @@ TEST_F(StationingCli, ConvertsBothWaysAndRefusesAmbiguousAndSkippedStations) {
         toStation.push_back(NumberToText(p.chainage));
         toChainage.push_back(p.station);
     }
-    const auto stations = csv(calc(toStation).out);
-    const auto chainages = csv(calc(toChainage).out);
+    const auto stations = CsvRows(Calc(toStation).out);
+    const auto chainages = CsvRows(Calc(toChainage).out);
     ASSERT_EQ(stations.size(), std::size(kPlaces) + 1);
     ASSERT_EQ(chainages.size(), std::size(kPlaces) + 1);
     EXPECT_EQ(stations[0], (std::vector<std::string>{"chainage", "station"}));
@@ -90,7 +63,7 @@ TEST_F(StationingCli, ConvertsBothWaysAndRefusesAmbiguousAndSkippedStations) {
         EXPECT_EQ(chainages[i + 1][2], kPlaces[i].station);
     }
     // From standard input too, and the station names its break both ways.
-    const Output both = calc({"stationing", "--breaks", b()}, "# 注释\nK0+100\nAK0+270\nk0+250\n");
+    const CalcOutput both = Calc({"stationing", "--breaks", b()}, "# 注释\nK0+100\nAK0+270\nk0+250\n");
     EXPECT_EQ(both.out, "input,chainage,station\nAK0+270,270,AK0+270.000\nk0+250,270,AK0+270.000\n");
     EXPECT_EQ(both.status, 1);
     EXPECT_NE(both.err.find("标准输入第2行：桩号K0+100在断链表第1行（K0+100.000 = K0+080.000）长链重复的一段内，有2处："
@@ -98,13 +71,13 @@ TEST_F(StationingCli, ConvertsBothWaysAndRefusesAmbiguousAndSkippedStations) {
               std::string::npos)
         << both.err;
 
-    const Output skipped = calc({"stationing", "--breaks", b(), "K0+260"});
+    const CalcOutput skipped = Calc({"stationing", "--breaks", b(), "K0+260"});
     EXPECT_EQ(skipped.status, 1);
     EXPECT_NE(skipped.err.find("短链20米跳过的桩号之内，不存在"), std::string::npos) << skipped.err;
     // A break off the alignment is refused when the alignment is given, naming the row.
     test::WriteBytes(folder / "far.csv", "断链前桩号,断链后桩号,备注\r\nK0+100,K0+080,\r\nK1+000,K1+010,\r\n");
-    const Output far = calc({"stationing", "--breaks", (folder / "far.csv").string(), "--alignment",
-                             std::string(FEROLIN_FIXTURES) + "/example_alignment.txt", "K0+050"});
+    const CalcOutput far = Calc({"stationing", "--breaks", (folder / "far.csv").string(), "--alignment",
+                                 std::string(FEROLIN_FIXTURES) + "/example_alignment.txt", "K0+050"});
     EXPECT_EQ(far.status, 1);
     EXPECT_NE(far.err.find("断链表第2行：断链K1+000.000（连续里程1020）在线路范围"), std::string::npos) << far.err;
 }
@@ -116,10 +89,10 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
         plain.push_back(NumberToText(p.chainage));
         stationed.push_back(p.station);
     }
-    const auto expected = csv(calc(plain).out);
-    const Output r = calc(stationed);
+    const auto expected = CsvRows(Calc(plain).out);
+    const CalcOutput r = Calc(stationed);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto got = csv(r.out);
+    const auto got = CsvRows(r.out);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_EQ(got[0].back(), "station");
     std::string points;
@@ -131,9 +104,9 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
     }
 
     // The inverse of each centre point finds its chainage and station again.
-    const Output inverse = calc({"inverse", "--breaks", b()}, points);
+    const CalcOutput inverse = Calc({"inverse", "--breaks", b()}, points);
     ASSERT_EQ(inverse.status, 0) << inverse.err;
-    const auto found = csv(inverse.out);
+    const auto found = CsvRows(inverse.out);
     ASSERT_EQ(found.size(), std::size(kPlaces) + 1);
     EXPECT_EQ(found[0], (std::vector<std::string>{"x", "y", "chainage", "side", "offset", "centre_x", "centre_y",
                                                   "elevation", "station"}));
@@ -144,41 +117,42 @@ TEST_F(StationingCli, PointStationInverseAndBatchAgreeWithTheContinuousResults) 
 
     // The tunnel chain's chainage column gets its station beside it.
     const ScanPointInput measured = test::ScanGenerator().at(110, 20, 0.1, "T1");
-    const auto tunnel = csv(
-        calc({"tunnel", "--breaks", b(), NumberToText(measured.x), NumberToText(measured.y), NumberToText(measured.z)})
+    const auto tunnel = CsvRows(
+        Calc({"tunnel", "--breaks", b(), NumberToText(measured.x), NumberToText(measured.y), NumberToText(measured.z)})
             .out);
     ASSERT_EQ(tunnel.size(), 2u);
     EXPECT_EQ(tunnel[0].back(), "station");
     EXPECT_NEAR(TextToNumber(tunnel[1][5]), 110, 0.001);
-    EXPECT_EQ(tunnel[1][6], csv(calc({"stationing", "--breaks", b(), "--to-station", tunnel[1][5]}).out)[1][1]);
+    EXPECT_EQ(tunnel[1][6], CsvRows(Calc({"stationing", "--breaks", b(), "--to-station", tunnel[1][5]}).out)[1][1]);
 
     // The single station and the elevation take the same stations.
-    const auto single = csv(calc({"station", "--breaks", b(), "K0+090#2", "AK0+290"}).out);
+    const auto single = CsvRows(Calc({"station", "--breaks", b(), "K0+090#2", "AK0+290"}).out);
     ASSERT_EQ(single.size(), 3u);
     EXPECT_EQ(single[1][0], "110");
     EXPECT_EQ(single[2].back(), "AK0+290.000");
-    const auto elevation = csv(calc({"elevation", "--breaks", b(), "K0+105"}).out);
-    EXPECT_EQ(elevation[1], (std::vector<std::string>{"125", csv(calc({"elevation", "125"}).out)[1][1], "K0+105.000"}));
+    const auto elevation = CsvRows(Calc({"elevation", "--breaks", b(), "K0+105"}).out);
+    EXPECT_EQ(elevation[1],
+              (std::vector<std::string>{"125", CsvRows(Calc({"elevation", "125"}).out)[1][1], "K0+105.000"}));
 
     // The batch: every 10 m in continuous chainage, the station at the end, both stations at a break.
-    const auto batch = csv(calc({"stations", "--breaks", b(), "--interval", "10"}).out);
-    const auto plainBatch = csv(calc({"stations", "--interval", "10"}).out);
+    const auto batch = CsvRows(Calc({"stations", "--breaks", b(), "--interval", "10"}).out);
+    const auto plainBatch = CsvRows(Calc({"stations", "--interval", "10"}).out);
     ASSERT_EQ(batch.size(), plainBatch.size());  // 100 and 270 are stations of the batch already
     EXPECT_EQ(batch[0].back(), "桩号");
     for (std::size_t i = 1; i < batch.size(); ++i) {
         const std::string& chainage = batch[i][0];
-        const std::string label = chainage == "100" ? "K0+100.000=K0+080.000"
-                                  : chainage == "270"
-                                      ? "K0+250.000=AK0+270.000"
-                                      : csv(calc({"stationing", "--breaks", b(), "--to-station", chainage}).out)[1][1];
+        const std::string label =
+            chainage == "100"   ? "K0+100.000=K0+080.000"
+            : chainage == "270" ? "K0+250.000=AK0+270.000"
+                                : CsvRows(Calc({"stationing", "--breaks", b(), "--to-station", chainage}).out)[1][1];
         EXPECT_EQ(batch[i].back(), label) << chainage;
         if (i > 1) {
             EXPECT_EQ(std::vector<std::string>(batch[i].begin(), batch[i].end() - 1), plainBatch[i]);
         }
     }
     // A break between two stations of the batch gets a row of its own.
-    const auto coarse = csv(calc({"stations", "--breaks", b(), "--interval", "40"}).out);
-    const auto plainCoarse = csv(calc({"stations", "--interval", "40"}).out);
+    const auto coarse = CsvRows(Calc({"stations", "--breaks", b(), "--interval", "40"}).out);
+    const auto plainCoarse = CsvRows(Calc({"stations", "--interval", "40"}).out);
     ASSERT_EQ(coarse.size(), plainCoarse.size() + 2);
     EXPECT_EQ(coarse[4][0], "100");
     EXPECT_EQ(coarse[4].back(), "K0+100.000=K0+080.000");
@@ -191,17 +165,18 @@ TEST_F(StationingCli, JdTunnelScanAndPlanShowTheSameStations) {
     test::WriteBytes(folder / "jd.csv",
                      "交点号,X,Y,半径,第一缓和曲线长,第二缓和曲线长\r\nQD,404424.426,597987.49,,,\r\n"
                      "JD1,404624.426,598287.49,260,50.866,55.385\r\nZD,404600,598700,0,0,0\r\n");
-    const auto jd = csv(calc({"jd", (folder / "jd.csv").string(), "--breaks", b()}).out);
+    const auto jd = CsvRows(Calc({"jd", (folder / "jd.csv").string(), "--breaks", b()}).out);
     ASSERT_EQ(jd.size(), 2u);
     ASSERT_EQ(jd[0].size(), 26u);
     EXPECT_EQ(jd[0][20], "station");
     EXPECT_EQ(jd[0][25], "hz_station");
     for (const auto& [number, station] : {std::pair{3, 20}, {15, 21}, {16, 22}, {17, 23}, {18, 24}, {19, 25}}) {
-        const auto want = csv(calc({"stationing", "--breaks", b(), "--to-station", jd[1][number]}).out)[1][1];
+        const auto want = CsvRows(Calc({"stationing", "--breaks", b(), "--to-station", jd[1][number]}).out)[1][1];
         EXPECT_EQ(jd[1][station], want) << jd[0][number];
     }
     // --start is a station too.
-    const auto shifted = csv(calc({"jd", (folder / "jd.csv").string(), "--breaks", b(), "--start", "K0+090#2"}).out);
+    const auto shifted =
+        CsvRows(Calc({"jd", (folder / "jd.csv").string(), "--breaks", b(), "--start", "K0+090#2"}).out);
     EXPECT_EQ(shifted[1][15], NumberToText(TextToNumber(jd[1][15]) + 110));
 
     // The scan report: sections at 110, 115 and 120 take the stations of the second pass.
@@ -214,10 +189,10 @@ TEST_F(StationingCli, JdTunnelScanAndPlanShowTheSameStations) {
         }
     }
     test::WriteBytes(folder / "scan.txt", points);
-    const Output scan = calc({"tunnel-scan", (folder / "scan.txt").string(), "--breaks", b(), "-o",
-                              (folder / "scan.xlsx").string(), "--summary", (folder / "summary.csv").string()});
+    const CalcOutput scan = Calc({"tunnel-scan", (folder / "scan.txt").string(), "--breaks", b(), "-o",
+                                  (folder / "scan.xlsx").string(), "--summary", (folder / "summary.csv").string()});
     ASSERT_LE(scan.status, 1) << scan.err;
-    const auto summary = csv(test::ReadBytes(folder / "summary.csv"));
+    const auto summary = CsvRows(test::ReadBytes(folder / "summary.csv"));
     ASSERT_EQ(summary.size(), 4u);
     EXPECT_EQ(summary[1][0], "K0+090#2");
     EXPECT_EQ(summary[1][1], "110");
@@ -225,10 +200,10 @@ TEST_F(StationingCli, JdTunnelScanAndPlanShowTheSameStations) {
     EXPECT_EQ(summary[3][0], "K0+100#2");
 
     // The plan's main points and measured points.
-    test::WriteBytes(folder / "measured.txt", "P1," + csv(calc({"point", "110"}).out)[1][1] + "," +
-                                                  csv(calc({"point", "110"}).out)[1][2] + "\n");
-    const Output plan = calc({"plan", "--breaks", b(), "--points", (folder / "measured.txt").string(), "-o",
-                              (folder / "plan.dxf").string()});
+    test::WriteBytes(folder / "measured.txt", "P1," + CsvRows(Calc({"point", "110"}).out)[1][1] + "," +
+                                                  CsvRows(Calc({"point", "110"}).out)[1][2] + "\n");
+    const CalcOutput plan = Calc({"plan", "--breaks", b(), "--points", (folder / "measured.txt").string(), "-o",
+                                  (folder / "plan.dxf").string()});
     ASSERT_EQ(plan.status, 0) << plan.err;
     const std::string dxf = test::ReadBytes(folder / "plan.dxf");
     for (const char* text : {"ZH K0+081.018#1", "HY K0+111.884", "P1 K0+090.000#2", "K0+080#2", "AK0+300"}) {
@@ -239,7 +214,7 @@ TEST_F(StationingCli, JdTunnelScanAndPlanShowTheSameStations) {
 TEST_F(StationingCli, LandXmlCarriesTheBreakTableBothWays) {
     const std::string alignment = std::string(FEROLIN_FIXTURES) + "/example_alignment.txt";
     const auto xml = folder / "line.xml";
-    const Output out = calc({"to-landxml", "--alignment", alignment, "--breaks", b(), "-o", xml.string()});
+    const CalcOutput out = Calc({"to-landxml", "--alignment", alignment, "--breaks", b(), "-o", xml.string()});
     ASSERT_EQ(out.status, 0) << out.err;
     const std::string text = test::ReadBytes(xml);
     EXPECT_NE(text.find("<StaEquation staInternal=\"100\" staBack=\"100\" staAhead=\"80\" desc=\"长链\"/>"),
@@ -247,33 +222,33 @@ TEST_F(StationingCli, LandXmlCarriesTheBreakTableBothWays) {
     EXPECT_NE(text.find("<StaEquation staInternal=\"270\" staBack=\"250\" staAhead=\"270\" desc=\"短链\"/>"),
               std::string::npos);
     const auto back = folder / "back.csv";
-    const Output in =
-        calc({"from-landxml", xml.string(), "-o", (folder / "elements.csv").string(), "--breaks-out", back.string()});
+    const CalcOutput in =
+        Calc({"from-landxml", xml.string(), "-o", (folder / "elements.csv").string(), "--breaks-out", back.string()});
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_NE(in.err.find("已按文件中的断链（StaEquation）建立断链表，共2行"), std::string::npos) << in.err;
     // LandXML stations have no prefix: the second break comes back as K0+250 = K0+270, the same places.
-    const auto rows = csv(calc({"stationing", "--breaks", back.string(), "--to-station", "60", "110", "290"}).out);
+    const auto rows = CsvRows(Calc({"stationing", "--breaks", back.string(), "--to-station", "60", "110", "290"}).out);
     EXPECT_EQ(rows[1][1], "K0+060.000");
     EXPECT_EQ(rows[2][1], "K0+090.000#2");
     EXPECT_EQ(rows[3][1], "K0+290.000");
     // A break table off the alignment is refused and nothing is written.
     test::WriteBytes(folder / "far.csv", "断链前桩号,断链后桩号,备注\r\nK2+000,K2+010,\r\n");
-    const Output far = calc({"to-landxml", "--alignment", alignment, "--breaks", (folder / "far.csv").string(), "-o",
-                             (folder / "far.xml").string()});
+    const CalcOutput far = Calc({"to-landxml", "--alignment", alignment, "--breaks", (folder / "far.csv").string(),
+                                 "-o", (folder / "far.xml").string()});
     EXPECT_EQ(far.status, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "far.xml"));
 }
 
 TEST_F(StationingCli, WithoutBreaksNothingChangesAndABadTableIsRefused) {
-    EXPECT_EQ(calc({"point", "50"}).out.substr(0, 31), "chainage,x,y,azimuth,azimuth_dm");
-    EXPECT_EQ(csv(calc({"point", "50"}).out)[0].size(), 5u);
+    EXPECT_EQ(Calc({"point", "50"}).out.substr(0, 31), "chainage,x,y,azimuth,azimuth_dm");
+    EXPECT_EQ(CsvRows(Calc({"point", "50"}).out)[0].size(), 5u);
     test::WriteBytes(folder / "bad.csv", "断链前桩号,断链后桩号,备注\r\nK0+100,K0+080,\r\nK0+050,K0+060,\r\n");
-    const Output bad = calc({"point", "--breaks", (folder / "bad.csv").string(), "K0+020"});
+    const CalcOutput bad = Calc({"point", "--breaks", (folder / "bad.csv").string(), "K0+020"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("断链表第2行：断链前桩号K0+050.000应在上一行的断链后桩号K0+080.000之后"), std::string::npos)
         << bad.err;
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(calc({"point", "--breaks", (folder / "missing.csv").string(), "K0+020"}).status, 1);
+    EXPECT_EQ(Calc({"point", "--breaks", (folder / "missing.csv").string(), "K0+020"}).status, 1);
 }
 
 }  // namespace
