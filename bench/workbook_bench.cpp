@@ -38,11 +38,11 @@ std::vector<std::vector<std::string>> BatchLikeRows() {
 }
 
 void FillWindow(ferolin::workbook::WorkbookWindow& window, const std::vector<std::vector<std::string>>& rows) {
-    window.SpreadsheetOpen();
+    const ferolin::Spreadsheet::WorkbookId book = window.SpreadsheetOpen();
     for (int i = 0; i < kRows; ++i) {
         QApplication::processEvents();
         const auto& row = rows[static_cast<std::size_t>(i)];
-        for (int c = 0; c < 9; ++c) window.SpreadsheetPutCell(row[static_cast<std::size_t>(c)], i + 2, c + 1);
+        for (int c = 0; c < 9; ++c) window.SpreadsheetPutCell(book, row[static_cast<std::size_t>(c)], i + 2, c + 1);
     }
     QApplication::processEvents();
 }

@@ -231,11 +231,24 @@ void WorkbookWindow::createMenus() {
 
 // ---- the five operations
 
-void WorkbookWindow::SpreadsheetOpen() {
+Spreadsheet::WorkbookId WorkbookWindow::SpreadsheetOpen() {
     running_ = true;
-    (void)addWorkbook({}, {}, {});
+    std::erase_if(opened_,
+                  [this](const auto& entry) { return entry.second.isNull() || Tabs->indexOf(entry.second) < 0; });
+    SheetView& view = addWorkbook({}, {}, {});
+    opened_.emplace_back(++lastId_, &view);
     show();
     raise();
+    return lastId_;
+}
+
+SheetView& WorkbookWindow::opened(WorkbookId id, std::string_view action) const {
+    if (!running_) throw Error("工作簿程序没有运行，无法" + std::string(action));
+    for (const auto& [openedId, view] : opened_) {
+        // A closed workbook leaves its tab at once and is deleted later.
+        if (openedId == id && !view.isNull() && Tabs->indexOf(view) >= 0) return *view;
+    }
+    throw Error("要写入的工作簿已经关闭，无法" + std::string(action));
 }
 
 SheetView& WorkbookWindow::requireActive(std::string_view action) const {
@@ -243,6 +256,10 @@ SheetView& WorkbookWindow::requireActive(std::string_view action) const {
     SheetView* active = activeWorkbook();
     if (active == nullptr) throw Error("没有打开的工作簿，无法" + std::string(action));
     return *active;
+}
+
+void WorkbookWindow::SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) {
+    opened(workbook, "写入单元格").sheetModel().type({row, column}, text);
 }
 
 void WorkbookWindow::SpreadsheetPutCell(std::string_view text, int row, int column) {

@@ -214,8 +214,8 @@ void IntersectionWindow::writeCurveTable() {
     const std::optional<CurveTable> curves = computed();
     if (!curves) return;
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     const std::vector<std::vector<std::string>> texts = CurveTableTexts(*curves);
     for (std::size_t r = 0; r < texts.size(); ++r) {
         if (!out.putRow(texts[r], static_cast<int>(r) + 1)) return;

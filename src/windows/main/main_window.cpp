@@ -272,6 +272,8 @@ void MainWindow::createMenus() {
     });
     workbookItem->setEnabled(false);
     windowItems_.emplace_back(workbookItem, "WorkbookWindow");
+    // It may add a workbook and make it active: it waits while a long action writes into one.
+    links_.gate.add({workbookItem});
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("profileMenu");
@@ -405,7 +407,7 @@ std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const
 }
 
 void MainWindow::writeBatch() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (links_.gate.running()) return;
     const std::string leftText = text(leftOffsetEdit);
     const std::string rightText = text(rightOffsetEdit);
@@ -432,13 +434,15 @@ void MainWindow::writeBatch() {
     LongAction busy(links_.gate, QStringLiteral("批量计算坐标"), held,
                     {&ElementTableModel(), links_.profile.ProfileTableModel()});
     Spreadsheet& sheet = links_.spreadsheet;
+    // The run writes into the workbook it adds here, whichever workbook becomes active meanwhile.
+    Spreadsheet::WorkbookId workbook = 0;
     try {
-        sheet.SpreadsheetOpen();
+        workbook = sheet.SpreadsheetOpen();
     } catch (const Error&) {
         message(QStringLiteral("数据输入错误"));
         return;
     }
-    SheetOutput out(sheet, dialogs_, this);
+    SheetOutput out(sheet, workbook, dialogs_, this);
     if (!out.putRow(BatchHeaders(leftText, rightText), 1)) return;
     if (plan.empty()) {
         message(QStringLiteral("数据输入错误"));
@@ -474,12 +478,12 @@ void MainWindow::writeBatch() {
 }
 
 void MainWindow::writeElementTable() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (links_.gate.running()) return;
     const TextTable table = ElementTable();
     Spreadsheet& sheet = links_.spreadsheet;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
     if (!out.putTable(table, 2)) return;
     message(QStringLiteral("线元要素表输出完毕！"));

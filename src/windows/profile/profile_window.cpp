@@ -199,7 +199,7 @@ void ProfileWindow::computeElevation() {
 }
 
 void ProfileWindow::writeBatch() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (gate_.running()) return;
     BatchPlan plan;
     try {
@@ -217,13 +217,14 @@ void ProfileWindow::writeBatch() {
     held.insert(held.end(), {batchButton, pviTableToWorkbookAction});
     LongAction busy(gate_, QStringLiteral("批量计算高程"), held, {&ProfileTableModel()});
     Spreadsheet& sheet = spreadsheet_;
+    Spreadsheet::WorkbookId workbook = 0;
     try {
-        sheet.SpreadsheetOpen();
+        workbook = sheet.SpreadsheetOpen();
     } catch (const Error&) {
         message(QStringLiteral("输入数据错误"));
         return;
     }
-    SheetOutput out(sheet, dialogs_, this);
+    SheetOutput out(sheet, workbook, dialogs_, this);
     if (!out.putRow(ElevationHeaders(), 1)) return;
     if (plan.empty()) {
         message(QStringLiteral("输入数据错误"));
@@ -249,8 +250,8 @@ void ProfileWindow::writePviTable() {
     if (gate_.running()) return;
     const TextTable table = ProfileTable();
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;
     if (!out.putTable(table, 2)) return;
     message(QStringLiteral("竖曲线要素表输出完成！"));

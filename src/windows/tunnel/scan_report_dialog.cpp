@@ -140,7 +140,8 @@ void ScanReportDialog::createControls() {
     connect(cancelButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { cancelRun(); }));
     connect(openWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { openInWorkbook(); }));
     connect(savePdfButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { choosePdf(); }));
-    gate_.add({runButton});
+    // Opening the report makes it the active workbook: never while another window writes into a workbook.
+    gate_.add({runButton, openWorkbookButton});
 }
 
 void ScanReportDialog::setIdle(bool idle) {
@@ -249,10 +250,12 @@ bool ScanReportDialog::runReport() {
 
     std::vector<TextTableModel*> tables = {&route_.ElementTableModel(), &tunnel_.SectionTableModel()};
     if (profile_.ProfileTableModel() != nullptr) tables.push_back(profile_.ProfileTableModel());
-    const LongAction hold(gate_, QString::fromUtf8(kAction),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
-                                                spacingEdit, toleranceEdit, reportFileEdit},
-                          tables);
+    // Held until the run is over; released before the buttons show what the run left.
+    std::optional<LongAction> hold;
+    hold.emplace(gate_, QString::fromUtf8(kAction),
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
+                                       toleranceEdit, reportFileEdit},
+                 tables);
     running_ = true;
     cancel_ = false;
     report_.reset();
@@ -305,6 +308,8 @@ bool ScanReportDialog::runReport() {
             }
         });
     running_ = false;
+    hold.reset();
+    unsetCursor();
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressBar->setFormat(QString());
@@ -375,9 +380,10 @@ void ScanReportDialog::choosePdf() {
 
 bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
     if (!report_ || running_ || gate_.running()) return false;
-    const LongAction hold(
-        gate_, QStringLiteral("保存PDF报告"),
-        std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton}, {});
+    std::optional<LongAction> hold;
+    hold.emplace(gate_, QStringLiteral("保存PDF报告"),
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton},
+                 std::vector<TextTableModel*>{});
     running_ = true;
     cancel_ = false;
     setIdle(false);
@@ -395,6 +401,7 @@ bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
         },
         [&] { showStage(QStringLiteral("正在写入PDF %p%"), done.load(), total.load()); });
     running_ = false;
+    hold.reset();
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressBar->setFormat(QString());
