@@ -22,6 +22,7 @@
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
 #include "workbook/named_sheet.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -140,6 +141,7 @@ WorkbookWindow::WorkbookWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(
     setWindowTitle(kTitle);
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     resize(960, 600);
 }
 

@@ -27,6 +27,7 @@
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/elided_label.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 #include "windows/kit/table_window.h"
 #include "windows/main/main_window.h"
@@ -202,7 +203,8 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         QTest::keyClick(grid, Qt::Key_9);
         EXPECT_FALSE(editing());
         EXPECT_FALSE(model.setData(model.index(4, 4), "z", Qt::EditRole));
-        form->openTable();  // no dialog: the table is locked
+        form->openTable();  // no file dialog: the table is locked, and the user is told so
+        EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{TableEditor::kLockedTable});
         EXPECT_EQ(model.table().cell(3, 0), before.cell(3, 0));
         EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
         EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/spreadsheet.h"
 #include "io/intersection_file.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
@@ -69,6 +70,7 @@ IntersectionWindow::IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, E
     setWindowTitle(QStringLiteral("交点法"));
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     resize(1200, 660);  // the curve table has twenty columns
 }
 
@@ -138,6 +140,7 @@ void IntersectionWindow::createMenus() {
     file->setObjectName("fileMenu");
     openTableAction =
         item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openTable(); });
+    table_->model().addChangingControls({openTableAction});
     saveTableAction =
         item(file, "saveTableAction", QStringLiteral("保存交点表(*.csv或*.txt)"), [this] { saveTable(); });
     curveTableToWorkbookAction =

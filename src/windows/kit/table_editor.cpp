@@ -15,6 +15,9 @@
 
 namespace ferolin {
 
+const QString TableEditor::kLockedTable = QStringLiteral("计算正在使用这个表格，结束后才能修改");
+const QString TableEditor::kSaveChangesQuestion = QStringLiteral("表格已修改，是否保存？");
+
 TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* window, QWidget* controlsParent)
     : QObject(window), dialogs_(dialogs), window_(window), files_(std::move(setup.files)) {
     grid = new TableGrid(std::move(setup.table), setup.columnWidths, controlsParent);
@@ -29,6 +32,7 @@ TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* wind
     editToggle = new QCheckBox(QStringLiteral("修改"), controlsParent);
     editToggle->setObjectName("editToggle");
     editToggle->setToolTip(setup.editHint);
+    grid->tableModel().addChangingControls({addRowButton, clearButton, editToggle});
 
     fileLabel = new ElidedLabel(QStringLiteral("当前打开文件：示例"), controlsParent);
     fileLabel->setObjectName("fileLabel");
@@ -62,9 +66,19 @@ void TableEditor::editToggled() {
     grid->setEditable(on);
 }
 
-void TableEditor::addRow() { grid->addRow(); }
+bool TableEditor::refuseWhileLocked() {
+    if (!model().locked()) return false;
+    dialogs_.message(window_, kLockedTable);
+    return true;
+}
 
-void TableEditor::clear() { grid->clear(); }
+void TableEditor::addRow() {
+    if (!refuseWhileLocked()) grid->addRow();
+}
+
+void TableEditor::clear() {
+    if (!refuseWhileLocked()) grid->clear();
+}
 
 namespace {
 
@@ -81,7 +95,7 @@ bool HasDataRow(const TextTable& table) {
 }  // namespace
 
 bool TableEditor::open() {
-    if (model().locked()) return false;  // a computation reads the table now
+    if (refuseWhileLocked()) return false;
     const auto file = dialogs_.openFile(window_, files_);
     if (!file) return false;
     TextTable loaded = table();

@@ -47,6 +47,11 @@ public:
 
     // The "修改" toggle was clicked: the buttons and typing into the grid follow it.
     void editToggled();
+    // While a long action locks the table, adding a row, emptying it and opening a file are refused with
+    // this message (their controls are held disabled then; a key or a script may still reach them).
+    static const QString kLockedTable;
+    // Asked before a file replaces a table changed since it was opened or saved (保存, 不保存, 取消).
+    static const QString kSaveChangesQuestion;
     // Adds one empty row at the end.
     void addRow();
     // Empties every cell of rows 1 to the last; the header and the row count stay.
@@ -74,6 +79,10 @@ public:
     QLabel* fileLabel = nullptr;
 
 private:
+    bool refuseWhileLocked();
+    // True when the table may be replaced: unchanged, saved, or the changes given up.
+    bool keepOrSaveChanges();
+
     Dialogs& dialogs_;
     QWidget* window_;
     FileDialogOptions files_;

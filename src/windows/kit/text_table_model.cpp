@@ -13,6 +13,20 @@ void TextTableModel::setEditable(bool editable) {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void TextTableModel::addChangingControls(std::initializer_list<QObject*> controls) {
+    for (QObject* c : controls) {
+        if (c != nullptr) changingControls_.emplace_back(c);
+    }
+}
+
+std::vector<QObject*> TextTableModel::changingControls() const {
+    std::vector<QObject*> controls;
+    for (const QPointer<QObject>& c : changingControls_) {
+        if (!c.isNull()) controls.push_back(c);
+    }
+    return controls;
+}
+
 void TextTableModel::setLocked(bool locked) {
     if (locked_ == locked) return;
     locked_ = locked;

@@ -36,6 +36,7 @@
 #include "drawing/drawing_window.h"
 #include "io/plan_dxf.h"
 #include "io/table_file.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -86,6 +87,7 @@ MainWindow::MainWindow(Dialogs& dialogs, const Links& links) : TableWindow(dialo
     setFont(tahoma);
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     prepareAtStart();
     resize(sizeHint().expandedTo(QSize(720, 0)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -243,6 +245,7 @@ void MainWindow::createMenus() {
     links_.gate.add({batchButton, elementsToWorkbookAction});
     fillInNextElementAction =
         item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
+    ElementTableModel().addChangingControls({openTableAction, fillInNextElementAction});
     checkElementTableAction =
         item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });

@@ -21,6 +21,7 @@
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
 #include "core/station_plan.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -65,6 +66,7 @@ ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet
     setWindowTitle(QStringLiteral("全线路高程计算"));
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     prepareAtStart();
 }
 
@@ -163,6 +165,7 @@ void ProfileWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
     openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
+    ProfileTableModel().addChangingControls({openTableAction});
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
     pviTableToWorkbookAction =
         item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
