@@ -47,6 +47,8 @@ public:
     QString name;
     // The file held more rows or columns than a sheet does: saving over it asks first.
     bool truncatedOnOpen = false;
+    // When the file was last written, as it was opened or saved here (to see whether it changed since).
+    std::filesystem::file_time_type fileTime{};
 
 signals:
     void currentCellChanged();

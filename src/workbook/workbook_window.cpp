@@ -436,8 +436,44 @@ void WorkbookWindow::OpenClick() {
     if (file) (void)openFile(*file);
 }
 
+namespace {
+
+std::filesystem::file_time_type writeTimeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, error);
+    return error ? std::filesystem::file_time_type{} : time;
+}
+
+}  // namespace
+
+SheetView* WorkbookWindow::workbookOf(const std::filesystem::path& file) const {
+    for (int i = 0; i < workbookCount(); ++i) {
+        SheetView* workbook = workbookAt(i);
+        if (workbook == nullptr || workbook->file.empty()) continue;
+        std::error_code error;
+        if (workbook->file == file || std::filesystem::equivalent(workbook->file, file, error)) return workbook;
+    }
+    return nullptr;
+}
+
+void WorkbookWindow::bringToFront(SheetView& workbook) {
+    Tabs->setCurrentWidget(&workbook);
+    show();
+    raise();
+    activateWindow();
+    workbook.setFocus();
+}
+
 bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     if (busy_) return false;
+    SheetView* already = workbookOf(file);
+    if (already != nullptr && (already->sheetModel().isModified() || writeTimeOf(file) == already->fileTime)) {
+        running_ = true;
+        bringToFront(*already);
+        StatusNote->setText(QStringLiteral("“%1”已经打开").arg(already->name));
+        return true;
+    }
+    const QPointer<SheetView> reread = already;
     std::vector<NamedSheet> sheets;
     QString note;
     LeftOut leftOut;
@@ -459,13 +495,17 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     running_ = true;
     // An empty workbook nobody has touched gives its place to the file, as in spreadsheet programs.
     SheetView* active = activeWorkbook();
-    if (active != nullptr && active->file.empty() && !active->sheetModel().isModified() &&
+    if (reread == nullptr && active != nullptr && active->file.empty() && !active->sheetModel().isModified() &&
         active->sheetModel().sheet().cellCount() == 0) {
         Tabs->removeTab(Tabs->indexOf(active));
         active->deleteLater();
     }
-    SheetView& view = addWorkbook({}, fileNameOf(file), file);
+    // A workbook read again keeps its tab (the file changed since it was opened; nothing unsaved is lost).
+    SheetView& view = reread != nullptr ? *reread : addWorkbook({}, fileNameOf(file), file);
     view.sheetModel().replaceSheets(std::move(sheets));
+    view.fileTime = writeTimeOf(file);
+    view.truncatedOnOpen = false;
+    if (reread != nullptr) bringToFront(view);
     // Only used columns are measured, and only so many of them: measuring costs a pass over the shown
     // rows per column, and a sheet may use any of 16,384 columns.
     for (const int column : view.sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
@@ -556,6 +596,7 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
     }
     if (workbook.file != file) workbook.truncatedOnOpen = false;
     workbook.file = file;
+    workbook.fileTime = writeTimeOf(file);
     workbook.name = fileNameOf(file);
     workbook.sheetModel().setModified(false);
     showTabTitle(workbook);

@@ -91,7 +91,9 @@ public:
     void RemoveSheetClick();
 
     // Opens a file (.csv as CSV, anything else as .xlsx) into a new workbook, which becomes active. A
-    // failure is shown in a message box naming the file and leaves the open workbooks as they are.
+    // failure is shown in a message box naming the file and leaves the open workbooks as they are. A file
+    // that is open already is not opened twice: its workbook comes to the front, read again in its place
+    // when the file changed since and the workbook holds no unsaved change.
     bool openFile(const std::filesystem::path& file);
     // Saves a workbook (.csv as CSV, anything else as .xlsx) atomically: an .xlsx file holds every sheet
     // under its name with its cells' number formats; a CSV file the active sheet, and a message names

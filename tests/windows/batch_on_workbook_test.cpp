@@ -203,6 +203,11 @@ TEST_F(BatchOnWorkbookTest, ABatchWritesIntoTheWorkbookItAddedWhateverBecomesAct
     ASSERT_EQ(book.workbookCount(), 2);
     EXPECT_EQ(book.activeWorkbook()->name, "r.xlsx");
     EXPECT_EQ(book.workbookAt(0)->sheetModel().sheet().rowCount(), lastRow);
+    // Pressed again, it brings the open report to the front instead of a second tab of the same name.
+    book.Tabs->setCurrentIndex(0);
+    openReport->click();
+    EXPECT_EQ(book.workbookCount(), 2);
+    EXPECT_EQ(book.activeWorkbook()->name, "r.xlsx");
 }
 
 }  // namespace

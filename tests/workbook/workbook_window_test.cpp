@@ -1,6 +1,8 @@
 #include "workbook/workbook_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -393,7 +395,9 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     });
     EXPECT_EQ(fromXlsx.cellCount(), original.cellCount());
 
-    ASSERT_TRUE(window.openFile(folder / "批量.csv"));
+    // The first workbook holds 批量.csv now: a copy of the file opens as a workbook of its own.
+    std::filesystem::copy_file(folder / "批量.csv", folder / "批量2.csv");
+    ASSERT_TRUE(window.openFile(folder / "批量2.csv"));
     const Sheet& fromCsv = active().sheetModel().sheet();
     // A CSV file holds what the cells show; a text that reads as a number is a number there.
     original.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
@@ -402,7 +406,7 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     });
     EXPECT_EQ(fromCsv.value({12, 2}), SheetValue::Number(7));
     EXPECT_EQ(fromCsv.cellCount(), original.cellCount());
-    EXPECT_EQ(window.Tabs->tabText(2), "批量.csv");
+    EXPECT_EQ(window.Tabs->tabText(2), "批量2.csv");
 
     // An independent reader sees the values and the computed label without recalculating.
     if (const auto dump = test::DumpXlsxWithOpenpyxl(folder / "批量.xlsx")) {
@@ -413,6 +417,51 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     } else {
         std::cout << "[ NOTICE ] python3-openpyxl is not installed: the independent check was skipped\n";
     }
+    for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
+}
+
+// A file that is open already is not opened into a second tab of the same name: its workbook comes to the
+// front, read again in its place when the file changed since and the workbook holds nothing unsaved.
+TEST_F(WorkbookWindowTest, AFileOpenAlreadyComesToTheFrontInsteadOfASecondTab) {
+    TempFolder folder;
+    const auto file = folder / "a.xlsx";
+    const auto book = window.SpreadsheetOpen();
+    window.SpreadsheetPutCell(book, "first", 1, 1);
+    ASSERT_TRUE(window.saveWorkbook(active(), file));
+    SheetView* opened = &active();
+    window.NewClick();
+    ASSERT_EQ(window.workbookCount(), 2);
+
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(window.workbookCount(), 2);
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(window.StatusNote->text(), "“a.xlsx”已经打开");
+    ASSERT_TRUE(window.openFile(folder.path() / "." / "a.xlsx"));  // the same file by another path
+    EXPECT_EQ(window.workbookCount(), 2);
+
+    // Another program writes the file: the unchanged workbook is read again in its tab.
+    const auto changedAt = [&file] {
+        std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+    };
+    window.Tabs->setCurrentIndex(1);
+    window.SpreadsheetPutCell("second", 1, 1);
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "b.xlsx"));
+    std::filesystem::copy_file(folder / "b.xlsx", file, std::filesystem::copy_options::overwrite_existing);
+    changedAt();
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(window.workbookCount(), 2);
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(text(1, 1), "second");
+    EXPECT_FALSE(active().sheetModel().isModified());
+
+    // A workbook with unsaved changes is only brought to the front: nothing typed is lost.
+    window.SpreadsheetPutCell("typed", 1, 1);
+    changedAt();
+    window.Tabs->setCurrentIndex(1);
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(text(1, 1), "typed");
+    EXPECT_EQ(window.workbookCount(), 2);
     for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
 }
 

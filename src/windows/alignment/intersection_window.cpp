@@ -139,7 +139,7 @@ void IntersectionWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
     openTableAction =
-        item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openTable(); });
+        item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openPointTable(); });
     table_->model().addChangingControls({openTableAction});
     saveTableAction =
         item(file, "saveTableAction", QStringLiteral("保存交点表(*.csv或*.txt)"), [this] { saveTable(); });
@@ -151,6 +151,14 @@ void IntersectionWindow::createMenus() {
 }
 
 void IntersectionWindow::message(const QString& text) { dialogs_.message(this, text); }
+
+void IntersectionWindow::openPointTable() {
+    if (!table_->open()) return;
+    // The curve table and its line belonged to the points that were replaced.
+    curves_.reset();
+    curveGrid->tableModel().replace(curveGridTable(CurveTableTexts(CurveTable{})));
+    resultLabel->clear();
+}
 
 void IntersectionWindow::hideWindow() { hide(); }
 

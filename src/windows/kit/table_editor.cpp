@@ -94,8 +94,19 @@ bool HasDataRow(const TextTable& table) {
 
 }  // namespace
 
+bool TableEditor::keepOrSaveChanges() {
+    if (!model().modified()) return true;
+    switch (dialogs_.askSaveChanges(window_, window_->windowTitle(), kSaveChangesQuestion)) {
+        case SaveChoice::Save: return save();
+        case SaveChoice::Discard: return true;
+        case SaveChoice::Cancel: break;
+    }
+    return false;
+}
+
 bool TableEditor::open() {
     if (refuseWhileLocked()) return false;
+    if (!keepOrSaveChanges()) return false;
     const auto file = dialogs_.openFile(window_, files_);
     if (!file) return false;
     TextTable loaded = table();
@@ -109,6 +120,7 @@ bool TableEditor::open() {
         throw FileError("文件“" + FileNameOf(*file).toStdString() + "”中没有数据行，表格保持原样。");
     }
     model().replace(std::move(loaded));
+    model().setModified(false);
     grid->fitColumnsToContents();
     showCurrentFile(*file);
     return true;
@@ -118,6 +130,7 @@ bool TableEditor::save() {
     const auto file = dialogs_.saveFile(window_, files_);
     if (!file) return false;
     SaveTableFile(table(), *file);
+    model().setModified(false);
     showCurrentFile(*file);
     return true;
 }

@@ -56,7 +56,9 @@ public:
     void addRow();
     // Empties every cell of rows 1 to the last; the header and the row count stay.
     void clear();
-    // Asks for a file and reads it into the table. The file is read into a copy whose data rows are emptied
+    // Asks for a file and reads it into the table; a table changed since it was opened or saved is asked
+    // about first (kSaveChangesQuestion: 保存 saves it through the save dialog, 取消 or a cancelled save
+    // keeps it and opens nothing). The file is read into a copy whose data rows are emptied
     // (the header stays, for an empty file or short lines); only a file read completely replaces the table,
     // so a file that cannot be read leaves the table as it was. Throws the file's error (the window's
     // error report shows it). A file that gives no data row at all (a binary file, a header alone) leaves

@@ -365,6 +365,11 @@ void MainWindow::showWindow(std::string_view className) {
 void MainWindow::message(const QString& text) { dialogs_.message(this, text); }
 
 void MainWindow::computeStation() {
+    // The results of the last station go: a station that fails shows only what it computed itself.
+    for (QLineEdit* edit :
+         {elevationEdit, tangentAzimuthEdit, rightStakeXEdit, rightStakeYEdit, leftStakeXEdit, leftStakeYEdit}) {
+        edit->clear();
+    }
     DialogReport report(dialogs_, this);
     try {
         const Profile profile(links_.profile.ProfileTable());
