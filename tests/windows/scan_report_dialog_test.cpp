@@ -153,6 +153,48 @@ TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
     EXPECT_FALSE(control<QPushButton>(*dialog, "cancelButton")->isEnabled());
 }
 
+// While a large file is read the gauge says so; a run cancelled then leaves the last finished report shown,
+// and it can still be opened.
+TEST_F(ScanReportDialogTest, TheGaugeShowsTheReadingAndACancelledRunKeepsTheLastReport) {
+    std::string small;
+    for (int i = 0; i < 20; ++i) small += PointLine(gen.at(110, 1 + i, 0.1, "A" + std::to_string(i)));
+    WriteBytes(folder / "small.csv", small);
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "small.csv").string()));
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    ASSERT_TRUE(dialog->runReport());
+    auto* table = control<QTableWidget>(*dialog, "sectionTable");
+    ASSERT_EQ(table->rowCount(), 1);
+    const QString finished = control<QLabel>(*dialog, "summaryLabel")->text();
+
+    std::string big;
+    const std::string line = PointLine(gen.at(120, 3, 0.1, "P"));
+    for (int i = 0; i < 300000; ++i) big += line;
+    WriteBytes(folder / "big.csv", big);
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "big.csv").string()));
+    QString gauge;
+    bool busy = false;
+    int rowsMeanwhile = -1;
+    QTimer::singleShot(0, dialog, [&] {
+        gauge = control<QProgressBar>(*dialog, "progressBar")->text();
+        busy = dialog->cursor().shape() == Qt::BusyCursor;
+        rowsMeanwhile = table->rowCount();
+        control<QPushButton>(*dialog, "cancelButton")->click();
+    });
+    EXPECT_FALSE(dialog->runReport());
+    EXPECT_TRUE(gauge.startsWith("正在读入点文件")) << gauge.toStdString();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(rowsMeanwhile, 1);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+
+    EXPECT_EQ(control<QLabel>(*dialog, "summaryLabel")->text(), "已取消：报告没有写出；下表仍为上次完成的报告");
+    ASSERT_TRUE(dialog->Report().has_value());
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "K0+110");
+    EXPECT_TRUE(control<QPushButton>(*dialog, "openWorkbookButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*dialog, "savePdfButton")->isEnabled());
+    EXPECT_FALSE(finished.isEmpty());
+}
+
 // The run reads the element, profile and section tables: none of the three windows can empty them or open
 // another file meanwhile, and a greyed menu item says why in the status bar when the mouse is on it.
 TEST_F(ScanReportDialogTest, WhileARunGoesOnNoWindowChangesItsTablesAndGreyedItemsSayWhy) {
