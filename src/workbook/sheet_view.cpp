@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 
 #include "core/errors.h"
 #include "core/tab_separated.h"
+#include "ui/failure_text.h"
 
 namespace ferolin::workbook {
 namespace {
@@ -199,7 +202,7 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     try {
         handleKey(event);
     } catch (const std::exception& e) {
-        emit actionFailed(QString::fromUtf8(e.what()));
+        emit actionFailed(FailureText(e));
     } catch (...) {
         emit actionFailed(QStringLiteral("发生未知错误"));
     }
@@ -238,6 +241,29 @@ void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     else if (hint == QAbstractItemDelegate::EditPreviousItem)
         moveBy(0, -1);
     emit currentCellChanged();
+}
+
+void SheetView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        // The cell's place among the accessible table's children, counted as Qt counts them (the header row
+        // and column first); a cell beyond what that count can hold is not announced.
+        const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
+            if (ranges.isEmpty()) return;
+            const QModelIndex first = ranges.front().topLeft();
+            const long long columns = model_->columnCount() + 1;
+            const long long child = (first.row() + 1LL) * columns + first.column() + 1;
+            if (child > std::numeric_limits<int>::max()) return;
+            QAccessibleEvent event(this, kind);
+            event.setChild(static_cast<int>(child));
+            QAccessible::updateAccessibility(&event);
+        };
+        announce(selected, QAccessible::SelectionAdd);
+        announce(deselected, QAccessible::SelectionRemove);
+    }
+#endif
+    // QAbstractItemView's own: the repaint, by ranges.
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -61,6 +61,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Repaints the changed ranges and tells accessibility tools of the first cell of each, as ranges: the
+    // grid's own version lists every selected cell to find the first one, billions for a whole sheet.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void handleKey(QKeyEvent* event);

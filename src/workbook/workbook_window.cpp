@@ -22,6 +22,7 @@
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
 #include "workbook/named_sheet.h"
+#include "ui/failure_text.h"
 #include "ui/greyed_item_reasons.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -400,7 +401,7 @@ void WorkbookWindow::storeFormulaBar() {
     try {
         active->sheetModel().type(a, FormulaBar->text().toStdString());
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return;
     }
     active->setFocus();
@@ -489,7 +490,7 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
             }
         });
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     running_ = true;
@@ -591,7 +592,7 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
             runResponsive([&] { WriteXlsxFile(file, sheets); });
         }
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     if (workbook.file != file) workbook.truncatedOnOpen = false;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include "support/python_checker.h"
 #include "support/stored_zip.h"
 #include "support/temp_folder.h"
+#include "ui/failure_text.h"
 #include "windows/main/main_window.h"
 #include "windows/support/scripted_dialogs.h"
 #include "windows/window_set.h"
@@ -316,6 +318,43 @@ TEST_F(WorkbookWindowTest, AWholeSheetSelectionIsDeletedAndItsCopyRefused) {
     EXPECT_EQ(view.sheetModel().sheet().cellCount(), 0u);
     EXPECT_EQ(get(kMaxRows, kMaxColumns).kind, CellValue::Kind::Empty);
     view.sheetModel().setModified(false);
+}
+
+// The same with accessibility on (a screen reader, or a desktop whose accessibility bus is on): the grid
+// announces the selection without listing its 1.7e10 cells, so Ctrl+A and Delete end at once and quietly.
+// (Listed, the cells take every byte there is; under a memory limit the user read "std::bad_alloc".)
+// Accessibility is on only where the platform has a bridge to an accessibility bus: the test
+// WorkbookAccessibility runs this one on X (xvfb-run) with a session bus and
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; on the offscreen platform it is skipped.
+TEST_F(WorkbookWindowTest, AWholeSheetSelectionWithAccessibilityOnListsNoCells) {
+    const auto book = window.SpreadsheetOpen();
+    window.SpreadsheetPutCell(book, "1", 1, 1);
+    window.SpreadsheetPutCell(book, "x", kMaxRows, kMaxColumns);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessible::setActive(true);
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
+        active().sheetModel().setModified(false);
+        GTEST_SKIP() << "no accessibility bridge on this platform";
+    }
+    window.NameBox->setText("XFD1048576");
+    QTest::keyClick(window.NameBox, Qt::Key_Return);
+    SheetView& view = active();
+    ASSERT_EQ(view.currentAddress(), (CellAddress{kMaxRows, kMaxColumns}));
+    QTest::keyClick(view.viewport(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selectionModel()->selection().size(), 1);
+    QTest::keyClick(view.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(view.sheetModel().sheet().cellCount(), 0u);
+    view.sheetModel().setModified(false);
+}
+
+// A failure's message is its own text, but running out of memory is said in words, never as the name of a
+// C++ type.
+TEST(FailureText, RunningOutOfMemoryIsSaidInWords) {
+    EXPECT_EQ(FailureText(std::bad_alloc()), OutOfMemoryText());
+    EXPECT_EQ(FailureText(std::bad_array_new_length()), OutOfMemoryText());
+    EXPECT_TRUE(OutOfMemoryText().startsWith("内存不足"));
+    EXPECT_EQ(FailureText(Error("单元格不在工作表范围内")), "单元格不在工作表范围内");
 }
 
 // A CSV wider than a sheet opens what fits, says what was left out, and a save over it asks first.

@@ -24,6 +24,7 @@
 #include "core/table_problems.h"
 #include "io/scan_report_file.h"
 #include "plot/scan_sheets.h"
+#include "ui/failure_text.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -342,7 +343,7 @@ bool ScanReportDialog::runReport() {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            return refuse(QStringLiteral("断面扫描报告未能完成：") + Q(e.what()));
+            return refuse(QStringLiteral("断面扫描报告未能完成：") + FailureText(e));
         }
     }
     if (cancelled) {
@@ -436,7 +437,7 @@ bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            dialogs_.message(this, QStringLiteral("PDF报告未能保存：") + Q(e.what()));
+            dialogs_.message(this, QStringLiteral("PDF报告未能保存：") + FailureText(e));
         }
         return false;
     }
