@@ -130,6 +130,22 @@ void BM_OpenMillionNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMillionNumbers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 20,000 sheets of one cell each (a scan report by name over 20,000 sections): the window's share must
+// stay small beside the reader's (goal: the whole open under 4 s).
+void BM_OpenTwentyThousandSheets(benchmark::State& state) {
+    const auto file = std::filesystem::temp_directory_path() / "ferolin-bench-sheets.xlsx";
+    {
+        std::vector<ferolin::XlsxSheetCells> sheets;
+        for (int i = 1; i <= 20000; ++i) {
+            sheets.push_back({"K" + std::to_string(i), {{1, 1, ferolin::XlsxCell::Numeric(i)}}});
+        }
+        ferolin::WriteXlsxFile(file, sheets);
+    }
+    OpenAndMeasure(state, file);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_OpenTwentyThousandSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 
 #include "core/alignment/batch.h"
 #include "core/errors.h"
+#include "io/xlsx_writer.h"
 #include "support/openpyxl_reader.h"
 #include "support/python_checker.h"
 #include "support/stored_zip.h"
@@ -706,6 +708,53 @@ TEST(NumberFormats, ShowNumbersAsTheirFormatsSay) {
             EXPECT_EQ(text.value_or("(none)"), c.text) << c.value << " " << c.code;
         }
     }
+}
+
+// A workbook of thousands of sheets (a scan report by name writes one per section) opens with a bounded
+// run of tabs around the active sheet and a list of every sheet: choosing from either shows that sheet.
+TEST_F(WorkbookWindowTest, AWorkbookOfThousandsOfSheetsShowsABoundedRunOfTabsAndAListOfAll) {
+    constexpr int kSheets = 3000;
+    TempFolder folder;
+    std::vector<XlsxSheetCells> sheets;
+    for (int i = 1; i <= kSheets; ++i) {
+        sheets.push_back({"S" + std::to_string(i), {{1, 1, XlsxCell::Numeric(i)}}});
+    }
+    WriteXlsxFile(folder / "many.xlsx", sheets);
+    window.show();
+    ASSERT_TRUE(window.openFile(folder / "many.xlsx"));
+    SheetView& view = active();
+    ASSERT_EQ(view.sheetModel().sheetCount(), kSheets);
+    QTabBar* tabs = view.sheetTabs();
+    QComboBox* list = view.sheetList();
+    EXPECT_EQ(tabs->count(), SheetView::kMaxSheetTabs);
+    EXPECT_EQ(tabs->tabText(0), "S1");
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), kSheets);
+    EXPECT_EQ(list->itemText(kSheets - 1), "S3000");
+
+    // Chosen from the list: the tabs move to the sheet, which is current among them.
+    list->setCurrentIndex(2499);
+    emit list->activated(2499);
+    EXPECT_EQ(view.sheetModel().activeSheet(), 2499);
+    EXPECT_EQ(number(1, 1), 2500);
+    EXPECT_EQ(tabs->count(), SheetView::kMaxSheetTabs);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "S2500");
+    EXPECT_EQ(window.NameBox->text(), "A1");
+    // A click on a tab shows the sheet it names.
+    tabs->setCurrentIndex(tabs->currentIndex() + 3);
+    EXPECT_EQ(view.sheetModel().activeSheet(), 2502);
+    EXPECT_EQ(number(1, 1), 2503);
+    EXPECT_EQ(list->currentIndex(), 2502);
+    // The last sheets: the run ends with the last one.
+    list->setCurrentIndex(kSheets - 1);
+    emit list->activated(kSheets - 1);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "S3000");
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+
+    // A workbook of a few sheets has a tab for each and no list.
+    window.NewClick();
+    EXPECT_EQ(active().sheetTabs()->count(), 1);
+    EXPECT_FALSE(active().sheetList()->isVisible());
 }
 
 // Sheets are added after the active one, renamed (a name a sheet cannot have is refused with the reason
