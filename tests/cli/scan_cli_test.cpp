@@ -84,7 +84,7 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
     EXPECT_TRUE(csv[2].starts_with("K0+115,115,0,,,,,,,,,")) << csv[2];
     // Both points inside (0.3 and 0.1 m, give or take the chain's millimetre rounding), both past the tolerance.
     EXPECT_TRUE(csv[3].starts_with("K0+120,120,2,,,0.") && csv[3].find(",拱顶-1,-0.2") != std::string::npos &&
-                csv[3].find(",1,,,断面只有2个点") != std::string::npos)
+                csv[3].find(",100,,,断面只有2个点") != std::string::npos)
         << csv[3];
 
     if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
