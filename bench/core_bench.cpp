@@ -13,7 +13,7 @@ using namespace ferolin;
 // Integration alone, on the parsed element, 1 mm before its end: the floor for a point.
 void BM_PointOnElement(benchmark::State& state) {
     const ElementList elements = ReadElements(ExampleElementTable());
-    const Tinput& e = elements[static_cast<std::size_t>(state.range(0)) - 1];
+    const Element& e = elements[static_cast<std::size_t>(state.range(0)) - 1];
     for (auto _ : state) benchmark::DoNotOptimize(PointOnElement(e, e.EndChainage - 0.001));
 }
 BENCHMARK(BM_PointOnElement)->Arg(2)->Arg(5);

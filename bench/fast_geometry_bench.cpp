@@ -55,19 +55,19 @@ void runBeside(benchmark::State& state, double specSecondsPerCall, F&& fast) {
 }
 
 // The example's three spirals (rows 2, 4 and 5: 50.9, 55.4 and 98 m) and a 300 m full spiral to 400 m.
-Tinput spiral(int which) {
+Element spiral(int which) {
     const ElementList example = ReadElements(ExampleElementTable());
     switch (which) {
         case 51: return example[1];
         case 55: return example[3];
         case 98: return example[4];
-        default: return Tinput{"缓和300", 1000, 1300, 5000, 8000, 30, "右", 0, 400};
+        default: return Element{"缓和300", 1000, 1300, 5000, 8000, 30, "右", 0, 400};
     }
 }
 
 // A point 0.61 of the way along the spiral.
 void BM_PointOnSpiral(benchmark::State& state) {
-    const Tinput e = spiral(static_cast<int>(state.range(0)));
+    const Element e = spiral(static_cast<int>(state.range(0)));
     const double c = e.StartChainage + (e.EndChainage - e.StartChainage) * 0.61;
     const CompiledAlignment compiled({e});
     const double spec = secondsPerCall([&] { benchmark::DoNotOptimize(PointOnElement(e, c)); });
@@ -81,7 +81,7 @@ BENCHMARK(BM_PointOnSpiral)->Arg(51)->Arg(98)->Arg(300)->Unit(benchmark::kNanose
 
 // One foot on the spiral: the scan of the windows' method against the solve, for a point 6 m off it.
 void BM_ProjectOntoSpiral(benchmark::State& state) {
-    const Tinput e = spiral(static_cast<int>(state.range(0)));
+    const Element e = spiral(static_cast<int>(state.range(0)));
     const ElementList elements{e};
     const double c = e.StartChainage + (e.EndChainage - e.StartChainage) * 0.61;
     const StationPoint p = PointOnElement(e, c);
@@ -112,7 +112,7 @@ ElementList generatedLine(int count, double scale = 1) {
         const double radius = 600 * scale;
         const double startRadius = piece == 2 || piece == 3 ? radius : 0;
         const double endRadius = piece == 1 || piece == 2 ? radius : 0;
-        const Tinput e{"",          chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右",
+        const Element e{"",          chainage, chainage + lengths[piece], x, y, azimuth, left ? "左" : "右",
                        startRadius, endRadius};
         elements.push_back(e);
         const StationPoint end = PointOnElement(e, e.EndChainage);
@@ -184,7 +184,7 @@ void BM_MillionElementLine(benchmark::State& state) {
     for (int i = 0; i < 4096; ++i) {
         const double c = c0 + (c1 - c0) * unit(rng);
         chainages.push_back(c);
-        const StationPoint p = *compiled.pointAt(c, report);
+        const StationPoint p = *compiled.PointAt(c, report);
         const double normal = (p.Azimuth + 90) * std::numbers::pi / 180;
         const double offset = -4 + 8 * unit(rng);
         points.emplace_back(p.X + offset * std::cos(normal), p.Y + offset * std::sin(normal));
@@ -193,7 +193,7 @@ void BM_MillionElementLine(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t k = i++ & 4095;
         if (state.range(0) == 0) {
-            benchmark::DoNotOptimize(compiled.pointAt(chainages[k], report));
+            benchmark::DoNotOptimize(compiled.PointAt(chainages[k], report));
         } else {
             benchmark::DoNotOptimize(compiled.inverse(points[k].first, points[k].second));
         }

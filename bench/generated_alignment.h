@@ -27,7 +27,7 @@ inline TextTable GeneratedAlignment(double lengthMetres, int elementCount = 0) {
         const Piece& p = pattern[i % 4];
         if (i % 4 == 0) left = !left;
         const double end = elementCount > 0 ? chainage + p.length : std::min(chainage + p.length, lengthMetres);
-        Tinput e{"生成" + std::to_string(i + 1),
+        Element e{"生成" + std::to_string(i + 1),
                  chainage,
                  end,
                  x,

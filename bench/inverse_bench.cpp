@@ -35,7 +35,7 @@ BENCHMARK(BM_RunInverseExample)->Unit(benchmark::kMillisecond);
 // A single 300 m full spiral (to radius 400) and a point 6 m off it, 3 m before its end: the 1 m stage
 // alone evaluates 300 points.
 void BM_InverseChainageSpiral300(benchmark::State& state) {
-    const ElementList elements = {Tinput{"缓和", 1000, 1300, 5000, 8000, 30, "右", 0, 400}};
+    const ElementList elements = {Element{"缓和", 1000, 1300, 5000, 8000, 30, "右", 0, 400}};
     const StationPoint p = PointOnElement(elements[0], 1297);
     const double normal = (p.Azimuth + 90) * std::numbers::pi / 180;
     const double x = p.X + 6 * std::cos(normal);

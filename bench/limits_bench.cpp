@@ -60,7 +60,7 @@ const Worst& worst(int index) {
 void BM_WorstPoint(benchmark::State& state) {
     const Worst& w = worst(static_cast<int>(state.range(0)));
     const ElementList elements = ReadElements(w.table);
-    const Tinput& e = elements.front();
+    const Element& e = elements.front();
     const double chainage = e.StartChainage + (e.EndChainage - e.StartChainage) * (state.range(1) / 100.0);
     state.SetLabel(w.name);
     for (auto _ : state) benchmark::DoNotOptimize(PointOnElement(e, chainage));
@@ -71,7 +71,7 @@ BENCHMARK(BM_WorstPoint)->ArgsProduct({{0, 1, 2, 3}, {70, 100}})->Unit(benchmark
 void BM_WorstInverse(benchmark::State& state) {
     const Worst& w = worst(static_cast<int>(state.range(0)));
     const ElementList elements = ReadElements(w.table);
-    const Tinput& e = elements.front();
+    const Element& e = elements.front();
     const double chainage = e.StartChainage + (e.EndChainage - e.StartChainage) * 0.7;
     const StationPoint p = PointOnElement(e, chainage);
     const double normal = (p.Azimuth + 90) * std::numbers::pi / 180;

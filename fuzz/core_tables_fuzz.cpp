@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The compiled alignment of the command-line calculator on the same table.
     try {
         const ferolin::CompiledAlignment compiled(list);
-        const auto point = compiled.pointAt(chainage, report);
+        const auto point = compiled.PointAt(chainage, report);
         if (point && (!std::isfinite(point->X) || !std::isfinite(point->Y) || !std::isfinite(point->Azimuth))) {
             std::abort();
         }

@@ -69,12 +69,12 @@ ElementList LoadElementList(const std::optional<std::string>& file, const TextTa
                               if (line == 0) {  // the header
                                   elements.reserve(lines - 1);
                                   // Untouched yet: a million elements then cost a few dozen page faults, not tens of thousands.
-                                  AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Tinput));
+                                  AdviseLargeBlock(elements.data(), elements.capacity() * sizeof(Element));
                                   return true;
                               }
                               if (cells[2].empty() || cells[2] == " ") return false;  // the end of the counted rows
                               try {
-                                  Tinput e = ElementFromCells(cells);
+                                  Element e = ElementFromCells(cells);
                                   if (ElementLimitViolation(e)) {
                                       sound = false;
                                       return false;

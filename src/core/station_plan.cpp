@@ -1,4 +1,4 @@
-#include "core/station_plan.h"
+#include "core/batch_plan.h"
 
 #include <algorithm>
 #include <cmath>

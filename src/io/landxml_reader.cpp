@@ -283,7 +283,7 @@ double fold(double degrees) {
 
 // One element before it becomes a row: its chainage is set once all are read.
 struct ReadElement {
-    Tinput input;
+    Element input;
     double length = 0;
     std::optional<Point2> fileEnd;
     std::optional<double> fileStation;
@@ -453,7 +453,7 @@ AlignmentRead readAlignment(pugi::xml_node alignment, const Units& units) {
         out.elements.push_back(std::move(e));
         // The end azimuth, for a following spiral that gives no direction of its own: the curvature runs
         // linearly, so the element turns by its length times the mean curvature.
-        const Tinput& t = out.elements.back().input;
+        const Element& t = out.elements.back().input;
         const double k0 = t.StartRadius == 0 ? 0 : 1 / t.StartRadius;
         const double k1 = t.EndRadius == 0 ? 0 : 1 / t.EndRadius;
         const double turn = (k0 + k1) / 2 * out.elements.back().length * 180 / kPi;
@@ -630,7 +630,7 @@ TextTable elementTable(const AlignmentRead& read, std::vector<std::string>& note
                 largestWhere = e.where;
             }
         }
-        const Tinput& t = e.input;
+        const Element& t = e.input;
         const std::string cells[] = {t.Note,
                                      NumberToText(t.StartChainage),
                                      NumberToText(t.EndChainage),
@@ -711,7 +711,7 @@ double circleParabolaDifference(double g1, double g2, double radius) {
     const double cx = bcX - s * radius * std::sin(t1);
     const double cz = bcZ + s * radius * std::cos(t1);
     const double ecX = tangent * std::cos(t2);
-    Tnewinput pvi{"", g1, g2, radius, 0, 0};
+    Pvi pvi{"", g1, g2, radius, 0, 0};
     const CurveRange range = CurveLimits(pvi);
     const double from = std::min(bcX, range.BC);
     const double to = std::max(ecX, range.EC);
@@ -833,7 +833,7 @@ std::optional<TextTable> profileTable(pugi::xml_node alignment, const Units& uni
         if (!std::isfinite(radius)) {
             throw Refusal(p.where + "的竖曲线半径不是有限的数");
         }
-        if (auto limit = PviLimitViolation(Tnewinput{p.note, g1, g2, radius, p.station, p.elevation})) {
+        if (auto limit = PviLimitViolation(Pvi{p.note, g1, g2, radius, p.station, p.elevation})) {
             throw Refusal(p.where + "：" + *limit);
         }
         const int row = static_cast<int>(i);

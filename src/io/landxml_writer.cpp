@@ -108,7 +108,7 @@ std::optional<NE> tangentsMeet(NE a, double azA, NE b, double azB) {
     return NE{a.n + s * ua, a.e + s * va};
 }
 
-void element(std::string& out, const Tinput& t, int row) {
+void element(std::string& out, const Element& t, int row) {
     const double length = t.EndChainage - t.StartChainage;
     const NE start{t.StartX, t.StartY};
     const bool left = t.TurnSide == "左";
@@ -154,7 +154,7 @@ void element(std::string& out, const Tinput& t, int row) {
 void profileXml(std::string& out, const TextTable& profile, const std::string& name) {
     const int n = CountPvis(profile);
     if (n == 0) return;
-    std::vector<Tnewinput> rows;
+    std::vector<Pvi> rows;
     for (int i = 1; i <= n; ++i) rows.push_back(ReadPvi(profile, i));
     out += "    <Profile name=\"" + escaped(name, "线路名") + "\">\n";
     out += "      <ProfAlign name=\"" + escaped(name, "线路名") + "\">\n";
@@ -162,11 +162,11 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
         out += std::string("        <") + tag + attributes + ">" + number(station) + " " + number(elevation) + "</" +
                tag + ">\n";
     };
-    const Tnewinput& first = rows.front();
+    const Pvi& first = rows.front();
     const double x0 = CurveLimits(first).BC - 100;
     pvi("PVI", x0, GradeElevation(first.PviChainage, first.PviElevation, first.GradeBefore, x0), "");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Tnewinput& r = rows[i];
+        const Pvi& r = rows[i];
         const double length = std::fabs(r.Radius * (r.GradeAfter - r.GradeBefore));
         const std::string note =
             r.Note.empty() ? ""
@@ -176,7 +176,7 @@ void profileXml(std::string& out, const TextTable& profile, const std::string& n
         else
             pvi("PVI", r.PviChainage, r.PviElevation, note);
     }
-    const Tnewinput& last = rows.back();
+    const Pvi& last = rows.back();
     const double x1 = CurveLimits(last).EC + 100;
     pvi("PVI", x1, GradeElevation(last.PviChainage, last.PviElevation, last.GradeAfter, x1), "");
     out += "      </ProfAlign>\n";
@@ -191,7 +191,7 @@ std::string LandXmlText(const TextTable& elements, const TextTable* profile, con
     std::string body;
     double total = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const Tinput& t = list[i];
+        const Element& t = list[i];
         element(body, t, static_cast<int>(i) + 1);
         total += t.EndChainage - t.StartChainage;
     }

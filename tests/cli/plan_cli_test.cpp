@@ -159,7 +159,7 @@ TEST_P(PlanDxf, TicksCurvesAndMainPointsLieOnTheLine) {
     const auto straightLines = onLayer(all, "LINE", "直线");
     const auto arcEntities = onLayer(all, "ARC", "圆曲线");
     const auto spiralLines = onLayer(all, "LWPOLYLINE", "缓和曲线");
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         const StationPoint s = pointAt(elements, e.StartChainage);
         const StationPoint n = PointOnElement(e, e.EndChainage);
         if (e.StartRadius == 0 && e.EndRadius == 0) {

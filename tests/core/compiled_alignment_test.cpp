@@ -39,7 +39,7 @@ TEST(ElementEvaluator, AgreesWithTheIntegrationOnTheExampleTables) {
         const ElementList elements = ReadElements(table);
         const CompiledAlignment compiled(elements);
         for (int i = 1; i <= static_cast<int>(elements.size()); ++i) {
-            const Tinput& e = elements[static_cast<std::size_t>(i) - 1];
+            const Element& e = elements[static_cast<std::size_t>(i) - 1];
             for (double c = e.StartChainage; c <= e.EndChainage; c += 0.37) {
                 const StationPoint spec = PointOnElement(e, c);
                 const StationPoint fast = compiled.pointOnElement(i, c);
@@ -58,7 +58,7 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
     if (std::system("/usr/bin/python3 -c 'import mpmath' >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "python3-mpmath is not installed (scripts/install-deps --tests): no exact reference";
     }
-    const std::vector<Tinput> elements = {
+    const std::vector<Element> elements = {
         {"", 0, 1000, 3456789.123, 512345.678, 359.5, "右", 0, 200},               // 1,000 m full spiral, over north
         {"", 100, 400, 2500000, 400000, 12.25, "左", 0, 400},                      // 300 m full spiral, to the left
         {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "左", 800, 200},  // the 98 m incomplete one
@@ -89,7 +89,7 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
     };
     std::vector<Query> queries;
     for (std::size_t k = 0; k < elements.size(); ++k) {
-        const Tinput& e = elements[k];
+        const Element& e = elements[k];
         const double sign = e.TurnSide == "左" ? -1 : 1;
         const double k0 = e.StartRadius == 0 ? 0 : sign / e.StartRadius;
         const double k1 = e.EndRadius == 0 ? 0 : sign / e.EndRadius;
@@ -125,15 +125,15 @@ TEST(ElementEvaluator, ExactAgainstAHighPrecisionReference) {
 // arcs of several panels and arcs turning more than a full circle, both ways. A point on the normal of an
 // arc, inside it or at either end, inverts to its chainage and offset.
 TEST(ElementEvaluator, ArcInClosedFormAgreesWithPanelsAndTheIntegration) {
-    const std::vector<Tinput> arcs = {
+    const std::vector<Element> arcs = {
         {"", 5000, 5000.01, 4794.2609, 1224.1719, 28.647889756, "右", 5000, 5000},
         {"", 100, 2100, 3456789.123, 512345.678, 359.9, "左", 5000, 5000},
         {"", 0, 1100, 1e6, 1e6, 181, "右", 150, 150},
         {"", 50, 50.5, 404000, 598000, 0.0001, "左", 30, 30},
         {"", 259.14, 357.14, 404517.593, 598224.835, 86.5749444, "右", 800, 800},
     };
-    for (const Tinput& arc : arcs) {
-        Tinput nearlyArc = arc;
+    for (const Element& arc : arcs) {
+        Element nearlyArc = arc;
         nearlyArc.EndRadius = arc.EndRadius * (1 + 1e-13);
         const ElementEvaluator closed(arc);
         const ElementEvaluator panels(nearlyArc);
@@ -200,10 +200,10 @@ TEST(CompiledAlignment, ChainageBelongsToTheLastElementHoldingIt) {
         }
     }
     const CompiledAlignment compiled(example);
-    EXPECT_FALSE(compiled.pointAt(357.15, report));
+    EXPECT_FALSE(compiled.PointAt(357.15, report));
     ASSERT_EQ(report.messages.size(), 1u);
     EXPECT_EQ(report.messages[0], "所求里程超出曲线起止里程范围");
-    const auto joint = compiled.pointAt(131.884, report);
+    const auto joint = compiled.PointAt(131.884, report);
     ASSERT_TRUE(joint);
     EXPECT_EQ(joint->Azimuth, PointOnElement(example[2], 131.884).Azimuth);  // the arc's, not the spiral's
 }
@@ -215,7 +215,7 @@ TEST(CompiledAlignment, SideStakesOfEveryExampleElementInvertToTheirStation) {
     const ElementList elements = ReadElements(ExampleElementTable());
     const CompiledAlignment compiled(elements);
     RecordingReport report;
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         for (double f : {0.0, 0.001, 0.3, 0.77, 1.0}) {
             const double chainage = e.StartChainage + (e.EndChainage - e.StartChainage) * f;
             const StationPoint centre = *PointAtChainage(elements, chainage, report);
@@ -298,8 +298,8 @@ TEST(CompiledAlignment, EndsCentresAndPointsWithoutAFoot) {
 TEST(CompiledAlignment, RefusesWhatTheSearchRefuses) {
     RecordingReport report;
     for (const ElementList& elements :
-         {ElementList{Tinput{"", 0, 20000, 0, 0, 0, "右", 0, 5000}},
-          ElementList{Tinput{"", 0, 100, 0, 0, 0, "无", 0, 0}, Tinput{"", 100, 200, 0, 0, 0, "右", 0, 1e-12}}}) {
+         {ElementList{Element{"", 0, 20000, 0, 0, 0, "右", 0, 5000}},
+          ElementList{Element{"", 0, 100, 0, 0, 0, "无", 0, 0}, Element{"", 100, 200, 0, 0, 0, "右", 0, 1e-12}}}) {
         std::string specError, fastError;
         try {
             (void)InverseChainage(elements, 3, 4, report);
@@ -334,7 +334,7 @@ TEST(CompiledAlignment, ArcFeetAgreeWithTheSearchAllAroundTheCentre) {
     };
     for (const Case c : {Case{"左", 20, 50}, Case{"右", 20, 50}, Case{"右", 300, 12}, Case{"左", 15, 92}}) {
         const ElementList elements = {
-            Tinput{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
+            Element{"圆", 1000, 1000 + c.length, 5000, 3000, 33.5, c.side, c.radius, c.radius}};
         const CompiledAlignment compiled(elements);
         RecordingReport report;
         const double a = (33.5 + (std::string(c.side) == "左" ? -90 : 90)) * std::numbers::pi / 180;

@@ -24,7 +24,7 @@ TEST(ExampleElementTable, HoldsTheHeaderAndFiveElements) {
 }
 
 TEST(ReadElement, ParsesEveryColumn) {
-    const Tinput e = ReadElement(ExampleElementTable(), 5);
+    const Element e = ReadElement(ExampleElementTable(), 5);
     EXPECT_EQ(e.Note, "5示例缓和1");
     EXPECT_EQ(e.StartChainage, 259.14);
     EXPECT_EQ(e.EndChainage, 357.14);

@@ -8,8 +8,8 @@
 namespace ferolin {
 namespace {
 
-Tnewinput Pvi(double chainage, double elevation, double gradeBeforePercent, double gradeAfterPercent, double radius) {
-    Tnewinput p;
+Pvi Pvi(double chainage, double elevation, double gradeBeforePercent, double gradeAfterPercent, double radius) {
+    Pvi p;
     p.GradeBefore = gradeBeforePercent * 0.01;
     p.GradeAfter = gradeAfterPercent * 0.01;
     p.Radius = radius;
@@ -41,7 +41,7 @@ TEST(ElevationBatch, ProfileRowsLeaveAFailedElevationEmpty) {
 }
 
 TEST(ElevationBatch, TheExampleCurveAndItsParameters) {
-    const Tnewinput crest = Pvi(3030, 427.68, 5, -4, 2000);
+    const Pvi crest = Pvi(3030, 427.68, 5, -4, 2000);
     const CurveParameterTexts texts = CurveParameterLabels(ComputeCurveParameters(crest));
     EXPECT_EQ(texts.Type, "ω=0.09  凸形曲线");
     EXPECT_EQ(texts.Length, "L=180");

@@ -46,8 +46,8 @@ struct Joint {
         const double x0 = 404400.123, y0 = 598100.456;
         endX = x0 + 100 * tx;
         endY = y0 + 100 * ty;
-        elements = {Tinput{"", 0, 100, x0, y0, azimuth, "无", 0, 0},
-                    Tinput{"", 100, 200, endX + shift * tx, endY + shift * ty, azimuth, "右", 600, 600}};
+        elements = {Element{"", 0, 100, x0, y0, azimuth, "无", 0, 0},
+                    Element{"", 100, 200, endX + shift * tx, endY + shift * ty, azimuth, "右", 600, 600}};
     }
 };
 
@@ -132,7 +132,7 @@ TEST(EndClamp, TheAlignmentsOwnEndsClampWithinTheToleranceOnly) {
     const Joint joint(0);
     const SearchInverse search;
     const CompiledInverse compiled;
-    const Tinput& first = joint.elements.front();
+    const Element& first = joint.elements.front();
     RecordingReport report;
     const StationPoint end = PointOnElement(joint.elements.back(), 200);
     const double ex = std::cos(end.Azimuth * kRad), ey = std::sin(end.Azimuth * kRad);
@@ -196,7 +196,7 @@ TEST(EndClamp, ScannerPointsInAJointsStripReachTheChainAndTheScanReport) {
     TextTable routeTable = ExampleElementTable();
     const ElementList route = ReadElements(routeTable);
     const Profile profile(ExampleProfileTable());
-    const Tinput& arc = route[2];
+    const Element& arc = route[2];
     const StationPoint end = PointOnElement(arc, arc.EndChainage);
     const double a = end.Azimuth * kRad;
     const double elevation = *profile.TryElevationAt(arc.EndChainage);

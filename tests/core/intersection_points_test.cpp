@@ -390,7 +390,7 @@ TEST(IntersectionPoints, ReverseGivesBackTheJdTable) {
 
 TEST(IntersectionPoints, ReverseRefusesWhatNoJdGives) {
     const auto row = [](const char* note, double s, double e, double rs, double re, const char* turn) {
-        Tinput t;
+        Element t;
         t.Note = note;
         t.StartChainage = s;
         t.EndChainage = e;

@@ -47,7 +47,7 @@ TEST_F(ExampleInverse, InitialPointOfTheWindow) {
 
 // Points generated at known chainages and offsets on every element come back within a millimetre.
 TEST_F(ExampleInverse, GeneratedPointsOnEveryElementComeBack) {
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         const double length = e.EndChainage - e.StartChainage;
         for (double chainage : {e.StartChainage + 0.35, e.StartChainage + length * 0.61, e.EndChainage - 0.2}) {
             const StationPoint centre = *PointAtChainage(elements, chainage, report);
@@ -97,7 +97,7 @@ TEST_F(ExampleInverse, StakesWhoseFootTheProjectionsMissAreFound) {
 // Stakes of the single station (centre point and side stakes at a right angle) at offsets up to 30 m on both
 // sides of every element invert to their chainage and offset within a millimetre.
 TEST_F(ExampleInverse, SideStakesOfEveryElementInvertToTheirStation) {
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         const double length = e.EndChainage - e.StartChainage;
         std::vector<double> chainages{e.StartChainage + 0.05, e.StartChainage + length * 0.27,
                                       e.StartChainage + length * 0.58, e.EndChainage - 0.05};
@@ -264,7 +264,7 @@ TEST(InverseProgressMaximum, CountsElementsSpiralsAndAReserve) {
     }));
     EXPECT_EQ(InverseProgressMaximum(elements), 475);
     EXPECT_EQ(InverseProgressMaximum(ElementList{}), 110);
-    const ElementList absurd = {Tinput{"", 0, 1E300, 0, 0, 0, "右", 0, 300}};  // a table refuses this row
+    const ElementList absurd = {Element{"", 0, 1E300, 0, 0, 0, "右", 0, 300}};  // a table refuses this row
     EXPECT_EQ(InverseProgressMaximum(absurd), INT_MAX);
 }
 

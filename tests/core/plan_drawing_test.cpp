@@ -14,7 +14,7 @@ namespace ferolin {
 namespace {
 
 // An element running on from where `before` ends (the point integration gives the joint).
-Tinput after(const Tinput& before, double length, double startRadius, double endRadius, const char* side) {
+Element after(const Element& before, double length, double startRadius, double endRadius, const char* side) {
     const StationPoint end = before.EndChainage == before.StartChainage
                                  ? StationPoint{before.StartX, before.StartY, before.EndChainage, before.StartAzimuth}
                                  : PointOnElement(before, before.EndChainage);
@@ -22,7 +22,7 @@ Tinput after(const Tinput& before, double length, double startRadius, double end
             startRadius, endRadius};
 }
 
-ElementList chain(Tinput first, const std::vector<std::tuple<double, double, double, const char*>>& rest) {
+ElementList chain(Element first, const std::vector<std::tuple<double, double, double, const char*>>& rest) {
     ElementList elements{first};
     for (const auto& [length, r0, r1, side] : rest) elements.push_back(after(elements.back(), length, r0, r1, side));
     return elements;
@@ -40,7 +40,7 @@ double fromSegment(PlanPoint a, PlanPoint b, double x, double y) {
 // chords are not needlessly short. A tight spiral (down to 25 m) needs far shorter chords than a gentle
 // one, so a fixed step fails one or the other.
 TEST(PlanDrawing, SpiralChordsStayWithinTheTolerance) {
-    const Tinput start{"", 0, 50, 3000, 5000, 350, "无", 0, 0};
+    const Element start{"", 0, 50, 3000, 5000, 350, "无", 0, 0};
     const ElementList elements = chain(start, {{120, 0, 800, "右"}, {60, 0, 25, "左"}, {80, 900, 150, "左"}});
     for (const double tolerance : {0.001, 0.0001, 0.05}) {
         PlanOptions options;
@@ -48,7 +48,7 @@ TEST(PlanDrawing, SpiralChordsStayWithinTheTolerance) {
         const PlanDrawing plan = DrawPlan(elements, options);
         ASSERT_EQ(plan.polylines.size(), 3u);
         for (std::size_t k = 0; k < 3; ++k) {
-            const Tinput& e = elements[k + 1];
+            const Element& e = elements[k + 1];
             const PlanPolyline& p = plan.polylines[k];
             EXPECT_EQ(p.layer, kPlanSpiralLayer);
             const std::size_t chords = p.vertices.size() - 1;
@@ -113,7 +113,7 @@ TEST(PlanDrawing, ArcsTurnToTheirSideAndLongOnesComeInPieces) {
 // Main points where the kind of element changes, and a QZ in the middle of each run of curves; an
 // element without length is passed over, and a curve that opens the line has no ZH or ZY.
 TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
-    const Tinput straight{"", 0, 100, 3000, 5000, 30, "无", 0, 0};
+    const Element straight{"", 0, 100, 3000, 5000, 30, "无", 0, 0};
     const ElementList basic = chain(straight, {{60, 0, 500, "右"},
                                                {100, 500, 500, "右"},
                                                {0, 500, 500, "右"},
@@ -133,7 +133,7 @@ TEST(PlanDrawing, MainPointsFollowTheKindsOfElements) {
         EXPECT_EQ(points[i].name, expected[i].name) << i;
         EXPECT_DOUBLE_EQ(points[i].chainage, expected[i].chainage) << i;
     }
-    const Tinput arc{"", 1000, 1100, 3000, 5000, 30, "左", 400, 400};
+    const Element arc{"", 1000, 1100, 3000, 5000, 30, "左", 400, 400};
     const auto opening = PlanMainPoints(chain(arc, {{50, 400, 0, "左"}}));
     ASSERT_EQ(opening.size(), 2u);
     EXPECT_EQ(opening[0].name, "QZ");

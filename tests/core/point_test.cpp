@@ -71,20 +71,20 @@ TEST(PointAtChainage, OutsideEveryElementReportsAndGivesNoPoint) {
 
 TEST(PointAtChainage, LeftTurnLowersTheAzimuth) {
     const ElementList elements = ReadElements(ExampleElementTable());
-    const Tinput& row5 = elements[4];
+    const Element& row5 = elements[4];
     double previous = row5.StartAzimuth;
     for (double c = 270; c <= 357.14; c += 10) {
         const double azimuth = PointOnElement(row5, c).Azimuth;
         EXPECT_LT(azimuth, previous) << c;
         previous = azimuth;
     }
-    Tinput right = row5;
+    Element right = row5;
     right.TurnSide = "左 ";  // anything but exactly 左 turns right
     EXPECT_GT(PointOnElement(right, 357.14).Azimuth, row5.StartAzimuth);
 }
 
-Tinput arc(double startAzimuth, double radius, double length, const char* side) {
-    Tinput e;
+Element arc(double startAzimuth, double radius, double length, const char* side) {
+    Element e;
     e.StartChainage = 1000;
     e.EndChainage = 1000 + length;
     e.StartAzimuth = startAzimuth;
@@ -110,7 +110,7 @@ TEST(PointOnElement, AzimuthIsFoldedFullyInto0To360) {
 TEST(PointOnElement, ArcMatchesTheClosedForm) {
     // A right-turning arc of radius 50 starting north at the origin, a quarter circle long.
     const double quarter = 50 * std::numbers::pi / 2;
-    const Tinput e = arc(0, 50, quarter, "右");
+    const Element e = arc(0, 50, quarter, "右");
     const StationPoint p = PointOnElement(e, 1000 + quarter);
     EXPECT_NEAR(p.X, 50, 1e-4);
     EXPECT_NEAR(p.Y, 50, 1e-4);
@@ -139,7 +139,7 @@ TEST(IntegrateElement, NonFiniteOrAbsurdInputsFailInsteadOfLooping) {
     EXPECT_THROW((void)IntegrateElement(260, 260, 100, 10, nan), ArithmeticError);
     EXPECT_THROW((void)IntegrateElement(0, 260, 100, 10, 0), ArithmeticError);
 
-    Tinput spiral = ReadElements(ExampleElementTable())[1];
+    Element spiral = ReadElements(ExampleElementTable())[1];
     EXPECT_THROW((void)PointOnElement(spiral, 1e300), ArithmeticError);
     EXPECT_THROW((void)PointOnElement(spiral, nan), ArithmeticError);
 }

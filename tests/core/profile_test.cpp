@@ -111,7 +111,7 @@ TEST(ElevationAt, CurvesThatTouchOrOverlapTakeTheLaterCurve) {
         for (int c = 0; c < 6; ++c) t.setCell(r + 1, c, rows[r][c]);
     const Profile profile(t);
     RecordingReport report;
-    const Tnewinput second = ReadPvi(t, 2);
+    const Pvi second = ReadPvi(t, 2);
     EXPECT_DOUBLE_EQ(profile.ElevationAt(1100, report), CurveElevation(second, 1100));
     // Overlap: move curve 2 earlier, so curve 2 runs from 1050.
     t.setCell(2, 4, "1150");
@@ -122,7 +122,7 @@ TEST(ElevationAt, CurvesThatTouchOrOverlapTakeTheLaterCurve) {
 }
 
 TEST(CurveElevation, ZeroRadiusIsAnArithmeticError) {
-    Tnewinput p;
+    Pvi p;
     p.GradeBefore = 0.01;
     p.GradeAfter = -0.01;
     EXPECT_THROW((void)CurveElevation(p, 0), ArithmeticError);

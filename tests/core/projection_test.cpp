@@ -140,7 +140,7 @@ TEST(ArcWalk, EndsWhenItCannotProgress) {
     EXPECT_FALSE(ProjectOntoArc(huge, 1, 5, 1, report).Found);
     // Chords that are nothing against the length of the element left to walk.
     // (Built directly: reading such a row from a table is refused.)
-    const ElementList endless = {Tinput{"", 0, 1E15, 0, 0, 0, "右", 100, 100}};
+    const ElementList endless = {Element{"", 0, 1E15, 0, 0, 0, "右", 100, 100}};
     EXPECT_FALSE(ProjectOntoArc(endless, 1, 50, 50, report).Found);
 }
 
@@ -265,7 +265,7 @@ TEST(SpiralProjectionSteps, ASpiralTooLongToScanIsRefusedBeforeAnyStep) {
     // A typing error (10131.884 for 131.884) must not set off a scan of ten thousand steps of ever dearer
     // points; the longest spiral still scanned is 10 km.
     // (Built directly: reading such a row from a table is refused.)
-    const ElementList elements = {Tinput{"", 81.018, 10131.884, 0, 0, 59, "右", 0, 260}};
+    const ElementList elements = {Element{"", 81.018, 10131.884, 0, 0, 59, "右", 0, 260}};
     test::RecordingReport report;
     try {
         (void)ProjectOntoSpiral(elements, 1, 10, 10, report);

@@ -15,11 +15,11 @@ namespace {
 
 // Straights east along X = 0, and zero-length elements whose start points lie off the line, so a
 // point taken from one of them shows.
-const Tinput kA{"", 0, 100, 0, 0, 90, "无", 0, 0};
-const Tinput kB{"", 100, 200, 0, 100, 90, "无", 0, 0};
-const Tinput kZeroAt100{"", 100, 100, 5, 100, 90, "无", 0, 0};
-const Tinput kZeroAt200{"", 200, 200, 7, 200, 45, "无", 0, 0};
-const Tinput kZeroAlone{"", 300, 300, 9, 300, 30, "右", 500, 500};
+const Element kA{"", 0, 100, 0, 0, 90, "无", 0, 0};
+const Element kB{"", 100, 200, 0, 100, 90, "无", 0, 0};
+const Element kZeroAt100{"", 100, 100, 5, 100, 90, "无", 0, 0};
+const Element kZeroAt200{"", 200, 200, 7, 200, 45, "无", 0, 0};
+const Element kZeroAlone{"", 300, 300, 9, 300, 30, "右", 500, 500};
 
 struct Expected {
     double chainage;
@@ -46,10 +46,10 @@ TEST(ZeroLengthElement, IsChosenOnlyWhereNoOtherElementHoldsTheChainageAndGivesI
          {kB, kA, kZeroAt100, kZeroAlone, kZeroAt200},
          {{100, 2, 0, 100, 90}, {200, 1, 0, 200, 90}, {300, 4, 9, 300, 30}}},
         {"two zero-length elements where an element ends",
-         {kA, kZeroAt100, Tinput{"", 100, 100, 6, 100, 80, "无", 0, 0}},
+         {kA, kZeroAt100, Element{"", 100, 100, 6, 100, 80, "无", 0, 0}},
          {{100, 1, 0, 100, 90}, {0, 1, 0, 0, 90}}},
         {"only zero-length elements at a chainage: the last of them",
-         {kZeroAlone, Tinput{"", 300, 300, 8, 300, 20, "无", 0, 0}},
+         {kZeroAlone, Element{"", 300, 300, 8, 300, 20, "无", 0, 0}},
          {{300, 2, 8, 300, 20}}},
     };
     for (const auto& table : tables) {
@@ -61,7 +61,7 @@ TEST(ZeroLengthElement, IsChosenOnlyWhereNoOtherElementHoldsTheChainageAndGivesI
             test::RecordingReport report;
             std::optional<StationPoint> p;
             try {
-                p = compiled.pointAt(e.chainage, report);
+                p = compiled.PointAt(e.chainage, report);
             } catch (const Error& error) {
                 ADD_FAILURE() << error.what();
                 continue;

@@ -232,7 +232,7 @@ TEST(LandXmlReader, FeetBecomeMetresWithANote) {
              "<Alignment name=\"A\" staStart=\"1000\"><CoordGeom><Line dir=\"90\"><Start>1000 2000</Start>"
              "<End>1000 2393.7</End></Line></CoordGeom></Alignment>");
     const LandXmlImport imported = ImportLandXmlFrom(xml, "A", "f.xml");
-    const Tinput line = ReadElement(imported.elements, 1);
+    const Element line = ReadElement(imported.elements, 1);
     const double foot = 1200.0 / 3937.0;
     EXPECT_NEAR(line.StartChainage, 1000 * foot, 1e-9);
     EXPECT_NEAR(line.EndChainage - line.StartChainage, 393.7 * foot, 1e-9);
@@ -377,8 +377,8 @@ TEST(LandXmlReader, ProfileWithParabolicAndCircularCurves) {
     ASSERT_TRUE(imported.profile.has_value());
     const TextTable& p = *imported.profile;
     ASSERT_EQ(CountPvis(p), 2);
-    const Tnewinput first = ReadPvi(p, 1);
-    const Tnewinput second = ReadPvi(p, 2);
+    const Pvi first = ReadPvi(p, 1);
+    const Pvi second = ReadPvi(p, 2);
     EXPECT_NEAR(first.GradeBefore, 0.02, 1e-12);
     EXPECT_NEAR(first.GradeAfter, -0.01, 1e-12);
     EXPECT_NEAR(first.Radius, 3000, 1e-9);
@@ -615,8 +615,8 @@ TEST(LandXmlWriter, RoundTripGivesTheSameTables) {
     ASSERT_EQ(CountPvis(*back.profile), CountPvis(profile));
     for (int row = 1; row <= CountPvis(profile); ++row) {
         SCOPED_TRACE(row);
-        const Tnewinput x = ReadPvi(profile, row);
-        const Tnewinput y = ReadPvi(*back.profile, row);
+        const Pvi x = ReadPvi(profile, row);
+        const Pvi y = ReadPvi(*back.profile, row);
         EXPECT_EQ(y.Note, x.Note);
         EXPECT_NEAR(y.GradeBefore, x.GradeBefore, 1e-12);
         EXPECT_NEAR(y.GradeAfter, x.GradeAfter, 1e-12);

@@ -66,7 +66,7 @@ inline AgreementFigures CompareAround(const ElementList& elements, std::mt19937_
     const double c0 = elements.front().StartChainage;
     const double c1 = elements.back().EndChainage;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         minX = std::min(minX, e.StartX);
         maxX = std::max(maxX, e.StartX);
         minY = std::min(minY, e.StartY);
@@ -116,7 +116,7 @@ inline AgreementFigures CompareAround(const ElementList& elements, std::mt19937_
         const int fastElement = ElementIndexAt(elements, fast.Chainage);
         if (specElement != fastElement) {
             ++f.elementDiffers;
-            const Tinput& a = elements[static_cast<std::size_t>(std::min(specElement, fastElement)) - 1];
+            const Element& a = elements[static_cast<std::size_t>(std::min(specElement, fastElement)) - 1];
             if (std::fabs(spec.Chainage - a.EndChainage) > 0.001 || std::fabs(fast.Chainage - a.EndChainage) > 0.001) {
                 ++f.elementDiffersAwayFromJoint;
                 example("element");

@@ -20,7 +20,7 @@ public:
         : chainage_(chainage), x_(x), y_(y), azimuth_(azimuth) {}
 
     void add(double length, double startRadius, double endRadius, bool left) {
-        Tinput e;
+        Element e;
         e.Note = std::to_string(elements_.size() + 1);
         e.StartChainage = chainage_;
         e.EndChainage = std::round((chainage_ + length) * 1000) / 1000;

@@ -9,7 +9,7 @@
 #include "core/alignment/point_source.h"
 #include "core/profile/profile.h"
 #include "core/report.h"
-#include "core/station_plan.h"
+#include "core/batch_plan.h"
 
 namespace ferolin {
 

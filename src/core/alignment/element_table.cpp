@@ -11,7 +11,7 @@ namespace {
 // The angle the element turns through in all, radians: the integral of |curvature| over its length,
 // with the curvature linear from 1/startRadius to 1/endRadius (a radius of 0 is a straight end).
 // Where the curvature changes sign inside the element, both sides count.
-double totalTurn(const Tinput& e) {
+double totalTurn(const Element& e) {
     const double length = std::fabs(e.EndChainage - e.StartChainage);
     const double k0 = e.StartRadius == 0 ? 0 : 1 / e.StartRadius;
     const double k1 = e.EndRadius == 0 ? 0 : 1 / e.EndRadius;
@@ -22,7 +22,7 @@ double totalTurn(const Tinput& e) {
 
 }  // namespace
 
-std::optional<std::string> ElementLimitViolation(const Tinput& e) {
+std::optional<std::string> ElementLimitViolation(const Element& e) {
     if (std::fabs(e.StartChainage) > kMaxChainage) return "起点桩号" + NumberToText(e.StartChainage) + "超出±10000公里";
     if (std::fabs(e.EndChainage) > kMaxChainage) return "终点桩号" + NumberToText(e.EndChainage) + "超出±10000公里";
     if (std::fabs(e.StartX) > kMaxCoordinate) return "起点X " + NumberToText(e.StartX) + "超出±100000公里";
@@ -69,8 +69,8 @@ namespace {
 
 // One element from its nine cells, cell(column) giving each; the number cells in column order.
 template <typename Cell>
-Tinput parseElement(Cell&& cell) {
-    Tinput e;
+Element parseElement(Cell&& cell) {
+    Element e;
     e.Note = cell(0);
     e.StartChainage = TextToNumber(cell(1));
     e.EndChainage = TextToNumber(cell(2));
@@ -85,13 +85,13 @@ Tinput parseElement(Cell&& cell) {
 
 }  // namespace
 
-Tinput ElementFromCells(const std::vector<std::string>& cells) {
+Element ElementFromCells(const std::vector<std::string>& cells) {
     return parseElement(
         [&cells](int column) -> const std::string& { return cells.at(static_cast<std::size_t>(column)); });
 }
 
-Tinput ReadElement(const TextTable& table, int row) {
-    Tinput e = parseElement([&table, row](int column) -> const std::string& { return table.cell(row, column); });
+Element ReadElement(const TextTable& table, int row) {
+    Element e = parseElement([&table, row](int column) -> const std::string& { return table.cell(row, column); });
     if (auto violation = ElementLimitViolation(e)) {
         throw ElementLimitError(row, *violation);
     }

@@ -13,7 +13,7 @@ namespace ferolin {
 inline constexpr int kElementColumns = 9;
 
 // One alignment element as parsed from one row of an element table.
-struct Tinput {
+struct Element {
     std::string Note;          // column 0, as is
     double StartChainage = 0;  // metres
     double EndChainage = 0;    // metres
@@ -29,7 +29,7 @@ struct Tinput {
 // spiral (different: full and incomplete spirals). The turn side plays no part.
 enum class ElementKind { Straight, Arc, Spiral };
 
-[[nodiscard]] constexpr ElementKind KindOf(const Tinput& element) noexcept {
+[[nodiscard]] constexpr ElementKind KindOf(const Element& element) noexcept {
     if (element.StartRadius == element.EndRadius) {
         return element.StartRadius == 0 ? ElementKind::Straight : ElementKind::Arc;
     }
@@ -47,7 +47,7 @@ enum class ElementKind { Straight, Arc, Spiral };
 }
 
 // All counted elements of a table, parsed once; index 0 holds row 1.
-using ElementList = std::vector<Tinput>;
+using ElementList = std::vector<Element>;
 
 // What an element may hold. Beyond these no road, ramp or tunnel outline goes, and they bound the cost
 // of a point (the integration) and of the inverse search's scan:
@@ -80,7 +80,7 @@ private:
 
 // The limit a parsed element breaks, as a message without its row ("起点桩号…超出±10000公里"); no
 // result when it keeps them all. Never throws.
-[[nodiscard]] std::optional<std::string> ElementLimitViolation(const Tinput& element);
+[[nodiscard]] std::optional<std::string> ElementLimitViolation(const Element& element);
 
 // The header texts of row 0 (leading blanks included).
 [[nodiscard]] const std::vector<std::string>& ElementHeaders();
@@ -93,12 +93,12 @@ private:
 // TextToNumber in column order, then checked against the limits above. Throws ConversionError for a
 // cell that is not a number, ElementLimitError ("第3行：…") for an element beyond the limits and
 // std::out_of_range for a row outside the table.
-[[nodiscard]] Tinput ReadElement(const TextTable& table, int row);
+[[nodiscard]] Element ReadElement(const TextTable& table, int row);
 
 // Parses the nine cells of one element row as ReadElement does, without checking the limits (see
 // ElementLimitViolation). Throws ConversionError for a number cell that is not a number and
 // std::out_of_range for fewer than nine cells.
-[[nodiscard]] Tinput ElementFromCells(const std::vector<std::string>& cells);
+[[nodiscard]] Element ElementFromCells(const std::vector<std::string>& cells);
 
 // Parses every counted row once (the snapshot an action works on). Throws ConversionError or
 // ElementLimitError.

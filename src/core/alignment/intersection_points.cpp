@@ -54,7 +54,7 @@ double degrees0to360(double radians) {
 // the frame (along the tangent, towards the turn), from the exact clothoid of the element evaluator.
 Vec spiralEnd(double radius, double length, double distance) {
     if (length == 0 || distance == 0) return {};
-    Tinput spiral;
+    Element spiral;
     spiral.EndChainage = length;
     spiral.TurnSide = "右";
     spiral.EndRadius = radius;
@@ -271,7 +271,7 @@ Layout layOut(const IntersectionTable& points, double startChainage) {
 // curve's parts and of the straight leading to it, the end point for the last straight.
 struct LaidElement {
     std::string point;
-    Tinput element;
+    Element element;
 };
 
 // The elements of a layout in order (elements of zero length left out).
@@ -279,7 +279,7 @@ std::vector<LaidElement> elementsOf(const IntersectionTable& points, const Layou
     std::vector<LaidElement> out;
     const auto add = [&](const std::string& point, const std::string& note, double start, double end, Vec at,
                          double azimuth, const char* turn, double startRadius, double endRadius) {
-        Tinput e;
+        Element e;
         e.Note = note;
         e.StartChainage = start;
         e.EndChainage = end;
@@ -343,7 +343,7 @@ TextTable ElementTableFromIntersections(const IntersectionTable& points, double 
     const Layout l = layOut(points, startChainage);
     TextTable t = TableWithRows(ElementHeaders(), {});
     for (const LaidElement& laid : checkedElements(points, l)) {
-        const Tinput& e = laid.element;
+        const Element& e = laid.element;
         t.appendRow();
         const int row = t.rowCount() - 1;
         const std::vector<std::string> cells = {e.Note,
@@ -374,8 +374,8 @@ struct Group {
 
 IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     if (elements.empty()) throw IntersectionError("", "线元表中没有线元");
-    const auto isLeft = [](const Tinput& e) { return e.TurnSide == "左"; };
-    const auto len = [](const Tinput& e) { return e.EndChainage - e.StartChainage; };
+    const auto isLeft = [](const Element& e) { return e.TurnSide == "左"; };
+    const auto len = [](const Element& e) { return e.EndChainage - e.StartChainage; };
     std::vector<Group> groups;
     std::optional<Group> open;
     int stage = 0;  // the last part of the open curve: 0 first spiral, 1 arc, 2 second spiral
@@ -385,7 +385,7 @@ IntersectionTable IntersectionsFromElements(const ElementList& elements) {
         stage = 0;
     };
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const Tinput& e = elements[i];
+        const Element& e = elements[i];
         const double rs = e.StartRadius;
         const double re = e.EndRadius;
         if (rs < 0 || re < 0) throw IntersectionError(rowName(i), "半径为负");
@@ -417,7 +417,7 @@ IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     close();
     if (groups.empty()) throw IntersectionError("", "线元表中没有曲线，没有交点");
 
-    const auto endOf = [](const Tinput& e) {
+    const auto endOf = [](const Element& e) {
         const ElementEvaluator evaluator(e);
         const ElementPose pose = evaluator.poseAt(evaluator.length());
         return std::pair<Vec, double>{Vec{pose.X, pose.Y}, evaluator.azimuthAt(evaluator.length()) * kDegree};
@@ -426,7 +426,7 @@ IntersectionTable IntersectionsFromElements(const ElementList& elements) {
     result.push_back({"起点", elements.front().StartX, elements.front().StartY, 0, 0, 0});
     int number = 0;
     for (const Group& g : groups) {
-        const Tinput& first = elements[g.first];
+        const Element& first = elements[g.first];
         const Vec a{first.StartX, first.StartY};
         const Vec da = direction(first.StartAzimuth * kDegree);
         const auto [b, outAzimuth] = endOf(elements[g.last]);

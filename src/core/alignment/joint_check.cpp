@@ -13,7 +13,7 @@ struct End {
     double X, Y, Azimuth;
 };
 
-End endOf(const Tinput& e, int row) {
+End endOf(const Element& e, int row) {
     if (e.EndChainage == e.StartChainage) return {e.StartX, e.StartY, e.StartAzimuth};
     try {
         const ElementEvaluator evaluator(e);
@@ -24,15 +24,15 @@ End endOf(const Tinput& e, int row) {
     }
 }
 
-double signedRadius(double radius, const Tinput& e) { return e.TurnSide == "左" ? -radius : radius; }
+double signedRadius(double radius, const Element& e) { return e.TurnSide == "左" ? -radius : radius; }
 
 }  // namespace
 
 std::vector<JointCheck> CheckJoints(const ElementList& elements, const JointTolerances& tolerances) {
     std::vector<JointCheck> joints;
     for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
-        const Tinput& a = elements[i];
-        const Tinput& b = elements[i + 1];
+        const Element& a = elements[i];
+        const Element& b = elements[i + 1];
         const int row = static_cast<int>(i) + 1;
         const End end = endOf(a, row);
         JointCheck j;

@@ -18,15 +18,15 @@ constexpr double kLargestDrawnRadius = 1e7;
 
 enum class Kind { Straight, Arc, Spiral };
 
-Kind kindOf(const Tinput& e) {
+Kind kindOf(const Element& e) {
     if (e.StartRadius == 0 && e.EndRadius == 0) return Kind::Straight;
     if (e.StartRadius == e.EndRadius) return Kind::Arc;
     return Kind::Spiral;
 }
 
-double lengthOf(const Tinput& e) { return e.EndChainage - e.StartChainage; }
+double lengthOf(const Element& e) { return e.EndChainage - e.StartChainage; }
 
-bool hasLength(const Tinput& e) { return std::isfinite(lengthOf(e)) && lengthOf(e) > 0; }
+bool hasLength(const Element& e) { return std::isfinite(lengthOf(e)) && lengthOf(e) > 0; }
 
 PlanPoint toPlan(double X, double Y) { return {Y, X}; }
 PlanPoint toPlan(const StationPoint& p) { return toPlan(p.X, p.Y); }
@@ -82,7 +82,7 @@ std::vector<double> multiples(double first, double last, double interval, const 
 }
 
 // The elements' points along an element at `count` equal steps, as a polyline.
-PlanPolyline chords(const CompiledAlignment& line, int index, const Tinput& e, long long count, const char* layer) {
+PlanPolyline chords(const CompiledAlignment& line, int index, const Element& e, long long count, const char* layer) {
     PlanPolyline polyline{{}, layer};
     polyline.vertices.reserve(static_cast<std::size_t>(count + 1));
     const double length = lengthOf(e);
@@ -94,7 +94,7 @@ PlanPolyline chords(const CompiledAlignment& line, int index, const Tinput& e, l
     return polyline;
 }
 
-void drawArc(PlanDrawing& plan, const CompiledAlignment& line, int index, const Tinput& e) {
+void drawArc(PlanDrawing& plan, const CompiledAlignment& line, int index, const Element& e) {
     const double radius = e.StartRadius;
     const bool left = e.TurnSide == "左";
     const StationPoint start = line.pointOnElement(index, e.StartChainage);
@@ -124,8 +124,8 @@ long long ChordCount(double length, double maxCurvature, double tolerance) {
 }
 
 std::vector<PlanMainPoint> PlanMainPoints(const ElementList& elements) {
-    std::vector<const Tinput*> drawn;
-    for (const Tinput& e : elements) {
+    std::vector<const Element*> drawn;
+    for (const Element& e : elements) {
         if (hasLength(e)) drawn.push_back(&e);
     }
     std::vector<PlanMainPoint> points;
@@ -180,7 +180,7 @@ PlanDrawing DrawPlan(const ElementList& elements, const PlanOptions& options) {
 
     double first = INFINITY, last = -INFINITY;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const Tinput& e = elements[i];
+        const Element& e = elements[i];
         if (!hasLength(e)) continue;
         first = std::min(first, e.StartChainage);
         last = std::max(last, e.EndChainage);

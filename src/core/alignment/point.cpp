@@ -83,7 +83,7 @@ ElementIntegral IntegrateElement(double startRadius, double endRadius, double le
     return {sumX, sumY, azimuth};
 }
 
-StationPoint PointOnElement(const Tinput& element, double chainage) {
+StationPoint PointOnElement(const Element& element, double chainage) {
     double rs = element.StartRadius == 0 ? kInfiniteRadius : element.StartRadius;
     double re = element.EndRadius == 0 ? kInfiniteRadius : element.EndRadius;
     if (element.TurnSide == "左") {

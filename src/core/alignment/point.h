@@ -41,7 +41,7 @@ struct ElementIntegral {
 
 // The point of one element at a chainage (not checked to lie inside the element).
 // Throws ArithmeticError as IntegrateElement does.
-[[nodiscard]] StationPoint PointOnElement(const Tinput& element, double chainage);
+[[nodiscard]] StationPoint PointOnElement(const Element& element, double chainage);
 
 // The point at a chainage on a parsed alignment: the last element holding the chainage is integrated.
 // When no element holds it, reports "所求里程超出曲线起止里程范围" and returns no point.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
-bool onNormal(const NormalCheckResult& check) { return check.dL < kInverseTolerance || check.dR < kInverseTolerance; }
+bool onNormal(const NormalDistances& check) { return check.dL < kInverseTolerance || check.dR < kInverseTolerance; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ CompiledAlignment::CompiledAlignment(ElementList elements) : elements_(std::move
     isLine_.reserve(elements_.size());
     int lastWithLength = -1;
     for (std::size_t k = 0; k < elements_.size(); ++k) {
-        const Tinput& e = elements_[k];
+        const Element& e = elements_[k];
         lengthBefore_.push_back(lastWithLength);
         if (e.StartChainage != e.EndChainage) lastWithLength = static_cast<int>(k);
         evaluators_.emplace_back(e);
@@ -80,7 +80,7 @@ int CompiledAlignment::elementIndexAt(double chainage) const {
         int result = 0;
         int zeroLength = 0;
         for (std::size_t k = 0; k < elements_.size(); ++k) {
-            const Tinput& e = elements_[k];
+            const Element& e = elements_[k];
             if (chainage >= e.StartChainage && chainage <= e.EndChainage) {
                 (e.StartChainage == e.EndChainage ? zeroLength : result) = static_cast<int>(k) + 1;
             }
@@ -90,7 +90,7 @@ int CompiledAlignment::elementIndexAt(double chainage) const {
     // Starts and ends both ascending: the elements holding a chainage are the last ones of those starting
     // at or before it, so the last such element holds it or none does.
     const auto after = std::upper_bound(elements_.begin(), elements_.end(), chainage,
-                                        [](double c, const Tinput& e) { return c < e.StartChainage; });
+                                        [](double c, const Element& e) { return c < e.StartChainage; });
     if (after == elements_.begin()) return 0;
     const auto last = after - 1;
     if (!(chainage >= last->StartChainage && chainage <= last->EndChainage)) return 0;
@@ -106,7 +106,7 @@ int CompiledAlignment::elementIndexAt(double chainage) const {
 
 StationPoint CompiledAlignment::pointOnElement(int index, double chainage) const {
     const std::size_t k = static_cast<std::size_t>(index) - 1;
-    const Tinput& e = elements_.at(k);
+    const Element& e = elements_.at(k);
     // A zero-length element is its start point, in its start direction.
     if (e.StartChainage == e.EndChainage) {
         return {e.StartX, e.StartY, chainage, ElementAzimuth(e.StartAzimuth, 1, 0, 0)};
@@ -196,7 +196,7 @@ std::optional<CompiledAlignment::Candidate> CompiledAlignment::solveInBracket(st
 }
 
 std::optional<std::string> CompiledAlignment::refusalOf(std::size_t k) const {
-    const Tinput& e = elements_[k];
+    const Element& e = elements_[k];
     const double length = e.EndChainage - e.StartChainage;
     if (isSpiral_[k] && length > kLongestScannedSpiral) {
         return "第" + std::to_string(k + 1) + "行的缓和曲线长" + NumberToText(length) + "米，超过" +
@@ -222,7 +222,7 @@ ProjectionResult CompiledAlignment::project(int index, double x, double y, doubl
 }
 
 ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, double searchRadius) const {
-    const Tinput& e = elements_[k];
+    const Element& e = elements_[k];
     const ElementEvaluator& ev = evaluators_[k];
     const double length = e.EndChainage - e.StartChainage;
     // An element ending before its start holds no chainage; one of no length holds no foot.
@@ -331,7 +331,7 @@ ProjectionResult CompiledAlignment::footOn(std::size_t k, double x, double y, do
 }
 
 std::optional<FootCandidate> CompiledAlignment::endClamp(std::size_t k, double x, double y) const {
-    const Tinput& e = elements_[k];
+    const Element& e = elements_[k];
     const ElementEvaluator& ev = evaluators_[k];
     if (!(e.EndChainage > e.StartChainage) || ev.failed()) return std::nullopt;
     const double length = e.EndChainage - e.StartChainage;
@@ -344,7 +344,7 @@ std::optional<FootCandidate> CompiledAlignment::endClamp(std::size_t k, double x
 InverseResult CompiledAlignment::inverse(double x, double y) const {
     if (elements_.empty()) return {};
     if (firstRefusal_) throw ArithmeticError(*firstRefusal_);
-    const Tinput& first = elements_.front();
+    const Element& first = elements_.front();
     const std::size_t n = elements_.size();
     // Every foot and clamped end near enough to win; the winner is chosen among them at the end
     // (NearestFoot), so the order they are found in does not matter. The boxes are taken nearest first,
@@ -413,7 +413,7 @@ InverseResult CompiledAlignment::inverse(double x, double y) const {
     const int holder = elementIndexAt(best.Chainage);
     if (holder == 0) return result;
     const StationPoint p = pointOnElement(holder, best.Chainage);
-    const NormalCheckResult check = NormalCheck(p, x, y);
+    const NormalDistances check = NormalCheck(p, x, y);
     result.Found = onNormal(check);
     if (!result.Found && AtElementEnd(elements_, best)) return ClampedResult(p, x, y);
     result.Offset = check.D;

@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t kKept = 4;  // a run uses one or two alignments; a few more cost nothing
 
 bool sameElements(const ElementList& a, const ElementList& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Tinput& p, const Tinput& q) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Element& p, const Element& q) {
         return p.StartChainage == q.StartChainage && p.EndChainage == q.EndChainage && p.StartX == q.StartX &&
                p.StartY == q.StartY && p.StartAzimuth == q.StartAzimuth && p.TurnSide == q.TurnSide &&
                p.StartRadius == q.StartRadius && p.EndRadius == q.EndRadius;

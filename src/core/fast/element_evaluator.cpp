@@ -36,7 +36,7 @@ const char* failureOf(double startRadius, double endRadius, double length, doubl
 
 }  // namespace
 
-ElementEvaluator::ElementEvaluator(const Tinput& element) {
+ElementEvaluator::ElementEvaluator(const Element& element) {
     double rs = element.StartRadius == 0 ? kInfiniteRadius : element.StartRadius;
     double re = element.EndRadius == 0 ? kInfiniteRadius : element.EndRadius;
     if (element.TurnSide == "左") {

@@ -34,7 +34,7 @@ public:
     // Prepares the element. Radii as in the table (0 = infinite, "左" turns left). An element the
     // point integration refuses (zero or non-finite length, non-finite values, a turn too large to
     // integrate) is kept with that failure and throws it, as ArithmeticError, from every query.
-    explicit ElementEvaluator(const Tinput& element);
+    explicit ElementEvaluator(const Element& element);
 
     ElementEvaluator(const ElementEvaluator& other);
     ElementEvaluator& operator=(const ElementEvaluator& other);

@@ -27,7 +27,7 @@ InverseResult resultAt(const ElementList& elements, const FootCandidate& best, d
     // Every candidate lies inside some element, so the point exists; a missing one leaves "not found".
     const auto p = PointAtChainage(elements, best.Chainage, report);
     if (!p) return result;
-    const NormalCheckResult check = NormalCheck(*p, x, y);
+    const NormalDistances check = NormalCheck(*p, x, y);
     result.Found = check.dL < kInverseTolerance || check.dR < kInverseTolerance;
     if (!result.Found && AtElementEnd(elements, best)) return ClampedResult(*p, x, y);
     result.Offset = check.D;
@@ -46,7 +46,7 @@ std::optional<double> distanceAt(const ElementList& elements, double chainage, d
 bool onNormal(const ElementList& elements, double chainage, double x, double y, Report& report) {
     const auto p = PointAtChainage(elements, chainage, report);
     if (!p) return false;
-    const NormalCheckResult check = NormalCheck(*p, x, y);
+    const NormalDistances check = NormalCheck(*p, x, y);
     return check.dL < kInverseTolerance || check.dR < kInverseTolerance;
 }
 
@@ -54,7 +54,7 @@ bool onNormal(const ElementList& elements, double chainage, double x, double y, 
 
 InverseResult InverseChainage(const ElementList& elements, double x, double y, Report& report) {
     if (elements.empty()) return {};
-    const Tinput& first = elements.front();
+    const Element& first = elements.front();
     const FootCandidate seed{first.StartChainage, DistanceBetween(first.StartX, first.StartY, x, y), 0, false};
     std::vector<FootCandidate> feet{seed};
     std::vector<FootCandidate> clamps;
@@ -62,7 +62,7 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
     const int n = static_cast<int>(elements.size());
     std::vector<std::optional<Candidate>> candidates(elements.size());
     for (int j = 1; j <= n; ++j) {
-        const Tinput& e = elements[static_cast<std::size_t>(j) - 1];
+        const Element& e = elements[static_cast<std::size_t>(j) - 1];
         const ElementKind kind = KindOf(elements, j);
         ProjectionResult r;
         if (kind == ElementKind::Straight) {
@@ -129,7 +129,7 @@ InverseResult InverseChainage(const ElementList& elements, double x, double y, R
 int InverseProgressMaximum(const ElementList& elements) {
     // Summed as a double and capped: a gauge holds an int, and an absurd length must not wrap around.
     double maximum = static_cast<double>(elements.size()) + 110;
-    for (const Tinput& e : elements) {
+    for (const Element& e : elements) {
         if (KindOf(e) != ElementKind::Spiral) continue;
         const double length = e.EndChainage - e.StartChainage;
         maximum += (length > 0 ? std::floor(length) : 0) + 110;

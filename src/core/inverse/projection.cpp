@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
-const Tinput& elementAt(const ElementList& elements, int index) {
+const Element& elementAt(const ElementList& elements, int index) {
     return elements.at(static_cast<std::size_t>(index) - 1);
 }
 
@@ -23,8 +23,8 @@ const Tinput& elementAt(const ElementList& elements, int index) {
 
 ElementKind KindOf(const ElementList& elements, int index) { return KindOf(elementAt(elements, index)); }
 
-NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y) {
-    NormalCheckResult r;
+NormalDistances NormalCheck(const StationPoint& centre, double x, double y) {
+    NormalDistances r;
     r.D = DistanceBetween(centre.X, centre.Y, x, y);
     const double left = (centre.Azimuth - 90) * kRadiansPerDegree;
     const double right = (centre.Azimuth + 90) * kRadiansPerDegree;
@@ -34,7 +34,7 @@ NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y) {
 }
 
 ProjectionResult ProjectOntoLine(const ElementList& elements, int index, double x, double y, Report& report) {
-    const Tinput& e = elementAt(elements, index);
+    const Element& e = elementAt(elements, index);
     const double theta = (e.StartAzimuth + 90) * kRadiansPerDegree;
     // The distance along the line from the start to the foot, without its sign: a foot behind the start
     // is mirrored ahead of it and then fails the check below unless it is within 0.0005 of the start.
@@ -48,7 +48,7 @@ ProjectionResult ProjectOntoLine(const ElementList& elements, int index, double 
 }
 
 ProjectionResult ProjectOntoArc(const ElementList& elements, int index, double x, double y, Report& report) {
-    const Tinput& e = elementAt(elements, index);
+    const Element& e = elementAt(elements, index);
     const double radius = e.StartRadius;
     const double beta = (e.TurnSide == "左" ? e.StartAzimuth - 90 : e.StartAzimuth + 90) * kRadiansPerDegree;
     const double xc = e.StartX + radius * std::cos(beta);
@@ -97,7 +97,7 @@ const FootCandidate& NearestFoot(const std::vector<FootCandidate>& candidates) {
     return best ? *best : candidates.front();
 }
 
-std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const StationPoint& start,
+std::optional<FootCandidate> EndClamp(const Element& element, int index, const StationPoint& start,
                                       const StationPoint& end, double x, double y) {
     if (!(element.EndChainage > element.StartChainage)) return std::nullopt;
     // The component of (point - end point) along the tangent there: behind the start is negative,
@@ -122,7 +122,7 @@ std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const St
 bool AtElementEnd(const ElementList& elements, const FootCandidate& candidate) {
     if (candidate.Clamped) return true;
     if (candidate.Element < 1 || candidate.Element > static_cast<int>(elements.size())) return false;
-    const Tinput& e = elements[static_cast<std::size_t>(candidate.Element) - 1];
+    const Element& e = elements[static_cast<std::size_t>(candidate.Element) - 1];
     return candidate.Chainage == e.StartChainage || candidate.Chainage == e.EndChainage;
 }
 
@@ -163,7 +163,7 @@ ScanBest ScanForNearest(double lo, double hi, double h, ScanBest seed, const std
 }
 
 std::optional<double> NearestOnSpiral(const ElementList& elements, int index, double x, double y, Report& report) {
-    const Tinput& e = elementAt(elements, index);
+    const Element& e = elementAt(elements, index);
     const double c0 = e.StartChainage;
     const double c1 = e.EndChainage;
     // Such an element holds no chainage at all: every point the scan asked for would lie outside it.
@@ -198,14 +198,14 @@ ProjectionResult ProjectOntoSpiral(const ElementList& elements, int index, doubl
     // the foot lies outside the element.
     const auto p = PointAtChainage(elements, *nearest, report);
     if (!p) return {};
-    const NormalCheckResult n = NormalCheck(*p, x, y);
+    const NormalDistances n = NormalCheck(*p, x, y);
     if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {*nearest, true};
     return {};
 }
 
 ProjectionResult RefineFoot(const ElementList& elements, int index, double chainage, double x, double y,
                             Report& report) {
-    const Tinput& e = elementAt(elements, index);
+    const Element& e = elementAt(elements, index);
     const double c0 = e.StartChainage;
     const double c1 = e.EndChainage;
     if (!(c0 <= chainage && chainage <= c1)) return {};
@@ -239,7 +239,7 @@ ProjectionResult RefineFoot(const ElementList& elements, int index, double chain
     const double foot = lo == hi ? lo : lo + (hi - lo) / 2;
     const auto p = PointAtChainage(elements, foot, report);
     if (!p) return {};
-    const NormalCheckResult n = NormalCheck(*p, x, y);
+    const NormalDistances n = NormalCheck(*p, x, y);
     if (n.dL < kInverseTolerance || n.dR < kInverseTolerance) return {foot, true};
     return {};
 }

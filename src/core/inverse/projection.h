@@ -33,7 +33,7 @@ struct ProjectionResult {
 };
 
 // The distances NormalCheck measures, metres.
-struct NormalCheckResult {
+struct NormalDistances {
     double D = 0;   // from the centre point to the point
     double dL = 0;  // from the point to the point D along the left normal
     double dR = 0;  // from the point to the point D along the right normal
@@ -46,7 +46,7 @@ struct NormalCheckResult {
 // Measures whether (x, y) lies on the normal of the alignment at `centre`: D is its distance from the
 // centre point, dL and dR its distances from the points D along the left (azimuth - 90) and right
 // (azimuth + 90) normals. The point is on the normal when dL or dR is below kInverseTolerance.
-[[nodiscard]] NormalCheckResult NormalCheck(const StationPoint& centre, double x, double y);
+[[nodiscard]] NormalDistances NormalCheck(const StationPoint& centre, double x, double y);
 
 // The foot of (x, y) on the straight element `index` (1-based) of `elements`. The distance along the
 // line is taken without sign, so a foot less than 0.0005 m behind the start is accepted at its mirrored
@@ -98,7 +98,7 @@ struct FootCandidate {
 // nothing and at most kEndClampTolerance; the nearer one where both qualify (a very short element), the
 // start on a tie. `start` and `end` are the element's own end points with their azimuths; an element
 // without length (end chainage not above the start) has none. Never throws.
-[[nodiscard]] std::optional<FootCandidate> EndClamp(const Tinput& element, int index, const StationPoint& start,
+[[nodiscard]] std::optional<FootCandidate> EndClamp(const Element& element, int index, const StationPoint& start,
                                                     const StationPoint& end, double x, double y);
 
 // Whether a candidate is taken at an end of its element (a clamped end, or a foot found at an end): where

@@ -30,7 +30,7 @@ ProfileBatchRow ProfileRowAt(const Profile& profile, double chainage) {
     return row;
 }
 
-ElevationCells CurveRowAt(const Tnewinput& pvi, double chainage) {
+ElevationCells CurveRowAt(const Pvi& pvi, double chainage) {
     return {NumberToText(chainage), NumberToText(CurveElevation(pvi, chainage))};
 }
 
@@ -41,7 +41,7 @@ ElevationCells GradeRowAt(double chainage0, double elevation0, double grade, dou
 
 std::string PointElevationMessage(const ElevationCells& row) { return "里程：" + row[0] + " 高程为：" + row[1]; }
 
-CurveParameters ComputeCurveParameters(const Tnewinput& pvi) {
+CurveParameters ComputeCurveParameters(const Pvi& pvi) {
     if (pvi.Radius == 0) throw ArithmeticError("除数为零: 竖曲线半径为0");
     CurveParameters p;
     p.GradeDifference = pvi.GradeBefore - pvi.GradeAfter;

@@ -24,7 +24,7 @@ struct ProfileBatchRow {
 [[nodiscard]] ProfileBatchRow ProfileRowAt(const Profile& profile, double chainage);
 
 // The row at `chainage` on one PVI's vertical curve. Throws ArithmeticError as CurveElevation does.
-[[nodiscard]] ElevationCells CurveRowAt(const Tnewinput& pvi, double chainage);
+[[nodiscard]] ElevationCells CurveRowAt(const Pvi& pvi, double chainage);
 
 // The row at `chainage` on the straight grade (a fraction) through (chainage0, elevation0).
 // Throws ArithmeticError for a non-finite elevation.
@@ -45,7 +45,7 @@ struct CurveParameters {
 
 // The parameters of the PVI's curve. Throws ArithmeticError for a radius of 0 (E would be 0 / 0) or
 // any non-finite result.
-[[nodiscard]] CurveParameters ComputeCurveParameters(const Tnewinput& pvi);
+[[nodiscard]] CurveParameters ComputeCurveParameters(const Pvi& pvi);
 
 // The five texts that show them: "ω=0.09  凸形曲线", "L=180", "T=90", "E=2.025", "曲线起止：2940---3120".
 struct CurveParameterTexts {

@@ -24,8 +24,8 @@ int CountPvis(const TextTable& table) {
     return count;
 }
 
-Tnewinput ReadPvi(const TextTable& table, int row) {
-    Tnewinput p;
+Pvi ReadPvi(const TextTable& table, int row) {
+    Pvi p;
     p.Note = table.cell(row, 0);
     p.GradeBefore = TextToNumber(table.cell(row, 1)) * 0.01;
     p.GradeAfter = TextToNumber(table.cell(row, 2)) * 0.01;
@@ -35,7 +35,7 @@ Tnewinput ReadPvi(const TextTable& table, int row) {
     return p;
 }
 
-std::optional<std::string> PviLimitViolation(const Tnewinput& pvi) {
+std::optional<std::string> PviLimitViolation(const Pvi& pvi) {
     if (!(std::fabs(pvi.PviElevation) <= kMaxPviElevation)) {
         return "变坡点高程" + NumberToText(pvi.PviElevation) + "米超出±10000米";
     }
@@ -49,7 +49,7 @@ std::optional<std::string> PviLimitViolation(const Tnewinput& pvi) {
     return std::nullopt;
 }
 
-CurveRange CurveLimits(const Tnewinput& pvi) {
+CurveRange CurveLimits(const Pvi& pvi) {
     const double tangent = std::fabs((pvi.GradeBefore - pvi.GradeAfter) * pvi.Radius) / 2;
     return {pvi.PviChainage - tangent, pvi.PviChainage + tangent};
 }
@@ -58,7 +58,7 @@ double GradeElevation(double chainage0, double elevation0, double grade, double 
     return (x - chainage0) * grade + elevation0;
 }
 
-double CurveElevation(const Tnewinput& pvi, double x) {
+double CurveElevation(const Pvi& pvi, double x) {
     if (pvi.Radius == 0) throw ArithmeticError("除数为零: 竖曲线半径为0");
     // Crest (grade falls) bends down, sag (and equal grades) bends up. T uses |R|, the correction R as
     // typed, so a negative radius flips the curve.
@@ -109,9 +109,9 @@ Profile::Profile(const TextTable& table) {
 
 double Profile::evaluate(const ProfileSegment& segment, double x) const {
     if (segment.kind == ProfileSegment::Kind::None) return 0.0;
-    const std::optional<Tnewinput>& row = rows_[static_cast<std::size_t>(segment.Row)];
+    const std::optional<Pvi>& row = rows_[static_cast<std::size_t>(segment.Row)];
     if (!row) throw ArithmeticError("竖曲线要素表没有数据");
-    const Tnewinput& p = *row;
+    const Pvi& p = *row;
     double result = 0.0;
     switch (segment.kind) {
         case ProfileSegment::Kind::GradeBefore:

@@ -16,7 +16,7 @@ inline constexpr int kProfileColumns = 6;
 inline constexpr double kProfileSentinel = 9999999999.0;
 
 // One PVI as parsed from one row of the profile table.
-struct Tnewinput {
+struct Pvi {
     std::string Note;         // column 0, never interpreted
     double GradeBefore = 0;   // fraction (column 1 is in percent)
     double GradeAfter = 0;    // fraction (column 2 is in percent)
@@ -48,7 +48,7 @@ inline constexpr double kMaxPviChainage = 1e7;
 
 // The limit a parsed PVI breaks, as a message without its row ("变坡点高程1e+17米超出±10000米"); no
 // message for a PVI within the limits.
-[[nodiscard]] std::optional<std::string> PviLimitViolation(const Tnewinput& pvi);
+[[nodiscard]] std::optional<std::string> PviLimitViolation(const Pvi& pvi);
 
 // The header texts of row 0 (leading blanks included).
 [[nodiscard]] const std::vector<std::string>& ProfileHeaders();
@@ -58,10 +58,10 @@ inline constexpr double kMaxPviChainage = 1e7;
 [[nodiscard]] int CountPvis(const TextTable& table);
 
 // Parses row `row`; all five numeric cells are read. Throws ConversionError.
-[[nodiscard]] Tnewinput ReadPvi(const TextTable& table, int row);
+[[nodiscard]] Pvi ReadPvi(const TextTable& table, int row);
 
 // The curve limits: the PVI chainage -/+ T, with T = |(GradeBefore - GradeAfter) * Radius| / 2.
-[[nodiscard]] CurveRange CurveLimits(const Tnewinput& pvi);
+[[nodiscard]] CurveRange CurveLimits(const Pvi& pvi);
 
 // The elevation at chainage x on the straight grade (a fraction) through (chainage0, elevation0).
 [[nodiscard]] double GradeElevation(double chainage0, double elevation0, double grade, double x);
@@ -69,7 +69,7 @@ inline constexpr double kMaxPviChainage = 1e7;
 // The elevation at chainage x on the PVI's parabolic vertical curve: the tangent elevation on the
 // PVI's side of x plus or minus l^2 / 2R, with l measured from the nearer curve end.
 // Throws ArithmeticError for a radius of 0 or a non-finite result.
-[[nodiscard]] double CurveElevation(const Tnewinput& pvi, double x);
+[[nodiscard]] double CurveElevation(const Pvi& pvi, double x);
 
 // A profile table parsed once, with its segment list: what one action works on.
 // Building it never throws; a malformed table is remembered and reported on every evaluation.
@@ -95,7 +95,7 @@ private:
     [[nodiscard]] double evaluate(const ProfileSegment& segment, double x) const;
 
     bool parsed_ = false;
-    std::vector<std::optional<Tnewinput>> rows_;  // index = table row; row 0 only when it parses
+    std::vector<std::optional<Pvi>> rows_;  // index = table row; row 0 only when it parses
     std::vector<ProfileSegment> segments_;
 };
 

@@ -43,7 +43,7 @@ double NiceStep(double minimum) {
 ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& options) {
     const int count = CountPvis(table);
     if (count < 1) throw Error("纵断面没有变坡点");
-    std::vector<Tnewinput> pvis;
+    std::vector<Pvi> pvis;
     pvis.reserve(static_cast<std::size_t>(count));
     for (int row = 1; row <= count; ++row) {
         pvis.push_back(ReadPvi(table, row));
@@ -59,7 +59,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
     } else {
         double first = pvis.front().PviChainage;
         double last = first;
-        for (const Tnewinput& p : pvis) {
+        for (const Pvi& p : pvis) {
             const CurveRange range = CurveLimits(p);
             first = std::min({first, range.BC, p.PviChainage});
             last = std::max({last, range.EC, p.PviChainage});
@@ -110,7 +110,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
 
     // The grade line: from the plot's start to the first PVI, PVI to PVI, on to the plot's end.
     for (std::size_t i = 0; i < pvis.size(); ++i) {
-        const Tnewinput& p = pvis[i];
+        const Pvi& p = pvis[i];
         PlotPvi mark;
         mark.row = static_cast<int>(i) + 1;
         mark.pvi = {p.PviChainage, p.PviElevation};
@@ -134,7 +134,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         g.label = GradeText(grade, options.gradeInPercent) + " L=" + Fixed(g.length, 3);
         plot.grades.push_back(std::move(g));
     };
-    const Tnewinput& first = pvis.front();
+    const Pvi& first = pvis.front();
     if (plot.start < first.PviChainage) {
         gradeBetween({plot.start, GradeElevation(first.PviChainage, first.PviElevation, first.GradeBefore, plot.start)},
                      {first.PviChainage, first.PviElevation}, first.GradeBefore);
@@ -143,7 +143,7 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         gradeBetween({pvis[i].PviChainage, pvis[i].PviElevation}, {pvis[i + 1].PviChainage, pvis[i + 1].PviElevation},
                      pvis[i].GradeAfter);
     }
-    const Tnewinput& last = pvis.back();
+    const Pvi& last = pvis.back();
     if (last.PviChainage < plot.end) {
         gradeBetween({last.PviChainage, last.PviElevation},
                      {plot.end, GradeElevation(last.PviChainage, last.PviElevation, last.GradeAfter, plot.end)},

@@ -20,7 +20,7 @@
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "core/spreadsheet.h"
-#include "core/station_plan.h"
+#include "core/batch_plan.h"
 #include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"

@@ -15,7 +15,7 @@
 #include "core/numbers.h"
 #include "core/profile/elevation_batch.h"
 #include "core/spreadsheet.h"
-#include "core/station_plan.h"
+#include "core/batch_plan.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -147,8 +147,8 @@ VerticalCurveWindow::VerticalCurveWindow(Dialogs& dialogs, LongActionGate& gate,
     }
 }
 
-Tnewinput VerticalCurveWindow::ShowCurveParameters() {
-    Tnewinput pvi;
+Pvi VerticalCurveWindow::ShowCurveParameters() {
+    Pvi pvi;
     pvi.PviChainage = number(pviChainageEdit);
     pvi.GradeBefore = number(gradeInEdit) * 0.01;
     pvi.GradeAfter = number(gradeOutEdit) * 0.01;
@@ -191,7 +191,7 @@ void VerticalCurveWindow::writeBatch(double start, double length, double interva
 void VerticalCurveWindow::computeCurve() {
     // One long action at a time: another one runs now.
     if (gate_.running()) return;
-    Tnewinput pvi = ShowCurveParameters();
+    Pvi pvi = ShowCurveParameters();
     pvi.PviElevation = number(pviElevationEdit);
     const double s = number(curveIntervalEdit);
     const CurveParameters curve = ComputeCurveParameters(pvi);

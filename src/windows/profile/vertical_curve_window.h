@@ -28,7 +28,7 @@ public:
     // Shows the curve's parameters in curveTypeLabel to externalLabel and curveRangeLabel and returns the curve (its PVI
     // elevation not read yet). Throws ConversionError for a field that is not a number, ArithmeticError
     // for a radius of 0.
-    Tnewinput ShowCurveParameters();
+    Pvi ShowCurveParameters();
 
     void showParameters();  // the curve's parameters
     void computeCurve();    // the curve: a batch into a workbook, or one point

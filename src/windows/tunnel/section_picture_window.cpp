@@ -72,7 +72,7 @@ void SectionPictureWindow::paintEvent(QPaintEvent*) {
                                         QColor(64, 220, 255), QColor(255, 160, 64)};
     SilentReport silent;
     for (std::size_t i = 0; i < arcs.size(); ++i) {
-        const Tinput& arc = arcs[i];
+        const Element& arc = arcs[i];
         QPainterPath path;
         constexpr int kSteps = 40;
         for (int k = 0; k <= kSteps; ++k) {
