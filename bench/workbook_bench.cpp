@@ -38,11 +38,11 @@ std::vector<std::vector<std::string>> BatchLikeRows() {
 }
 
 void FillWindow(ferolin::workbook::WorkbookWindow& window, const std::vector<std::vector<std::string>>& rows) {
-    window.SpreadsheetOpen();
+    const ferolin::Spreadsheet::WorkbookId book = window.SpreadsheetOpen();
     for (int i = 0; i < kRows; ++i) {
         QApplication::processEvents();
         const auto& row = rows[static_cast<std::size_t>(i)];
-        for (int c = 0; c < 9; ++c) window.SpreadsheetPutCell(row[static_cast<std::size_t>(c)], i + 2, c + 1);
+        for (int c = 0; c < 9; ++c) window.SpreadsheetPutCell(book, row[static_cast<std::size_t>(c)], i + 2, c + 1);
     }
     QApplication::processEvents();
 }
@@ -129,6 +129,22 @@ void BM_OpenMillionNumbers(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_OpenMillionNumbers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 20,000 sheets of one cell each (a scan report by name over 20,000 sections): the window's share must
+// stay small beside the reader's (goal: the whole open under 4 s).
+void BM_OpenTwentyThousandSheets(benchmark::State& state) {
+    const auto file = std::filesystem::temp_directory_path() / "ferolin-bench-sheets.xlsx";
+    {
+        std::vector<ferolin::XlsxSheetCells> sheets;
+        for (int i = 1; i <= 20000; ++i) {
+            sheets.push_back({"K" + std::to_string(i), {{1, 1, ferolin::XlsxCell::Numeric(i)}}});
+        }
+        ferolin::WriteXlsxFile(file, sheets);
+    }
+    OpenAndMeasure(state, file);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_OpenTwentyThousandSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

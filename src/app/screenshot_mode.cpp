@@ -91,14 +91,15 @@ void FillWorkbookWithExampleBatch(workbook::WorkbookWindow& workbook) {
     const Profile profile(ExampleProfileTable());
     const BatchPlan plan = PlanBatch(elements, 10);
     SilentReport report;
-    workbook.SpreadsheetOpen();
+    const Spreadsheet::WorkbookId book = workbook.SpreadsheetOpen();
     const BatchCells header = BatchHeaders("0", "0");
-    for (int c = 0; c < kBatchColumns; ++c) workbook.SpreadsheetPutCell(header[static_cast<std::size_t>(c)], 1, c + 1);
+    for (int c = 0; c < kBatchColumns; ++c)
+        workbook.SpreadsheetPutCell(book, header[static_cast<std::size_t>(c)], 1, c + 1);
     for (std::int64_t i = 0; i < plan.Count; ++i) {
         const BatchCells row = BatchRow(elements, profile, StakeSettings{}, plan.chainage(i), i, report);
         for (int c = 0; c < kBatchColumns; ++c) {
             if (!row[static_cast<std::size_t>(c)].empty()) {
-                workbook.SpreadsheetPutCell(row[static_cast<std::size_t>(c)], static_cast<int>(i) + 2, c + 1);
+                workbook.SpreadsheetPutCell(book, row[static_cast<std::size_t>(c)], static_cast<int>(i) + 2, c + 1);
             }
         }
     }

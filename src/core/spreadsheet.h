@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,17 +16,23 @@ struct CellValue {
 };
 
 // The spreadsheet application the batch outputs write into and the drawing assistant reads from.
-// Rows and columns count from 1; every call works on the active workbook's sheet at the moment of the call.
+// Rows and columns count from 1. An output writes into the workbook it added (SpreadsheetOpen), whichever
+// workbook the user has made active meanwhile; reading works on the active workbook's sheet at the moment
+// of the call.
 class Spreadsheet {
 public:
+    // A workbook SpreadsheetOpen added, as its writes name it. Never 0.
+    using WorkbookId = std::uint64_t;
+
     virtual ~Spreadsheet() = default;
     // Attach to the running application or start one, show it and add an empty workbook, which becomes
-    // active. Throws ferolin::Error when it can be neither attached nor started.
-    virtual void SpreadsheetOpen() = 0;
-    // Types `text` into a cell of the active workbook: number-like text becomes a number, text beginning with
-    // "=" a formula, anything else text. Never starts the application. Throws ferolin::Error on failure (no
-    // application running, no workbook, a row or column out of range); callers show their own message.
-    virtual void SpreadsheetPutCell(std::string_view text, int row, int column) = 0;
+    // active. Returns that workbook. Throws ferolin::Error when it can be neither attached nor started.
+    virtual WorkbookId SpreadsheetOpen() = 0;
+    // Types `text` into a cell of `workbook`: number-like text becomes a number, text beginning with "=" a
+    // formula, anything else text. Never starts the application. Throws ferolin::Error on failure (no
+    // application running, that workbook closed, a row or column out of range); callers show their own
+    // message.
+    virtual void SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) = 0;
     // Attach to the running application only and show it. Throws ferolin::Error when none runs.
     virtual void SpreadsheetAttach() = 0;
     // The value of a cell of the active workbook (a formula gives its computed value). Throws ferolin::Error

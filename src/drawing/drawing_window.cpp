@@ -27,6 +27,7 @@
 #include "io/dxf_reader.h"
 #include "io/dxf_writer.h"
 #include "io/file_error.h"
+#include "ui/failure_text.h"
 #include "ui/dialogs.h"
 #include "ui/off_thread.h"
 
@@ -126,7 +127,7 @@ void DrawingWindow::createMenus() {
             try {
                 handler();
             } catch (const std::exception& e) {
-                dialogs_.errorReport(this, QString::fromUtf8(e.what()));
+                dialogs_.errorReport(this, FailureText(e));
             }
         });
         return a;
@@ -218,7 +219,7 @@ bool DrawingWindow::openFile(const std::filesystem::path& file) {
         say(QStringLiteral("已取消打开 ") + pathText(file));
         return false;
     } catch (const FileError& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     drawing_ = std::move(read.drawing);
@@ -261,7 +262,7 @@ bool DrawingWindow::saveTo(const std::filesystem::path& file) {
     try {
         WriteDxf(file, drawing_);
     } catch (const FileError& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     file_ = file;

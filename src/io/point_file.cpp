@@ -79,7 +79,7 @@ std::optional<std::string> OutOfRange(const InputPoint& p) {
 
 std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
                                               const std::function<void(const std::string&)>& bad,
-                                              const std::atomic<bool>* cancel) {
+                                              const std::atomic<bool>* cancel, std::atomic<std::uintmax_t>* bytesRead) {
     const std::string quoted = QuotedFileName(file.string());
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored))
@@ -110,6 +110,10 @@ std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
             points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
         }
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
+        if (bytesRead != nullptr) {
+            const std::streamoff at = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+            if (at > 0) bytesRead->store(static_cast<std::uintmax_t>(at), std::memory_order_relaxed);
+        }
     }
     return points;
 }

@@ -38,8 +38,8 @@ std::string leadingCharacters(const std::string& text, std::size_t count) {
 }  // namespace
 
 std::vector<std::string> ScanSummaryHeaders() {
-    return {"断面里程",   "里程", "点数",     "最大超挖", "最大超挖点", "最大欠挖",
-            "最大欠挖点", "平均", "超限比例", "超挖面积", "欠挖面积",   "面积说明"};
+    return {"断面里程",           "里程",     "点数",     "最大超挖", "最大超挖点", "最大欠挖", "最大欠挖点", "平均",
+            kPercentBeyondHeader, "超挖面积", "欠挖面积", "面积说明"};
 }
 
 std::vector<XlsxCell> ScanSummaryRow(const ScanSection& s) {
@@ -51,7 +51,7 @@ std::vector<XlsxCell> ScanSummaryRow(const ScanSection& s) {
             optionalCell(s.maxUnder, [](const ScanExtreme& e) { return metres(e.value); }),
             optionalCell(s.maxUnder, [](const ScanExtreme& e) { return XlsxCell::Plain(e.point); }),
             optionalCell(s.mean, [](double v) { return metres(v); }),
-            optionalCell(s.shareBeyond, [](double v) { return XlsxCell::Numeric(std::round(v * 10000) / 10000); }),
+            optionalCell(s.shareBeyond, [](double v) { return XlsxCell::Numeric(PercentBeyond(v)); }),
             optionalCell(s.overArea, [](double v) { return metres(v); }),
             optionalCell(s.underArea, [](double v) { return metres(v); }),
             s.areaReason.empty() ? XlsxCell{} : XlsxCell::Plain(s.areaReason)};

@@ -15,7 +15,7 @@ namespace ferolin {
 
 // A section's summary row: its K label, chainage, point count, largest 超挖 and 欠挖 (positive metres)
 // with their points, mean, share past the tolerance, the two areas and why they are empty. A figure a
-// section does not have is an empty cell. Metres and areas at three decimals, the share at four.
+// section does not have is an empty cell. Metres and areas at three decimals, the share as PercentBeyond.
 [[nodiscard]] std::vector<XlsxCell> ScanSummaryRow(const ScanSection& section);
 
 // The column names of a section's sheet, and one point's row.

@@ -84,6 +84,31 @@ void Validate(const ScanPdfOptions& options) {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> ScanSectionFigures(const ScanSection& section, double tolerance) {
+    const auto optionalMetres = [](const std::optional<double>& v) { return v ? Metres(*v) : std::string("—"); };
+    const auto extreme = [](const std::optional<ScanExtreme>& e) {
+        if (!e) return std::string("—");
+        return Metres(e->value) + (e->point.empty() ? std::string() : "（" + e->point + "）");
+    };
+    const auto area2 = [](const std::optional<double>& v) {
+        return v ? NumberToText(Round3(*v)) + " m²" : std::string("空");
+    };
+    std::string count = std::to_string(section.count);
+    if (section.computed != section.count) count += "（算出" + std::to_string(section.computed) + "）";
+    return {
+        {"断面里程", section.label},
+        {"里程", NumberToText(Round3(section.chainage))},
+        {"点数", count},
+        {"超限值", Metres(tolerance)},
+        {"最大超挖", extreme(section.maxOver)},
+        {"最大欠挖", extreme(section.maxUnder)},
+        {"平均", optionalMetres(section.mean)},
+        {kPercentBeyondHeader, section.shareBeyond ? NumberToText(PercentBeyond(*section.shareBeyond)) : "—"},
+        {"超挖面积", area2(section.overArea)},
+        {"欠挖面积", area2(section.underArea)},
+    };
+}
+
 void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection& section,
                       const ScanPdfOptions& options, const std::string& title) {
     Validate(options);
@@ -251,30 +276,9 @@ void PaintScanSection(QPainter& painter, const QRectF& target, const ScanSection
     painter.drawRect(area);
 
     // The title block.
-    const auto optionalMetres = [](const std::optional<double>& v) { return v ? Metres(*v) : std::string("—"); };
-    const auto extreme = [](const std::optional<ScanExtreme>& e) {
-        if (!e) return std::string("—");
-        return Metres(e->value) + (e->point.empty() ? std::string() : "（" + e->point + "）");
-    };
-    const auto area2 = [](const std::optional<double>& v) {
-        return v ? NumberToText(Round3(*v)) + " m²" : std::string("空");
-    };
-    std::string count = std::to_string(section.count);
-    if (section.computed != section.count) count += "（算出" + std::to_string(section.computed) + "）";
-    const std::vector<std::pair<std::string, std::string>> cells = {
-        {"断面里程", section.label},
-        {"里程", NumberToText(Round3(section.chainage))},
-        {"点数", count},
-        {"超限值", Metres(tolerance)},
-        {"最大超挖", extreme(section.maxOver)},
-        {"最大欠挖", extreme(section.maxUnder)},
-        {"平均", optionalMetres(section.mean)},
-        {"超限比例", section.shareBeyond ? NumberToText(RoundTo(1, *section.shareBeyond * 100)) + " %" : "—"},
-        {"超挖面积", area2(section.overArea)},
-        {"欠挖面积", area2(section.underArea)},
-        {"比例", "1:" + NumberToText(scale)},
-        {"图例", ""},
-    };
+    std::vector<std::pair<std::string, std::string>> cells = ScanSectionFigures(section, tolerance);
+    cells.emplace_back("比例", "1:" + NumberToText(scale));
+    cells.emplace_back("图例", "");
     const double labelWidth = 22;
     const double halfWidth = (kRight - kLeft) / 2;
     const int blockRows = static_cast<int>((cells.size() + 1) / 2) + 1;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/tunnel/scan_report.h"
 
@@ -17,6 +19,11 @@ struct ScanPdfOptions {
     double tolerance = 0.05;  // metres: a point past it is 超挖 (red) or 欠挖 (blue), else green
     std::string title = "隧道断面超欠挖图";
 };
+
+// The figures of a section's title block, name and text, in order: the same numbers as its row of the
+// report's summary sheet (超限比例 as the percentage PercentBeyond gives).
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> ScanSectionFigures(const ScanSection& section,
+                                                                                  double tolerance);
 
 // Paints one section into `target` (device coordinates), which stands for an A4 portrait sheet of
 // 210 × 297 millimetres: the design outline and the measured points in section coordinates (across to

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "ui/dialogs.h"
+#include "ui/failure_text.h"
 
 class QWidget;
 
@@ -21,8 +22,7 @@ void RunGuarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) noexcept {
         std::forward<Handler>(handler)();
     } catch (const std::bad_alloc&) {
         try {
-            dialogs.errorReport(parent,
-                                QStringLiteral("内存不足，操作未能完成（请减少一次处理的数据，或关闭其他程序后再试）"));
+            dialogs.errorReport(parent, OutOfMemoryText());
         } catch (...) {}
     } catch (const std::exception& e) {
         try {

@@ -41,8 +41,8 @@ namespace {
 // Stands in for the spreadsheet application while the program has none.
 class NoSpreadsheet final : public Spreadsheet {
 public:
-    void SpreadsheetOpen() override { fail(); }
-    void SpreadsheetPutCell(std::string_view, int, int) override { fail(); }
+    WorkbookId SpreadsheetOpen() override { fail(); }
+    void SpreadsheetPutCell(WorkbookId, std::string_view, int, int) override { fail(); }
     void SpreadsheetAttach() override { fail(); }
     CellValue SpreadsheetGetCell(int, int) override { fail(); }
     std::pair<int, int> SpreadsheetActiveCell() override { fail(); }
@@ -64,9 +64,9 @@ class Windows::Links final : public Spreadsheet,
 public:
     explicit Links(const Windows& set) : set_(set) {}
 
-    void SpreadsheetOpen() override { set_.activeSpreadsheet().SpreadsheetOpen(); }
-    void SpreadsheetPutCell(std::string_view text, int row, int column) override {
-        set_.activeSpreadsheet().SpreadsheetPutCell(text, row, column);
+    WorkbookId SpreadsheetOpen() override { return set_.activeSpreadsheet().SpreadsheetOpen(); }
+    void SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) override {
+        set_.activeSpreadsheet().SpreadsheetPutCell(workbook, text, row, column);
     }
     void SpreadsheetAttach() override { set_.activeSpreadsheet().SpreadsheetAttach(); }
     CellValue SpreadsheetGetCell(int row, int column) override {
@@ -172,6 +172,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.workbookWindow = w.own(std::make_unique<workbook::WorkbookWindow>(dialogs));
     w.spreadsheet = w.workbookWindow;
     LongActionGate& gate = w.longActions;
+    // What adds a workbook and makes it the active one waits while a long action writes into a workbook.
+    gate.add({w.workbookWindow->NewAction, w.workbookWindow->OpenAction});
     Spreadsheet& sheet = w.spreadsheetLink();
     ProfileTableSource& profile = w.profileSource();
     StationingSource& stations = w.stationingSource();

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "workbook/number_format.h"
+#include "ui/failure_text.h"
 
 namespace ferolin::workbook {
 namespace {
@@ -300,7 +301,7 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
         type(addressOf(index), text);
         return true;
     } catch (const std::exception& e) {
-        emit inputRefused(QString::fromUtf8(e.what()));
+        emit inputRefused(FailureText(e));
         return false;
     }
 }

@@ -2,22 +2,49 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QAbstractListModel>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 
 #include "core/errors.h"
 #include "core/tab_separated.h"
+#include "ui/failure_text.h"
 
 namespace ferolin::workbook {
 namespace {
+
+// The names of a workbook's sheets, for the list of every sheet: read from the model when shown, so a list
+// of twenty thousand sheets costs nothing until it opens.
+class SheetNames final : public QAbstractListModel {
+public:
+    explicit SheetNames(const SheetModel& sheets, QObject* parent) : QAbstractListModel(parent), sheets_(sheets) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : sheets_.sheetCount(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= sheets_.sheetCount()) return {};
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        const std::string& name = sheets_.sheetAt(index.row()).name;
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const SheetModel& sheets_;
+};
 
 // The horizontal scroll bar, as high as the sheet tabs beside it: the scroll area gives the row of
 // scroll bar widgets the height of its scroll bar.
@@ -37,8 +64,17 @@ private:
 }  // namespace
 
 SheetView::SheetView(QWidget* parent)
-    : QTableView(parent), model_(new SheetModel(this)), sheetTabs_(new QTabBar(this)) {
+    : QTableView(parent), model_(new SheetModel(this)), sheetTabs_(new QTabBar(this)), sheetList_(new QComboBox(this)) {
     setModel(model_);
+    sheetList_->setObjectName(QStringLiteral("SheetList"));
+    sheetList_->setToolTip(QStringLiteral("工作簿中的全部工作表"));
+    sheetList_->setFocusPolicy(Qt::NoFocus);
+    sheetList_->setModel(new SheetNames(*model_, sheetList_));
+    sheetList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sheetList_->setMinimumContentsLength(12);
+    if (auto* list = qobject_cast<QListView*>(sheetList_->view())) list->setUniformItemSizes(true);
+    sheetList_->setMaxVisibleItems(20);
+    sheetList_->hide();
     sheetTabs_->setObjectName(QStringLiteral("SheetTabs"));
     sheetTabs_->setShape(QTabBar::RoundedSouth);
     sheetTabs_->setDrawBase(false);
@@ -48,16 +84,21 @@ SheetView::SheetView(QWidget* parent)
     sheetTabs_->setMaximumWidth(640);
     setHorizontalScrollBar(new TabHighScrollBar(sheetTabs_, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addScrollBarWidget(sheetList_, Qt::AlignLeft);
     addScrollBarWidget(sheetTabs_, Qt::AlignLeft);
     showSheetTabs();
     sheetTabs_->setFixedHeight(sheetTabs_->sizeHint().height());
     connect(model_, &SheetModel::sheetsChanged, this, [this] { showSheetTabs(); });
     connect(sheetTabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
         if (index < 0) return;
-        model_->setActiveSheet(index);
+        model_->setActiveSheet(firstTabSheet_ + index);
         emit sheetRenameRequested();
     });
     connect(sheetTabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!showingTabs_ && index >= 0) model_->setActiveSheet(firstTabSheet_ + index);
+        emit currentCellChanged();
+    });
+    connect(sheetList_, &QComboBox::activated, this, [this](int index) {
         if (!showingTabs_ && index >= 0) model_->setActiveSheet(index);
         emit currentCellChanged();
     });
@@ -88,16 +129,27 @@ SheetView::SheetView(QWidget* parent)
 
 void SheetView::showSheetTabs() {
     showingTabs_ = true;
-    while (sheetTabs_->count() > model_->sheetCount()) sheetTabs_->removeTab(sheetTabs_->count() - 1);
-    for (int i = 0; i < model_->sheetCount(); ++i) {
-        const std::string& name = model_->sheetAt(i).name;
+    const int sheets = model_->sheetCount();
+    const int active = model_->activeSheet();
+    const int shown = std::min(sheets, kMaxSheetTabs);
+    // The tabs shown are a run of sheets around the active one; it moves only when the active sheet
+    // leaves it.
+    if (active < firstTabSheet_ || active >= firstTabSheet_ + shown || firstTabSheet_ + shown > sheets) {
+        firstTabSheet_ = std::clamp(active - shown / 2, 0, sheets - shown);
+    }
+    while (sheetTabs_->count() > shown) sheetTabs_->removeTab(sheetTabs_->count() - 1);
+    for (int i = 0; i < shown; ++i) {
+        const std::string& name = model_->sheetAt(firstTabSheet_ + i).name;
         const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         if (i < sheetTabs_->count())
             sheetTabs_->setTabText(i, text);
         else
             sheetTabs_->addTab(text);
     }
-    sheetTabs_->setCurrentIndex(model_->activeSheet());
+    sheetTabs_->setCurrentIndex(active - firstTabSheet_);
+    static_cast<SheetNames*>(sheetList_->model())->reload();
+    sheetList_->setCurrentIndex(active);
+    sheetList_->setVisible(sheets > kMaxSheetTabs);
     showingTabs_ = false;
 }
 
@@ -199,7 +251,7 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     try {
         handleKey(event);
     } catch (const std::exception& e) {
-        emit actionFailed(QString::fromUtf8(e.what()));
+        emit actionFailed(FailureText(e));
     } catch (...) {
         emit actionFailed(QStringLiteral("发生未知错误"));
     }
@@ -238,6 +290,29 @@ void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     else if (hint == QAbstractItemDelegate::EditPreviousItem)
         moveBy(0, -1);
     emit currentCellChanged();
+}
+
+void SheetView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        // The cell's place among the accessible table's children, counted as Qt counts them (the header row
+        // and column first); a cell beyond what that count can hold is not announced.
+        const auto announce = [this](const QItemSelection& ranges, QAccessible::Event kind) {
+            if (ranges.isEmpty()) return;
+            const QModelIndex first = ranges.front().topLeft();
+            const long long columns = model_->columnCount() + 1;
+            const long long child = (first.row() + 1LL) * columns + first.column() + 1;
+            if (child > std::numeric_limits<int>::max()) return;
+            QAccessibleEvent event(this, kind);
+            event.setChild(static_cast<int>(child));
+            QAccessible::updateAccessibility(&event);
+        };
+        announce(selected, QAccessible::SelectionAdd);
+        announce(deselected, QAccessible::SelectionRemove);
+    }
+#endif
+    // QAbstractItemView's own: the repaint, by ranges.
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -22,6 +22,8 @@
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
 #include "workbook/named_sheet.h"
+#include "ui/failure_text.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -140,6 +142,7 @@ WorkbookWindow::WorkbookWindow(Dialogs& dialogs, QWidget* parent) : QMainWindow(
     setWindowTitle(kTitle);
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     resize(960, 600);
 }
 
@@ -231,11 +234,24 @@ void WorkbookWindow::createMenus() {
 
 // ---- the five operations
 
-void WorkbookWindow::SpreadsheetOpen() {
+Spreadsheet::WorkbookId WorkbookWindow::SpreadsheetOpen() {
     running_ = true;
-    (void)addWorkbook({}, {}, {});
+    std::erase_if(opened_,
+                  [this](const auto& entry) { return entry.second.isNull() || Tabs->indexOf(entry.second) < 0; });
+    SheetView& view = addWorkbook({}, {}, {});
+    opened_.emplace_back(++lastId_, &view);
     show();
     raise();
+    return lastId_;
+}
+
+SheetView& WorkbookWindow::opened(WorkbookId id, std::string_view action) const {
+    if (!running_) throw Error("工作簿程序没有运行，无法" + std::string(action));
+    for (const auto& [openedId, view] : opened_) {
+        // A closed workbook leaves its tab at once and is deleted later.
+        if (openedId == id && !view.isNull() && Tabs->indexOf(view) >= 0) return *view;
+    }
+    throw Error("要写入的工作簿已经关闭，无法" + std::string(action));
 }
 
 SheetView& WorkbookWindow::requireActive(std::string_view action) const {
@@ -243,6 +259,10 @@ SheetView& WorkbookWindow::requireActive(std::string_view action) const {
     SheetView* active = activeWorkbook();
     if (active == nullptr) throw Error("没有打开的工作簿，无法" + std::string(action));
     return *active;
+}
+
+void WorkbookWindow::SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) {
+    opened(workbook, "写入单元格").sheetModel().type({row, column}, text);
 }
 
 void WorkbookWindow::SpreadsheetPutCell(std::string_view text, int row, int column) {
@@ -381,7 +401,7 @@ void WorkbookWindow::storeFormulaBar() {
     try {
         active->sheetModel().type(a, FormulaBar->text().toStdString());
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return;
     }
     active->setFocus();
@@ -417,8 +437,44 @@ void WorkbookWindow::OpenClick() {
     if (file) (void)openFile(*file);
 }
 
+namespace {
+
+std::filesystem::file_time_type writeTimeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, error);
+    return error ? std::filesystem::file_time_type{} : time;
+}
+
+}  // namespace
+
+SheetView* WorkbookWindow::workbookOf(const std::filesystem::path& file) const {
+    for (int i = 0; i < workbookCount(); ++i) {
+        SheetView* workbook = workbookAt(i);
+        if (workbook == nullptr || workbook->file.empty()) continue;
+        std::error_code error;
+        if (workbook->file == file || std::filesystem::equivalent(workbook->file, file, error)) return workbook;
+    }
+    return nullptr;
+}
+
+void WorkbookWindow::bringToFront(SheetView& workbook) {
+    Tabs->setCurrentWidget(&workbook);
+    show();
+    raise();
+    activateWindow();
+    workbook.setFocus();
+}
+
 bool WorkbookWindow::openFile(const std::filesystem::path& file) {
     if (busy_) return false;
+    SheetView* already = workbookOf(file);
+    if (already != nullptr && (already->sheetModel().isModified() || writeTimeOf(file) == already->fileTime)) {
+        running_ = true;
+        bringToFront(*already);
+        StatusNote->setText(QStringLiteral("“%1”已经打开").arg(already->name));
+        return true;
+    }
+    const QPointer<SheetView> reread = already;
     std::vector<NamedSheet> sheets;
     QString note;
     LeftOut leftOut;
@@ -434,19 +490,23 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
             }
         });
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     running_ = true;
     // An empty workbook nobody has touched gives its place to the file, as in spreadsheet programs.
     SheetView* active = activeWorkbook();
-    if (active != nullptr && active->file.empty() && !active->sheetModel().isModified() &&
+    if (reread == nullptr && active != nullptr && active->file.empty() && !active->sheetModel().isModified() &&
         active->sheetModel().sheet().cellCount() == 0) {
         Tabs->removeTab(Tabs->indexOf(active));
         active->deleteLater();
     }
-    SheetView& view = addWorkbook({}, fileNameOf(file), file);
+    // A workbook read again keeps its tab (the file changed since it was opened; nothing unsaved is lost).
+    SheetView& view = reread != nullptr ? *reread : addWorkbook({}, fileNameOf(file), file);
     view.sheetModel().replaceSheets(std::move(sheets));
+    view.fileTime = writeTimeOf(file);
+    view.truncatedOnOpen = false;
+    if (reread != nullptr) bringToFront(view);
     // Only used columns are measured, and only so many of them: measuring costs a pass over the shown
     // rows per column, and a sheet may use any of 16,384 columns.
     for (const int column : view.sheetModel().sheet().usedColumns(kMaxColumnsSized)) {
@@ -532,11 +592,12 @@ bool WorkbookWindow::saveWorkbook(SheetView& workbook, const std::filesystem::pa
             runResponsive([&] { WriteXlsxFile(file, sheets); });
         }
     } catch (const std::exception& e) {
-        dialogs_.messageBox(this, QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        dialogs_.messageBox(this, QStringLiteral("错误"), FailureText(e));
         return false;
     }
     if (workbook.file != file) workbook.truncatedOnOpen = false;
     workbook.file = file;
+    workbook.fileTime = writeTimeOf(file);
     workbook.name = fileNameOf(file);
     workbook.sheetModel().setModified(false);
     showTabTitle(workbook);

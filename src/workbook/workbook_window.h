@@ -39,12 +39,14 @@ public:
     ~WorkbookWindow() override;
 
     // Starts the application when it is not running, shows it and adds an empty workbook, which
-    // becomes the active one. Never fails.
-    void SpreadsheetOpen() override;
-    // Types a text into a cell of the active workbook as a user does. Throws Error when the
-    // application is not running, no workbook is open, the cell is off the sheet or a formula cannot
-    // be read.
-    void SpreadsheetPutCell(std::string_view text, int row, int column) override;
+    // becomes the active one; returns it. Never fails.
+    WorkbookId SpreadsheetOpen() override;
+    // Types a text into a cell of `workbook` as a user does, active or not. Throws Error when the
+    // application is not running, that workbook has been closed, the cell is off the sheet or a formula
+    // cannot be read.
+    void SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) override;
+    // The same into the active workbook, where the user types (throws Error also when none is open).
+    void SpreadsheetPutCell(std::string_view text, int row, int column);
     // Shows the running application. Throws Error when it is not running.
     void SpreadsheetAttach() override;
     // The value of a cell of the active workbook: a number, a text (also TRUE / FALSE and error codes
@@ -89,7 +91,9 @@ public:
     void RemoveSheetClick();
 
     // Opens a file (.csv as CSV, anything else as .xlsx) into a new workbook, which becomes active. A
-    // failure is shown in a message box naming the file and leaves the open workbooks as they are.
+    // failure is shown in a message box naming the file and leaves the open workbooks as they are. A file
+    // that is open already is not opened twice: its workbook comes to the front, read again in its place
+    // when the file changed since and the workbook holds no unsaved change.
     bool openFile(const std::filesystem::path& file);
     // Saves a workbook (.csv as CSV, anything else as .xlsx) atomically: an .xlsx file holds every sheet
     // under its name with its cells' number formats; a CSV file the active sheet, and a message names
@@ -129,11 +133,19 @@ private:
     // Runs file work on a second thread while the window keeps painting and no other file action can
     // start; rethrows what the work threw.
     void runResponsive(const std::function<void()>& work);
+    // The open workbook SpreadsheetOpen added as `id`; throws Error when it has been closed.
+    [[nodiscard]] SheetView& opened(WorkbookId id, std::string_view action) const;
+    // The open workbook that was opened from or saved to `file`, or null.
+    [[nodiscard]] SheetView* workbookOf(const std::filesystem::path& file) const;
+    void bringToFront(SheetView& workbook);
 
     Dialogs& dialogs_;
     bool running_ = false;
     bool busy_ = false;
     int untitledCount_ = 0;
+    // The workbooks SpreadsheetOpen added, by the id it returned (closed ones drop out as they are found).
+    std::vector<std::pair<WorkbookId, QPointer<SheetView>>> opened_;
+    WorkbookId lastId_ = 0;
 };
 
 }  // namespace workbook

@@ -76,14 +76,15 @@ TEST(FerolinCalcTunnelScan, ReportsEachBadLineAndWritesEverySectionToTheWorkbook
 
     const auto csv = lines(ReadBytes(summary));
     ASSERT_EQ(csv.size(), 4u);
-    EXPECT_EQ(csv[0],
-              "\xEF\xBB\xBF断面里程,里程,点数,最大超挖,最大超挖点,最大欠挖,最大欠挖点,平均,超限比例,超挖面积,欠挖面积,"
-              "面积说明");
+    EXPECT_EQ(
+        csv[0],
+        "\xEF\xBB\xBF断面里程,里程,点数,最大超挖,最大超挖点,最大欠挖,最大欠挖点,平均,超限比例(%),超挖面积,欠挖面积,"
+        "面积说明");
     EXPECT_TRUE(csv[1].starts_with("K0+110,110," + std::to_string(count110) + ",0.2")) << csv[1];
     EXPECT_TRUE(csv[2].starts_with("K0+115,115,0,,,,,,,,,")) << csv[2];
     // Both points inside (0.3 and 0.1 m, give or take the chain's millimetre rounding), both past the tolerance.
     EXPECT_TRUE(csv[3].starts_with("K0+120,120,2,,,0.") && csv[3].find(",拱顶-1,-0.2") != std::string::npos &&
-                csv[3].find(",1,,,断面只有2个点") != std::string::npos)
+                csv[3].find(",100,,,断面只有2个点") != std::string::npos)
         << csv[3];
 
     if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";

@@ -100,7 +100,7 @@ TEST(FerolinCalcTunnelScanPdf, OneA4PagePerSectionEachWithItsOwnFiguresAndAPngOf
         {1, {"K0+110", "最大超挖", "0.2 m（A-", "0.1 m（A-", "超挖面积"}},
         {2, {"K0+115", "本断面没有测点"}},
         {3, {"K0+120", "本断面没有测点"}},
-        {4, {"K0+125", "0.03 m（B-1）", "0.3 m（B-2）", "50 %", "不足以围出轮廓"}},
+        {4, {"K0+125", "0.03 m（B-1）", "0.3 m（B-2）", "超限比例(%)", "\n50\n", "不足以围出轮廓"}},
     };
     for (const Page& p : pages) {
         const auto text = Output("/usr/bin/pdftotext", "-f " + std::to_string(p.page) + " -l " +

@@ -75,8 +75,8 @@ public:
     void number(int row, int column, double v) { cells[{row, column}] = {CellValue::Kind::Number, v, {}}; }
     void text(int row, int column, std::string t) { cells[{row, column}] = {CellValue::Kind::Text, 0, std::move(t)}; }
 
-    void SpreadsheetOpen() override {}
-    void SpreadsheetPutCell(std::string_view, int, int) override {}
+    WorkbookId SpreadsheetOpen() override { return 1; }
+    void SpreadsheetPutCell(WorkbookId, std::string_view, int, int) override {}
     void SpreadsheetAttach() override {
         if (!running) throw Error("未运行");
     }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "core/numbers.h"
+#include "io/scan_report_file.h"
 #include "plot/scan_sheets.h"
 #include "support/decimal_comma_locale.h"
 #include "support/temp_folder.h"
@@ -78,6 +81,30 @@ Blob Count(const QImage& image, QRgb colour) {
 const QRgb kRed = qRgb(210, 30, 30);
 const QRgb kBlue = qRgb(30, 80, 220);
 const QRgb kGreen = qRgb(20, 150, 50);
+
+// 超限比例 is one figure in one unit: the page's title block shows what the summary sheet holds, a
+// percentage, and both name the unit.
+TEST(ScanSheets, ThePageAndTheSummarySheetGiveTheSameShareInPercent) {
+    const std::vector<std::string> headers = ScanSummaryHeaders();
+    const auto column = std::find(headers.begin(), headers.end(), "超限比例(%)");
+    ASSERT_NE(column, headers.end());
+    const struct {
+        double share;
+        const char* shown;
+    } cases[] = {{0.331372, "33.14"}, {1.0, "100"}, {0.0, "0"}, {0.00004, "0"}, {0.123456, "12.35"}};
+    for (const auto& c : cases) {
+        ScanSection s = GridSection(0.1);
+        s.shareBeyond = c.share;
+        const XlsxCell cell = ScanSummaryRow(s)[static_cast<std::size_t>(column - headers.begin())];
+        ASSERT_EQ(cell.kind, XlsxCell::Kind::Number) << c.share;
+        EXPECT_EQ(NumberToText(cell.number), c.shown) << c.share;
+        const auto figures = plot::ScanSectionFigures(s, 0.05);
+        const auto figure =
+            std::find_if(figures.begin(), figures.end(), [](const auto& f) { return f.first == "超限比例(%)"; });
+        ASSERT_NE(figure, figures.end());
+        EXPECT_EQ(figure->second, c.shown) << c.share;
+    }
+}
 
 TEST(ScanSheets, PointsTakeTheColourOfTheirBreakPastTheTolerance) {
     struct Case {

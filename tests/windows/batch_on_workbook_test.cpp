@@ -1,18 +1,26 @@
+#include <QAction>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/alignment/batch.h"
+#include "core/alignment/element_table.h"
+#include "core/alignment/example_alignment.h"
+#include "core/numbers.h"
 #include "support/control.h"
+#include "support/generated_scan.h"
 #include "support/openpyxl_reader.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "windows/kit/text_table_model.h"
 #include "windows/main/main_window.h"
+#include "windows/tunnel/over_under_break_window.h"
+#include "windows/tunnel/scan_report_dialog.h"
 #include "windows/window_set.h"
 #include "workbook/workbook_window.h"
 
@@ -142,6 +150,64 @@ TEST_F(BatchOnWorkbookTest, ClosingTheWorkbookDuringTheRunStopsItAfterOneMessage
     EXPECT_FALSE(windows.workbookWindow->isRunning());
     EXPECT_FALSE(control<QProgressBar>(*form, "progressBar")->isVisible());
     EXPECT_TRUE(control<QPushButton>(*form, "batchButton")->isEnabled());
+}
+
+// A scan report is ready to open while a batch runs: pressing "在工作簿中打开" mid-run, or making another
+// workbook the active one, leaves every row of the batch in the workbook the batch added.
+TEST_F(BatchOnWorkbookTest, ABatchWritesIntoTheWorkbookItAddedWhateverBecomesActiveMeanwhile) {
+    control<QPushButton>(*windows.overUnderBreakWindow, "scanReportButton")->click();
+    auto* scan = control<ScanReportDialog>(*windows.overUnderBreakWindow, "ScanReportDialog");
+    const test::ScanGenerator gen;
+    std::string points;
+    for (int i = 0; i < 20; ++i) {
+        const ScanPointInput p = gen.at(110, 1 + i, 0.1, "P" + std::to_string(i));
+        points += p.name + "," + NumberToText(p.x) + "," + NumberToText(p.y) + "," + NumberToText(p.z) + "\n";
+    }
+    test::WriteBytes(folder / "scan.csv", points);
+    control<QLineEdit>(*scan, "pointFileEdit")->setText(QString::fromStdString((folder / "scan.csv").string()));
+    control<QLineEdit>(*scan, "reportFileEdit")->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    ASSERT_TRUE(scan->runReport());
+    auto* openReport = control<QPushButton>(*scan, "openWorkbookButton");
+    ASSERT_TRUE(openReport->isEnabled());
+
+    workbook::WorkbookWindow& book = *windows.workbookWindow;
+    book.NewClick();  // the workbook the user looks at: 工作簿1
+    ASSERT_EQ(book.workbookCount(), 1);
+    control<QLineEdit>(*form, "batchIntervalEdit")->setText("1");  // 351 stations
+    bool openHeld = false;
+    bool workbookItemsHeld = false;
+    QTimer::singleShot(0, form, [&] {
+        openHeld = !openReport->isEnabled() && openReport->toolTip().contains("批量计算坐标正在进行");
+        workbookItemsHeld = !control<QAction>(*form, "workbookAction")->isEnabled() && !book.NewAction->isEnabled() &&
+                            !book.OpenAction->isEnabled();
+        openReport->click();
+        book.Tabs->setCurrentIndex(0);  // the user clicks the tab of 工作簿1
+    });
+    control<QPushButton>(*form, "batchButton")->click();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
+    EXPECT_TRUE(openHeld);
+    EXPECT_TRUE(workbookItemsHeld);
+
+    ASSERT_EQ(book.workbookCount(), 2);
+    EXPECT_EQ(book.workbookAt(0)->sheetModel().sheet().cellCount(), 0u);
+    const BatchPlan plan = PlanBatch(ReadElements(ExampleElementTable()), 1);
+    const int lastRow = 1 + static_cast<int>(plan.Count);
+    const workbook::SheetModel& batch = book.workbookAt(1)->sheetModel();
+    EXPECT_EQ(batch.sheet().rowCount(), lastRow);
+    EXPECT_EQ(batch.shownText({lastRow, 1}), NumberToText(plan.chainage(plan.Count - 1)));
+    EXPECT_EQ(batch.shownText({1, 1}), "里程");
+
+    // Once the batch is over, the report opens (in place of the untouched 工作簿1) beside the batch's.
+    ASSERT_TRUE(openReport->isEnabled());
+    openReport->click();
+    ASSERT_EQ(book.workbookCount(), 2);
+    EXPECT_EQ(book.activeWorkbook()->name, "r.xlsx");
+    EXPECT_EQ(book.workbookAt(0)->sheetModel().sheet().rowCount(), lastRow);
+    // Pressed again, it brings the open report to the front instead of a second tab of the same name.
+    book.Tabs->setCurrentIndex(0);
+    openReport->click();
+    EXPECT_EQ(book.workbookCount(), 2);
+    EXPECT_EQ(book.activeWorkbook()->name, "r.xlsx");
 }
 
 }  // namespace

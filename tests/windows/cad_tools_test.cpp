@@ -375,8 +375,8 @@ TEST_F(CadToolsTest, EveryConflictingControlWaitsGreyedWithItsReason) {
 class RefusingSheet : public Spreadsheet {
 public:
     int opens = 0;
-    void SpreadsheetOpen() override { ++opens; }
-    void SpreadsheetPutCell(std::string_view, int, int) override { throw Error("写入失败"); }
+    WorkbookId SpreadsheetOpen() override { return static_cast<WorkbookId>(++opens); }
+    void SpreadsheetPutCell(WorkbookId, std::string_view, int, int) override { throw Error("写入失败"); }
     void SpreadsheetAttach() override { throw Error("没有运行"); }
     CellValue SpreadsheetGetCell(int, int) override { throw Error("没有运行"); }
     std::pair<int, int> SpreadsheetActiveCell() override { throw Error("没有运行"); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,10 +13,12 @@
 #include "core/alignment/example_alignment.h"
 #include "core/alignment/point.h"
 #include "core/numbers.h"
+#include "io/table_file.h"
 #include "support/control.h"
 #include "support/recording_report.h"
 #include "support/recording_spreadsheet.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 #include "windows/alignment/joint_check_window.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/table_grid.h"
@@ -70,6 +73,24 @@ TEST_F(IntersectionWindowTest, ComputesTheCurveTableOfItsPoints) {
     control<QLineEdit>(*form, "startChainageEdit")->setText("1000");
     control<QPushButton>(*form, "computeButton")->click();
     EXPECT_NEAR(form->LastCurveTable()->Rows[0].ZH, zh + 1000, 1e-9);
+}
+
+// A JD file opened after a computation: the curve table and its line of the points it replaced go.
+TEST_F(IntersectionWindowTest, OpeningAJdFileClearsTheCurveTableOfThePreviousPoints) {
+    const int emptyRows = control<TableGrid>(*form, "curveGrid")->table().rowCount();
+    control<QPushButton>(*form, "computeButton")->click();
+    ASSERT_GT(control<TableGrid>(*form, "curveGrid")->table().rowCount(), emptyRows);
+    ASSERT_TRUE(form->LastCurveTable().has_value());
+    const test::TempFolder folder;
+    TextTable points = ExampleIntersectionTable();
+    points.setCell(2, 4, "150");
+    SaveTableFile(points, folder / "jd.csv");
+    dialogs.answerOpenFile(folder / "jd.csv");
+    control<QAction>(*form, "openTableAction")->trigger();
+    EXPECT_EQ(form->PointTable().cell(2, 4), "150");
+    EXPECT_FALSE(form->LastCurveTable().has_value());
+    EXPECT_EQ(control<TableGrid>(*form, "curveGrid")->table().rowCount(), emptyRows);
+    EXPECT_TRUE(control<QLabel>(*form, "resultLabel")->text().isEmpty());
 }
 
 TEST_F(IntersectionWindowTest, RefusalsNameThePointAndEmptyTheCurveTable) {

@@ -28,6 +28,7 @@
 #include "windows/inverse/inverse_window.h"
 #include "windows/kit/caption_reset.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 #include "windows/kit/text_table_model.h"
 #include "windows/main/main_window.h"
@@ -560,8 +561,10 @@ TEST_F(InverseTunnelTest, OneClickSectionTableEditingAndFiles) {
     other.setCell(3, 7, "7.5");
     const auto otherFile = folder.path() / "other.csv";
     SaveTableFile(other, otherFile);
+    dialogs.answerSaveChanges(SaveChoice::Discard);  // the emptied table is given up for the file
     dialogs.answerOpenFile(otherFile);
     oneClick->openTable();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{TableEditor::kSaveChangesQuestion});
     EXPECT_EQ(oneClick->SectionTable().cell(3, 7), "7.5");
     EXPECT_EQ(oneClick->SectionTable().cell(1, 0), "1断面圆弧");
     EXPECT_EQ(control<QLabel>(*oneClick, "fileLabel")->text(), "当前打开文件:other.csv");

@@ -205,7 +205,9 @@ TEST_F(MainWindowTest, EnterInTheChainageFieldComputesLikeTheButton) {
     EXPECT_TRUE(dialogs.takeTexts().empty());
 }
 
-TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
+// A station that fails shows no result: the fields of the station before it are emptied, so that no
+// coordinate stands next to the error as if it were the failed station's.
+TEST_F(MainWindowTest, SingleStationFailuresLeaveNoResultOfThePreviousStation) {
     const auto outputs = [this] {
         return QStringList{control<QLineEdit>(*form, "leftStakeXEdit")->text(),
                            control<QLineEdit>(*form, "leftStakeYEdit")->text(),
@@ -214,7 +216,14 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
                            control<QLineEdit>(*form, "tangentAzimuthEdit")->text(),
                            control<QLineEdit>(*form, "elevationEdit")->text()};
     };
-    const QStringList before = outputs();
+    const QStringList before{"", "", "", "", "", ""};
+    const auto computeGoodStation = [this] {
+        control<QLineEdit>(*form, "skewEdit")->setText("90");
+        control<QLineEdit>(*form, "chainageEdit")->setText("120");
+        control<QPushButton>(*form, "computeButton")->click();
+        EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
+        EXPECT_EQ(control<QLineEdit>(*form, "leftStakeXEdit")->text(), "404485.53");
+    };
     struct Case {
         const char* skew;
         const char* chainage;
@@ -227,6 +236,7 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
         {"90", "12O", "数据输入错误或者不完整\n所求里程Li：“12O”不是有效的数字"},
     };
     for (const auto& c : cases) {
+        computeGoodStation();
         control<QLineEdit>(*form, "skewEdit")->setText(c.skew);
         control<QLineEdit>(*form, "chainageEdit")->setText(c.chainage);
         control<QPushButton>(*form, "computeButton")->click();
@@ -234,6 +244,7 @@ TEST_F(MainWindowTest, SingleStationFailuresChangeNothing) {
         EXPECT_EQ(outputs(), before);
     }
     // A letter in any counted element fails the station, even one in another element.
+    computeGoodStation();
     control<QLineEdit>(*form, "skewEdit")->setText("90");
     control<QLineEdit>(*form, "chainageEdit")->setText("10");
     control<TableGrid>(*form, "tableGrid")->tableModel().setCell(4, 3, "x");

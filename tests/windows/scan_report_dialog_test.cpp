@@ -1,10 +1,17 @@
 // 断面扫描报告 in the one-click tunnel window: a point file to a workbook report, its sections, its PDF.
 #include "windows/tunnel/scan_report_dialog.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -14,6 +21,9 @@
 #include "support/generated_scan.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "windows/kit/long_action.h"
+#include "windows/main/main_window.h"
+#include "windows/profile/profile_window.h"
 #include "windows/tunnel/over_under_break_window.h"
 #include "windows/window_set.h"
 
@@ -141,6 +151,101 @@ TEST_F(ScanReportDialogTest, ARunHoldsTheFieldsAndStopsAtCancel) {
     EXPECT_EQ(ReadBytes(report), "old");
     EXPECT_TRUE(control<QPushButton>(*dialog, "runButton")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(*dialog, "cancelButton")->isEnabled());
+}
+
+// While a large file is read the gauge says so; a run cancelled then leaves the last finished report shown,
+// and it can still be opened.
+TEST_F(ScanReportDialogTest, TheGaugeShowsTheReadingAndACancelledRunKeepsTheLastReport) {
+    std::string small;
+    for (int i = 0; i < 20; ++i) small += PointLine(gen.at(110, 1 + i, 0.1, "A" + std::to_string(i)));
+    WriteBytes(folder / "small.csv", small);
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "small.csv").string()));
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    ASSERT_TRUE(dialog->runReport());
+    auto* table = control<QTableWidget>(*dialog, "sectionTable");
+    ASSERT_EQ(table->rowCount(), 1);
+    const QString finished = control<QLabel>(*dialog, "summaryLabel")->text();
+
+    std::string big;
+    const std::string line = PointLine(gen.at(120, 3, 0.1, "P"));
+    for (int i = 0; i < 300000; ++i) big += line;
+    WriteBytes(folder / "big.csv", big);
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "big.csv").string()));
+    QString gauge;
+    bool busy = false;
+    int rowsMeanwhile = -1;
+    QTimer::singleShot(0, dialog, [&] {
+        gauge = control<QProgressBar>(*dialog, "progressBar")->text();
+        busy = dialog->cursor().shape() == Qt::BusyCursor;
+        rowsMeanwhile = table->rowCount();
+        control<QPushButton>(*dialog, "cancelButton")->click();
+    });
+    EXPECT_FALSE(dialog->runReport());
+    EXPECT_TRUE(gauge.startsWith("正在读入点文件")) << gauge.toStdString();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(rowsMeanwhile, 1);
+    EXPECT_EQ(dialog->cursor().shape(), Qt::ArrowCursor);
+
+    EXPECT_EQ(control<QLabel>(*dialog, "summaryLabel")->text(), "已取消：报告没有写出；下表仍为上次完成的报告");
+    ASSERT_TRUE(dialog->Report().has_value());
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "K0+110");
+    EXPECT_TRUE(control<QPushButton>(*dialog, "openWorkbookButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*dialog, "savePdfButton")->isEnabled());
+    EXPECT_FALSE(finished.isEmpty());
+}
+
+// The run reads the element, profile and section tables: none of the three windows can empty them or open
+// another file meanwhile, and a greyed menu item says why in the status bar when the mouse is on it.
+TEST_F(ScanReportDialogTest, WhileARunGoesOnNoWindowChangesItsTablesAndGreyedItemsSayWhy) {
+    std::string text;
+    const std::string line = PointLine(gen.at(110, 3, 0.1, "P"));
+    for (int i = 0; i < 300000; ++i) text += line;
+    WriteBytes(folder / "big.csv", text);
+    control<QLineEdit>(*dialog, "pointFileEdit")->setText(QString::fromStdString((folder / "big.csv").string()));
+    control<QLineEdit>(*dialog, "reportFileEdit")->setText(QString::fromStdString((folder / "r.xlsx").string()));
+    const std::vector<QMainWindow*> tableWindows = {windows.mainWindow, windows.profileWindow,
+                                                    windows.overUnderBreakWindow};
+    for (QMainWindow* w : tableWindows) control<QCheckBox>(*w, "editToggle")->click();  // 修改: 清空 is enabled
+    const TextTable elements = windows.mainWindow->ElementTable();
+    const TextTable profile = windows.profileWindow->ProfileTable();
+    const TextTable section = windows.overUnderBreakWindow->SectionTable();
+    const QString reason = LongAction::Reason("断面扫描报告");
+
+    QString statusOnGreyedItem;
+    QTimer::singleShot(0, dialog, [&] {
+        for (QMainWindow* w : tableWindows) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            for (const char* name : {"clearButton", "addRowButton"}) {
+                EXPECT_FALSE(control<QPushButton>(*w, name)->isEnabled()) << name;
+                EXPECT_EQ(control<QPushButton>(*w, name)->toolTip(), reason) << name;
+            }
+            EXPECT_FALSE(control<QCheckBox>(*w, "editToggle")->isEnabled());
+            EXPECT_FALSE(control<QAction>(*w, "openTableAction")->isEnabled());
+            EXPECT_EQ(control<QAction>(*w, "openTableAction")->statusTip(), reason);
+            control<QPushButton>(*w, "clearButton")->click();
+        }
+        // The mouse rests on the greyed "打开平曲线参数".
+        MainWindow& main = *windows.mainWindow;
+        main.show();
+        auto* file = control<QMenu>(main, "fileMenu");
+        file->popup(main.mapToGlobal(QPoint(0, 0)));
+        const QPoint on = file->actionGeometry(control<QAction>(main, "openTableAction")).center();
+        QMouseEvent move(QEvent::MouseMove, on, file->mapToGlobal(on), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(file, &move);
+        statusOnGreyedItem = main.statusBar()->currentMessage();
+        file->hide();
+        control<QPushButton>(*dialog, "cancelButton")->click();
+    });
+    EXPECT_FALSE(dialog->runReport());
+    EXPECT_EQ(statusOnGreyedItem, reason);
+    EXPECT_EQ(windows.mainWindow->ElementTable(), elements);
+    EXPECT_EQ(windows.profileWindow->ProfileTable(), profile);
+    EXPECT_EQ(windows.overUnderBreakWindow->SectionTable(), section);
+    for (QMainWindow* w : tableWindows) {
+        EXPECT_TRUE(control<QPushButton>(*w, "clearButton")->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(control<QAction>(*w, "openTableAction")->isEnabled()) << w->objectName().toStdString();
+    }
 }
 
 }  // namespace

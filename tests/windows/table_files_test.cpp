@@ -6,6 +6,7 @@
 #include "support/control.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 #include "windows/main/main_window.h"
 #include "windows/window_set.h"
@@ -48,8 +49,10 @@ TEST_F(ElementTableFilesTest, SaveThenOpenRestoresTheTable) {
     control<TableGrid>(*form, "tableGrid")->clear();
     control<TableGrid>(*form, "tableGrid")->addRow();
     control<QLabel>(*form, "fileLabel")->setText("x");
+    dialogs.answerSaveChanges(SaveChoice::Discard);  // the emptied table is given up
     dialogs.answerOpenFile(file);
     control<QAction>(*form, "openTableAction")->trigger();
+    EXPECT_EQ(dialogs.takeTexts(), Texts{TableEditor::kSaveChangesQuestion});
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
     EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 5);  // the view follows
     EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件:平曲线参数.txt");
@@ -80,11 +83,13 @@ TEST_F(ElementTableFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     control<TableGrid>(*form, "tableGrid")->tableModel().setCell(3, 0, "用户改过");
     const TextTable before = form->ElementTable();
     for (const auto& file : files) {
+        dialogs.answerSaveChanges(SaveChoice::Discard);
         dialogs.answerOpenFile(file);
         control<QAction>(*form, "openTableAction")->trigger();
         const Texts shown = dialogs.takeTexts();
-        ASSERT_EQ(shown.size(), 1u) << file;
-        EXPECT_TRUE(shown[0].contains(QString::fromStdString(file.filename().string()))) << shown[0].toStdString();
+        ASSERT_EQ(shown.size(), 2u) << file;
+        EXPECT_EQ(shown[0], TableEditor::kSaveChangesQuestion);
+        EXPECT_TRUE(shown[1].contains(QString::fromStdString(file.filename().string()))) << shown[1].toStdString();
         EXPECT_EQ(form->ElementTable(), before) << file;
         EXPECT_EQ(control<TableGrid>(*form, "tableGrid")->tableModel().rowCount(), 5);
         EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), "当前打开文件：示例");

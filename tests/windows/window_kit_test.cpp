@@ -27,6 +27,7 @@
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/elided_label.h"
 #include "windows/kit/long_action.h"
+#include "windows/kit/table_editor.h"
 #include "windows/kit/table_grid.h"
 #include "windows/kit/table_window.h"
 #include "windows/main/main_window.h"
@@ -74,8 +75,10 @@ TEST_F(WindowKitTest, AWindowDestroyedWhileShownAfterTheTableGrewOrWasReplaced) 
     control<TableGrid>(*form, "tableGrid")->paste();
     ASSERT_EQ(form->ElementTable().rowCount(), 2001);
     QApplication::processEvents();
+    dialogs.answerSaveChanges(SaveChoice::Discard);
     dialogs.answerOpenFile(file);
     form->openTable();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{TableEditor::kSaveChangesQuestion});
     EXPECT_EQ(form->ElementTable(), ExampleElementTable());
     control<TableGrid>(*form, "tableGrid")->scrollToBottom();
     QApplication::processEvents();
@@ -103,12 +106,69 @@ TEST_F(WindowKitTest, AFileWithoutDataRowsLeavesTheTableAndTheLabel) {
     form->ElementTableModel().replace(before);
     const QString label = control<QLabel>(*form, "fileLabel")->text();
     for (const auto& [file, name] : {std::pair{binary, "picture.bin"}, std::pair{headerOnly, "header.csv"}}) {
+        dialogs.answerSaveChanges(SaveChoice::Discard);  // the typed cell may go, for a file that has rows
         dialogs.answerOpenFile(file);
         control<QAction>(*form, "openTableAction")->trigger();
         EXPECT_EQ(dialogs.takeTexts(),
-                  std::vector<QString>{QStringLiteral("文件“%1”中没有数据行，表格保持原样。").arg(name)});
+                  (std::vector<QString>{TableEditor::kSaveChangesQuestion,
+                                        QStringLiteral("文件“%1”中没有数据行，表格保持原样。").arg(name)}));
         EXPECT_EQ(form->ElementTable(), before) << name;
         EXPECT_EQ(control<QLabel>(*form, "fileLabel")->text(), label) << name;
+    }
+}
+
+// Opening another table file over a changed table asks first, as the drawing does: 取消 (or a save dialog
+// left without a file) keeps the table and opens nothing, 不保存 opens the file, 保存 saves the table first.
+// A table as it was opened or saved is replaced without a question.
+TEST_F(WindowKitTest, OpeningAnotherTableOverAChangedOneAsksFirst) {
+    struct Window {
+        QMainWindow* window;
+        TextTableModel* model;
+    };
+    for (const Window w : {Window{form, &form->ElementTableModel()},
+                           Window{windows->profileWindow, &windows->profileWindow->ProfileTableModel()}}) {
+        SCOPED_TRACE(w.window->objectName().toStdString());
+        TextTableModel& model = *w.model;
+        QAction* open = control<QAction>(*w.window, "openTableAction");
+        TextTable other = model.table();
+        other.setCell(1, 0, "from the file");
+        const auto otherFile = folder.path() / (w.window->objectName().toStdString() + "-other.csv");
+        SaveTableFile(other, otherFile);
+        const auto savedFile = folder.path() / (w.window->objectName().toStdString() + "-saved.csv");
+        const std::vector<QString> question{TableEditor::kSaveChangesQuestion};
+
+        model.setCell(1, 0, "typed");
+        const TextTable typed = model.table();
+        dialogs.answerSaveChanges(SaveChoice::Cancel);
+        open->trigger();
+        EXPECT_EQ(dialogs.takeTexts(), question);
+        EXPECT_EQ(model.table(), typed);
+        dialogs.answerSaveChanges(SaveChoice::Save);
+        dialogs.answerSaveFile(std::nullopt);
+        open->trigger();
+        EXPECT_EQ(dialogs.takeTexts(), question);
+        EXPECT_EQ(model.table(), typed);
+
+        dialogs.answerSaveChanges(SaveChoice::Discard);
+        dialogs.answerOpenFile(otherFile);
+        open->trigger();
+        EXPECT_EQ(dialogs.takeTexts(), question);
+        EXPECT_EQ(model.table().cell(1, 0), "from the file");
+
+        dialogs.answerOpenFile(otherFile);  // as opened: no question
+        open->trigger();
+        EXPECT_TRUE(dialogs.takeTexts().empty());
+
+        model.setCell(1, 0, "typed again");
+        dialogs.answerSaveChanges(SaveChoice::Save);
+        dialogs.answerSaveFile(savedFile);
+        dialogs.answerOpenFile(otherFile);
+        open->trigger();
+        EXPECT_EQ(dialogs.takeTexts(), question);
+        EXPECT_EQ(model.table().cell(1, 0), "from the file");
+        TextTable saved = model.table();
+        LoadTableFile(saved, savedFile);
+        EXPECT_EQ(saved.cell(1, 0), "typed again");
     }
 }
 
@@ -202,7 +262,8 @@ TEST_F(WindowKitTest, ALongActionLocksTheTableAndTheActionsThatChangeIt) {
         QTest::keyClick(grid, Qt::Key_9);
         EXPECT_FALSE(editing());
         EXPECT_FALSE(model.setData(model.index(4, 4), "z", Qt::EditRole));
-        form->openTable();  // no dialog: the table is locked
+        form->openTable();  // no file dialog: the table is locked, and the user is told so
+        EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{TableEditor::kLockedTable});
         EXPECT_EQ(model.table().cell(3, 0), before.cell(3, 0));
         EXPECT_EQ(model.table().cell(4, 3), before.cell(4, 3));
         EXPECT_EQ(model.table().cell(5, 4), before.cell(5, 4));
@@ -358,8 +419,10 @@ TEST(TableWindow, ControlsDriveTheHandlersAndTheFileRoundTrips) {
     control<QPushButton>(window, "clearButton")->click();
     EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 1), "");
     EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(0, 1), "高程");  // the header stays
+    dialogs.answerSaveChanges(SaveChoice::Discard);  // the emptied table is given up for the file
     dialogs.answerOpenFile(file);
     window.openTable();
+    EXPECT_EQ(dialogs.takeTexts(), std::vector<QString>{TableEditor::kSaveChangesQuestion});
     EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 0), "A");
     EXPECT_EQ(control<TableGrid>(window, "tableGrid")->table().cell(1, 1), "12.5");
     dialogs.expectAllUsed();

@@ -1,12 +1,16 @@
 #include "workbook/workbook_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,10 +22,12 @@
 
 #include "core/alignment/batch.h"
 #include "core/errors.h"
+#include "io/xlsx_writer.h"
 #include "support/openpyxl_reader.h"
 #include "support/python_checker.h"
 #include "support/stored_zip.h"
 #include "support/temp_folder.h"
+#include "ui/failure_text.h"
 #include "windows/main/main_window.h"
 #include "windows/support/scripted_dialogs.h"
 #include "windows/window_set.h"
@@ -316,6 +322,43 @@ TEST_F(WorkbookWindowTest, AWholeSheetSelectionIsDeletedAndItsCopyRefused) {
     view.sheetModel().setModified(false);
 }
 
+// The same with accessibility on (a screen reader, or a desktop whose accessibility bus is on): the grid
+// announces the selection without listing its 1.7e10 cells, so Ctrl+A and Delete end at once and quietly.
+// (Listed, the cells take every byte there is; under a memory limit the user read "std::bad_alloc".)
+// Accessibility is on only where the platform has a bridge to an accessibility bus: the test
+// WorkbookAccessibility runs this one on X (xvfb-run) with a session bus and
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; on the offscreen platform it is skipped.
+TEST_F(WorkbookWindowTest, AWholeSheetSelectionWithAccessibilityOnListsNoCells) {
+    const auto book = window.SpreadsheetOpen();
+    window.SpreadsheetPutCell(book, "1", 1, 1);
+    window.SpreadsheetPutCell(book, "x", kMaxRows, kMaxColumns);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessible::setActive(true);
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
+        active().sheetModel().setModified(false);
+        GTEST_SKIP() << "no accessibility bridge on this platform";
+    }
+    window.NameBox->setText("XFD1048576");
+    QTest::keyClick(window.NameBox, Qt::Key_Return);
+    SheetView& view = active();
+    ASSERT_EQ(view.currentAddress(), (CellAddress{kMaxRows, kMaxColumns}));
+    QTest::keyClick(view.viewport(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selectionModel()->selection().size(), 1);
+    QTest::keyClick(view.viewport(), Qt::Key_Delete);
+    EXPECT_EQ(view.sheetModel().sheet().cellCount(), 0u);
+    view.sheetModel().setModified(false);
+}
+
+// A failure's message is its own text, but running out of memory is said in words, never as the name of a
+// C++ type.
+TEST(FailureText, RunningOutOfMemoryIsSaidInWords) {
+    EXPECT_EQ(FailureText(std::bad_alloc()), OutOfMemoryText());
+    EXPECT_EQ(FailureText(std::bad_array_new_length()), OutOfMemoryText());
+    EXPECT_TRUE(OutOfMemoryText().startsWith("内存不足"));
+    EXPECT_EQ(FailureText(Error("单元格不在工作表范围内")), "单元格不在工作表范围内");
+}
+
 // A CSV wider than a sheet opens what fits, says what was left out, and a save over it asks first.
 TEST_F(WorkbookWindowTest, ACsvWiderThanASheetSaysWhatWasLeftOut) {
     TempFolder folder;
@@ -393,7 +436,9 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     });
     EXPECT_EQ(fromXlsx.cellCount(), original.cellCount());
 
-    ASSERT_TRUE(window.openFile(folder / "批量.csv"));
+    // The first workbook holds 批量.csv now: a copy of the file opens as a workbook of its own.
+    std::filesystem::copy_file(folder / "批量.csv", folder / "批量2.csv");
+    ASSERT_TRUE(window.openFile(folder / "批量2.csv"));
     const Sheet& fromCsv = active().sheetModel().sheet();
     // A CSV file holds what the cells show; a text that reads as a number is a number there.
     original.forEachCell([&](CellAddress a, const SheetValue& v, const std::string*) {
@@ -402,7 +447,7 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     });
     EXPECT_EQ(fromCsv.value({12, 2}), SheetValue::Number(7));
     EXPECT_EQ(fromCsv.cellCount(), original.cellCount());
-    EXPECT_EQ(window.Tabs->tabText(2), "批量.csv");
+    EXPECT_EQ(window.Tabs->tabText(2), "批量2.csv");
 
     // An independent reader sees the values and the computed label without recalculating.
     if (const auto dump = test::DumpXlsxWithOpenpyxl(folder / "批量.xlsx")) {
@@ -413,6 +458,51 @@ TEST_F(WorkbookWindowTest, SavedAndOpenedAgainGivesTheSameCells) {
     } else {
         std::cout << "[ NOTICE ] python3-openpyxl is not installed: the independent check was skipped\n";
     }
+    for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
+}
+
+// A file that is open already is not opened into a second tab of the same name: its workbook comes to the
+// front, read again in its place when the file changed since and the workbook holds nothing unsaved.
+TEST_F(WorkbookWindowTest, AFileOpenAlreadyComesToTheFrontInsteadOfASecondTab) {
+    TempFolder folder;
+    const auto file = folder / "a.xlsx";
+    const auto book = window.SpreadsheetOpen();
+    window.SpreadsheetPutCell(book, "first", 1, 1);
+    ASSERT_TRUE(window.saveWorkbook(active(), file));
+    SheetView* opened = &active();
+    window.NewClick();
+    ASSERT_EQ(window.workbookCount(), 2);
+
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(window.workbookCount(), 2);
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(window.StatusNote->text(), "“a.xlsx”已经打开");
+    ASSERT_TRUE(window.openFile(folder.path() / "." / "a.xlsx"));  // the same file by another path
+    EXPECT_EQ(window.workbookCount(), 2);
+
+    // Another program writes the file: the unchanged workbook is read again in its tab.
+    const auto changedAt = [&file] {
+        std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+    };
+    window.Tabs->setCurrentIndex(1);
+    window.SpreadsheetPutCell("second", 1, 1);
+    ASSERT_TRUE(window.saveWorkbook(active(), folder / "b.xlsx"));
+    std::filesystem::copy_file(folder / "b.xlsx", file, std::filesystem::copy_options::overwrite_existing);
+    changedAt();
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(window.workbookCount(), 2);
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(text(1, 1), "second");
+    EXPECT_FALSE(active().sheetModel().isModified());
+
+    // A workbook with unsaved changes is only brought to the front: nothing typed is lost.
+    window.SpreadsheetPutCell("typed", 1, 1);
+    changedAt();
+    window.Tabs->setCurrentIndex(1);
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(&active(), opened);
+    EXPECT_EQ(text(1, 1), "typed");
+    EXPECT_EQ(window.workbookCount(), 2);
     for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
 }
 
@@ -618,6 +708,53 @@ TEST(NumberFormats, ShowNumbersAsTheirFormatsSay) {
             EXPECT_EQ(text.value_or("(none)"), c.text) << c.value << " " << c.code;
         }
     }
+}
+
+// A workbook of thousands of sheets (a scan report by name writes one per section) opens with a bounded
+// run of tabs around the active sheet and a list of every sheet: choosing from either shows that sheet.
+TEST_F(WorkbookWindowTest, AWorkbookOfThousandsOfSheetsShowsABoundedRunOfTabsAndAListOfAll) {
+    constexpr int kSheets = 3000;
+    TempFolder folder;
+    std::vector<XlsxSheetCells> sheets;
+    for (int i = 1; i <= kSheets; ++i) {
+        sheets.push_back({"S" + std::to_string(i), {{1, 1, XlsxCell::Numeric(i)}}});
+    }
+    WriteXlsxFile(folder / "many.xlsx", sheets);
+    window.show();
+    ASSERT_TRUE(window.openFile(folder / "many.xlsx"));
+    SheetView& view = active();
+    ASSERT_EQ(view.sheetModel().sheetCount(), kSheets);
+    QTabBar* tabs = view.sheetTabs();
+    QComboBox* list = view.sheetList();
+    EXPECT_EQ(tabs->count(), SheetView::kMaxSheetTabs);
+    EXPECT_EQ(tabs->tabText(0), "S1");
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), kSheets);
+    EXPECT_EQ(list->itemText(kSheets - 1), "S3000");
+
+    // Chosen from the list: the tabs move to the sheet, which is current among them.
+    list->setCurrentIndex(2499);
+    emit list->activated(2499);
+    EXPECT_EQ(view.sheetModel().activeSheet(), 2499);
+    EXPECT_EQ(number(1, 1), 2500);
+    EXPECT_EQ(tabs->count(), SheetView::kMaxSheetTabs);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "S2500");
+    EXPECT_EQ(window.NameBox->text(), "A1");
+    // A click on a tab shows the sheet it names.
+    tabs->setCurrentIndex(tabs->currentIndex() + 3);
+    EXPECT_EQ(view.sheetModel().activeSheet(), 2502);
+    EXPECT_EQ(number(1, 1), 2503);
+    EXPECT_EQ(list->currentIndex(), 2502);
+    // The last sheets: the run ends with the last one.
+    list->setCurrentIndex(kSheets - 1);
+    emit list->activated(kSheets - 1);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "S3000");
+    EXPECT_EQ(tabs->currentIndex(), tabs->count() - 1);
+
+    // A workbook of a few sheets has a tab for each and no list.
+    window.NewClick();
+    EXPECT_EQ(active().sheetTabs()->count(), 1);
+    EXPECT_FALSE(active().sheetList()->isVisible());
 }
 
 // Sheets are added after the active one, renamed (a name a sheet cannot have is refused with the reason

@@ -431,4 +431,6 @@ ScanReport ComputeScanReport(const std::vector<ScanPointInput>& inputs, const El
     return report;
 }
 
+double PercentBeyond(double shareBeyond) { return RoundTo(2, shareBeyond * 100); }
+
 }  // namespace ferolin

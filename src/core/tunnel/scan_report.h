@@ -103,6 +103,11 @@ struct ScanSection {
     std::shared_ptr<const std::vector<OutlinePoint>> outline;
 };
 
+// The share of a section's computed points past the tolerance as every report shows it (the workbook, the
+// CSV summary, the PDF and the window): a percentage at two decimals, under the header kPercentBeyondHeader.
+[[nodiscard]] double PercentBeyond(double shareBeyond);
+inline constexpr const char* kPercentBeyondHeader = "超限比例(%)";
+
 struct ScanReport {
     std::vector<ScanSection> sections;  // in order of chainage
     // One message per point that could not be computed or placed, with its line; then summaries.

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/spreadsheet.h"
 #include "io/intersection_file.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "windows/kit/controls.h"
@@ -76,6 +77,7 @@ IntersectionWindow::IntersectionWindow(Dialogs& dialogs, LongActionGate& gate, E
     setWindowTitle(QStringLiteral("交点法"));
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     resize(1200, 660);  // the curve table has twenty columns
 }
 
@@ -144,7 +146,8 @@ void IntersectionWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
     openTableAction =
-        item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openTable(); });
+        item(file, "openTableAction", QStringLiteral("打开交点表(*.csv或*.txt)"), [this] { openPointTable(); });
+    table_->model().addChangingControls({openTableAction});
     saveTableAction =
         item(file, "saveTableAction", QStringLiteral("保存交点表(*.csv或*.txt)"), [this] { saveTable(); });
     curveTableToWorkbookAction =
@@ -155,6 +158,14 @@ void IntersectionWindow::createMenus() {
 }
 
 void IntersectionWindow::message(const QString& text) { dialogs_.message(this, text); }
+
+void IntersectionWindow::openPointTable() {
+    if (!table_->open()) return;
+    // The curve table and its line belonged to the points that were replaced.
+    curves_.reset();
+    curveGrid->tableModel().replace(curveGridTable(CurveTableTexts(CurveTable{})));
+    resultLabel->clear();
+}
 
 void IntersectionWindow::hideWindow() { hide(); }
 
@@ -244,8 +255,8 @@ void IntersectionWindow::writeCurveTable() {
     const std::optional<CurveTable> curves = computed();
     if (!curves) return;
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     const std::vector<std::vector<std::string>> texts = curveTexts(*curves);
     for (std::size_t r = 0; r < texts.size(); ++r) {
         if (!out.putRow(texts[r], static_cast<int>(r) + 1)) return;

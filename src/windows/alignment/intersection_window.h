@@ -49,6 +49,8 @@ public:
     void generateElementTable();  // "生成线元表": the main window's element table
     void writeCurveTable();       // "输出直曲表到Excel"
     void hideWindow();
+    // Opens a JD table file; the curve table computed from the table it replaces is cleared.
+    void openPointTable();
 
 private:
     QLineEdit* startChainageEdit = nullptr;  // chainage of the start point, metres

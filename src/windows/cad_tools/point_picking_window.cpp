@@ -125,7 +125,7 @@ void PointPickingWindow::writePoints() {
         return;
     }
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();
+    const Spreadsheet::WorkbookId workbook = sheet.SpreadsheetOpen();
     std::vector<std::vector<std::string>> rows;
     for (const PickedRow& row : PickedPointSheet(points_)) rows.emplace_back(row.begin(), row.end());
     if (stations.hasBreaks()) {
@@ -144,7 +144,7 @@ void PointPickingWindow::writePoints() {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             try {
-                sheet.SpreadsheetPutCell(rows[r][c], static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+                sheet.SpreadsheetPutCell(workbook, rows[r][c], static_cast<int>(r) + 1, static_cast<int>(c) + 1);
             } catch (const Error&) {
                 dialogs_.messageBox(this, QStringLiteral("错误"), QStringLiteral("错误--写入Excel数据出错"));
             }

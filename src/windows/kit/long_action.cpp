@@ -47,7 +47,15 @@ LongAction::LongAction(LongActionGate& gate, const QString& what, const std::vec
                        const std::vector<TextTableModel*>& tables)
     : gate_(gate) {
     const QString reason = Reason(what);
-    for (QObject* c : controls) {
+    // A locked table's own changing controls are held with it, also when the window running the action
+    // does not know them.
+    std::vector<QObject*> all = controls;
+    for (TextTableModel* t : tables) {
+        if (t == nullptr) continue;
+        const std::vector<QObject*> changing = t->changingControls();
+        all.insert(all.end(), changing.begin(), changing.end());
+    }
+    for (QObject* c : all) {
         if (c == nullptr) continue;
         controls_.push_back({c, enabled(c), toolTip(c)});
         setEnabled(c, false);

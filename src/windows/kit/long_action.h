@@ -16,7 +16,8 @@ class TextTableModel;
 // Holds a long action (a batch, an inverse search, a one-click run, a pick that waits for clicks) safe from
 // re-entry while its yields let the event loop run: for as long as it lives, the given controls (widgets or
 // menu actions: the buttons that start another long action, the actions that change a table) are disabled
-// and the given tables are locked against typing and pasting. Besides, every control that a window put under
+// and the given tables are locked against typing and pasting, their changing controls
+// (TextTableModel::addChangingControls) held with them. Besides, every control that a window put under
 // the application's gate (LongActionGate::add) is disabled while any long action runs. Each disabled control
 // carries the reason in its tooltip ("批量计算坐标正在进行，结束后才能使用"), so that nothing clicked is ignored
 // without a word. Each is put back as it was when the action ends, however it ends. While any long action

@@ -8,13 +8,14 @@
 
 namespace ferolin {
 
-SheetOutput::SheetOutput(Spreadsheet& sheet, Dialogs& dialogs, QWidget* window, Failure failure)
-    : sheet_(sheet), dialogs_(dialogs), window_(window), failure_(failure) {}
+SheetOutput::SheetOutput(Spreadsheet& sheet, Spreadsheet::WorkbookId workbook, Dialogs& dialogs, QWidget* window,
+                         Failure failure)
+    : sheet_(sheet), workbook_(workbook), dialogs_(dialogs), window_(window), failure_(failure) {}
 
 bool SheetOutput::put(std::string_view text, int row, int column) {
     if (failed_) return false;
     try {
-        sheet_.SpreadsheetPutCell(text, row, column);
+        sheet_.SpreadsheetPutCell(workbook_, text, row, column);
     } catch (const Error&) {
         failed_ = true;
         const QString message = QStringLiteral("错误--写入Excel数据出错");

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/spreadsheet.h"
 #include "core/text_table.h"
 
 class QWidget;
@@ -10,9 +11,9 @@ class QWidget;
 namespace ferolin {
 
 class Dialogs;
-class Spreadsheet;
 
-// Writes an action's cells into the active workbook of the spreadsheet application. The first cell that
+// Writes an action's cells into the workbook it added to the spreadsheet application (whichever workbook is
+// active meanwhile). The first cell that
 // cannot be written shows "错误--写入Excel数据出错" (a plain message, or a message box titled "错误" owned
 // by the window) and ends the output: later cells are not tried, so a workbook closed during a run gives
 // one message instead of one per remaining cell. The action checks failed() and stops.
@@ -20,8 +21,10 @@ class SheetOutput {
 public:
     enum class Failure { Message, ErrorBox };
 
-    // `sheet`, `dialogs` and `window` must outlive the output.
-    SheetOutput(Spreadsheet& sheet, Dialogs& dialogs, QWidget* window, Failure failure = Failure::Message);
+    // Writes into `workbook` of `sheet` (what its SpreadsheetOpen returned). `sheet`, `dialogs` and `window`
+    // must outlive the output.
+    SheetOutput(Spreadsheet& sheet, Spreadsheet::WorkbookId workbook, Dialogs& dialogs, QWidget* window,
+                Failure failure = Failure::Message);
 
     // Writes `text` into a cell (row and column from 1); after a failure does nothing. Returns whether
     // the output goes on.
@@ -42,6 +45,7 @@ public:
 
 private:
     Spreadsheet& sheet_;
+    Spreadsheet::WorkbookId workbook_;
     Dialogs& dialogs_;
     QWidget* window_;
     Failure failure_;

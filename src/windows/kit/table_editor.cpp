@@ -15,6 +15,9 @@
 
 namespace ferolin {
 
+const QString TableEditor::kLockedTable = QStringLiteral("计算正在使用这个表格，结束后才能修改");
+const QString TableEditor::kSaveChangesQuestion = QStringLiteral("表格已修改，是否保存？");
+
 TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* window, QWidget* controlsParent)
     : QObject(window),
       dialogs_(dialogs),
@@ -33,6 +36,7 @@ TableEditor::TableEditor(TableEditorSetup setup, Dialogs& dialogs, QWidget* wind
     editToggle = new QCheckBox(QStringLiteral("修改"), controlsParent);
     editToggle->setObjectName("editToggle");
     editToggle->setToolTip(setup.editHint);
+    grid->tableModel().addChangingControls({addRowButton, clearButton, editToggle});
 
     fileLabel = new ElidedLabel(QStringLiteral("当前打开文件：示例"), controlsParent);
     fileLabel->setObjectName("fileLabel");
@@ -66,9 +70,19 @@ void TableEditor::editToggled() {
     grid->setEditable(on);
 }
 
-void TableEditor::addRow() { grid->addRow(); }
+bool TableEditor::refuseWhileLocked() {
+    if (!model().locked()) return false;
+    dialogs_.message(window_, kLockedTable);
+    return true;
+}
 
-void TableEditor::clear() { grid->clear(); }
+void TableEditor::addRow() {
+    if (!refuseWhileLocked()) grid->addRow();
+}
+
+void TableEditor::clear() {
+    if (!refuseWhileLocked()) grid->clear();
+}
 
 namespace {
 
@@ -84,8 +98,19 @@ bool HasDataRow(const TextTable& table) {
 
 }  // namespace
 
+bool TableEditor::keepOrSaveChanges() {
+    if (!model().modified()) return true;
+    switch (dialogs_.askSaveChanges(window_, window_->windowTitle(), kSaveChangesQuestion)) {
+        case SaveChoice::Save: return save();
+        case SaveChoice::Discard: return true;
+        case SaveChoice::Cancel: break;
+    }
+    return false;
+}
+
 bool TableEditor::open() {
-    if (model().locked()) return false;  // a computation reads the table now
+    if (refuseWhileLocked()) return false;
+    if (!keepOrSaveChanges()) return false;
     const auto file = dialogs_.openFile(window_, files_);
     if (!file) return false;
     openFile(*file);
@@ -108,6 +133,7 @@ void TableEditor::openFile(const std::filesystem::path& file) {
         throw FileError("文件“" + FileNameOf(file).toStdString() + "”中没有数据行，表格保持原样。");
     }
     model().replace(std::move(loaded));
+    model().setModified(false);
     grid->fitColumnsToContents();
     showCurrentFile(file);
 }
@@ -116,6 +142,7 @@ bool TableEditor::save() {
     const auto file = dialogs_.saveFile(window_, files_);
     if (!file) return false;
     SaveTableFile(table(), *file);
+    model().setModified(false);
     showCurrentFile(*file);
     return true;
 }

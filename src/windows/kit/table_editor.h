@@ -51,11 +51,18 @@ public:
 
     // The "修改" toggle was clicked: the buttons and typing into the grid follow it.
     void editToggled();
+    // While a long action locks the table, adding a row, emptying it and opening a file are refused with
+    // this message (their controls are held disabled then; a key or a script may still reach them).
+    static const QString kLockedTable;
+    // Asked before a file replaces a table changed since it was opened or saved (保存, 不保存, 取消).
+    static const QString kSaveChangesQuestion;
     // Adds one empty row at the end.
     void addRow();
     // Empties every cell of rows 1 to the last; the header and the row count stay.
     void clear();
-    // Asks for a file and reads it into the table. The file is read into a copy whose data rows are emptied
+    // Asks for a file and reads it into the table; a table changed since it was opened or saved is asked
+    // about first (kSaveChangesQuestion: 保存 saves it through the save dialog, 取消 or a cancelled save
+    // keeps it and opens nothing). The file is read into a copy whose data rows are emptied
     // (the header stays, for an empty file or short lines); only a file read completely replaces the table,
     // so a file that cannot be read leaves the table as it was. Throws the file's error (the window's
     // error report shows it). A file that gives no data row at all (a binary file, a header alone) leaves
@@ -82,6 +89,10 @@ public:
     QLabel* fileLabel = nullptr;
 
 private:
+    bool refuseWhileLocked();
+    // True when the table may be replaced: unchanged, saved, or the changes given up.
+    bool keepOrSaveChanges();
+
     Dialogs& dialogs_;
     QWidget* window_;
     FileDialogOptions files_;

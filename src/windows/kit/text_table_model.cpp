@@ -13,6 +13,20 @@ void TextTableModel::setEditable(bool editable) {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void TextTableModel::addChangingControls(std::initializer_list<QObject*> controls) {
+    for (QObject* c : controls) {
+        if (c != nullptr) changingControls_.emplace_back(c);
+    }
+}
+
+std::vector<QObject*> TextTableModel::changingControls() const {
+    std::vector<QObject*> controls;
+    for (const QPointer<QObject>& c : changingControls_) {
+        if (!c.isNull()) controls.push_back(c);
+    }
+    return controls;
+}
+
 void TextTableModel::setLocked(bool locked) {
     if (locked_ == locked) return;
     locked_ = locked;
@@ -21,6 +35,7 @@ void TextTableModel::setLocked(bool locked) {
 }
 
 void TextTableModel::setCell(int row, int column, const std::string& text) {
+    if (table_.cell(row, column) != text) modified_ = true;
     table_.setCell(row, column, text);
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, column, column);
@@ -33,6 +48,7 @@ void TextTableModel::setCell(int row, int column, const std::string& text) {
 void TextTableModel::appendRow() {
     const int row = rowCount();
     beginInsertRows({}, row, row);
+    modified_ = true;
     table_.appendRow();
     endInsertRows();
 }
@@ -41,13 +57,17 @@ void TextTableModel::appendRows(int count) {
     if (count <= 0) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + count - 1);
+    modified_ = true;
     table_.setRowCount(table_.rowCount() + count);
     endInsertRows();
 }
 
 void TextTableModel::clearData() {
     for (int r = 1; r < table_.rowCount(); ++r) {
-        for (int c = 0; c < table_.columnCount(); ++c) table_.setCell(r, c, "");
+        for (int c = 0; c < table_.columnCount(); ++c) {
+            if (!table_.cell(r, c).empty()) modified_ = true;
+            table_.setCell(r, c, "");
+        }
     }
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -55,11 +75,13 @@ void TextTableModel::clearData() {
 void TextTableModel::replace(TextTable table) {
     beginResetModel();
     table_ = std::move(table);
+    modified_ = true;
     endResetModel();
 }
 
 void TextTableModel::modify(const std::function<void(TextTable&)>& change) {
     beginResetModel();
+    modified_ = true;
     try {
         change(table_);
     } catch (...) {
@@ -106,7 +128,9 @@ Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {
 bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !acceptsTyping()) return false;
     if (!holds(index.row() + 1, index.column())) return false;
-    table_.setCell(index.row() + 1, index.column(), value.toString().toStdString());
+    const std::string text = value.toString().toStdString();
+    if (table_.cell(index.row() + 1, index.column()) != text) modified_ = true;
+    table_.setCell(index.row() + 1, index.column(), text);
     emit dataChanged(index, index);
     return true;
 }

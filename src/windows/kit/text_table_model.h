@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include <QAbstractTableModel>
+#include <QPointer>
 
 #include "core/text_table.h"
 
@@ -27,6 +30,17 @@ public:
     [[nodiscard]] bool locked() const noexcept { return locked_; }
     // Whether the user may change cells now: editable and not locked.
     [[nodiscard]] bool acceptsTyping() const noexcept { return editable_ && !locked_; }
+    // Whether the table changed since it was last opened from or saved to a file (or since it was made): any
+    // change counts, typed or written by the program, replace() too (a caller that read the table from a file
+    // says so with setModified(false)).
+    [[nodiscard]] bool modified() const noexcept { return modified_; }
+    void setModified(bool modified) noexcept { modified_ = modified; }
+
+    // The controls besides the grid that change the table (清空, 增加一行, 修改, opening a table file, a
+    // fill-in): a long action that locks the table holds them disabled too, with its reason, whichever window
+    // runs it. A control that is destroyed drops out by itself.
+    void addChangingControls(std::initializer_list<QObject*> controls);
+    [[nodiscard]] std::vector<QObject*> changingControls() const;
 
     // Writes one cell of the table (table coordinates: row 0 is the header). Throws std::out_of_range.
     void setCell(int row, int column, const std::string& text);
@@ -60,6 +74,8 @@ private:
     TextTable table_;
     bool editable_ = false;
     bool locked_ = false;
+    bool modified_ = false;
+    std::vector<QPointer<QObject>> changingControls_;
 };
 
 }  // namespace ferolin

@@ -37,6 +37,7 @@
 #include "drawing/drawing_window.h"
 #include "io/plan_dxf.h"
 #include "io/table_file.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(Dialogs& dialogs, const Links& links) : TableWindow(dialo
     setFont(tahoma);
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     prepareAtStart();
     resize(sizeHint().expandedTo(QSize(720, 0)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -256,6 +258,7 @@ void MainWindow::createMenus() {
     links_.gate.add({batchButton, elementsToWorkbookAction});
     fillInNextElementAction =
         item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
+    ElementTableModel().addChangingControls({openTableAction, fillInNextElementAction});
     checkElementTableAction =
         item(file, "checkElementTableAction", QStringLiteral("检查线元表"), [this] { checkElementTable(); });
     exitAction = item(file, "exitAction", QStringLiteral("退出"), [this] { exitProgram(); });
@@ -285,6 +288,8 @@ void MainWindow::createMenus() {
     });
     workbookItem->setEnabled(false);
     windowItems_.emplace_back(workbookItem, "WorkbookWindow");
+    // It may add a workbook and make it active: it waits while a long action writes into one.
+    links_.gate.add({workbookItem});
 
     QMenu* profile = menuBar()->addMenu(QStringLiteral("竖曲线"));
     profile->setObjectName("profileMenu");
@@ -378,6 +383,11 @@ void MainWindow::showWindow(std::string_view className) {
 void MainWindow::message(const QString& text) { dialogs_.message(this, text); }
 
 void MainWindow::computeStation() {
+    // The results of the last station go: a station that fails shows only what it computed itself.
+    for (QLineEdit* edit :
+         {elevationEdit, tangentAzimuthEdit, rightStakeXEdit, rightStakeYEdit, leftStakeXEdit, leftStakeYEdit}) {
+        edit->clear();
+    }
     DialogReport report(dialogs_, this);
     // With breaks the field holds a station: it is read first (a question where it names two places),
     // and the computation runs on its continuous chainage.
@@ -440,7 +450,7 @@ std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const
 }
 
 void MainWindow::writeBatch() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (links_.gate.running()) return;
     const std::string leftText = text(leftOffsetEdit);
     const std::string rightText = text(rightOffsetEdit);
@@ -474,13 +484,15 @@ void MainWindow::writeBatch() {
     LongAction busy(links_.gate, QStringLiteral("批量计算坐标"), held,
                     {&ElementTableModel(), links_.profile.ProfileTableModel()});
     Spreadsheet& sheet = links_.spreadsheet;
+    // The run writes into the workbook it adds here, whichever workbook becomes active meanwhile.
+    Spreadsheet::WorkbookId workbook = 0;
     try {
-        sheet.SpreadsheetOpen();
+        workbook = sheet.SpreadsheetOpen();
     } catch (const Error&) {
         message(QStringLiteral("数据输入错误"));
         return;
     }
-    SheetOutput out(sheet, dialogs_, this);
+    SheetOutput out(sheet, workbook, dialogs_, this);
     // With breaks each row closes with its station, and each break between two stations has a row of
     // its own with both stations.
     const bool withStations = stations.hasBreaks();
@@ -525,12 +537,12 @@ void MainWindow::writeBatch() {
 }
 
 void MainWindow::writeElementTable() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (links_.gate.running()) return;
     const TextTable table = ElementTable();
     Spreadsheet& sheet = links_.spreadsheet;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"线", "元", "要", "素", "表"}, 1, 3)) return;
     if (!out.putTable(table, 2)) return;
     message(QStringLiteral("线元要素表输出完毕！"));

@@ -23,6 +23,7 @@
 #include "core/spreadsheet.h"
 #include "core/batch_plan.h"
 #include "core/stationing.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
@@ -80,6 +81,7 @@ ProfileWindow::ProfileWindow(Dialogs& dialogs, LongActionGate& gate, Spreadsheet
     setWindowTitle(QStringLiteral("全线路高程计算"));
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     prepareAtStart();
 }
 
@@ -179,6 +181,7 @@ void ProfileWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
     openTableAction = item(file, "openTableAction", QStringLiteral("打开竖曲线参数"), [this] { openTable(); });
+    ProfileTableModel().addChangingControls({openTableAction});
     saveTableAction = item(file, "saveTableAction", QStringLiteral("保存竖曲线参数"), [this] { saveTable(); });
     pviTableToWorkbookAction =
         item(file, "pviTableToWorkbookAction", QStringLiteral("输出竖曲线要素到Excel"), [this] { writePviTable(); });
@@ -226,7 +229,7 @@ void ProfileWindow::computeElevation() {
 }
 
 void ProfileWindow::writeBatch() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (gate_.running()) return;
     BatchPlan plan;
     Stationing stations;
@@ -252,13 +255,14 @@ void ProfileWindow::writeBatch() {
     held.insert(held.end(), {batchButton, pviTableToWorkbookAction});
     LongAction busy(gate_, QStringLiteral("批量计算高程"), held, {&ProfileTableModel()});
     Spreadsheet& sheet = spreadsheet_;
+    Spreadsheet::WorkbookId workbook = 0;
     try {
-        sheet.SpreadsheetOpen();
+        workbook = sheet.SpreadsheetOpen();
     } catch (const Error&) {
         message(QStringLiteral("输入数据错误"));
         return;
     }
-    SheetOutput out(sheet, dialogs_, this);
+    SheetOutput out(sheet, workbook, dialogs_, this);
     // With breaks the rows close with their station, and each break between two rows has its own row.
     const bool withStations = stations.hasBreaks();
     std::vector<std::string> headers;
@@ -293,8 +297,8 @@ void ProfileWindow::writePviTable() {
     if (gate_.running()) return;
     const TextTable table = ProfileTable();
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();  // an application that can be neither reached nor started: the error report
-    SheetOutput out(sheet, dialogs_, this);
+    // An application that can be neither reached nor started: the error report.
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this);
     if (!out.putRow(std::vector<std::string>{"竖", "曲", "线", "要", "素", "表"}, 1)) return;
     if (!out.putTable(table, 2)) return;
     message(QStringLiteral("竖曲线要素表输出完成！"));

@@ -175,8 +175,7 @@ void VerticalCurveWindow::writeBatch(double start, double length, double interva
     const BatchPlan plan = PlanStations(start, length, interval);
     LongAction busy(gate_, QStringLiteral("竖曲线批量计算"), {parametersButton, curveButton, gradeButton}, {});
     Spreadsheet& sheet = spreadsheet_;
-    sheet.SpreadsheetOpen();
-    SheetOutput out(sheet, dialogs_, this, SheetOutput::Failure::ErrorBox);
+    SheetOutput out(sheet, sheet.SpreadsheetOpen(), dialogs_, this, SheetOutput::Failure::ErrorBox);
     if (!out.putRow(ElevationHeaders(), 1)) return;
     if (plan.empty()) throw Error("批量计算的桩数小于1：间距的正负与计算方向相反");
     GaugeRun gauge(progressBar, plan.Count, GaugeRun::After::Stay);
@@ -190,7 +189,7 @@ void VerticalCurveWindow::writeBatch(double start, double length, double interva
 }
 
 void VerticalCurveWindow::computeCurve() {
-    // Another batch writes into the active workbook now: a new workbook would take its cells.
+    // One long action at a time: another one runs now.
     if (gate_.running()) return;
     Pvi pvi = ShowCurveParameters();
     pvi.PviElevation = number(pviElevationEdit);

@@ -20,6 +20,7 @@
 #include "core/table_problems.h"
 #include "core/tunnel/example_section.h"
 #include "core/tunnel/over_under_break.h"
+#include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
 #include "ui/guarded.h"
 #include "windows/kit/caption_reset.h"
@@ -73,6 +74,7 @@ OverUnderBreakWindow::OverUnderBreakWindow(Dialogs& dialogs, const Links& links)
     setWindowTitle(QStringLiteral("一键计算隧道超欠挖------表格中数据为隧道标准断面平曲线参数"));
     createControls();
     createMenus();
+    ShowReasonsOfGreyedItems(*this);
     prepareAtStart();
     resize(sizeHint());
     CentreOnDesktop(this);
@@ -166,6 +168,7 @@ void OverUnderBreakWindow::createMenus() {
         return a;
     };
     openTableAction = item("openTableAction", QStringLiteral("打开断面平曲线"), [this] { openTable(); });
+    SectionTableModel().addChangingControls({openTableAction});
     saveTableAction = item("saveTableAction", QStringLiteral("保存断面平曲线"), [this] { saveTable(); });
     hideAction = item("hideAction", QStringLiteral("退出"), [this] { hideWindow(); });
 }

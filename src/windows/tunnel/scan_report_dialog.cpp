@@ -1,7 +1,9 @@
 #include "windows/tunnel/scan_report_dialog.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <system_error>
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,6 +24,7 @@
 #include "core/table_problems.h"
 #include "io/scan_report_file.h"
 #include "plot/scan_sheets.h"
+#include "ui/failure_text.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -44,6 +47,16 @@ constexpr const char* kAction = "断面扫描报告";
 constexpr std::size_t kShownMessages = 10;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A gauge that keeps its text while it has no measure (busy): a plain QProgressBar shows none then.
+class StageGauge final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    [[nodiscard]] QString text() const override {
+        if (minimum() == 0 && maximum() == 0) return format();
+        return QProgressBar::text();
+    }
+};
 
 QString CellText(const XlsxCell& cell) {
     switch (cell.kind) {
@@ -104,7 +117,7 @@ void ScanReportDialog::createControls() {
     runButton->setObjectName("runButton");
     cancelButton = new QPushButton(QStringLiteral("取消"), this);
     cancelButton->setObjectName("cancelButton");
-    progressBar = new QProgressBar(this);
+    progressBar = new StageGauge(this);
     progressBar->setObjectName("progressBar");
     progressBar->setTextVisible(true);
     runRow->addWidget(runButton);
@@ -142,7 +155,8 @@ void ScanReportDialog::createControls() {
     connect(cancelButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { cancelRun(); }));
     connect(openWorkbookButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { openInWorkbook(); }));
     connect(savePdfButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { choosePdf(); }));
-    gate_.add({runButton});
+    // Opening the report makes it the active workbook: never while another window writes into a workbook.
+    gate_.add({runButton, openWorkbookButton});
 }
 
 void ScanReportDialog::setIdle(bool idle) {
@@ -194,13 +208,15 @@ std::exception_ptr ScanReportDialog::inBackground(const std::function<void()>& w
     return nullptr;
 }
 
-void ScanReportDialog::showStage(const QString& format, std::size_t done, std::size_t total) {
+void ScanReportDialog::showStage(const QString& format, std::uintmax_t done, std::uintmax_t total) {
     if (total == 0) {
         progressBar->setRange(0, 0);
-    } else {
-        progressBar->setRange(0, 1000);
-        progressBar->setValue(static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total)));
+        progressBar->setFormat(QString(format).remove(QStringLiteral(" %p%")));
+        return;
     }
+    progressBar->setRange(0, 1000);
+    progressBar->setValue(
+        static_cast<int>(1000.0 * std::min(1.0, static_cast<double>(done) / static_cast<double>(total))));
     progressBar->setFormat(format);
 }
 
@@ -256,27 +272,34 @@ bool ScanReportDialog::runReport() {
 
     std::vector<TextTableModel*> tables = {&route_.ElementTableModel(), &tunnel_.SectionTableModel()};
     if (profile_.ProfileTableModel() != nullptr) tables.push_back(profile_.ProfileTableModel());
-    const LongAction hold(gate_, QString::fromUtf8(kAction),
-                          std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
-                                                spacingEdit, toleranceEdit, reportFileEdit},
-                          tables);
+    // Held until the run is over; released before the buttons show what the run left.
+    std::optional<LongAction> hold;
+    hold.emplace(gate_, QString::fromUtf8(kAction),
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
+                                       toleranceEdit, reportFileEdit},
+                 tables);
     running_ = true;
     cancel_ = false;
-    report_.reset();
-    sectionTable->setRowCount(0);
-    summaryLabel->clear();
+    // The last finished report stays shown (and can be opened) until this run finishes in its place.
     setIdle(false);
+    setCursor(Qt::BusyCursor);
 
     // The worker reads, computes and writes; the window shows its progress and keeps painting.
     std::atomic<int> stage{0};  // 0 reading, 1 computing, 2 writing
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> total{0};
+    std::atomic<std::uintmax_t> bytesRead{0};
+    std::error_code noSize;
+    const std::uintmax_t fileSize = std::filesystem::file_size(pointFile, noSize);
+    const QString reading = QStringLiteral("正在读入点文件 %p%");
+    // Shown at once: the gauge says what it waits for from the first paint on.
+    showStage(reading, 0, noSize ? 0 : std::max<std::uintmax_t>(fileSize, 1));
     std::vector<std::string> messages;
     ScanReport report;
     std::exception_ptr failure = inBackground(
         [&] {
             std::vector<ScanPointInput> points = ReadScanPointFile(
-                pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_);
+                pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_, &bytesRead);
             if (cancel_) return;
             if (points.empty()) throw Error("点文件中没有点");
             stage = 1;
@@ -306,28 +329,33 @@ bool ScanReportDialog::runReport() {
         },
         [&] {
             switch (stage.load()) {
-                case 0: showStage(QStringLiteral("正在读入点文件"), 0, 0); break;
+                case 0: showStage(reading, bytesRead.load(), noSize ? 0 : std::max<std::uintmax_t>(fileSize, 1)); break;
                 case 1: showStage(QStringLiteral("正在计算 %p%"), done.load(), total.load()); break;
                 default: showStage(QStringLiteral("正在写入报告工作簿"), 0, 0);
             }
         });
     running_ = false;
+    hold.reset();
+    unsetCursor();
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressBar->setFormat(QString());
 
+    // A run that does not finish writes nothing: the report shown before it is still the one on disk.
+    const QString previous = report_ ? QStringLiteral("；下表仍为上次完成的报告") : QString();
     const bool cancelled = cancel_.load() || report.cancelled;
     if (failure) {
         setIdle(true);
+        summaryLabel->setText(QStringLiteral("未能完成：报告没有写出") + previous);
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            return refuse(QStringLiteral("断面扫描报告未能完成：") + Q(e.what()));
+            return refuse(QStringLiteral("断面扫描报告未能完成：") + FailureText(e));
         }
     }
     if (cancelled) {
         setIdle(true);
-        summaryLabel->setText(QStringLiteral("已取消：报告没有写出"));
+        summaryLabel->setText(QStringLiteral("已取消：报告没有写出") + previous);
         return false;
     }
     for (const std::string& m : report.messages) messages.push_back(m);
@@ -382,9 +410,10 @@ void ScanReportDialog::choosePdf() {
 
 bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
     if (!report_ || running_ || gate_.running()) return false;
-    const LongAction hold(
-        gate_, QStringLiteral("保存PDF报告"),
-        std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton}, {});
+    std::optional<LongAction> hold;
+    hold.emplace(gate_, QStringLiteral("保存PDF报告"),
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, openWorkbookButton, savePdfButton},
+                 std::vector<TextTableModel*>{});
     running_ = true;
     cancel_ = false;
     setIdle(false);
@@ -402,6 +431,7 @@ bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
         },
         [&] { showStage(QStringLiteral("正在写入PDF %p%"), done.load(), total.load()); });
     running_ = false;
+    hold.reset();
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressBar->setFormat(QString());
@@ -414,7 +444,7 @@ bool ScanReportDialog::savePdf(const std::filesystem::path& file) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            dialogs_.message(this, QStringLiteral("PDF报告未能保存：") + Q(e.what()));
+            dialogs_.message(this, QStringLiteral("PDF报告未能保存：") + FailureText(e));
         }
         return false;
     }

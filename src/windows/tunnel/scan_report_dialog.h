@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <filesystem>
@@ -45,7 +46,8 @@ public:
     ~ScanReportDialog() override;
 
     // Reads, computes and writes the report as the fields say. False (after a message) when the input is
-    // refused, the run fails or is cancelled; the results table then shows no stale sections.
+    // refused, the run fails or is cancelled; the last finished report then stays shown (the summary line
+    // says so), since its workbook is what the disk still holds.
     bool runReport();
     // Stops a run in progress (the 取消 button).
     void cancelRun();
@@ -82,7 +84,8 @@ private:
     // Runs work() on a worker thread while the dialog's events go on (only 取消 is left to click), calling
     // tick() every tenth of a second; returns what work() threw.
     std::exception_ptr inBackground(const std::function<void()>& work, const std::function<void()>& tick);
-    void showStage(const QString& format, std::size_t done, std::size_t total);
+    // The gauge at done of total with its text (`format`); without a total, busy.
+    void showStage(const QString& format, std::uintmax_t done, std::uintmax_t total);
 
     Dialogs& dialogs_;
     LongActionGate& gate_;

@@ -31,15 +31,16 @@ public:
     // Runs after every successful write (with the number of writes so far): a test acts in the middle of a run.
     std::function<void(int)> afterWrite;
 
-    void SpreadsheetOpen() override {
+    WorkbookId SpreadsheetOpen() override {
         if (!running_ && !canStart_) throw Error("电子表格程序无法启动");
         running_ = true;
         workbooks.emplace_back();
+        return workbooks.size();
     }
-    void SpreadsheetPutCell(std::string_view text, int row, int column) override {
+    void SpreadsheetPutCell(WorkbookId workbook, std::string_view text, int row, int column) override {
         ++attempts;
-        if (!running_ || workbooks.empty()) throw Error("电子表格程序没有运行");
-        Workbook& w = workbooks.back();
+        if (!running_ || workbook == 0 || workbook > workbooks.size()) throw Error("电子表格程序没有运行");
+        Workbook& w = workbooks[workbook - 1];
         w.cells[{row, column}] = std::string(text);
         w.writes.push_back({row, column, std::string(text)});
         ++writes_;
