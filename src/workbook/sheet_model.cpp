@@ -1,6 +1,7 @@
 #include "workbook/sheet_model.h"
 
 #include "core/numbers.h"
+#include "core/shown_number.h"
 
 #include <algorithm>
 
@@ -276,6 +277,10 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             if (!sheet().holds(address)) return {};
+            // A number in General shows without the float noise of a computation; the cell keeps it.
+            const SheetValue v = sheet().value(address);
+            if (v.kind == SheetValue::Kind::Number && formats().at(address) == nullptr)
+                return qt(ShownNumberText(v.number));
             return qt(shownText(address));
         }
         case Qt::EditRole: return qt(inputText(address));

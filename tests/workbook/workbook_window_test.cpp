@@ -808,6 +808,30 @@ TEST_F(WorkbookWindowTest, FormulasReadingLaterSheetsAreComputedWhenOpened) {
     EXPECT_FALSE(active().sheetModel().isModified());
 }
 
+// A number with float noise shows without it in the grid; the cell, its edit text and the formula bar keep
+// every digit, and a number format still decides where a cell has one.
+TEST_F(WorkbookWindowTest, NumbersShowWithoutFloatNoiseAndKeepEveryDigit) {
+    window.SpreadsheetOpen();
+    SheetModel& model = active().sheetModel();
+    window.SpreadsheetPutCell("39999.9999999998", 1, 1);
+    window.SpreadsheetPutCell("=0.1+0.2", 2, 1);
+    window.SpreadsheetPutCell("404466.117012346", 3, 1);
+    window.SpreadsheetPutCell("1234567890123", 4, 1);
+    window.SpreadsheetPutCell("2026-12-13", 5, 1);
+    const auto shown = [&](int row) { return model.index(row - 1, 0).data(Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(1), "40000");
+    EXPECT_EQ(shown(2), "0.3");
+    EXPECT_EQ(shown(3), "404466.117");
+    EXPECT_EQ(shown(4), "1234567890123");
+    EXPECT_EQ(shown(5), "2026-12-13");
+    EXPECT_EQ(number(1, 1), 39999.9999999998);
+    EXPECT_EQ(model.index(0, 0).data(Qt::EditRole).toString(), "39999.9999999998");
+    active().setCurrentAddress({2, 1});
+    active().setCurrentAddress({1, 1});
+    EXPECT_EQ(window.FormulaBar->text(), "39999.9999999998");
+    active().sheetModel().setModified(false);
+}
+
 TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
     TempFolder folder;
     window.SpreadsheetOpen();
