@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workbook/sheet.h"
+#include "workbook/sheet_book.h"
 
 namespace {
 
@@ -82,5 +83,31 @@ void BM_EditTopOfChain(benchmark::State& state) {
 BENCHMARK(BM_EditTopOfChain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A book of 200 sheets, each with 2,000 formulas reading the first sheet's table (VLOOKUP over it, and
+// single cells): an edit beside the table, which nothing reads, recomputes nothing on the other sheets.
+// Goal: under a millisecond, however many formulas the other sheets hold.
+void BM_EditReadByOtherSheets(benchmark::State& state) {
+    std::vector<ferolin::workbook::NamedSheet> sheets;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 1; i <= count; ++i) sheets.push_back({"Sheet" + std::to_string(i), Sheet(), {}});
+    for (int r = 1; r <= 1000; ++r) {
+        sheets[0].sheet.setValue({r, 1}, ferolin::workbook::SheetValue::Number(r));
+        sheets[0].sheet.setValue({r, 2}, ferolin::workbook::SheetValue::Number(r * 2));
+    }
+    for (int i = 1; i < count; ++i) {
+        Sheet& sheet = sheets[static_cast<std::size_t>(i)].sheet;
+        sheet.setRecalculation(false);
+        for (int r = 1; r <= 1000; ++r) {
+            sheet.type({r, 1}, "=VLOOKUP(" + std::to_string(r) + ",Sheet1!$A$1:$B$1000,2,FALSE)");
+            sheet.type({r, 2}, "=Sheet1!B" + std::to_string(r) + "+A" + std::to_string(r));
+        }
+    }
+    ferolin::workbook::SheetBook book(std::move(sheets));
+    int value = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(book.at(0).sheet.type({500, 3}, std::to_string(++value)));
+    ReportLoad(state);
+}
+BENCHMARK(BM_EditReadByOtherSheets)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -33,6 +33,16 @@ constexpr int kMaxOperators = 4096;
 
 constexpr std::string_view kErrorLiterals[] = {"#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#NULL!"};
 
+// A byte of a character beyond ASCII, as sheet names may hold (UTF-8).
+bool isWideChar(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
+
+// The sheet a reference names, where its name stands in the text.
+struct SheetPrefix {
+    std::string name;       // empty: the formula's own sheet
+    std::size_t start = 0;  // of the name, its quotes and "!"
+    std::size_t length = 0;
+};
+
 bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
            c == '$';
@@ -47,7 +57,7 @@ std::unique_ptr<Node> constantNode(SheetValue v) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<CellRange>& references, bool& supported)
+    Parser(std::string_view text, std::vector<Formula::Reference>& references, bool& supported)
         : text_(text), references_(references), supported_(supported) {}
 
     std::unique_ptr<Node> parseAll() {
@@ -186,12 +196,13 @@ private:
         if (++operators_ > kMaxOperators) fail("公式中的运算过多");
     }
 
-    // A range read by the formula.
-    std::unique_ptr<Node> rangeNode(const CellRange& range) {
-        references_.push_back(range);
+    // A range read by the formula, on the sheet named before it (empty: the formula's own).
+    std::unique_ptr<Node> rangeNode(Node::Type type, const CellRange& range, const SheetPrefix& prefix) {
+        references_.push_back({prefix.name, range, prefix.start, prefix.length});
         auto n = std::make_unique<Node>();
-        n->type = Node::Type::Range;
+        n->type = type;
         n->range = range;
+        n->sheet = prefix.name;
         return n;
     }
 
@@ -209,7 +220,7 @@ private:
         if (c == '#') return errorLiteral();
         if ((c >= '0' && c <= '9') || c == '.') return numberLiteral();
         if (c == '\'') return quotedSheetReference();
-        if (isNameChar(c)) return nameOrReference();
+        if (isNameChar(c) || isWideChar(c)) return nameOrReference();
         fail("“" + std::string(text_.substr(pos_, 1)) + "”处无法识别");
     }
 
@@ -266,29 +277,72 @@ private:
         }
     }
 
-    // 'Other sheet'!A1: this workbook has one sheet, so the reference cannot be followed.
+    // 'Other sheet'!A1, with '' for an apostrophe in the name.
     std::unique_ptr<Node> quotedSheetReference() {
-        ++pos_;
+        SheetPrefix prefix;
+        prefix.start = pos_++;
         for (;;) {
             if (pos_ >= text_.size()) fail("工作表名称缺少结束的引号");
-            if (text_[pos_++] == '\'') {
+            const char c = text_[pos_++];
+            if (c == '\'') {
                 if (pos_ < text_.size() && text_[pos_] == '\'') {
+                    prefix.name.push_back('\'');
                     ++pos_;
                     continue;
                 }
                 break;
             }
+            prefix.name.push_back(c);
         }
         if (pos_ >= text_.size() || text_[pos_] != '!') fail("工作表名称后缺少“!”");
+        if (prefix.name.empty()) fail("工作表名称为空");
         ++pos_;
-        return otherSheetReference();
+        prefix.length = pos_ - prefix.start;
+        return sheetReference(prefix);
     }
-    std::unique_ptr<Node> otherSheetReference() {
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && (isNameChar(text_[pos_]) || text_[pos_] == ':')) ++pos_;
-        if (pos_ == start) fail("工作表名称后缺少单元格");
+
+    // The cells after "Sheet!": a cell, a range or whole columns.
+    std::unique_ptr<Node> sheetReference(const SheetPrefix& prefix) {
+        const std::string_view first = nameRun();
+        if (first.empty()) fail("工作表名称后缺少单元格");
+        if (auto cells = cellsNode(first, prefix)) return cells;
+        // A name defined for that sheet, which this workbook does not know.
         supported_ = false;
-        return constantNode(SheetValue::Error(kRefError));
+        return constantNode(SheetValue::Error(kNameError));
+    }
+
+    // A cell (B7), a range (A1:B5) or whole columns (A:B) beginning with the name just read, on the
+    // sheet of `prefix`; null when the name is none of them.
+    std::unique_ptr<Node> cellsNode(std::string_view name, const SheetPrefix& prefix) {
+        if (const auto first = ParseAddress(name)) {
+            const std::size_t afterFirst = pos_;
+            if (accept(":")) {
+                skipBlanks();
+                if (const auto last = ParseAddress(nameRun())) {
+                    return rangeNode(Node::Type::Range,
+                                     {{std::min(first->row, last->row), std::min(first->column, last->column)},
+                                      {std::max(first->row, last->row), std::max(first->column, last->column)}},
+                                     prefix);
+                }
+                fail("区域“" + std::string(name) + ":”不完整");
+            }
+            pos_ = afterFirst;
+            return rangeNode(Node::Type::Reference, {*first, *first}, prefix);
+        }
+        if (const auto column = parseColumn(name)) {
+            // A whole column or columns (A:B, $C:$C).
+            const std::size_t afterName = pos_;
+            if (accept(":")) {
+                skipBlanks();
+                if (const auto other = parseColumn(nameRun())) {
+                    return rangeNode(Node::Type::Range,
+                                     {{1, std::min(*column, *other)}, {kMaxRows, std::max(*column, *other)}}, prefix);
+                }
+                fail("区域“" + std::string(name) + ":”不完整");
+            }
+            pos_ = afterName;
+        }
+        return nullptr;
     }
 
     std::string_view nameRun() {
@@ -298,45 +352,23 @@ private:
     }
 
     std::unique_ptr<Node> nameOrReference() {
-        const std::string_view name = nameRun();
+        // A sheet's name without quotes (Sheet2!A1, 数据!A1) runs up to the "!".
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && (isNameChar(text_[pos_]) || isWideChar(text_[pos_]))) ++pos_;
         if (pos_ < text_.size() && text_[pos_] == '!') {
+            SheetPrefix prefix{std::string(text_.substr(start, pos_ - start)), start, pos_ + 1 - start};
             ++pos_;
-            return otherSheetReference();
+            return sheetReference(prefix);
         }
+        pos_ = start;
+        if (isWideChar(text_[pos_])) fail("“" + std::string(text_.substr(pos_, 3)) + "”处无法识别");
+        const std::string_view name = nameRun();
         skipBlanks();
         if (pos_ < text_.size() && text_[pos_] == '(') {
             ++pos_;
             return functionCall(upper(name));
         }
-        if (const auto first = ParseAddress(name)) {
-            const std::size_t afterFirst = pos_;
-            if (accept(":")) {
-                skipBlanks();
-                if (const auto last = ParseAddress(nameRun())) {
-                    return rangeNode({{std::min(first->row, last->row), std::min(first->column, last->column)},
-                                      {std::max(first->row, last->row), std::max(first->column, last->column)}});
-                }
-                fail("区域“" + std::string(name) + ":”不完整");
-            }
-            pos_ = afterFirst;
-            references_.push_back({*first, *first});
-            auto n = std::make_unique<Node>();
-            n->type = Node::Type::Reference;
-            n->range = {*first, *first};
-            return n;
-        }
-        if (const auto column = parseColumn(name)) {
-            // A whole column or columns (A:B, $C:$C).
-            const std::size_t afterName = pos_;
-            if (accept(":")) {
-                skipBlanks();
-                if (const auto other = parseColumn(nameRun())) {
-                    return rangeNode({{1, std::min(*column, *other)}, {kMaxRows, std::max(*column, *other)}});
-                }
-                fail("区域“" + std::string(name) + ":”不完整");
-            }
-            pos_ = afterName;
-        }
+        if (auto cells = cellsNode(name, SheetPrefix{})) return cells;
         const std::string u = upper(name);
         if (u == "TRUE") return constantNode(SheetValue::Boolean(true));
         if (u == "FALSE") return constantNode(SheetValue::Boolean(false));
@@ -386,7 +418,7 @@ private:
     std::size_t pos_ = 0;
     int depth_ = 0;
     int operators_ = 0;
-    std::vector<CellRange>& references_;
+    std::vector<Formula::Reference>& references_;
     bool& supported_;
 };
 
@@ -402,6 +434,27 @@ Formula Formula::Parse(std::string_view text) {
     Parser parser(text, f.references_, f.supported_);
     f.root_ = parser.parseAll();
     return f;
+}
+
+bool Formula::namesSheets() const noexcept {
+    return std::any_of(references_.begin(), references_.end(), [](const Reference& r) { return !r.sheet.empty(); });
+}
+
+std::string SheetNameKey(std::string_view name) { return upper(name); }
+
+std::string SheetReferencePrefix(std::string_view name) {
+    const bool plain = !name.empty() && !(name.front() >= '0' && name.front() <= '9') && name.front() != '.' &&
+                       std::all_of(name.begin(), name.end(), [](char c) { return isNameChar(c) && c != '$'; }) &&
+                       !ParseAddress(name) && !(name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char c) {
+                                                    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                                                }));
+    if (plain) return std::string(name) + "!";
+    std::string quoted = "'";
+    for (const char c : name) {
+        if (c == '\'') quoted.push_back('\'');
+        quoted.push_back(c);
+    }
+    return quoted + "'!";
 }
 
 SheetValue Formula::evaluate(const CellSource& cells) const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     [[nodiscard]] virtual SheetValue valueAt(CellAddress address) const = 0;
     // Calls `visit` once for every cell of the range that holds something, in any order.
     virtual void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const = 0;
+    // The cells of another sheet of the same workbook, by its name (letters A-Z in any case); null when
+    // there is no such sheet.
+    [[nodiscard]] virtual const CellSource* sheetNamed(std::string_view name) const {
+        (void)name;
+        return nullptr;
+    }
 
     // The numbers of a range within one column added up, with its first error value row by row, when
     // the source keeps totals that give them without visiting every cell; nothing otherwise.
@@ -41,7 +48,8 @@ public:
 };
 
 // A parsed spreadsheet formula: numbers, "texts", TRUE/FALSE, error codes, A1 references ($ allowed),
-// ranges (A1:B5, whole columns A:B) as function arguments, the operators + - * / ^ & % and comparisons
+// ranges (A1:B5, whole columns A:B) as function arguments, both also on another sheet of the workbook
+// (Sheet2!A1, '名称 带空格'!A1:B9, 数据!C:C), the operators + - * / ^ & % and comparisons
 // (= <> < <= > >=), unary minus and plus, parentheses, and the functions
 //   logical:     IF (only the branch taken is evaluated), IFERROR, AND, OR, NOT
 //   statistical: SUM, MIN, MAX, AVERAGE, COUNT, COUNTA (ranges visit only the cells holding something)
@@ -53,7 +61,8 @@ public:
 class Formula {
 public:
     // Parses the formula's text without its leading "=". Throws FormulaSyntaxError.
-    // An unknown function or a reference to another sheet parses, and evaluates to #NAME? / #REF!.
+    // An unknown function parses, and evaluates to #NAME?; a reference to a sheet the workbook does not
+    // have evaluates to #REF!.
     [[nodiscard]] static Formula Parse(std::string_view text);
 
     Formula(Formula&&) noexcept;
@@ -64,10 +73,21 @@ public:
     // is an error value (#VALUE!, #DIV/0!, #NUM!, #NAME?, #REF!, #N/A). An empty result reads as 0.
     [[nodiscard]] SheetValue evaluate(const CellSource& cells) const;
 
-    // Every cell and range the formula reads (a single cell as a range of one cell).
-    [[nodiscard]] const std::vector<CellRange>& references() const noexcept { return references_; }
+    // A cell or range the formula reads (a single cell as a range of one cell), with the sheet it
+    // names: empty for the formula's own sheet. `sheetStart` and `sheetLength` give where the sheet's
+    // name, with its quotes and "!", stands in the formula's text.
+    struct Reference {
+        std::string sheet;
+        CellRange range;
+        std::size_t sheetStart = 0;
+        std::size_t sheetLength = 0;
+        friend bool operator==(const Reference&, const Reference&) = default;
+    };
+    [[nodiscard]] const std::vector<Reference>& references() const noexcept { return references_; }
+    // True when one of the references names a sheet.
+    [[nodiscard]] bool namesSheets() const noexcept;
 
-    // False when the formula names a function or a sheet this workbook does not know: its value then
+    // False when the formula names a function or a name this workbook does not know: its value then
     // is an error, where the program that wrote the file may have computed one.
     [[nodiscard]] bool isFullySupported() const noexcept { return supported_; }
 
@@ -76,8 +96,16 @@ public:
 private:
     Formula();
     std::unique_ptr<Node> root_;
-    std::vector<CellRange> references_;
+    std::vector<Reference> references_;
     bool supported_ = true;
 };
+
+// What two sheet names have in common when they name the same sheet: spreadsheet programs compare
+// sheet names without regard to the case of the letters A-Z.
+[[nodiscard]] std::string SheetNameKey(std::string_view name);
+
+// How a formula names a sheet before its cells: "Sheet2!", or quoted where the name is not a plain
+// word ("'名称 带空格'!", "'it''s'!").
+[[nodiscard]] std::string SheetReferencePrefix(std::string_view name);
 
 }  // namespace ferolin::workbook

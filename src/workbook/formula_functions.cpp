@@ -65,11 +65,18 @@ struct Evaluator {
         return std::isfinite(x) ? SheetValue::Number(x == 0 ? 0.0 : x) : SheetValue::Error(kNumError);
     }
 
+    // The cells a reference or range reads: the formula's own sheet or the one it names, null for a
+    // sheet the workbook does not have.
+    const CellSource* sourceOf(const Node& n) const { return n.sheet.empty() ? &cells : cells.sheetNamed(n.sheet); }
+
     SheetValue value(const Node& n) const {
         switch (n.type) {
             case Node::Type::Constant: return n.constant;
-            case Node::Type::Reference: return cells.valueAt(n.range.first);
-            case Node::Type::Range: return SheetValue::Error(kValueError);
+            case Node::Type::Reference: {
+                const CellSource* source = sourceOf(n);
+                return source != nullptr ? source->valueAt(n.range.first) : SheetValue::Error(kRefError);
+            }
+            case Node::Type::Range: return SheetValue::Error(sourceOf(n) != nullptr ? kValueError : kRefError);
             case Node::Type::Unary: {
                 const SheetValue a = value(*n.children[0]);
                 double x = 0;
@@ -296,8 +303,10 @@ struct Evaluator {
         };
         for (const auto& argument : n.children) {
             if (isCells(*argument)) {
+                const CellSource* source = sourceOf(*argument);
+                if (source == nullptr) return SheetValue::Error(kRefError);
                 SheetValue firstError;
-                cells.forEachIn(argument->range, [&](const SheetValue& v) {
+                source->forEachIn(argument->range, [&](const SheetValue& v) {
                     if (v.kind == SheetValue::Kind::Number || v.kind == SheetValue::Kind::Boolean)
                         take(v.number != 0);
                     else if (v.isError() && firstError.isEmpty())
@@ -336,8 +345,10 @@ struct Evaluator {
         };
         for (const auto& argument : n.children) {
             if (isCells(*argument)) {
+                const CellSource* source = sourceOf(*argument);
+                if (source == nullptr) return SheetValue::Error(kRefError);
                 SheetValue firstError;
-                cells.forEachIn(argument->range, [&](const SheetValue& v) {
+                source->forEachIn(argument->range, [&](const SheetValue& v) {
                     if (countAll) {
                         if (!v.isEmpty()) ++count;
                     } else if (v.kind == SheetValue::Kind::Number) {
@@ -459,12 +470,22 @@ struct Evaluator {
 
     // ---- lookups
 
-    // The cells an argument names, or the error for an argument that names none.
-    const CellRange* cellsArgument(const Node& n, SheetValue& error) const {
-        if (isCells(n)) return &n.range;
+    // The cells an argument names, with the sheet they lie on, or the error for an argument that names
+    // none.
+    struct Cells {
+        const CellRange* range = nullptr;
+        const CellSource* source = nullptr;
+    };
+    Cells cellsArgument(const Node& n, SheetValue& error) const {
+        if (isCells(n)) {
+            const CellSource* source = sourceOf(n);
+            if (source != nullptr) return {&n.range, source};
+            error = SheetValue::Error(kRefError);
+            return {};
+        }
         const SheetValue v = value(n);
         error = v.isError() ? v : SheetValue::Error(kValueError);
-        return nullptr;
+        return {};
     }
 
     // The position (from 0) of the key in a row or column of cells. Exact (mode 0): the first cell equal
@@ -472,7 +493,7 @@ struct Evaluator {
     // (mode -1): the last cell not below it. Only cells of the key's kind take part, texts compare
     // without regard to case. -1 when there is none. The cells are read in order only up to the last one
     // holding something, so a whole column of a sparse sheet costs what its filled part costs.
-    int position(const CellRange& line, const SheetValue& key, int mode) const {
+    static int position(const CellSource& cells, const CellRange& line, const SheetValue& key, int mode) {
         std::size_t remaining = 0;
         cells.forEachIn(line, [&](const SheetValue& v) {
             if (!v.isEmpty()) ++remaining;
@@ -504,7 +525,7 @@ struct Evaluator {
         const SheetValue key = value(*n.children[0]);
         if (key.isError()) return key;
         SheetValue error;
-        const CellRange* table = cellsArgument(*n.children[1], error);
+        const auto [table, source] = cellsArgument(*n.children[1], error);
         if (table == nullptr) return error;
         double column = 0;
         if (!numberArgument(*n.children[2], column, error)) return error;
@@ -514,9 +535,10 @@ struct Evaluator {
         bool approximate = true;
         if (n.children.size() > 3 && !toLogical(value(*n.children[3]), approximate, error)) return error;
         if (key.isEmpty()) return SheetValue::Error(kNaError);
-        const int at = position({table->first, {table->last.row, table->first.column}}, key, approximate ? 1 : 0);
+        const int at =
+            position(*source, {table->first, {table->last.row, table->first.column}}, key, approximate ? 1 : 0);
         if (at < 0) return SheetValue::Error(kNaError);
-        return cells.valueAt({table->first.row + at, table->first.column + static_cast<int>(column) - 1});
+        return source->valueAt({table->first.row + at, table->first.column + static_cast<int>(column) - 1});
     }
 
     // MATCH(key, row or column, [type = 1]): the position from 1.
@@ -524,7 +546,7 @@ struct Evaluator {
         const SheetValue key = value(*n.children[0]);
         if (key.isError()) return key;
         SheetValue error;
-        const CellRange* line = cellsArgument(*n.children[1], error);
+        const auto [line, source] = cellsArgument(*n.children[1], error);
         if (line == nullptr) return error;
         double type = 1;
         if (n.children.size() > 2 && !numberArgument(*n.children[2], type, error)) return error;
@@ -532,7 +554,7 @@ struct Evaluator {
         if (line->first.row != line->last.row && line->first.column != line->last.column) {
             return SheetValue::Error(kNaError);
         }
-        const int at = position(*line, key, type > 0 ? 1 : type < 0 ? -1 : 0);
+        const int at = position(*source, *line, key, type > 0 ? 1 : type < 0 ? -1 : 0);
         if (at < 0) return SheetValue::Error(kNaError);
         return SheetValue::Number(at + 1);
     }
@@ -540,7 +562,7 @@ struct Evaluator {
     // INDEX(cells, row, [column]), from 1; a row or column of cells takes its one position alone.
     SheetValue index(const Node& n) const {
         SheetValue error;
-        const CellRange* range = cellsArgument(*n.children[0], error);
+        const auto [range, source] = cellsArgument(*n.children[0], error);
         if (range == nullptr) return error;
         const double rows = range->last.row - range->first.row + 1;
         const double columns = range->last.column - range->first.column + 1;
@@ -567,7 +589,7 @@ struct Evaluator {
         if (column == 0 && columns == 1) column = 1;
         if (row == 0 || column == 0) return SheetValue::Error(kValueError);
         if (row > rows || column > columns) return SheetValue::Error(kRefError);
-        return cells.valueAt(
+        return source->valueAt(
             {range->first.row + static_cast<int>(row) - 1, range->first.column + static_cast<int>(column) - 1});
     }
 
@@ -612,15 +634,17 @@ struct Evaluator {
         double total = 0;
         for (const auto& argument : n.children) {
             if (argument->type == Node::Type::Range || argument->type == Node::Type::Reference) {
+                const CellSource* source = sourceOf(*argument);
+                if (source == nullptr) return SheetValue::Error(kRefError);
                 if (argument->range.first.column == argument->range.last.column) {
-                    if (const auto column = cells.columnTotal(argument->range)) {
+                    if (const auto column = source->columnTotal(argument->range)) {
                         if (column->firstError.isError()) return column->firstError;
                         total += column->sum;
                         continue;
                     }
                 }
                 SheetValue firstError;
-                cells.forEachIn(argument->range, [&](const SheetValue& v) {
+                source->forEachIn(argument->range, [&](const SheetValue& v) {
                     if (v.kind == SheetValue::Kind::Number)
                         total += v.number;
                     else if (v.isError() && firstError.isEmpty())

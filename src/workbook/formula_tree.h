@@ -18,6 +18,7 @@ struct Formula::Node {
     Type type = Type::Constant;
     SheetValue constant;  // Constant
     CellRange range;      // Reference, Range
+    std::string sheet;    // Reference, Range: the sheet named, empty for the formula's own
     std::string op;       // Unary, Binary: the operator; Function: the name in capitals
     std::vector<std::unique_ptr<Node>> children;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,19 @@ public:
 
     [[nodiscard]] std::size_t entryCount() const noexcept { return entries_; }
     void clear();
+    // Drops the entries for which drop(entry) is true.
+    template <typename Drop>
+    void removeIf(Drop&& drop) {
+        for (auto node = nodes_.begin(); node != nodes_.end();) {
+            const std::size_t before = node->second.size();
+            std::erase_if(node->second, drop);
+            const std::size_t dropped = before - node->second.size();
+            entries_ -= dropped;
+            outerEntries_[static_cast<std::size_t>((node->first & ~kNodeTag) >> 21)] -=
+                static_cast<std::uint32_t>(dropped);
+            node = node->second.empty() ? nodes_.erase(node) : std::next(node);
+        }
+    }
 
     static constexpr std::uint64_t kNodeTag = std::uint64_t{1} << 63;
 

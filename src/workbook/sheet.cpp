@@ -4,6 +4,8 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "workbook/book_keys.h"
+#include "workbook/sheet_book.h"
 
 namespace ferolin::workbook {
 
@@ -12,7 +14,14 @@ struct Sheet::FormulaCell {
     std::optional<Formula> parsed;  // none: a formula from a file that does not parse
     bool keepsStoredValue = false;  // computed elsewhere: keep the value the file gave
     std::uint64_t link = 0;         // its entries in the range index carry this
-    std::size_t rangeEntries = 0;   // and there are this many of them
+    std::size_t rangeEntries = 0;   // and there are this many of them (references to its own sheet)
+    // For a formula naming sheets: per reference, the sheet it was linked into (kNoSheet: none of that
+    // name) and its entries in that sheet's range index.
+    struct Target {
+        std::uint32_t sheet = 0;
+        std::uint32_t entries = 0;
+    };
+    std::vector<Target> targets;
     [[nodiscard]] bool evaluates() const { return parsed.has_value() && !keepsStoredValue; }
     // A formula that parses is linked to the cells it reads even when it keeps a stored value: once one
     // of them changes, the stored value no longer follows from them and the formula is computed.
@@ -21,10 +30,12 @@ struct Sheet::FormulaCell {
 
 namespace {
 
-std::uint64_t keyOf(CellAddress a) {
-    return (static_cast<std::uint64_t>(a.row) << 16) | static_cast<std::uint64_t>(a.column);
-}
-CellAddress addressOf(std::uint64_t key) { return {static_cast<int>(key >> 16), static_cast<int>(key & 0xFFFF)}; }
+using book_keys::addressOf;
+using book_keys::keyOf;
+using book_keys::kNoSheet;
+using book_keys::localOf;
+using book_keys::sheetOf;
+using book_keys::withSheet;
 
 void requireOnSheet(CellAddress a) {
     if (!IsOnSheet(a)) {
@@ -125,6 +136,16 @@ void Sheet::setRecalculation(bool on) {
         }
     }
     (void)recalculate(formulas, false);
+}
+
+Sheet* Sheet::sheetWithId(std::uint32_t id) const {
+    if (id == id_) return const_cast<Sheet*>(this);
+    return book_ != nullptr ? book_->sheetWithId(id) : nullptr;
+}
+
+const CellSource* Sheet::sheetNamed(std::string_view name) const {
+    if (book_ == nullptr) return nullptr;
+    return book_->sheetNamed(name);
 }
 
 SheetValue Sheet::Cell::value() const {
@@ -385,17 +406,33 @@ std::vector<CellAddress> Sheet::put(CellAddress address, SheetValue value, std::
     return changed;
 }
 
+// A reference to the formula's own sheet is recorded under the formula's key; one to another sheet of the
+// book in that sheet's index, under the key with this sheet's number.
 void Sheet::link(CellAddress address, FormulaCell& formula) {
     if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
     formula.link = nextLink_++;
     formula.rangeEntries = 0;
-    for (const CellRange& range : formula.parsed->references()) {
-        if (range.isSingleCell())
-            readers_[keyOf(range.first)].push_back(reader);
+    formula.targets.clear();
+    const bool namesSheets = formula.parsed->namesSheets();
+    for (const Formula::Reference& reference : formula.parsed->references()) {
+        Sheet* target = this;
+        if (!reference.sheet.empty()) target = book_ != nullptr ? book_->sheetNamed(reference.sheet) : nullptr;
+        const std::uint64_t key = target == this ? reader : withSheet(id_, reader);
+        std::size_t entries = 0;
+        if (target != nullptr) {
+            if (reference.range.isSingleCell())
+                target->readers_[keyOf(reference.range.first)].push_back(key);
+            else
+                entries = target->rangeReaders_.add(reference.range, key, formula.link);
+        }
+        if (namesSheets)
+            formula.targets.push_back(
+                {target != nullptr ? target->id_ : kNoSheet, static_cast<std::uint32_t>(entries)});
         else
-            formula.rangeEntries += rangeReaders_.add(range, reader, formula.link);
+            formula.rangeEntries += entries;
     }
+    if (namesSheets && book_ != nullptr) book_->noteNamingFormula(withSheet(id_, reader), true);
 }
 
 // Entries of a formula's ranges stay in the index when it goes (a formula typed over it gets a new link,
@@ -403,36 +440,101 @@ void Sheet::link(CellAddress address, FormulaCell& formula) {
 void Sheet::unlink(CellAddress address, const FormulaCell& formula) {
     if (!formula.links()) return;
     const std::uint64_t reader = keyOf(address);
-    for (const CellRange& range : formula.parsed->references()) {
-        if (!range.isSingleCell()) continue;
-        const auto it = readers_.find(keyOf(range.first));
-        if (it == readers_.end()) continue;
+    const auto& references = formula.parsed->references();
+    const bool namesSheets = !formula.targets.empty();
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        Sheet* target = this;
+        if (namesSheets && !references[i].sheet.empty()) {
+            target = formula.targets[i].sheet == kNoSheet ? nullptr : sheetWithId(formula.targets[i].sheet);
+        }
+        if (target == nullptr) continue;
+        if (!references[i].range.isSingleCell()) {
+            if (namesSheets) target->staleRangeEntries_ += formula.targets[i].entries;
+            continue;
+        }
+        const std::uint64_t key = target == this ? reader : withSheet(id_, reader);
+        const auto it = target->readers_.find(keyOf(references[i].range.first));
+        if (it == target->readers_.end()) continue;
         auto& list = it->second;
-        if (const auto one = std::find(list.begin(), list.end(), reader); one != list.end()) list.erase(one);
-        if (list.empty()) readers_.erase(it);
+        if (const auto one = std::find(list.begin(), list.end(), key); one != list.end()) list.erase(one);
+        if (list.empty()) target->readers_.erase(it);
     }
-    staleRangeEntries_ += formula.rangeEntries;
+    if (!namesSheets) staleRangeEntries_ += formula.rangeEntries;
+    if (namesSheets && book_ != nullptr) book_->noteNamingFormula(withSheet(id_, reader), false);
+}
+
+void Sheet::joinBook(std::vector<std::uint64_t>& toCompute) {
+    recalculation_ = true;
+    for (const Row& row : rows_) {
+        for (const Cell& cell : row.cells) {
+            FormulaCell* f = cell.formula();
+            if (f == nullptr) continue;
+            const CellAddress a{row.row, cell.column};
+            if (f->links() && f->parsed->namesSheets()) {
+                unlink(a, *f);
+                link(a, *f);
+            }
+            if (f->evaluates()) toCompute.push_back(withSheet(id_, keyOf(a)));
+        }
+    }
+}
+
+void Sheet::leaveBook() {
+    for (const Row& row : rows_) {
+        for (const Cell& cell : row.cells) {
+            if (const FormulaCell* f = cell.formula(); f != nullptr && !f->targets.empty()) {
+                unlink({row.row, cell.column}, *f);
+            }
+        }
+    }
+}
+
+bool Sheet::relinkNaming(std::uint64_t key, const std::vector<std::string>& names, const std::string& renamedFrom,
+                         std::string_view renamedTo) {
+    const CellAddress a = addressOf(key);
+    Cell* cell = findMutable(a);
+    FormulaCell* f = cell != nullptr ? cell->formula() : nullptr;
+    if (f == nullptr || !f->links()) return false;
+    const auto& references = f->parsed->references();
+    const bool names_ = std::any_of(references.begin(), references.end(), [&](const Formula::Reference& r) {
+        return !r.sheet.empty() && std::find(names.begin(), names.end(), SheetNameKey(r.sheet)) != names.end();
+    });
+    if (!names_) return false;
+    unlink(a, *f);
+    if (!renamedFrom.empty()) {
+        // The names are replaced from the last one back, so that the places of the others hold.
+        std::vector<std::pair<std::size_t, std::size_t>> places;
+        for (const Formula::Reference& r : references) {
+            if (!r.sheet.empty() && SheetNameKey(r.sheet) == renamedFrom)
+                places.emplace_back(r.sheetStart, r.sheetLength);
+        }
+        std::sort(places.begin(), places.end());
+        std::string text = f->text;
+        const std::string prefix = SheetReferencePrefix(renamedTo);
+        for (auto place = places.rbegin(); place != places.rend(); ++place)
+            text.replace(place->first, place->second, prefix);
+        try {
+            Formula parsed = Formula::Parse(text);
+            f->parsed = std::move(parsed);
+            f->text = std::move(text);
+        } catch (const FormulaSyntaxError&) {
+            // Cannot happen for a name a sheet may have; the formula keeps its old text then.
+        }
+    }
+    link(a, *f);
+    return true;
 }
 
 bool Sheet::isCurrent(const RangeReaders::Entry& entry) const {
-    const Cell* cell = find(addressOf(entry.reader));
+    const Sheet* sheet = sheetOf(entry.reader) == 0 ? this : sheetWithId(sheetOf(entry.reader));
+    if (sheet == nullptr) return false;
+    const Cell* cell = sheet->find(addressOf(localOf(entry.reader)));
     return cell != nullptr && cell->formula() != nullptr && cell->formula()->link == entry.link;
 }
 
 void Sheet::compactRangeReaders() {
-    rangeReaders_.clear();
+    rangeReaders_.removeIf([this](const RangeReaders::Entry& entry) { return !isCurrent(entry); });
     staleRangeEntries_ = 0;
-    for (Row& row : rows_) {
-        for (Cell& cell : row.cells) {
-            FormulaCell* f = cell.formula();
-            if (f == nullptr || !f->links()) continue;
-            f->rangeEntries = 0;
-            for (const CellRange& range : f->parsed->references()) {
-                if (!range.isSingleCell())
-                    f->rangeEntries += rangeReaders_.add(range, keyOf({row.row, cell.column}), f->link);
-            }
-        }
-    }
 }
 
 // Finds every formula that depends on the changed cells (and the changed cells that are formulas), then
@@ -442,6 +544,20 @@ void Sheet::compactRangeReaders() {
 // on a cycle, or read one: they get #REF!. Nothing here recurses, so a chain of any length cannot exhaust
 // the stack.
 std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& changed, bool inputsChanged) {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(changed.size());
+    for (const CellAddress a : changed) keys.push_back(withSheet(id_, keyOf(a)));
+    const std::vector<std::uint64_t> evaluated = recalculateKeys(keys, inputsChanged);
+    std::vector<CellAddress> here;
+    here.reserve(evaluated.size());
+    for (const std::uint64_t key : evaluated) {
+        if (sheetOf(key) == id_) here.push_back(addressOf(localOf(key)));
+    }
+    return here;
+}
+
+// The vertices are book keys: a cell of a sheet, or a node of a sheet's range index.
+std::vector<std::uint64_t> Sheet::recalculateKeys(const std::vector<std::uint64_t>& changed, bool inputsChanged) {
     // The vertices met, numbered in the order met; the edges as pairs of numbers.
     std::vector<std::uint64_t> vertices;
     std::vector<char> pending;  // a formula to evaluate or a node to pass
@@ -459,31 +575,49 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
         }
         return it->second;
     };
+    // The formula a book key names, or null.
+    const auto formulaAt = [this](std::uint64_t key) -> FormulaCell* {
+        const Sheet* sheet = sheetWithId(sheetOf(key));
+        if (sheet == nullptr) return nullptr;
+        const Cell* cell = sheet->find(addressOf(localOf(key)));
+        return cell != nullptr ? cell->formula() : nullptr;
+    };
     number.reserve(changed.size() * 2);
-    for (const CellAddress a : changed) {
-        const Cell* cell = find(a);
-        (void)meet(keyOf(a), cell != nullptr && cell->formula() != nullptr && cell->formula()->evaluates());
+    for (const std::uint64_t key : changed) {
+        const FormulaCell* formula = formulaAt(key);
+        (void)meet(key, formula != nullptr && formula->evaluates());
     }
     const auto reachReader = [&](std::uint32_t from, std::uint64_t reader) {
         // Computing the sheet after an open changes no input: formulas keeping the file's value stay.
-        if (!inputsChanged && !find(addressOf(reader))->formula()->evaluates()) return;
+        if (!inputsChanged) {
+            const FormulaCell* formula = formulaAt(reader);
+            if (formula == nullptr || !formula->evaluates()) return;
+        }
         edges.emplace_back(from, meet(reader, true));
     };
     while (!queue.empty()) {
         const std::uint32_t x = queue.back();
         queue.pop_back();
         const std::uint64_t key = vertices[x];
+        const std::uint32_t id = sheetOf(key);
+        const Sheet* sheet = sheetWithId(id);
+        if (sheet == nullptr) continue;
+        // A reader recorded without a sheet's number is on the sheet of the index.
+        const auto bookKey = [id](std::uint64_t reader) {
+            return sheetOf(reader) == 0 ? withSheet(id, reader) : reader;
+        };
         if ((key & RangeReaders::kNodeTag) != 0) {
-            for (const RangeReaders::Entry& entry : rangeReaders_.readersOf(key)) {
-                if (isCurrent(entry)) reachReader(x, entry.reader);
+            for (const RangeReaders::Entry& entry : sheet->rangeReaders_.readersOf(localOf(key))) {
+                if (sheet->isCurrent(entry)) reachReader(x, bookKey(entry.reader));
             }
             continue;
         }
-        if (const auto it = readers_.find(key); it != readers_.end()) {
-            for (const std::uint64_t reader : it->second) reachReader(x, reader);
+        if (const auto it = sheet->readers_.find(localOf(key)); it != sheet->readers_.end()) {
+            for (const std::uint64_t reader : it->second) reachReader(x, bookKey(reader));
         }
-        rangeReaders_.forEachNodeContaining(addressOf(key),
-                                            [&](std::uint64_t node) { edges.emplace_back(x, meet(node, true)); });
+        sheet->rangeReaders_.forEachNodeContaining(addressOf(localOf(key)), [&](std::uint64_t node) {
+            edges.emplace_back(x, meet(withSheet(id, node), true));
+        });
     }
     number = {};
     const std::size_t count = vertices.size();
@@ -504,22 +638,30 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
     }
     edges = {};
 
+    // A formula's cell with the sheet it lies on (a formula cell met above, so both exist).
+    const auto cellOf = [this](std::uint64_t key) -> std::pair<Sheet*, Cell*> {
+        Sheet* sheet = sheetWithId(sheetOf(key));
+        if (sheet == nullptr) return {nullptr, nullptr};
+        Cell* cell = sheet->findMutable(addressOf(localOf(key)));
+        if (cell == nullptr || cell->formula() == nullptr || !cell->formula()->parsed) return {nullptr, nullptr};
+        return {sheet, cell};
+    };
     std::vector<std::uint32_t> ready;
     for (std::uint32_t v = 0; v < count; ++v) {
         if (pending[v] != 0 && waiting[v] == 0) ready.push_back(v);
     }
-    std::vector<CellAddress> evaluated;
+    std::vector<std::uint64_t> evaluated;
     while (!ready.empty()) {
         const std::uint32_t v = ready.back();
         ready.pop_back();
         pending[v] = 0;
         if ((vertices[v] & RangeReaders::kNodeTag) == 0) {
-            const CellAddress a = addressOf(vertices[v]);
-            Cell& cell = *findMutable(a);
-            cell.formula()->keepsStoredValue = false;
-            cell.setValue(cell.formula()->parsed->evaluate(*this));
-            valueChanged(a);
-            evaluated.push_back(a);
+            if (const auto [sheet, cell] = cellOf(vertices[v]); cell != nullptr) {
+                cell->formula()->keepsStoredValue = false;
+                cell->setValue(cell->formula()->parsed->evaluate(*sheet));
+                sheet->valueChanged(addressOf(localOf(vertices[v])));
+                evaluated.push_back(vertices[v]);
+            }
         }
         for (std::uint32_t e = firstEdge[v]; e < firstEdge[v + 1]; ++e) {
             if (--waiting[targets[e]] == 0) ready.push_back(targets[e]);
@@ -528,10 +670,11 @@ std::vector<CellAddress> Sheet::recalculate(const std::vector<CellAddress>& chan
     // What is still pending waits for itself: a cycle, or a formula reading one.
     for (std::uint32_t v = 0; v < count; ++v) {
         if (pending[v] == 0 || (vertices[v] & RangeReaders::kNodeTag) != 0) continue;
-        const CellAddress a = addressOf(vertices[v]);
-        findMutable(a)->setValue(SheetValue::Error(kRefError));
-        valueChanged(a);
-        evaluated.push_back(a);
+        if (const auto [sheet, cell] = cellOf(vertices[v]); cell != nullptr) {
+            cell->setValue(SheetValue::Error(kRefError));
+            sheet->valueChanged(addressOf(localOf(vertices[v])));
+            evaluated.push_back(vertices[v]);
+        }
     }
     return evaluated;
 }

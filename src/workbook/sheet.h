@@ -17,12 +17,16 @@
 
 namespace ferolin::workbook {
 
+class SheetBook;
+
 // The cells of one worksheet: numbers, texts, booleans, errors and formulas. Only the cells that hold
 // something are stored (rows in order, each with its used cells in column order), so a cell costs the
 // same wherever it lies: a number about 24 bytes, a text that plus its text. A formula is evaluated when it is
 // entered and again whenever a cell it reads changes, and only then: an edit recomputes the formulas that
 // depend on it, each once, in dependency order, however they reach it (a cell, a range, a chain). A cycle
 // of formulas gives #REF! in every cell of it instead of looping.
+// A sheet of a SheetBook also reads the other sheets of the book (Sheet2!A1): an edit then recomputes the
+// formulas of every sheet that read the changed cells, the same way.
 class Sheet : private CellSource {
 public:
     Sheet();
@@ -41,8 +45,8 @@ public:
     std::vector<CellAddress> setValue(CellAddress address, SheetValue value);
 
     // Puts a formula read from a file (text without "=") with the value the file stored for it. A
-    // formula this workbook cannot evaluate (it does not parse, or names an unknown function or another
-    // sheet) keeps that stored value until a cell it reads changes (it is computed then, giving its
+    // formula this workbook cannot evaluate (it does not parse, or names an unknown function) keeps
+    // that stored value until a cell it reads changes (it is computed then, giving its
     // error); the others are computed. Throws Error off the sheet.
     std::vector<CellAddress> setStoredFormula(CellAddress address, std::string_view formula, SheetValue stored);
 
@@ -87,6 +91,7 @@ public:
         const std::function<void(CellAddress, const SheetValue&, const std::string* formula)>& visit) const;
 
 private:
+    friend class SheetBook;
     struct FormulaCell;
     // What a cell holds besides a number: the text of a text or error value, and the formula.
     struct Extra {
@@ -108,6 +113,7 @@ private:
     };
 
     SheetValue valueAt(CellAddress address) const override { return value(address); }
+    const CellSource* sheetNamed(std::string_view name) const override;
     void forEachIn(const CellRange& range, const std::function<void(const SheetValue&)>& visit) const override;
     // Long ranges of one column (running totals) are added up from totals kept for blocks of rows.
     std::optional<ColumnTotal> columnTotal(const CellRange& range) const override;
@@ -120,6 +126,16 @@ private:
     void remove(CellAddress address);
     void link(CellAddress address, FormulaCell& formula);
     void unlink(CellAddress address, const FormulaCell& formula);
+    // For the book: links again the formulas naming sheets (they were linked before the sheet joined the
+    // book) and adds the book keys of the formulas to compute; unlinks them (the sheet leaves the book);
+    // links again the formula at `key` when it names one of `names` (by SheetNameKey), with the name
+    // `renamedFrom` (a key) written as `renamedTo` in its text when given; true when it did.
+    void joinBook(std::vector<std::uint64_t>& toCompute);
+    void leaveBook();
+    bool relinkNaming(std::uint64_t key, const std::vector<std::string>& names, const std::string& renamedFrom,
+                      std::string_view renamedTo);
+    // This sheet or another of its book, by the number the book gave it; null for a sheet gone.
+    [[nodiscard]] Sheet* sheetWithId(std::uint32_t id) const;
     // Builds the range index again from the formulas once most of its entries belong to formulas
     // that have since changed.
     void compactRangeReaders();
@@ -127,14 +143,22 @@ private:
     // A cell's value changed: the block total holding it no longer holds.
     void valueChanged(CellAddress address);
     // `inputsChanged` false: only the formulas are computed (after an open), nothing a user changed.
+    // Returns the cells of this sheet recomputed.
     std::vector<CellAddress> recalculate(const std::vector<CellAddress>& changed, bool inputsChanged = true);
+    // The same across the sheets of the book, the cells named by book keys (the sheet's number with the
+    // cell); returns the book keys of the cells recomputed.
+    std::vector<std::uint64_t> recalculateKeys(const std::vector<std::uint64_t>& changed, bool inputsChanged);
 
     std::vector<Row> rows_;  // the rows that hold a cell, in order
     std::size_t cellCount_ = 0;
     mutable int columnCount_ = 0;
     mutable bool columnCountStale_ = false;
     bool recalculation_ = true;
-    // Which formulas read a cell: single cells by key, larger ranges in the range index.
+    // The book the sheet belongs to and its number there (0 for a sheet on its own).
+    SheetBook* book_ = nullptr;
+    std::uint32_t id_ = 0;
+    // Which formulas read a cell: single cells by key, larger ranges in the range index. A formula on
+    // another sheet of the book is recorded with its sheet's number in its key.
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> readers_;
     RangeReaders rangeReaders_;
     std::uint64_t nextLink_ = 1;

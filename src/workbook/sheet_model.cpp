@@ -1,6 +1,7 @@
 #include "workbook/sheet_model.h"
 
 #include "core/numbers.h"
+#include "core/shown_number.h"
 
 #include <algorithm>
 
@@ -23,7 +24,8 @@ QString qt(const std::string& text) { return QString::fromUtf8(text.data(), stat
 
 SheetModel::SheetModel(QObject* parent)
     : QAbstractTableModel(parent), shownRows_(kMinRows), shownColumns_(kMinColumns) {
-    sheets_.push_back({"Sheet1", Sheet(), CellFormats()});
+    book_ = std::make_unique<SheetBook>();
+    book_->insert(0, "Sheet1");
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, &SheetModel::flush);
@@ -37,8 +39,13 @@ void SheetModel::replaceSheet(Sheet sheet) {
 
 void SheetModel::replaceSheets(std::vector<NamedSheet> sheets) {
     if (sheets.empty()) throw Error("工作簿中至少要有一个工作表");
+    replaceSheets(std::make_unique<SheetBook>(std::move(sheets)));
+}
+
+void SheetModel::replaceSheets(std::unique_ptr<SheetBook> book) {
+    if (!book || book->count() == 0) throw Error("工作簿中至少要有一个工作表");
     beginResetModel();
-    sheets_ = std::move(sheets);
+    book_ = std::move(book);
     active_ = 0;
     resetShown();
     endResetModel();
@@ -72,8 +79,7 @@ QString SheetModel::sheetNameProblem(const QString& name, int index) const {
         return QStringLiteral("工作表名“%1”不能以单引号开头或结尾").arg(name);
     }
     for (int i = 0; i < sheetCount(); ++i) {
-        if (i != index &&
-            QString::fromStdString(sheets_[static_cast<std::size_t>(i)].name).compare(name, Qt::CaseInsensitive) == 0) {
+        if (i != index && QString::fromStdString(book_->at(i).name).compare(name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("已经有名为“%1”的工作表").arg(name);
         }
     }
@@ -90,8 +96,7 @@ QString SheetModel::unusedSheetName() const {
 void SheetModel::insertSheet(const QString& name) {
     if (const QString problem = sheetNameProblem(name, -1); !problem.isEmpty()) throw Error(problem.toStdString());
     beginResetModel();
-    const auto at = sheets_.begin() + static_cast<std::ptrdiff_t>(active_ + 1);
-    sheets_.insert(at, NamedSheet{name.toStdString(), Sheet(), CellFormats()});
+    book_->insert(activeIndex() + 1, name.toStdString());
     ++active_;
     resetShown();
     endResetModel();
@@ -102,8 +107,9 @@ void SheetModel::insertSheet(const QString& name) {
 void SheetModel::renameSheet(int index, const QString& name) {
     if (index < 0 || index >= sheetCount()) return;
     if (const QString problem = sheetNameProblem(name, index); !problem.isEmpty()) throw Error(problem.toStdString());
-    if (sheets_[static_cast<std::size_t>(index)].name == name.toStdString()) return;
-    sheets_[static_cast<std::size_t>(index)].name = name.toStdString();
+    if (book_->at(index).name == name.toStdString()) return;
+    book_->rename(index, name.toStdString());
+    repaintAll();
     setModified(true);
     emit sheetsChanged();
 }
@@ -112,8 +118,8 @@ void SheetModel::removeSheet(int index) {
     if (index < 0 || index >= sheetCount()) return;
     if (sheetCount() == 1) throw Error("工作簿中至少要有一个工作表，无法删除最后一个工作表");
     beginResetModel();
-    sheets_.erase(sheets_.begin() + index);
-    if (active_ >= sheets_.size() || static_cast<std::size_t>(index) < active_)
+    book_->remove(index);
+    if (active_ >= static_cast<std::size_t>(book_->count()) || static_cast<std::size_t>(index) < active_)
         active_ = active_ == 0 ? 0 : active_ - 1;
     resetShown();
     endResetModel();
@@ -145,7 +151,7 @@ void SheetModel::type(CellAddress address, std::string_view text) {
     std::vector<CellAddress> recomputed;
     if (const auto date = ParseDateText(text)) {
         recomputed = mutableSheet().setValue(address, SheetValue::Number(date->serial));
-        sheets_[active_].formats.set(address, date->hasTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd");
+        book_->at(activeIndex()).formats.set(address, date->hasTime ? "yyyy-mm-dd hh:mm" : "yyyy-mm-dd");
     } else {
         recomputed = mutableSheet().type(address, text);
     }
@@ -187,7 +193,7 @@ void SheetModel::typeAll(const std::vector<std::pair<CellAddress, std::string>>&
         }
     }
     const std::vector<CellAddress> recomputed = mutableSheet().typeAll(typed);
-    for (const auto& [address, code] : dates) sheets_[active_].formats.set(address, code);
+    for (const auto& [address, code] : dates) book_->at(activeIndex()).formats.set(address, code);
     for (const auto& [address, text] : cells) {
         ensureShown(address);
         noteWidth(address, text);
@@ -198,6 +204,13 @@ void SheetModel::typeAll(const std::vector<std::pair<CellAddress, std::string>>&
 void SheetModel::clear(const CellRange& range) {
     const std::vector<CellAddress> changedCells = mutableSheet().clear(range);
     if (!changedCells.empty()) changed(changedCells.front(), changedCells);
+}
+
+void SheetModel::repaintAll() {
+    firstRow_ = 0;
+    emit dataChanged(index(0, 0), index(shownRows_ - 1, shownColumns_ - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::TextAlignmentRole});
+    emit cellsWritten();
 }
 
 void SheetModel::setModified(bool modified) {
@@ -265,6 +278,10 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             if (!sheet().holds(address)) return {};
+            // A number in General shows without the float noise of a computation; the cell keeps it.
+            const SheetValue v = sheet().value(address);
+            if (v.kind == SheetValue::Kind::Number && formats().at(address) == nullptr)
+                return qt(ShownNumberText(v.number));
             return qt(shownText(address));
         }
         case Qt::EditRole: return qt(inputText(address));

@@ -7,7 +7,9 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
-#include "workbook/named_sheet.h"
+#include <memory>
+
+#include "workbook/sheet_book.h"
 
 namespace ferolin::workbook {
 
@@ -21,22 +23,24 @@ public:
     explicit SheetModel(QObject* parent = nullptr);
 
     // The active sheet's cells and number formats.
-    [[nodiscard]] const Sheet& sheet() const noexcept { return sheets_[active_].sheet; }
-    [[nodiscard]] const CellFormats& formats() const noexcept { return sheets_[active_].formats; }
+    [[nodiscard]] const Sheet& sheet() const { return book_->at(activeIndex()).sheet; }
+    [[nodiscard]] const CellFormats& formats() const { return book_->at(activeIndex()).formats; }
     // Replaces every sheet by one with these cells, named "Sheet1" (a file was opened); not a change to be
     // saved.
     void replaceSheet(Sheet sheet);
     // Replaces every sheet (at least one); the first becomes active. Not a change to be saved.
     void replaceSheets(std::vector<NamedSheet> sheets);
+    // The same with the sheets of a book whose formulas are computed (see SheetBook).
+    void replaceSheets(std::unique_ptr<SheetBook> book);
 
     // The sheets in the order of their tabs.
-    [[nodiscard]] int sheetCount() const noexcept { return static_cast<int>(sheets_.size()); }
-    [[nodiscard]] const NamedSheet& sheetAt(int index) const { return sheets_.at(static_cast<std::size_t>(index)); }
+    [[nodiscard]] int sheetCount() const noexcept { return book_->count(); }
+    [[nodiscard]] const NamedSheet& sheetAt(int index) const { return book_->at(index); }
     [[nodiscard]] int activeSheet() const noexcept { return static_cast<int>(active_); }
     // Shows another sheet (not a change to be saved).
     void setActiveSheet(int index);
     // Keeps the active sheet's current cell, to return there when it is shown again.
-    void rememberCurrent(CellAddress address) { sheets_[active_].current = address; }
+    void rememberCurrent(CellAddress address) { book_->at(activeIndex()).current = address; }
     // Why a name cannot be given to the sheet at `index` (-1 for a new sheet): empty, over 31
     // characters, with one of []:*?/\, beginning or ending with an apostrophe, or the name of another
     // sheet (in any case). Empty when it can.
@@ -45,9 +49,9 @@ public:
     [[nodiscard]] QString unusedSheetName() const;
     // Adds an empty sheet after the active one and makes it active. Throws Error for a bad name.
     void insertSheet(const QString& name);
-    // Throws Error for a bad name.
+    // Throws Error for a bad name. The formulas naming the sheet are rewritten to name it so.
     void renameSheet(int index, const QString& name);
-    // Removes a sheet; the last one cannot be removed (Error).
+    // Removes a sheet; the last one cannot be removed (Error). The formulas reading it give #REF!.
     void removeSheet(int index);
 
     // What a cell is edited as: its input (Sheet::input), or for a number shown as a date, the date
@@ -109,9 +113,12 @@ private:
     void flush();
 
     void resetShown();
-    Sheet& mutableSheet() noexcept { return sheets_[active_].sheet; }
+    Sheet& mutableSheet() { return book_->at(activeIndex()).sheet; }
+    [[nodiscard]] int activeIndex() const noexcept { return static_cast<int>(active_); }
+    // Every shown cell may show another value (sheets of the book were added, renamed or removed).
+    void repaintAll();
 
-    std::vector<NamedSheet> sheets_;  // never empty
+    std::unique_ptr<SheetBook> book_;  // never without a sheet
     std::size_t active_ = 0;
     int shownRows_;
     int shownColumns_;

@@ -24,6 +24,7 @@
 #include "workbook/named_sheet.h"
 #include "ui/failure_text.h"
 #include "ui/greyed_item_reasons.h"
+#include "workbook/sheet_book.h"
 #include "ui/dialogs.h"
 #include "ui/guarded.h"
 #include "ui/off_thread.h"
@@ -52,18 +53,25 @@ SheetValue storedValue(const XlsxCell& cell) {
         case XlsxCell::Kind::Number: return SheetValue::Number(cell.number);
         case XlsxCell::Kind::Boolean: return SheetValue::Boolean(cell.number != 0);
         case XlsxCell::Kind::Text: return SheetValue::Text(cell.text);
-        case XlsxCell::Kind::Formula:
-            return cell.cachedText.empty() ? SheetValue::Number(cell.number) : SheetValue::Text(cell.cachedText);
+        case XlsxCell::Kind::Formula: {
+            if (cell.cachedText.empty()) return SheetValue::Number(cell.number);
+            // An error a formula gave is stored as its code: it stays an error, not a text.
+            for (const std::string_view code :
+                 {kValueError, kRefError, kDivZeroError, kNameError, kNumError, kNaError, std::string_view("#NULL!")}) {
+                if (cell.cachedText == code) return SheetValue::Error(code);
+            }
+            return SheetValue::Text(cell.cachedText);
+        }
         case XlsxCell::Kind::Empty: break;
     }
     return {};
 }
 
-// Every sheet of an .xlsx workbook, its cells put without recomputing and then computed once.
-std::vector<NamedSheet> sheetsFromXlsx(const std::filesystem::path& file) {
+// Every sheet of an .xlsx workbook, its cells put without recomputing and then, once all are in (a formula
+// may read a sheet after its own), computed once.
+std::unique_ptr<SheetBook> sheetsFromXlsx(const std::filesystem::path& file) {
     std::vector<NamedSheet> sheets;
     ReadXlsxSheets(file, {[&](int, const std::string& name) {
-                              if (!sheets.empty()) sheets.back().sheet.setRecalculation(true);
                               sheets.push_back({name, Sheet(), CellFormats()});
                               sheets.back().sheet.setRecalculation(false);
                               return true;
@@ -80,8 +88,7 @@ std::vector<NamedSheet> sheetsFromXlsx(const std::filesystem::path& file) {
                               }
                               if (!c.format.empty()) named.formats.set(a, c.format);
                           }});
-    if (!sheets.empty()) sheets.back().sheet.setRecalculation(true);
-    return sheets;
+    return std::make_unique<SheetBook>(std::move(sheets));
 }
 
 // A CSV file holds values only: numbers become numbers, everything else text.
@@ -475,7 +482,7 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
         return true;
     }
     const QPointer<SheetView> reread = already;
-    std::vector<NamedSheet> sheets;
+    std::unique_ptr<SheetBook> sheets;
     QString note;
     LeftOut leftOut;
     try {
@@ -484,7 +491,9 @@ bool WorkbookWindow::openFile(const std::filesystem::path& file) {
                 const CellBlock block = ReadCsvFile(file);
                 leftOut = leftOutOf(block);
                 // A CSV file is one sheet, named after the file as spreadsheet programs name it.
-                sheets.push_back({XlsxSheetName(file.stem().string()), sheetFromCsv(block), CellFormats()});
+                std::vector<NamedSheet> one;
+                one.push_back({XlsxSheetName(file.stem().string()), sheetFromCsv(block), CellFormats()});
+                sheets = std::make_unique<SheetBook>(std::move(one));
             } else {
                 sheets = sheetsFromXlsx(file);
             }

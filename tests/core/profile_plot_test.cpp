@@ -64,6 +64,20 @@ TEST(ProfilePlot, EachPviAndGradeCarriesItsFigures) {
     EXPECT_EQ(BuildProfilePlot(ExampleProfileTable(), percent).grades[3].label.substr(0, 7), "-2.5% L");
 }
 
+// Radii read back from a LandXML file carry float noise: the plot labels them as a surveyor writes them.
+TEST(ProfilePlot, ANoisyRadiusIsLabelledWithoutItsNoise) {
+    TextTable table = ExampleProfileTable();
+    table.setCell(1, 3, "1999.99999999998");
+    table.setCell(2, 3, "1799.99999999994");
+    table.setCell(3, 3, "3000.00000000002");
+    const ProfilePlot plot = BuildProfilePlot(table, {});
+    ASSERT_EQ(plot.pvis.size(), 3u);
+    EXPECT_EQ(plot.pvis[0].lines[2], "R=2000");
+    EXPECT_EQ(plot.pvis[1].lines[2], "R=1800");
+    EXPECT_EQ(plot.pvis[2].lines[2], "R=3000");
+    EXPECT_EQ(plot.pvis[0].radius, 1999.99999999998);  // the figure itself keeps every digit
+}
+
 TEST(ProfilePlot, StationsAreMarkedAtTheirDesignElevation) {
     ProfilePlotOptions options;
     options.start = 3700;

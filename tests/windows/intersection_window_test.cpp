@@ -156,6 +156,36 @@ TEST_F(IntersectionWindowTest, GeneratedElementsReplaceTheMainTableAfterAQuestio
     }
 }
 
+// The generated table keeps every digit of its numbers; the main grid shows them without the float noise,
+// each whole within its column (no text cut off at both ends), and edits them with every digit.
+TEST_F(IntersectionWindowTest, GeneratedNumbersAreShownWholeAndWithoutNoise) {
+    main->show();
+    dialogs.answerYesNo(true);
+    control<QPushButton>(*form, "generateButton")->click();
+    dialogs.takeTexts();
+    TableGrid* grid = control<TableGrid>(*main, "tableGrid");
+    const TextTable& table = grid->table();
+    const QFontMetrics metrics(grid->font());
+    int shortened = 0;
+    for (int row = 1; row < table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const std::string& stored = table.cell(row, column);
+            const QModelIndex index = grid->model()->index(row - 1, column);
+            const std::string shown = index.data(Qt::DisplayRole).toString().toStdString();
+            EXPECT_EQ(index.data(Qt::EditRole).toString().toStdString(), stored);
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), grid->columnWidth(column) - 4)
+                << shown << " in column " << column;
+            if (shown == stored) continue;
+            ++shortened;
+            // Only the noise (or the exponent of "3e+06") differs: both read as numbers within 1e-9 of each
+            // other relatively.
+            const double value = TextToNumber(stored);
+            EXPECT_LE(std::abs(TextToNumber(shown) - value), std::abs(value) * 1e-9) << stored << " shown " << shown;
+        }
+    }
+    EXPECT_GT(shortened, 0);
+}
+
 TEST_F(IntersectionWindowTest, CurveTableGoesIntoTheWorkbookRowByRow) {
     control<QPushButton>(*form, "curveTableToWorkbookButton")->click();
     auto texts = dialogs.takeTexts();

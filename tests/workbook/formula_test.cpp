@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormulaCase{"=A1&\"x\"", "=1/0", "", SheetValue::Error(kDivZeroError)},
         FormulaCase{"=10^400", "", "", SheetValue::Error(kNumError)},
         FormulaCase{"=HLOOKUP(1,A1:A2,1)", "", "", SheetValue::Error(kNameError)},
+        // A sheet on its own has no other sheets to read.
         FormulaCase{"=Sheet2!A1", "", "", SheetValue::Error(kRefError)},
         FormulaCase{"='其他 表'!A1+1", "", "", SheetValue::Error(kRefError)},
         FormulaCase{"=#N/A", "", "", SheetValue::Error("#N/A")}, FormulaCase{"=A1:A2", "1", "2", kValue},
@@ -324,14 +325,18 @@ TEST(Formula, DeepNestingIsRefusedNotOverflowingTheStack) {
 
 TEST(Formula, ReferencesNameTheCellsRead) {
     const Formula f = Formula::Parse("A1+SUM(B2:C3)+$D$4&Sheet2!E5");
-    ASSERT_EQ(f.references().size(), 3u);
-    EXPECT_EQ(f.references()[0], (CellRange{{1, 1}, {1, 1}}));
-    EXPECT_EQ(f.references()[1], (CellRange{{2, 2}, {3, 3}}));
-    EXPECT_EQ(f.references()[2], (CellRange{{4, 4}, {4, 4}}));
-    EXPECT_FALSE(f.isFullySupported());
+    ASSERT_EQ(f.references().size(), 4u);
+    EXPECT_EQ(f.references()[0].range, (CellRange{{1, 1}, {1, 1}}));
+    EXPECT_EQ(f.references()[1].range, (CellRange{{2, 2}, {3, 3}}));
+    EXPECT_EQ(f.references()[2].range, (CellRange{{4, 4}, {4, 4}}));
+    EXPECT_EQ(f.references()[3].range, (CellRange{{5, 5}, {5, 5}}));
+    EXPECT_EQ(f.references()[2].sheet, "");
+    EXPECT_EQ(f.references()[3].sheet, "Sheet2");
+    EXPECT_TRUE(f.isFullySupported());
+    EXPECT_FALSE(Formula::Parse("A1+Sheet2!DefinedName").isFullySupported());
     const Formula columns = Formula::Parse("SUM($B:A)");
     ASSERT_EQ(columns.references().size(), 1u);
-    EXPECT_EQ(columns.references()[0], (CellRange{{1, 1}, {kMaxRows, 2}}));
+    EXPECT_EQ(columns.references()[0].range, (CellRange{{1, 1}, {kMaxRows, 2}}));
     EXPECT_TRUE(columns.isFullySupported());
 }
 

@@ -856,6 +856,119 @@ TEST_F(WorkbookWindowTest, SheetsAreAddedRenamedAndRemoved) {
     for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
 }
 
+// A formula on one sheet reads the cells of another: typed in the window, it follows edits there, is saved
+// as a formula with its value, opened again computed, and follows the sheet's renaming and removal.
+TEST_F(WorkbookWindowTest, FormulasReadOtherSheetsThroughSaveRenameAndRemoval) {
+    TempFolder folder;
+    window.SpreadsheetOpen();
+    SheetModel& model = active().sheetModel();
+    const char* table[][2] = {{"100", "1.5"}, {"140", "2.5"}, {"180", "3.5"}};
+    for (int r = 0; r < 3; ++r) {
+        window.SpreadsheetPutCell(table[r][0], r + 2, 1);
+        window.SpreadsheetPutCell(table[r][1], r + 2, 2);
+    }
+    window.InsertSheetAction->trigger();
+    window.SpreadsheetPutCell("=Sheet1!B2*2", 1, 1);
+    window.SpreadsheetPutCell("=VLOOKUP(140,Sheet1!A2:B4,2,FALSE)", 2, 1);
+    window.SpreadsheetPutCell("=SUM(sheet1!B:B)+A1", 3, 1);
+    EXPECT_EQ(number(1, 1), 3);
+    EXPECT_EQ(number(2, 1), 2.5);
+    EXPECT_EQ(number(3, 1), 10.5);
+    // An edit on Sheet1 reaches Sheet2, and Sheet2 shows the new values when it is shown again.
+    active().sheetTabs()->setCurrentIndex(0);
+    window.SpreadsheetPutCell("2", 2, 2);
+    active().sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(number(1, 1), 4);
+    EXPECT_EQ(number(3, 1), 12);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "4");
+
+    const auto file = folder / "跨表.xlsx";
+    ASSERT_TRUE(window.saveWorkbook(active(), file));
+    if (const auto dump = test::DumpSheetsWithOpenpyxl(file)) {
+        EXPECT_NE(dump->find("[Sheet2]\nA1|=Sheet1!B2*2|4|General\n"
+                             "A2|=VLOOKUP(140,Sheet1!A2:B4,2,FALSE)|2.5|General\n"
+                             "A3|=SUM(sheet1!B:B)+A1|12|General\n"),
+                  std::string::npos)
+            << *dump;
+    }
+    ASSERT_TRUE(window.openFile(file));
+    SheetModel& opened = active().sheetModel();
+    ASSERT_EQ(opened.sheetCount(), 2);
+    active().sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(window.FormulaBar->text(), "=Sheet1!B2*2");
+    EXPECT_EQ(number(1, 1), 4);
+    EXPECT_EQ(number(2, 1), 2.5);
+    active().sheetTabs()->setCurrentIndex(0);
+    window.SpreadsheetPutCell("160", 3, 1);
+    active().sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(get(2, 1).text, "#N/A");
+
+    // Renamed, the sheet is named so in the formulas; removed, they give #REF!.
+    active().sheetTabs()->setCurrentIndex(0);
+    dialogs.answerInput(QStringLiteral("基础 数据"));
+    window.RenameSheetAction->trigger();
+    EXPECT_EQ(opened.sheetAt(0).name, "基础 数据");
+    active().sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(window.FormulaBar->text(), "='基础 数据'!B2*2");
+    EXPECT_EQ(number(1, 1), 4);
+    active().sheetTabs()->setCurrentIndex(0);
+    dialogs.answerYesNo(true);
+    window.RemoveSheetAction->trigger();
+    dialogs.takeTexts();
+    dialogs.takeTitles();
+    ASSERT_EQ(opened.sheetCount(), 1);
+    EXPECT_EQ(get(1, 1).text, "#REF!");
+    EXPECT_EQ(get(2, 1).text, "#REF!");
+    EXPECT_EQ(opened.index(0, 0).data().toString(), "#REF!");
+    EXPECT_EQ(window.FormulaBar->text(), "='基础 数据'!B2*2");
+    for (int i = 0; i < window.workbookCount(); ++i) window.workbookAt(i)->sheetModel().setModified(false);
+}
+
+// A workbook written by another program whose formulas read later sheets, with no values stored for them
+// (openpyxl computes none): opened, the formulas are computed, not left at the stored nothing.
+TEST_F(WorkbookWindowTest, FormulasReadingLaterSheetsAreComputedWhenOpened) {
+    if (!test::OpenpyxlAvailable()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TempFolder folder;
+    const auto file = folder / "后表.xlsx";
+    const std::string command =
+        "/usr/bin/python3 -c 'import openpyxl,sys\n"
+        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = \"汇总\"\n"
+        "ws[\"A1\"] = \"=明细!B2*2\"; ws[\"A2\"] = \"=SUM(\\x27明细 二\\x27!A1:A3)\"\n"
+        "d = wb.create_sheet(\"明细\"); d[\"B2\"] = 21\n"
+        "e = wb.create_sheet(\"明细 二\"); e[\"A1\"] = 1; e[\"A3\"] = 2\n"
+        "wb.save(sys.argv[1])' '" +
+        file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(window.openFile(file));
+    EXPECT_EQ(number(1, 1), 42);
+    EXPECT_EQ(number(2, 1), 3);
+    EXPECT_FALSE(active().sheetModel().isModified());
+}
+
+// A number with float noise shows without it in the grid; the cell, its edit text and the formula bar keep
+// every digit, and a number format still decides where a cell has one.
+TEST_F(WorkbookWindowTest, NumbersShowWithoutFloatNoiseAndKeepEveryDigit) {
+    window.SpreadsheetOpen();
+    SheetModel& model = active().sheetModel();
+    window.SpreadsheetPutCell("39999.9999999998", 1, 1);
+    window.SpreadsheetPutCell("=0.1+0.2", 2, 1);
+    window.SpreadsheetPutCell("404466.117012346", 3, 1);
+    window.SpreadsheetPutCell("1234567890123", 4, 1);
+    window.SpreadsheetPutCell("2026-12-13", 5, 1);
+    const auto shown = [&](int row) { return model.index(row - 1, 0).data(Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(1), "40000");
+    EXPECT_EQ(shown(2), "0.3");
+    EXPECT_EQ(shown(3), "404466.117");
+    EXPECT_EQ(shown(4), "1234567890123");
+    EXPECT_EQ(shown(5), "2026-12-13");
+    EXPECT_EQ(number(1, 1), 39999.9999999998);
+    EXPECT_EQ(model.index(0, 0).data(Qt::EditRole).toString(), "39999.9999999998");
+    active().setCurrentAddress({2, 1});
+    active().setCurrentAddress({1, 1});
+    EXPECT_EQ(window.FormulaBar->text(), "39999.9999999998");
+    active().sheetModel().setModified(false);
+}
+
 TEST_F(WorkbookWindowTest, BadFilesAreNamedAndTheWorkbooksStayAsTheyWere) {
     TempFolder folder;
     window.SpreadsheetOpen();

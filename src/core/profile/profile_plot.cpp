@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/shown_number.h"
 #include "core/profile/profile.h"
 
 namespace ferolin {
@@ -121,8 +122,8 @@ ProfilePlot BuildProfilePlot(const TextTable& table, const ProfilePlotOptions& o
         mark.tangent = (range.EC - range.BC) / 2;
         mark.external = p.Radius != 0 ? mark.tangent * mark.tangent / (2 * std::abs(p.Radius)) : 0.0;
         mark.name = p.Note;
-        mark.lines = {plot.stationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3), "R=" + NumberToText(p.Radius),
-                      "T=" + Fixed(mark.tangent, 3), "E=" + Fixed(mark.external, 3)};
+        mark.lines = {plot.stationLabel(p.PviChainage), "H=" + Fixed(p.PviElevation, 3),
+                      "R=" + ShownNumberText(p.Radius), "T=" + Fixed(mark.tangent, 3), "E=" + Fixed(mark.external, 3)};
         plot.pvis.push_back(std::move(mark));
     }
     const auto gradeBetween = [&](PlotPoint from, PlotPoint to, double grade) {

@@ -21,8 +21,9 @@ CellStyle CellStyleForRow(int tableRow) {
 
 namespace {
 
-// Paints a data cell in its row's colours, its text on one line centred both ways. A selected cell gets
-// a translucent highlight over the row colour so that the colours still show while a range is marked.
+// Paints a data cell in its row's colours, its text on one line centred both ways; a text wider than its
+// column is elided at its end ("0.4040…") from the left edge instead of losing both ends. A selected cell
+// gets a translucent highlight over the row colour so that the colours still show while a range is marked.
 class CellStyleDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,8 +51,15 @@ public:
         }
         painter->setPen(style.text);
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        const QRect textRect = option.rect.adjusted(2, 0, -2, 0);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFontMetrics metrics(option.font);
+        if (metrics.horizontalAdvance(text) <= textRect.width()) {
+            painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        } else {
+            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        }
         if (option.state & QStyle::State_HasFocus) {
             painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DotLine));
             painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
@@ -88,6 +96,8 @@ TableGrid::TableGrid(TextTable table, const std::vector<int>& columnWidths, QWid
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setResizeContentsPrecision(1000);
     fitColumnsToContents();
+    // A table put in place of another (a file, a generated table) widens the columns its texts need.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitColumnsToContents(); });
 }
 
 void TableGrid::fitColumnsToContents() {

@@ -49,8 +49,8 @@ public:
     // Empties the selected cells; does nothing unless the table accepts typing.
     void deleteSelection();
 
-    // Widens each column to its contents (the first thousand rows are measured), never narrower than the
-    // width it was made with: at start and after a file replaced the table.
+    // Widens each column to its contents (the first thousand rows are measured, as they are shown), never
+    // narrower than the width it was made with: at start and whenever another table replaced the table.
     void fitColumnsToContents();
 
 protected:

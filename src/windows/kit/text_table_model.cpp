@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/shown_number.h"
+
 namespace ferolin {
 
 TextTableModel::TextTableModel(TextTable table, QObject* parent)
@@ -106,7 +108,10 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     // A view may ask for a cell while the table is being changed under it (a reset that has begun, a
     // stale index): such a cell is empty rather than a failure in the middle of painting.
     if (!holds(index.row() + 1, index.column())) return QString();
-    return QString::fromStdString(table_.cell(index.row() + 1, index.column()));
+    const std::string& text = table_.cell(index.row() + 1, index.column());
+    // Shown without the float noise of a computation; edited and kept with every digit.
+    if (role == Qt::DisplayRole) return QString::fromStdString(ShownCellText(text));
+    return QString::fromStdString(text);
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

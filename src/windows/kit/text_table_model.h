@@ -58,7 +58,8 @@ public:
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
-    // Safe for any index: a cell the table does not have is empty.
+    // Safe for any index: a cell the table does not have is empty. The display text of a number shows it
+    // without float noise (ShownCellText); the edit text is the table's, with every digit.
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
