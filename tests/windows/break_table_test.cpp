@@ -118,9 +118,10 @@ TEST_F(BreakTableTest, AStationInTheRepeatedStretchAsksWhichPlaceAndComputesTher
     EXPECT_EQ(computeStation("k0+120"), atFirst);
     EXPECT_EQ(dialogs.takeTexts().size(), 2u);
 
-    // Cancelling the question computes nothing; a written "#n" asks nothing.
+    // Cancelling the question computes nothing (and the last station's results go with its input); a
+    // written "#n" asks nothing.
     dialogs.answerChoice(std::nullopt);
-    EXPECT_EQ(computeStation("K0+120"), atFirst);
+    EXPECT_EQ(computeStation("K0+120"), QStringList(atFirst.size(), QString()));
     EXPECT_EQ(dialogs.takeTexts().size(), 1u);
     EXPECT_EQ(computeStation("K0+120#2"), atSecond);
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
@@ -144,8 +145,9 @@ TEST_F(BreakTableTest, StationsThatNameNoPlaceAreRefused) {
          "数据输入错误或者不完整\n所求里程Li：“K0+1x0”不是有效的桩号（“+”后应为米数；应如K12+345.678、"
          "AK1+200或12345.678）"},
     };
+    // The last station's results go with its input: a refused station shows none.
     for (const Case& c : cases) {
-        EXPECT_EQ(computeStation(c.station), before) << c.station;
+        EXPECT_EQ(computeStation(c.station), QStringList(before.size(), QString())) << c.station;
         EXPECT_EQ(dialogs.takeTexts(), Texts{c.message}) << c.station;
     }
 }
@@ -181,7 +183,7 @@ TEST_F(BreakTableTest, ATypedBreakOutOfOrderStopsTheComputationNamingTheRow) {
     EXPECT_TRUE(control<QLabel>(*breaks, "checkLabel")->text().contains("断链表第2行"))
         << control<QLabel>(*breaks, "checkLabel")->text().toStdString();
     const QStringList before = stationOutputs();
-    EXPECT_EQ(computeStation("K0+120#2"), before);
+    EXPECT_EQ(computeStation("K0+120#2"), QStringList(before.size(), QString()));
     const Texts shown = dialogs.takeTexts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].contains("断链表第2行：断链前桩号K0+050.000应在上一行的断链后桩号K0+100.000之后"))
