@@ -31,7 +31,8 @@ TextTable LoadCrossSectionTableFile(const std::filesystem::path& file) {
     const std::vector<std::string> headers = CrossSectionHeaders(kMostCrossSegments);
     const int columns = static_cast<int>(headers.size()) + 2;
     TextTable table(1, columns);
-    for (int c = 0; c < static_cast<int>(headers.size()); ++c) table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < static_cast<int>(headers.size()); ++c)
+        table.setCell(0, c, headers[static_cast<std::size_t>(c)]);
     LoadTableFile(table, file);
     if (!isRow(table)) return table;
     // No header line: the first line is a row like the others.

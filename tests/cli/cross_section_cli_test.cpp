@@ -66,8 +66,7 @@ TEST_F(CrossSectionCli, SectionListsTheBreakpoints) {
     ASSERT_EQ(rows[0], (std::vector<std::string>{"chainage", "offset", "elevation", "crossfall"}));
     const struct {
         double offset, rise;
-    } expected[] = {{-6, 0.18},          {-5.25, 0.21},  {-3.75, 0.15},  {0, 0},
-                    {4.15, -0.166},      {5.65, -0.226}, {6.4, -0.256}};
+    } expected[] = {{-6, 0.18}, {-5.25, 0.21}, {-3.75, 0.15}, {0, 0}, {4.15, -0.166}, {5.65, -0.226}, {6.4, -0.256}};
     ASSERT_EQ(rows.size(), std::size(expected) + 1);
     const double centre = TextToNumber(rows[4][2]);
     for (std::size_t i = 0; i < std::size(expected); ++i) {
