@@ -29,7 +29,6 @@ public:
     std::vector<std::string> messages;
 };
 
-
 // Counts the bad inputs and writes one line for each to standard error.
 class Run {
 public:

@@ -71,7 +71,8 @@ std::optional<std::string> OutOfRange(const InputPoint& p) {
                    "超出±100000公里";
         }
     }
-    if (p.hasHeight && !(std::fabs(p.height) <= kMaxPviElevation)) return "Z " + NumberToText(p.height) + "超出±10000米";
+    if (p.hasHeight && !(std::fabs(p.height) <= kMaxPviElevation))
+        return "Z " + NumberToText(p.height) + "超出±10000米";
     return std::nullopt;
 }
 
@@ -100,8 +101,8 @@ PointFileRead ReadPointFile(const std::filesystem::path& file, const PointFileOp
     if (in.bad()) throw InputError("无法读取点文件" + quoted + "：" + SystemErrorText(errno));
     if (auto reason = NotTextReason(head)) throw InputError("点文件" + quoted + *reason + "，未读入任何点");
     PointFileRead read;
-    read.chosen = ChoosePointLayout(options.format, file.filename().string(),
-                                    FirstLinesOf(head, 200, head.size() < kFirstBlock));
+    read.chosen =
+        ChoosePointLayout(options.format, file.filename().string(), FirstLinesOf(head, 200, head.size() < kFirstBlock));
     const PointFormat format = read.chosen.layout.format;
     in.clear();
     PrefixedBuffer buffer(std::move(head), in.rdbuf());
@@ -109,7 +110,9 @@ PointFileRead ReadPointFile(const std::filesystem::path& file, const PointFileOp
     const int count = options.heightRequired ? 3 : 2;
     PointReader reader(
         text, count,
-        [&](int line, const std::string& reason) { bad("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason); },
+        [&](int line, const std::string& reason) {
+            bad("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
+        },
         nullptr, read.chosen.layout);
     // Points wait here until the northing/easting check has seen enough of them.
     std::optional<SwapCheck> check;

@@ -15,8 +15,8 @@ namespace ferolin {
 
 // How a point file is read.
 struct PointFileOptions {
-    std::optional<PointFormat> format;    // nullopt: chosen by the extension, then the content
-    bool heightRequired = true;           // every point needs its H (a scan); otherwise H is optional
+    std::optional<PointFormat> format;     // nullopt: chosen by the extension, then the content
+    bool heightRequired = true;            // every point needs its H (a scan); otherwise H is optional
     std::optional<CoordinateBox> swapBox;  // the alignment the northing/easting check compares with
 };
 

@@ -186,9 +186,11 @@ ChosenLayout ChoosePointLayout(std::optional<PointFormat> format, std::string_vi
                 const auto fields = fieldsOf(line);
                 if (fields.size() == 1 && lines == 0) continue;  // a count of points, as CASS writes it first
                 ++lines;
-                // CASS: a code (empty or text) second, then two coordinates; never the program's own name,X,Y.
+                // CASS: an empty code second, or a code and a height, then two coordinates: no line of the
+                // program's own layout. (A text second on a line of four is a bad line of either: no vote.)
                 if ((fields.size() == 4 || fields.size() == 5) && !looksLikeNumber(fields[1]) &&
-                    looksLikeNumber(fields[2]) && looksLikeNumber(fields[3])) {
+                    looksLikeNumber(fields[2]) && looksLikeNumber(fields[3]) &&
+                    (fields[1].empty() || fields.size() == 5)) {
                     ++cass;
                 }
                 if (lines >= 50) break;
@@ -196,7 +198,7 @@ ChosenLayout ChoosePointLayout(std::optional<PointFormat> format, std::string_vi
             if (!decided) {
                 const bool isCass = cass > 0 && cass * 2 >= lines;
                 chosen.layout.format = isCass ? PointFormat::Cass : PointFormat::Xyz;
-                how = isCass ? "，按内容（第二项为编码，其后是Y、X）" : "，按内容";
+                how = isCass ? "，按内容（第二项为编码，其后是Y、X、H）" : "，按内容";
             }
         }
     }
@@ -266,7 +268,8 @@ std::optional<std::string> SwapCheck::refusal() const {
 std::string SkippedNote(PointFormat format, const SkippedRecords& skipped) {
     std::string note;
     if (format == PointFormat::Gsi) {
-        note = "GSI：跳过" + std::to_string(skipped.noCoordinates + skipped.stations) + "个没有字81、82（东、北坐标）的块";
+        note =
+            "GSI：跳过" + std::to_string(skipped.noCoordinates + skipped.stations) + "个没有字81、82（东、北坐标）的块";
         if (skipped.stations > 0) note += "，其中" + std::to_string(skipped.stations) + "个为测站块（字84–86）";
     } else {
         note = "SDR33：跳过";

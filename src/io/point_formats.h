@@ -32,7 +32,7 @@ enum class PointFormat {
 // How the lines of one file are read: the format and what its header said.
 struct PointLayout {
     PointFormat format = PointFormat::Xyz;
-    bool eastFirst = false;  // SDR33: the header record orders the coordinates E-N-Z
+    bool eastFirst = false;    // SDR33: the header record orders the coordinates E-N-Z
     double metresPerUnit = 1;  // SDR33: feet when the header says so
 };
 

@@ -39,7 +39,9 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, b
             return;
         }
         const char c = line[i];
-        const std::size_t separator = c == ',' || c == '\t' ? 1 : isFullWidthComma(line, i) ? kFullWidthComma.size() : 0;
+        const std::size_t separator = c == ',' || c == '\t'       ? 1
+                                      : isFullWidthComma(line, i) ? kFullWidthComma.size()
+                                                                  : 0;
         if (separator > 0) {
             if (keepEmpty && due) tokens.emplace_back();
             i += separator;
@@ -304,7 +306,8 @@ void LineParser::parseXyz(std::string_view text, ParsedLine& out) {
 
     const auto size = static_cast<int>(tokens_.size());
     // 点名,X,Y[,H][,编码]: beyond the count's own fields (with or without the name) a height and a code.
-    const bool longForm = count >= 2 && (size == 5 || (count == 2 && size == 4));
+    // A fifth field written as a number is no code but one number too many (a mistake in the file's columns).
+    const bool longForm = count >= 2 && ((size == 5 && !looksLikeNumber(tokens_[4])) || (count == 2 && size == 4));
     if (size != count && size != count + 1 && !longForm) {
         return setBad(out, "应为" + std::to_string(count) + "个数（前面可加点名），却有" + std::to_string(size) +
                                "项：“" + std::string(text) + "”");
@@ -328,7 +331,8 @@ void LineParser::parseXyz(std::string_view text, ParsedLine& out) {
             if (i == 2 && count == 2) continue;  // no height: it is optional here
             return setBad(out, std::string(kNames[i]) + "为空");
         }
-        if (!value) return setBad(out, count >= 2 && longForm ? kNames[i] + refusal(tokens_[at]) : refusal(tokens_[at]));
+        if (!value)
+            return setBad(out, count >= 2 && longForm ? kNames[i] + refusal(tokens_[at]) : refusal(tokens_[at]));
         out.numbers[static_cast<std::size_t>(i)] = *value;
         if (i == 2) out.hasHeight = true;
     }
@@ -345,15 +349,17 @@ void LineParser::parseColumns(std::string_view text, ParsedLine& out) {
     static constexpr Columns kCass{0, 1, 3, 2, 4, 4, 5, "点名,编码,Y,X[,H]"};
     static constexpr Columns kPnezd{0, 4, 1, 2, 3, 3, 5, "点名,N,E[,Z][,D]"};
     static constexpr Columns kPenzd{0, 4, 2, 1, 3, 3, 5, "点名,E,N[,Z][,D]"};
-    const Columns& c = layout_.format == PointFormat::Cass ? kCass : layout_.format == PointFormat::Pnezd ? kPnezd : kPenzd;
+    const Columns& c = layout_.format == PointFormat::Cass    ? kCass
+                       : layout_.format == PointFormat::Pnezd ? kPnezd
+                                                              : kPenzd;
     bool anyNumber = false;
     for (const auto token : tokens_) anyNumber = anyNumber || looksLikeNumber(token);
     const auto size = static_cast<int>(tokens_.size());
     // A header, or the count of points that CASS writes alone on the first line.
     out.headerIfFirst = !anyNumber || size == 1;
     if (size < c.least || size > c.most) {
-        return setBad(out, "应为" + std::string(c.shape) + "，却有" + std::to_string(size) + "项：“" + std::string(text) +
-                               "”");
+        return setBad(
+            out, "应为" + std::string(c.shape) + "，却有" + std::to_string(size) + "项：“" + std::string(text) + "”");
     }
     const auto field = [&](int i) { return i < size ? tokens_[static_cast<std::size_t>(i)] : std::string_view(); };
     if (!readNumber(field(c.x), "X", out.numbers[0], out)) return;

@@ -41,7 +41,8 @@ std::string gsiWord(std::string_view index, std::string_view info, char sign, st
 
 std::string gsiLength(std::string_view index, double metres, const std::string& name) {
     const double tenths = std::round(RoundTo(4, metres) * 1e4);
-    if (!(std::fabs(tenths) < 1e16)) throw InputError("点“" + name + "”的坐标" + NumberToText(metres) + "超出GSI-16的16位");
+    if (!(std::fabs(tenths) < 1e16))
+        throw InputError("点“" + name + "”的坐标" + NumberToText(metres) + "超出GSI-16的16位");
     const auto digits = static_cast<std::int64_t>(std::fabs(tenths));
     // The unit digit 6: the last digit is 0.1 mm.
     return gsiWord(index, "..06", tenths < 0 ? '-' : '+', std::to_string(digits));
@@ -114,13 +115,14 @@ std::optional<std::string> NameRefusal(PointTarget target, std::string_view name
 
 std::string PointFileBytes(PointTarget target, const std::vector<OutputPoint>& points) {
     for (const OutputPoint& p : points) {
-        if (p.name.empty() && target != PointTarget::Csv) throw InputError("有点没有点名，不能写入" + std::string(PointTargetName(target)));
+        if (p.name.empty() && target != PointTarget::Csv)
+            throw InputError("有点没有点名，不能写入" + std::string(PointTargetName(target)));
         if (auto reason = NameRefusal(target, p.name)) {
             throw InputError("点名" + *reason + "，不能写入" + std::string(PointTargetName(target)) + "文件");
         }
         if (auto reason = NameRefusal(target, p.code); reason && !p.code.empty()) {
-            throw InputError("点“" + p.name + "”的编码" + *reason + "，不能写入" + std::string(PointTargetName(target)) +
-                             "文件");
+            throw InputError("点“" + p.name + "”的编码" + *reason + "，不能写入" +
+                             std::string(PointTargetName(target)) + "文件");
         }
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || (p.h && !std::isfinite(*p.h))) {
             throw InputError("点“" + p.name + "”的坐标不是有限的数");
@@ -131,8 +133,8 @@ std::string PointFileBytes(PointTarget target, const std::vector<OutputPoint>& p
         case PointTarget::Csv:
             out = "name,x,y,h,code\n";
             for (const OutputPoint& p : points) {
-                out += p.name + "," + NumberToText(p.x) + "," + NumberToText(p.y) + "," + (p.h ? NumberToText(*p.h) : "") +
-                       "," + p.code + "\n";
+                out += p.name + "," + NumberToText(p.x) + "," + NumberToText(p.y) + "," +
+                       (p.h ? NumberToText(*p.h) : "") + "," + p.code + "\n";
             }
             return out;
         case PointTarget::Cass:
@@ -146,7 +148,8 @@ std::string PointFileBytes(PointTarget target, const std::vector<OutputPoint>& p
             std::size_t block = 0;
             for (const OutputPoint& p : points) {
                 const std::string counter = std::to_string(block++ % 9999 + 1);
-                std::string line = "*" + gsiWord("11", std::string(4 - counter.size(), '0') + counter, '+', p.name) + " ";
+                std::string line =
+                    "*" + gsiWord("11", std::string(4 - counter.size(), '0') + counter, '+', p.name) + " ";
                 if (!p.code.empty()) line += gsiWord("71", "....", '+', p.code) + " ";
                 line += gsiLength("81", p.y, p.name) + " " + gsiLength("82", p.x, p.name) + " ";
                 if (p.h) line += gsiLength("83", *p.h, p.name) + " ";
@@ -157,8 +160,8 @@ std::string PointFileBytes(PointTarget target, const std::vector<OutputPoint>& p
         case PointTarget::Sdr:
             // The header: version, date, and the units angle, distance (1 metres), pressure, temperature,
             // coordinate order (1 N-E-Z), angle direction.
-            out = "00NM" + padRight("SDR33 V04-04.02", kInstrumentField) + padRight("01-Jan-00 00:00", kInstrumentField) +
-                  "111111\r\n";
+            out = "00NM" + padRight("SDR33 V04-04.02", kInstrumentField) +
+                  padRight("01-Jan-00 00:00", kInstrumentField) + "111111\r\n";
             for (const OutputPoint& p : points) {
                 std::string line = "08KI" + padRight(*Utf8ToGbk(p.name), kInstrumentField) + sdrNumber(p.x, p.name) +
                                    sdrNumber(p.y, p.name) +

@@ -27,8 +27,9 @@ Read readAs(const std::string& text, PointLayout layout, int count = 2) {
     std::istringstream in(text);
     Read read;
     PointReader reader(
-        in, count, [&](int line, const std::string& reason) { read.bad.push_back(std::to_string(line) + ":" + reason); },
-        nullptr, layout);
+        in, count,
+        [&](int line, const std::string& reason) { read.bad.push_back(std::to_string(line) + ":" + reason); }, nullptr,
+        layout);
     std::vector<InputPoint> block;
     while (reader.next(block, 100)) read.points.insert(read.points.end(), block.begin(), block.end());
     read.skipped = reader.skipped();
@@ -88,8 +89,11 @@ TEST(PointFormats, LinesReadAsTheirFormatSays) {
         // SDR33: 16-character fields that may touch; the header's order; a GBK name of 16 bytes' room.
         {PointFormat::Sdr, "08KI" + pad("PT1") + "-1234567.8901234" + "1234567.89012345" + right("12.5") + "KERB",
          Expected{"PT1", -1234567.8901234, 1234567.89012345, 12.5, "KERB"}},
-        {PointFormat::Sdr, "08TP" + pad("PT 2") + right("100") + right("200"), Expected{"PT 2", 200, 100, std::nullopt},
-         {}, true},
+        {PointFormat::Sdr,
+         "08TP" + pad("PT 2") + right("100") + right("200"),
+         Expected{"PT 2", 200, 100, std::nullopt},
+         {},
+         true},
         {PointFormat::Sdr, "08KI" + pad(gbkName) + right("1") + right("2") + right("3"), Expected{"测点", 1, 2, 3}},
         {PointFormat::Sdr, "08KI" + pad("P") + right("1"), std::nullopt, "08记录太短"},
         {PointFormat::Sdr, "08KI" + pad("P") + right("1x") + right("2"), std::nullopt, "N“1x”不是有效的数字"},
@@ -137,12 +141,19 @@ TEST(PointFormats, InstrumentRecordsWithoutAPointAreCountedNotReported) {
     EXPECT_EQ(SkippedNote(PointFormat::Gsi, gsi.skipped),
               "GSI：跳过2个没有字81、82（东、北坐标）的块，其中1个为测站块（字84–86）");
 
-    const Read sdr = readAs("00NMSDR33 V04-04.02    01-Jan-00 00:00 111111\n"
-                            "02TP" + pad("ST1") + right("1") + right("2") + right("3") + "\n"
-                            "09F1" + pad("ST1") + pad("P1") + "\n"
-                            "08TP" + pad("P1") + right("10") + right("20") + right("30") + "\n"
-                            "00NMSDR33 V04-04.02    01-Jan-00 00:00 111121\n",
-                            {PointFormat::Sdr});
+    const Read sdr = readAs(
+        "00NMSDR33 V04-04.02    01-Jan-00 00:00 111111\n"
+        "02TP" +
+            pad("ST1") + right("1") + right("2") + right("3") +
+            "\n"
+            "09F1" +
+            pad("ST1") + pad("P1") +
+            "\n"
+            "08TP" +
+            pad("P1") + right("10") + right("20") + right("30") +
+            "\n"
+            "00NMSDR33 V04-04.02    01-Jan-00 00:00 111121\n",
+        {PointFormat::Sdr});
     ASSERT_EQ(sdr.points.size(), 1u);
     EXPECT_EQ(sdr.skipped.stations, 1);
     EXPECT_EQ(sdr.skipped.others, 1);
@@ -165,12 +176,21 @@ TEST(PointFormats, AutoChoosesByExtensionThenContent) {
         {"a.dat", "2\r\n1,,10,20,30\r\n2,,11,21,31\r\n", PointFormat::Cass, "按扩展名.dat", {"1", 20, 10, 30}},
         {"a.txt", "1,,10,20,30\r2,,11,21,31\r", PointFormat::Cass, "按内容", {"1", 20, 10, 30}},
         {"a.csv", "\xEF\xBB\xBFname,x,y,h,code\n1,10,20,30,\n", PointFormat::Xyz, "按内容", {"1", 10, 20, 30}},
-        {"a.txt", "*110001+0000000000000001 81..06+0000000000100000 82..06+0000000000200000 \n", PointFormat::Gsi,
-         "GSI字", {"1", 20, 10, std::nullopt}},
-        {"a.gsi", "110001+00000001 81..00+00010000 82..00+00020000 \n", PointFormat::Gsi, "按扩展名.gsi",
+        {"a.txt",
+         "*110001+0000000000000001 81..06+0000000000100000 82..06+0000000000200000 \n",
+         PointFormat::Gsi,
+         "GSI字",
          {"1", 20, 10, std::nullopt}},
-        {"a.sdr", "00NMSDR33 V04-04.02    01-Jan-00 00:00 121121\r\n08KI" + pad("P") + right("10") + right("20"),
-         PointFormat::Sdr, "文件头：E-N-Z、英尺", {"P", 20 * 0.3048, 10 * 0.3048, std::nullopt}},
+        {"a.gsi",
+         "110001+00000001 81..00+00010000 82..00+00020000 \n",
+         PointFormat::Gsi,
+         "按扩展名.gsi",
+         {"1", 20, 10, std::nullopt}},
+        {"a.sdr",
+         "00NMSDR33 V04-04.02    01-Jan-00 00:00 121121\r\n08KI" + pad("P") + right("10") + right("20"),
+         PointFormat::Sdr,
+         "文件头：E-N-Z、英尺",
+         {"P", 20 * 0.3048, 10 * 0.3048, std::nullopt}},
     };
     for (const Case& c : cases) {
         test::WriteBytes(folder / c.file, c.bytes);
@@ -217,7 +237,9 @@ TEST(PointFormats, EveryWriterReadsBackToItsUnit) {
             [&](InputPoint& p) { back.push_back(p); });
         EXPECT_TRUE(bad.empty()) << t.file << ": " << (bad.empty() ? "" : bad[0]);
         ASSERT_EQ(back.size(), points.size()) << t.file;
-        const auto unit = [&](double v) { return t.decimals < 0 ? v : std::round(v * std::pow(10, t.decimals)) / std::pow(10, t.decimals); };
+        const auto unit = [&](double v) {
+            return t.decimals < 0 ? v : std::round(v * std::pow(10, t.decimals)) / std::pow(10, t.decimals);
+        };
         for (std::size_t i = 0; i < points.size(); ++i) {
             EXPECT_EQ(back[i].name, points[i].name) << t.file;
             EXPECT_EQ(back[i].code, points[i].code) << t.file;
@@ -266,7 +288,8 @@ TEST(PointFormats, SwappedNorthingAndEastingAreRefusedNeverSwapped) {
         options.heightRequired = false;
         options.swapBox = box;
         std::size_t points = 0;
-        (void)ReadPointFile(folder / "p.txt", options, [](const std::string&) {}, [&](InputPoint&) { ++points; });
+        (void)ReadPointFile(
+            folder / "p.txt", options, [](const std::string&) {}, [&](InputPoint&) { ++points; });
         return points;
     };
     const std::string eastFirst = "1,598087.503,404491.729\n2,598090.1,404480.2\n";

@@ -17,8 +17,8 @@ namespace ferolin {
 // One stake of a stake-out list: named by its station and side ("K0+120", "K0+120L5", "K0+120R7.5").
 struct StakeoutPoint {
     std::string name;
-    double x = 0;  // northing
-    double y = 0;  // easting
+    double x = 0;          // northing
+    double y = 0;          // easting
     double elevation = 0;  // the design elevation of the centre line at the station, 0 where there is none
 };
 
@@ -38,7 +38,7 @@ struct StakeoutList {
 
 // The stakes of every station of `plan`. Throws ArithmeticError for a stake that is not a finite number.
 [[nodiscard]] StakeoutList StakeoutPoints(const ElementList& elements, const Profile& profile,
-                                          const StakeSettings& stakes, const BatchPlan& plan,
-                                          const Stationing* breaks, const PointSource* points = nullptr);
+                                          const StakeSettings& stakes, const BatchPlan& plan, const Stationing* breaks,
+                                          const PointSource* points = nullptr);
 
 }  // namespace ferolin
