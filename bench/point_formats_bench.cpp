@@ -59,9 +59,8 @@ const std::filesystem::path& folder() {
 
 void BM_ReadMillionPoints(benchmark::State& state) {
     static const std::vector<Written> files = {
-        {PointFormat::Xyz, "points.csv"},     {PointFormat::Cass, "points.dat"},
-        {PointFormat::Pnezd, "points.pnezd"}, {PointFormat::Penzd, "points.penzd"},
-        {PointFormat::Gsi, "points.gsi"},     {PointFormat::Sdr, "points.sdr"},
+        {PointFormat::Xyz, "points.csv"},     {PointFormat::Cass, "points.dat"}, {PointFormat::Pnezd, "points.pnezd"},
+        {PointFormat::Penzd, "points.penzd"}, {PointFormat::Gsi, "points.gsi"},  {PointFormat::Sdr, "points.sdr"},
     };
     const Written& w = files[static_cast<std::size_t>(state.range(0))];
     const auto file = folder() / w.file;
@@ -69,7 +68,9 @@ void BM_ReadMillionPoints(benchmark::State& state) {
     options.format = w.format;
     std::size_t points = 0;
     for (auto _ : state) {
-        points = ReadScanPointFile(file, [](const std::string&) {}, nullptr, options).size();
+        points = ReadScanPointFile(
+                     file, [](const std::string&) {}, nullptr, options)
+                     .size();
         benchmark::DoNotOptimize(points);
     }
     state.SetLabel(std::string(PointFormatName(w.format)) + ", " + std::to_string(points) + " points");

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 if (p.hasHeight && !std::isfinite(p.height)) std::abort();
                 if (count == 3 && !p.hasHeight) std::abort();
-                points.push_back({p.name, p.numbers[0], p.numbers[1],
-                                  p.hasHeight ? std::optional(p.height) : std::nullopt, p.code});
+                points.push_back(
+                    {p.name, p.numbers[0], p.numbers[1], p.hasHeight ? std::optional(p.height) : std::nullopt, p.code});
             }
         }
         if (points.size() + bad > lines) std::abort();

@@ -179,7 +179,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.bearingDistanceWindow = w.own(std::make_unique<BearingDistanceWindow>(dialogs));
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
     w.pointPickingWindow = w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, w.drawingApplication));
-    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls));
+    w.inverseWindow =
+        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls, sheet));
     w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet));
     w.sectionTransformWindow =
         w.own(std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));

@@ -94,8 +94,8 @@ TEST(FerolinCalcPointFormats, TunnelScanReadsACassFileInItsOrder) {
     WriteBytes(folder / "scan.dat", cass);
     const auto a = run({"tunnel-scan", (folder / "own.csv").string(), "-o", (folder / "a.xlsx").string(), "--summary",
                         (folder / "a.csv").string()});
-    const auto b = run({"tunnel-scan", (folder / "scan.dat").string(), "-o", (folder / "b.xlsx").string(),
-                        "--summary", (folder / "b.csv").string()});
+    const auto b = run({"tunnel-scan", (folder / "scan.dat").string(), "-o", (folder / "b.xlsx").string(), "--summary",
+                        (folder / "b.csv").string()});
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_NE(b.err.find("按扩展名.dat"), std::string::npos) << b.err;
@@ -130,8 +130,8 @@ TEST(FerolinCalcPointFormats, PointsConvertsBetweenFormats) {
 TEST(FerolinCalcPointFormats, StakeoutListsNameEachStakeByStationAndSide) {
     TempFolder folder;
     const auto file = folder / "stakes.csv";
-    const auto r = run({"stations", "--interval", "60", "--left", "5", "--right", "7.5", "--stakeout", "csv", "-o",
-                        file.string()});
+    const auto r = run(
+        {"stations", "--interval", "60", "--left", "5", "--right", "7.5", "--stakeout", "csv", "-o", file.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto got = lines(ReadBytes(file));
     ASSERT_GE(got.size(), 7u);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "windows/kit/inverse_runner.h"
 #include "windows/kit/measured_point_source.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,18 +28,21 @@ class Dialogs;
 class ElementTableSource;
 class LongActionGate;
 class ProfileTableSource;
+class Spreadsheet;
 
 // The inverse chainage window: a measured point X, Y gives its chainage on the main window's alignment,
 // its offset left or right of the centre line, the centre stake there and the design elevation. The
-// tunnel windows show their runs here too.
+// tunnel windows show their runs here too. "批量反算..." does the same for every point of a point file (any
+// format), off the window's thread with the gauge and 取消, and writes a row a point into a new workbook.
 class InverseWindow : public QDialog, public InverseRunner, public MeasuredPointSource {
     Q_OBJECT
 public:
     // Searches `route` (the main window's element table) and takes the elevations from `profile`. A run holds
     // the route's changing controls and `runControls` (to which the window adds its compute button).
     // Everything must outlive the window.
+    // The batch writes into `sheet`.
     InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
-                  ControlSet& runControls);
+                  ControlSet& runControls, Spreadsheet& sheet);
 
     // The compute button. Does nothing while a long action runs anywhere (no run nested in another's
     // yields). A point text or table cell that is not a number reaches the default error report.
@@ -62,6 +68,16 @@ public:
     // A report whose messages show over `parent` and whose steps move this window's gauge.
     [[nodiscard]] DialogReport GaugeReport(QWidget* parent) override;
 
+    // "批量反算...": asks for a point file, then BatchInverse.
+    void batchClicked();
+    // Reads `file` in the format of batchFormatBox and inverts every point off the window's thread (the gauge
+    // moves, 取消 stops it, the route and every run are held), then writes the rows into a new workbook: the
+    // headers of BatchInverseHeaders and one row a point, points without a foot with the reason. Bad lines and
+    // a refused file are shown afterwards. False when nothing was written (refused, failed or cancelled).
+    bool BatchInverse(const std::filesystem::path& file);
+    // Stops a batch in progress (the 取消 button).
+    void cancelBatch();
+
     // The measured point of pointXEdit and pointYEdit, or none when either is not a number.
     [[nodiscard]] std::optional<MeasuredPoint> measuredPoint() const override;
 
@@ -77,18 +93,27 @@ private:
     QLineEdit* elevationEdit = nullptr;  // design elevation
     QProgressBar* progressBar = nullptr;
     QPushButton* computeButton = nullptr;
-    QLabel* statusLabel = nullptr;   // the status line: why a result was taken at an element's end
-    QTimer* captionTimer = nullptr;  // puts "计算" back one second after a run
+    QLabel* statusLabel = nullptr;        // the status line: why a result was taken at an element's end
+    QGroupBox* batchGroup = nullptr;      // 批量反算
+    QComboBox* batchFormatBox = nullptr;  // the point file's format: 自动 or one of PointFormats()
+    QPushButton* batchButton = nullptr;   // 批量反算...
+    QPushButton* batchCancelButton = nullptr;
+    QLabel* batchStatusLabel = nullptr;  // the format chosen, the progress, the outcome
+    QTimer* captionTimer = nullptr;      // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
     void showResults(const InverseTexts& texts);
     void stopGauge();
+    void setBatchIdle(bool idle);
 
     Dialogs& dialogs_;
     LongActionGate& gate_;
     ElementTableSource& route_;
     ProfileTableSource& profile_;
     ControlSet& runControls_;
+    Spreadsheet& sheet_;
+    std::atomic<bool> batchCancel_{false};
+    bool batchRunning_ = false;
 };
 
 }  // namespace ferolin
