@@ -411,6 +411,13 @@ std::optional<double> GsiLength(char unit, char sign, std::string_view data) {
     return sign == '-' ? -value : value;
 }
 
+// The start of a word for a message: at most 40 bytes, never half a character.
+std::string shownWord(std::string_view word) {
+    std::size_t size = std::min<std::size_t>(word.size(), 40);
+    while (size > 0 && size < word.size() && (static_cast<unsigned char>(word[size]) & 0xC0) == 0x80) --size;
+    return std::string(word.substr(0, size));
+}
+
 // A GSI text word's data: the zeros that pad it on the left dropped (an id of zeros stays "0").
 std::string_view GsiText(std::string_view data) {
     while (data.size() > 1 && data.front() == '0') data.remove_prefix(1);
@@ -435,7 +442,7 @@ void LineParser::parseGsi(std::string_view text, ParsedLine& out) {
         if (!any && word.front() == '*') word.remove_prefix(1);
         any = out.data = true;  // never a header: the first block is a point like the others
         if (word.size() < 8 || !isDigit(word[0]) || !isDigit(word[1]) || (word[6] != '+' && word[6] != '-')) {
-            return setBad(out, "“" + std::string(word.substr(0, 40)) + "”不是GSI字（2位字号、4位信息、符号和数据）");
+            return setBad(out, "“" + shownWord(word) + "”不是GSI字（2位字号、4位信息、符号和数据）");
         }
         const int index = (word[0] - '0') * 10 + (word[1] - '0');
         const std::string_view data = word.substr(7);
@@ -446,7 +453,7 @@ void LineParser::parseGsi(std::string_view text, ParsedLine& out) {
         } else if (index >= 81 && index <= 83) {
             const auto value = GsiLength(word[5], word[6], data);
             if (!value) {
-                return setBad(out, "字" + std::to_string(index) + "“" + std::string(word.substr(0, 40)) +
+                return setBad(out, "字" + std::to_string(index) + "“" + shownWord(word) +
                                        "”不是长度（单位位应为0、1、6、7或8，数据应为数字）");
             }
             if (index == 81) out.numbers[1] = *value, east = true;
@@ -521,6 +528,10 @@ void LineParser::parseSdr(std::string_view raw, ParsedLine& out) {
     };
     if (!text(SdrField(record, 4), out.name) || !text(SdrField(record, 4 + 4 * kSdrField), out.code)) {
         return setBad(out, "含有无效的字节（既不是UTF-8也不是GBK）");
+    }
+    // A number field is read in the file's bytes; one that is no text is refused without repeating its bytes.
+    for (std::size_t at = 4 + kSdrField; at < 4 + 4 * kSdrField; at += kSdrField) {
+        if (!IsValidUtf8(SdrField(record, at))) return setBad(out, "坐标或高程含有无效的字节（应为数字）");
     }
     double first = 0, second = 0;
     const char* const firstName = layout_.eastFirst ? "E" : "N";

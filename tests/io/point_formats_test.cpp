@@ -97,6 +97,9 @@ TEST(PointFormats, LinesReadAsTheirFormatSays) {
         {PointFormat::Sdr, "08KI" + pad(gbkName) + right("1") + right("2") + right("3"), Expected{"测点", 1, 2, 3}},
         {PointFormat::Sdr, "08KI" + pad("P") + right("1"), std::nullopt, "08记录太短"},
         {PointFormat::Sdr, "08KI" + pad("P") + right("1x") + right("2"), std::nullopt, "N“1x”不是有效的数字"},
+        // Bytes that are no text in a number field are refused without being repeated in the message.
+        {PointFormat::Sdr, "08KI" + pad("P") + right("-1\xEB\x06v2") + right("2"), std::nullopt,
+         "坐标或高程含有无效的字节"},
     };
     for (const Case& c : cases) {
         PointLayout layout;

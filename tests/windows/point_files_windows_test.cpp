@@ -76,8 +76,8 @@ TEST_F(PointFilesWindowsTest, ABatchInverseOfACassFileFillsAWorkbook) {
                                                 "设计高程", "H-设计高程", "说明"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"1", "404491.729", "598087.503", "283.18", "120", "左", "7",
                                                 "404485.53", "598090.754", "282.18", "1", ""}));
-    EXPECT_EQ(row(3), (std::vector<std::string>{"14.10", "404491.729", "598087.503", "", "120", "左", "7",
-                                                "404485.53", "598090.754", "282.18", "", ""}));
+    EXPECT_EQ(row(3), (std::vector<std::string>{"14.10", "404491.729", "598087.503", "", "120", "左", "7", "404485.53",
+                                                "598090.754", "282.18", "", ""}));
     EXPECT_EQ(windows.workbookWindow->SpreadsheetGetCell(3, 1).kind, CellValue::Kind::Text);  // the name stays text
     EXPECT_EQ(row(4), (std::vector<std::string>{"far", "404000", "598087.503", "280", "", "", "", "", "", "", "",
                                                 "点不在线路范围内"}));

@@ -35,7 +35,8 @@ std::vector<std::string> BatchInverseRow(const BatchInversePoint& point, const C
         row[9] = Round3Text(*design);
         if (point.h) row[10] = Round3Text(*point.h - *design);
     } else {
-        addNote(profile.Reaches(result.Chainage) ? "竖曲线要素表数据错误，无法计算高程" : "竖曲线不包括此里程，没有设计高程");
+        addNote(profile.Reaches(result.Chainage) ? "竖曲线要素表数据错误，无法计算高程"
+                                                 : "竖曲线不包括此里程，没有设计高程");
     }
     row[11] = note;
     return row;
