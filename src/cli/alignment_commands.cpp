@@ -16,6 +16,7 @@
 #include "cli/cross_option.h"
 #include "cli/csv_output.h"
 #include "cli/help_texts.h"
+#include "cli/points_commands.h"
 #include "cli/tables.h"
 #include "cli/usage_error.h"
 #include "core/alignment/batch.h"
@@ -249,7 +250,13 @@ int RunStations(const Arguments& args, Run& run) {
     // "--output F" is the long spelling of "-o F".
     const std::optional<std::string> output = args.value("-o") ? args.value("-o") : args.value("--output");
     const std::string extension = output ? lowerExtension(*output) : "";
-    if (output && extension != ".csv" && extension != ".xlsx") {
+    // --stakeout writes the stakes as points for an instrument instead of the table.
+    std::optional<PointTarget> stakeout;
+    if (const auto name = args.value("--stakeout")) {
+        stakeout = StakeoutTarget(*name);
+        if (!output) throw UsageError("--stakeout应以-o给出输出文件");
+    }
+    if (output && !stakeout && extension != ".csv" && extension != ".xlsx") {
         throw UsageError("输出文件“" + *output + "”的扩展名应为.csv或.xlsx");
     }
     // Writing the output over an input would destroy the table the run was computed from.
@@ -278,6 +285,11 @@ int RunStations(const Arguments& args, Run& run) {
         if (plan.empty()) throw Error("批量计算的桩数小于1（间距的方向与线路相反）");
     } catch (const Error& e) {
         throw InputError(std::string("无法批量计算：") + e.what());
+    }
+
+    if (stakeout) {
+        return WriteStakeout(run, *output, *stakeout, elements, profile, stakes, plan, breaks ? &*breaks : nullptr,
+                             compiled ? &*compiled : nullptr);
     }
 
     const BatchRows rows(plan, breaks ? *breaks : Stationing());

@@ -15,6 +15,7 @@
 #include "cli/inverse_commands.h"
 #include "cli/landxml_commands.h"
 #include "cli/plan_commands.h"
+#include "cli/points_commands.h"
 #include "cli/printable.h"
 #include "cli/scan_commands.h"
 #include "cli/stationing_command.h"
@@ -43,14 +44,19 @@ const std::map<std::string, CommandSpec>& commands() {
           kStationHelp}},
         {"stations",
          {{"--alignment", "--profile", "--left", "--right", "--skew", "--interval", "-o", "--output", "--method",
-           "--breaks", "--cross", "--layer"},
+           "--breaks", "--cross", "--layer", "--stakeout"},
           RunStations,
           kStationsHelp}},
         {"elevation", {{"--profile", "--breaks"}, RunElevation, kElevationHelp}},
         {"section", {{"--profile", "--breaks", "--cross", "--layer"}, RunSection, kSectionHelp}},
+        // Point files converted between the formats of instruments and survey programs (points_commands.h).
+        {"points", {kPointsOptions, RunPoints, kPointsHelp}},
         {"inverse",
-         {{"--alignment", "--profile", "--method", "--breaks", "--cross", "--layer"}, RunInverse, kInverseHelp}},
-        {"tunnel", {{"--alignment", "--profile", "--section", "--method", "--breaks"}, RunTunnel, kTunnelHelp}},
+         {{"--alignment", "--profile", "--method", "--breaks", "--cross", "--layer", "--format"},
+          RunInverse,
+          kInverseHelp}},
+        {"tunnel",
+         {{"--alignment", "--profile", "--section", "--method", "--breaks", "--format"}, RunTunnel, kTunnelHelp}},
         // Stations and continuous chainages through a break table (stationing_command.h).
         {"stationing",
          {kStationingOptions, [](const Arguments& a, Run& r) { return RunStationing(a, r.s); }, kStationingHelp,
@@ -114,7 +120,7 @@ int RunFerolinCalc(const std::vector<std::string>& args, Streams streams, const 
     if (spec == nullptr) {
         streams.err << kProgram << ": " << Printable("未知的命令“" + name + "”")
                     << "（可用: point, station, stations, elevation, inverse, "
-                    << "tunnel, section, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan";
+                    << "tunnel, section, jd, check, stationing, from-landxml, to-landxml, plan, tunnel-scan, points";
         for (const ExtraCommand& c : extra) streams.err << ", " << c.name;
         streams.err << "；说明见 ferolin-calc --help）\n";
         return 2;

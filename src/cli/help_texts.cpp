@@ -24,6 +24,7 @@ const char* const kMainHelp =
     "  to-landxml    把平曲线（和竖曲线）参数表写成LandXML 1.2\n"
     "  plan          把线路平面图写成DXF图形（北向上，图形x = Y，y = X）\n"
     "  tunnel-scan   隧道断面扫描报告：点文件按断面计算超欠挖、面积，写成工作簿\n"
+    "  points        点文件格式转换（CASS、GSI、SDR33、CSV等），如ferolin-calc points a.gsi --to cass -o a.dat\n"
     "\n"
     "计算方法（point、station、stations、inverse、tunnel的--method选项）:\n"
     "  fast   默认：精确的线元解析计算（级数求点，反算直接解垂足），快数千倍；\n"
@@ -87,7 +88,11 @@ const char* const kStationsHelp =
     "  --layer 米         结构层厚度：给出该层顶面的设计高程（路面设计高程减去此厚度），须与--cross同用\n"
     "  给出--cross时另加“左边桩高程”“右边桩高程”两列，在最后\n"
     "  -o 文件            写入文件而不是标准输出：.csv为UTF-8（带BOM，Excel可直接打开），\n"
-    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n";
+    "                     .xlsx为工作簿（公式带计算结果，打开即显示K0+0）；不能是输入的表格文件\n"
+    "  --stakeout 格式    与-o一起：把各桩的中桩和左右边桩写成放样点文件（cass、gsi16、sdr或csv），\n"
+    "                     点名为桩号和边别（K0+120、K0+120L5、K0+120R7.5；有断链表时按桩号），边距为0的边桩不写；\n"
+    "                     高程为中桩的设计高程，竖曲线不包括的桩写0并在标准错误说明；\n"
+    "                     点名超出格式的字段宽度（GSI-16和SDR33为16个字符）时不写出文件并说明\n";
 
 const char* const kElevationHelp =
     "用法: ferolin-calc elevation [--profile 文件] [里程...]\n"
@@ -124,13 +129,18 @@ const char* const kInverseHelp =
     "  --alignment 文件   平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --format 格式      标准输入的点的格式：auto（默认：按内容判断，不是xyz时在标准错误说明）、\n"
+    "                     xyz（点名,X,Y[,H][,编码]）、cass（点名,编码,Y,X[,H]）、pnezd（点名,N,E[,Z][,D]）、\n"
+    "                     penzd（点名,E,N[,Z][,D]）、gsi（GSI-8/16：字11点号、81东、82北、83高程）、\n"
+    "                     sdr（SDR33的08KI/08TP记录，坐标顺序按文件头）。空项保留其位置（CASS的空编码）；\n"
+    "                     北、东坐标看来对调了（X远离线路的X范围而Y在其中，或反之）时拒绝整个输入\n"
     "  --breaks 文件      断链表：输出末尾加station列，为chainage处的桩号（见ferolin-calc stationing --help）\n"
     "  --cross 文件       横断面表（列：里程,侧,加宽,宽度1,横坡1,...；GBK或UTF-8），见docs/formats.md\n"
     "  --layer 米         结构层厚度：给出该层顶面的设计高程（路面设计高程减去此厚度），须与--cross同用\n"
     "                     给出--cross时每个点为X Y Z（Z为实测高程），输出另加三列design_elevation（该点边距处的\n"
     "                     设计高程）、fill（填挖 = 设计高程 − 实测高程：正为填，负为挖）、crossfall（该处横坡%）\n"
     "不给X Y时从标准输入读取点，每行两个数（逗号、空格或制表符分隔），前面可加点名\n"
-    "（每行三项时第一项为点名，此时输出首列为name）；空行和以#开头的行跳过，\n"
+    "（每行三项时第一项为点名，此时输出首列为name；四、五项为点名,X,Y,H,编码）；空行和以#开头的行跳过，\n"
     "第一行若全不是数字则当作列名跳过；每个点输出一行，顺序与输入相同。\n";
 
 const char* const kTunnelHelp =
@@ -145,6 +155,7 @@ const char* const kTunnelHelp =
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
     "  --method fast|spec 计算方法，默认fast（见ferolin-calc --help）\n"
+    "  --format 格式      标准输入的点的格式，同inverse命令（点都要有高程）\n"
     "  --breaks 文件      断链表：输出末尾加station列，为chainage处的桩号（见ferolin-calc stationing --help）\n"
     "不给XA YA ZA时从标准输入读取点，每行三个数，前面可加点名（每行四项时第一项为点名）；\n"
     "其余规则同inverse命令。\n";

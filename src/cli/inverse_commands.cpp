@@ -25,11 +25,13 @@ namespace ferolin::cli {
 
 int RunInverse(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
+    PointInput input{FormatOption(args), std::nullopt};
     ElementList loaded = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
     const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
     // Compiled once, before the workers start; shared by them.
+    input.box = AlignmentBox(loaded);
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     // With a cross-section each point has its measured Z, and the row closes with its design elevation,
@@ -43,7 +45,7 @@ int RunInverse(const Arguments& args, Run& run) {
         if (cross) columns.insert(columns.end(), {"design_elevation", "fill", "crossfall"});
         writeHeader(run, named, columns);
     };
-    forPoints(args, cross ? 3 : 2, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
+    forPoints(args, cross ? 3 : 2, run, input, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
         const double x = p.numbers[0];
         const double y = p.numbers[1];
         std::string& row = output.rows;
@@ -104,10 +106,12 @@ int RunInverse(const Arguments& args, Run& run) {
 
 int RunTunnel(const Arguments& args, Run& run) {
     const bool fast = fastMethod(args);
+    PointInput input{FormatOption(args), std::nullopt};
     // Both tables are read and checked once for the run.
     ElementList loadedRoute = LoadAlignmentElements(args.value("--alignment"));
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     ElementList loadedOutline = LoadElementList(args.value("--section"), ExampleSectionTable(), "断面平曲线表");
+    input.box = AlignmentBox(loadedRoute);
     const Profile profile(profileTable.table);
     const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loadedRoute));
     const CompiledInverse compiled;
@@ -128,7 +132,7 @@ int RunTunnel(const Arguments& args, Run& run) {
     const auto begin = [&](bool named) {
         writeHeader(run, named, {"xa", "ya", "za", "result", "position", "chainage"}, breaks.has_value());
     };
-    forPoints(args, 3, run, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
+    forPoints(args, 3, run, input, begin, [&](const ParsedLine& p, bool named, ChunkOutput& output) {
         const std::string xa = NumberToText(p.numbers[0]);
         const std::string ya = NumberToText(p.numbers[1]);
         const std::string za = NumberToText(p.numbers[2]);

@@ -8,7 +8,8 @@
 #include <ostream>
 
 #include "io/input_error.h"
-#include "io/point_lines.h"
+#include "io/point_file.h"
+#include "cli/format_option.h"
 #include "cli/breaks_option.h"
 #include "cli/printable.h"
 #include "cli/tables.h"
@@ -39,7 +40,9 @@ const char* const kPlanHelp =
     "  --tolerance T     缓和曲线的弦线容差，米（默认0.001，可在0.0001到1之间）\n"
     "  --left L --right R [--skew S]\n"
     "                    在每个刻度处画出左右边桩连线（图层“边桩”），与批量计算相同\n"
-    "  --points 文件     实测点（每行：点名,X,Y），画出到垂足的连线和标注：里程、左/右、边距（图层“实测点”）\n"
+    "  --format 格式     --points文件的格式：auto（默认）、xyz、cass、pnezd、penzd、gsi、sdr\n"
+    "  --points 文件     "
+    "实测点（每行：点名,X,Y，或--format所选的格式），画出到垂足的连线和标注：里程、左/右、边距（图层“实测点”）\n"
     "  --breaks 文件     断链表（见ferolin-calc stationing --help）：标注写桩号（K12+300#2、AK15+260），\n"
     "                    刻度和标注仍在连续里程的整倍数处\n"
     "  -o 文件.dxf       输出的DXF文件（必须给出）\n"
@@ -96,24 +99,32 @@ int RunPlan(const Arguments& args, Streams streams) {
         options.stakes = stakes;
     }
 
+    const std::optional<PointFormat> format = FormatOption(args);
+    const ElementList elements = LoadAlignmentElements(args.value("--alignment"));
     bool bad = false;
     if (const auto file = args.value("--points")) {
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) throw FileError("无法打开实测点文件" + QuotedFileName(*file));
-        const auto points = ReadInputPoints(in, 2, [&](int line, const std::string& reason) {
-            streams.err << "ferolin-calc plan: "
-                        << Printable("实测点文件" + QuotedFileName(*file) + "第" + std::to_string(line) + "行：" +
-                                     reason)
-                        << '\n';
-            bad = true;
-        });
-        for (const InputPoint& p : points) {
-            options.measured.push_back(
-                {p.name.empty() ? "第" + std::to_string(p.line) + "行" : p.name, p.numbers[0], p.numbers[1]});
+        PointFileOptions reading;
+        reading.format = format;
+        reading.heightRequired = false;
+        reading.swapBox = AlignmentBox(elements);
+        const PointFileRead read = ReadPointFile(
+            *file, reading,
+            [&](const std::string& message) {
+                streams.err << "ferolin-calc plan: " << Printable("实测" + message) << '\n';
+                bad = true;
+            },
+            [&](InputPoint& p) {
+                options.measured.push_back(
+                    {p.name.empty() ? "第" + std::to_string(p.line) + "行" : p.name, p.numbers[0], p.numbers[1]});
+            });
+        const std::vector<std::string> notes = read.notes();
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (i > 0 || (!format && read.chosen.layout.format != PointFormat::Xyz)) {
+                streams.err << "ferolin-calc plan: " << Printable(notes[i]) << '\n';
+            }
         }
     }
 
-    const ElementList elements = LoadAlignmentElements(args.value("--alignment"));
     if (const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(elements))) {
         options.stationing = *breaks;
     }

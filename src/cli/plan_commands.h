@@ -13,7 +13,7 @@ namespace ferolin::cli {
 extern const char* const kPlanHelp;
 inline const std::vector<std::string> kPlanOptions = {"--alignment", "--interval", "--labels", "--points",
                                                       "--tolerance", "--left",     "--right",  "--skew",
-                                                      "-o",          "--output",   "--breaks"};
+                                                      "-o",          "--output",   "--breaks", "--format"};
 
 // Draws the plan into the file of -o. Bad lines of the points file go to standard error (the others are
 // drawn) and make the status 1; so do the notes of what could not be drawn, without changing it.

@@ -13,10 +13,13 @@
 #include "cli/arguments.h"
 #include "cli/chainage_input.h"
 #include "cli/command_run.h"
+#include "cli/format_option.h"
 #include "cli/usage_error.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/worker_pool.h"
+#include "io/input_error.h"
+#include "io/point_formats.h"
 #include "io/point_lines.h"
 
 namespace ferolin::cli {
@@ -36,12 +39,23 @@ struct alignas(64) ChunkOutput {
 // Where a point came from, for messages.
 std::string pointPlace(const ParsedLine& p);
 
+// How measured points are read from standard input: the format of --format (nullopt: auto) and the alignment
+// the northing/easting check compares the first block with.
+struct PointInput {
+    std::optional<PointFormat> format;
+    std::optional<CoordinateBox> box;
+};
+
+// Chooses the layout of standard input by its first block and says a choice that is not the program's own
+// layout on standard error.
+PointLayout ChooseInputLayout(const PointInput& input, const RawLines& first, Run& run);
+
 // Calls begin(named) once, before anything is written (named: the output has a name column), then
 // compute(point, named, output) for every measured point, on every processor: the positional arguments
 // (exactly `count` numbers), or standard input. compute appends the point's row and messages to the
 // output of its chunk; it must leave nothing of a row it did not finish.
 template <typename Begin, typename Compute>
-void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Compute&& compute) {
+void forPoints(const Arguments& args, int count, Run& run, const PointInput& input, Begin&& begin, Compute&& compute) {
     const auto write = [&run](const ChunkOutput& output) {
         for (const auto& message : output.errors) run.error(message);
         run.s.out.write(output.rows.data(), static_cast<std::streamsize>(output.rows.size()));
@@ -72,20 +86,24 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         run.s.err << kProgram << ": 没有给出坐标，从键盘读取：每行一个点，按Ctrl+D结束\n";
     }
     WorkerPool pool(ProcessorCount());
+    LineReader reader(run.s.in);
+    std::array<RawLines, 2> blocks;
+    bool more = reader.next(blocks[0], kPointBlock);
+    const PointLayout layout = ChooseInputLayout(input, blocks[0], run);
     // One parser a worker, each on cache lines of its own.
     struct alignas(64) WorkerParser {
         LineParser parser;
     };
-    std::vector<WorkerParser> parsers(static_cast<std::size_t>(pool.size()), WorkerParser{LineParser(count)});
-    LineReader reader(run.s.in);
-    std::array<RawLines, 2> blocks;
+    std::vector<WorkerParser> parsers(static_cast<std::size_t>(pool.size()),
+                                      WorkerParser{LineParser(count, nullptr, layout)});
     std::size_t current = 0;
     std::vector<ParsedLine> parsed;
     std::vector<ChunkOutput> outputs;
+    SkippedRecords skipped;
     bool firstPending = true;  // the input's first data line, perhaps a header, not yet seen
     bool begun = false;
     bool named = false;
-    for (bool more = reader.next(blocks[0], kPointBlock); more; current = 1 - current) {
+    for (; more; current = 1 - current) {
         const RawLines& raw = blocks[current];
         // The next block is read by a thread of its own while the workers work on this one; where no
         // thread can be started, it is read after.
@@ -139,6 +157,15 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
                     named = named || !parsed[i].name.empty();
                 }
                 if (anyPoint) {
+                    // The order of the coordinates is judged on the first block, before anything is written.
+                    if (input.box) {
+                        SwapCheck check(*input.box, layout.format);
+                        for (std::size_t i = 0; i < lines; ++i) {
+                            if (parsed[i].kind == ParsedLine::Kind::Point)
+                                check.add(parsed[i].numbers[0], parsed[i].numbers[1]);
+                        }
+                        if (auto refusal = check.refusal()) throw InputError("标准输入：" + *refusal);
+                    }
                     begin(named);
                     begun = true;
                 }
@@ -147,9 +174,13 @@ void forPoints(const Arguments& args, int count, Run& run, Begin&& begin, Comput
         }
         for (std::size_t c = 0; c < chunks; ++c) write(outputs[c]);
         run.s.out.flush();
+        if (layout.format == PointFormat::Gsi || layout.format == PointFormat::Sdr) {
+            for (std::size_t i = 0; i < lines; ++i) CountSkipped(parsed[i].skip, skipped);
+        }
         more = ahead.valid() ? ahead.get() : reader.next(following, kPointBlock);
     }
     if (!begun) begin(false);
+    if (skipped.any()) run.s.err << kProgram << ": " << SkippedNote(layout.format, skipped) << '\n';
 }
 
 // Starts a row: the point's name when the output has a name column.

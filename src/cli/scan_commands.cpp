@@ -12,6 +12,7 @@
 
 #include "cli/breaks_option.h"
 #include "cli/csv_output.h"
+#include "cli/format_option.h"
 #include "io/input_error.h"
 #include "io/point_lines.h"
 #include "cli/printable.h"
@@ -36,11 +37,13 @@ const char* const kTunnelScanHelp =
     "\n"
     "隧道断面扫描报告：对点文件的每个点做一键超欠挖计算（与tunnel命令相同），按里程分成断面，\n"
     "写出每个断面的点数、最大超挖和最大欠挖（值和点名）、平均、超限比例、超挖和欠挖面积。\n"
-    "点文件每行：点名,X,Y,Z（逗号、空格或制表符分隔，GBK或UTF-8，第一行可为列名；点名可省略）。\n"
+    "点文件每行：点名,X,Y,Z（逗号、空格或制表符分隔，GBK或UTF-8，第一行可为列名；点名可省略），\n"
+    "或--format所选的格式（CASS、PNEZD、PENZD、GSI、SDR33，见ferolin-calc inverse --help）；点都要有高程。\n"
     "\n"
     "  --alignment 文件   线路平曲线参数文件，默认为示例线路\n"
     "  --profile 文件     竖曲线参数文件，默认为示例竖曲线\n"
     "  --section 文件     隧道断面平曲线参数文件（*.log或*.csv），默认为示例断面\n"
+    "  --format 格式      点文件的格式：auto（默认）、xyz、cass、pnezd、penzd、gsi、sdr\n"
     "  --spacing 米       断面间距，默认5：断面在间距的整数倍处\n"
     "  --width 米         断面宽度：里程在断面里程前后此距离内（含前不含后）的点属于该断面，默认为间距的一半\n"
     "  --tolerance 米     超限值，默认0.05：超挖或欠挖大于它的点计入超限比例\n"
@@ -117,6 +120,7 @@ void SetScanPngWriter(ScanPngWriter writer) { PngWriter() = std::move(writer); }
 
 int RunTunnelScan(const Arguments& args, Streams streams) {
     if (args.positionals().size() != 1) throw UsageError("应给出一个点文件");
+    const std::optional<PointFormat> format = FormatOption(args);
     const std::string pointFile = args.positionals().front();
     const auto output = args.value("-o") ? args.value("-o") : args.value("--output");
     if (!output) throw UsageError("应以-o给出报告文件（.xlsx）");
@@ -199,7 +203,18 @@ int RunTunnelScan(const Arguments& args, Streams streams) {
         }
     };
     const std::string quotedPoints = QuotedFileName(pointFile);
-    std::vector<ScanPointInput> points = ReadScanPointFile(pointFile, error);
+    PointFileOptions reading;
+    reading.format = format;
+    reading.swapBox = AlignmentBox(route);
+    PointFileRead read;
+    std::vector<ScanPointInput> points = ReadScanPointFile(pointFile, error, nullptr, reading, &read);
+    const std::vector<std::string> notes = read.notes();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        // The program's own layout goes without a word, as it always has.
+        if (i > 0 || (!format && read.chosen.layout.format != PointFormat::Xyz)) {
+            streams.err << kProgram << ": " << Printable(notes[i]) << '\n';
+        }
+    }
     // Nothing to report writes nothing: the files of an earlier run stay as they were.
     if (points.empty()) {
         countUnlisted();

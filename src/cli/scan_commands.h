@@ -16,8 +16,8 @@ namespace ferolin::cli {
 
 extern const char* const kTunnelScanHelp;
 inline const std::vector<std::string> kTunnelScanOptions = {
-    "--alignment", "--profile", "--section", "--spacing", "--width",       "--tolerance", "--max-gap",
-    "-o",          "--output",  "--summary", "--pdf",     "--png-section", "--png",       "--breaks"};
+    "--alignment", "--profile", "--section", "--spacing",     "--width", "--tolerance", "--max-gap", "-o",
+    "--output",    "--summary", "--pdf",     "--png-section", "--png",   "--breaks",    "--format"};
 inline const std::vector<std::string> kTunnelScanFlags = {"--by-name"};
 
 // The pages of the report are painted with Qt, which this library does not use: the program that has the

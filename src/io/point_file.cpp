@@ -71,15 +71,22 @@ std::optional<std::string> OutOfRange(const InputPoint& p) {
                    "超出±100000公里";
         }
     }
-    if (!(std::fabs(p.numbers[2]) <= kMaxPviElevation)) return "Z " + NumberToText(p.numbers[2]) + "超出±10000米";
+    if (p.hasHeight && !(std::fabs(p.height) <= kMaxPviElevation))
+        return "Z " + NumberToText(p.height) + "超出±10000米";
     return std::nullopt;
 }
 
 }  // namespace
 
-std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
-                                              const std::function<void(const std::string&)>& bad,
-                                              const std::atomic<bool>* cancel, std::atomic<std::uintmax_t>* bytesRead) {
+std::vector<std::string> PointFileRead::notes() const {
+    std::vector<std::string> lines = {chosen.said};
+    if (skipped.any()) lines.push_back(SkippedNote(chosen.layout.format, skipped));
+    return lines;
+}
+
+PointFileRead ReadPointFile(const std::filesystem::path& file, const PointFileOptions& options,
+                            const std::function<void(const std::string&)>& bad,
+                            const std::function<void(InputPoint&)>& point, const std::atomic<bool>* cancel) {
     const std::string quoted = QuotedFileName(file.string());
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored))
@@ -93,13 +100,30 @@ std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
     head.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw InputError("无法读取点文件" + quoted + "：" + SystemErrorText(errno));
     if (auto reason = NotTextReason(head)) throw InputError("点文件" + quoted + *reason + "，未读入任何点");
+    PointFileRead read;
+    read.chosen =
+        ChoosePointLayout(options.format, file.filename().string(), FirstLinesOf(head, 200, head.size() < kFirstBlock));
+    const PointFormat format = read.chosen.layout.format;
     in.clear();
     PrefixedBuffer buffer(std::move(head), in.rdbuf());
     std::istream text(&buffer);
-    PointReader reader(text, 3, [&](int line, const std::string& reason) {
-        bad("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
-    });
-    std::vector<ScanPointInput> points;
+    const int count = options.heightRequired ? 3 : 2;
+    PointReader reader(
+        text, count,
+        [&](int line, const std::string& reason) {
+            bad("点文件" + quoted + "第" + std::to_string(line) + "行：" + reason);
+        },
+        nullptr, read.chosen.layout);
+    // Points wait here until the northing/easting check has seen enough of them.
+    std::optional<SwapCheck> check;
+    if (options.swapBox) check.emplace(*options.swapBox, format);
+    std::vector<InputPoint> held;
+    const auto judge = [&] {
+        if (auto refusal = check->refusal()) throw InputError("点文件" + quoted + "：" + *refusal);
+        check.reset();
+        for (InputPoint& p : held) point(p);
+        held.clear();
+    };
     std::vector<InputPoint> block;
     while (reader.next(block, 4096)) {
         for (InputPoint& p : block) {
@@ -107,14 +131,40 @@ std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
                 bad("点文件" + quoted + "第" + std::to_string(p.line) + "行：" + *reason);
                 continue;
             }
-            points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
+            ++read.points;
+            if (check) {
+                check->add(p.numbers[0], p.numbers[1]);
+                held.push_back(std::move(p));
+                if (check->enough()) judge();
+            } else {
+                point(p);
+            }
         }
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
-        if (bytesRead != nullptr) {
+        if (options.bytesRead != nullptr) {
             const std::streamoff at = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
-            if (at > 0) bytesRead->store(static_cast<std::uintmax_t>(at), std::memory_order_relaxed);
+            if (at > 0) options.bytesRead->store(static_cast<std::uintmax_t>(at), std::memory_order_relaxed);
         }
     }
+    if (check) judge();
+    read.skipped = reader.skipped();
+    return read;
+}
+
+std::vector<ScanPointInput> ReadScanPointFile(const std::filesystem::path& file,
+                                              const std::function<void(const std::string&)>& bad,
+                                              const std::atomic<bool>* cancel, const PointFileOptions& options,
+                                              PointFileRead* read) {
+    PointFileOptions scan = options;
+    scan.heightRequired = true;
+    std::vector<ScanPointInput> points;
+    PointFileRead found = ReadPointFile(
+        file, scan, bad,
+        [&](InputPoint& p) {
+            points.push_back({std::move(p.name), p.line, p.numbers[0], p.numbers[1], p.numbers[2]});
+        },
+        cancel);
+    if (read != nullptr) *read = std::move(found);
     return points;
 }
 

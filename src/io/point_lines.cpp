@@ -18,28 +18,41 @@ namespace {
 
 constexpr std::string_view kFullWidthComma = "，";
 
-// The fields of a line: separated by commas (the full-width comma of Chinese input methods as well),
-// blanks or tabs.
-void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+bool isFullWidthComma(std::string_view line, std::size_t i) {
+    return line[i] == kFullWidthComma[0] && line.substr(i, kFullWidthComma.size()) == kFullWidthComma;
+}
+
+// The fields of a line. A comma (the full-width comma of Chinese input methods as well) or a tab ends a
+// field; blanks around a field are trimmed, and a run of blanks between two fields separates them. With
+// `keepEmpty` an empty field between two separators keeps its place (CASS's empty code); without it empty
+// fields are dropped, as chainage lines always read.
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, bool keepEmpty) {
     tokens.clear();
-    std::size_t begin = 0;
+    const std::size_t n = line.size();
     std::size_t i = 0;
-    const auto cut = [&](std::size_t end) {
-        if (end > begin) tokens.push_back(line.substr(begin, end - begin));
-    };
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ',' || c == ' ' || c == '\t') {
-            cut(i);
-            begin = ++i;
-        } else if (c == kFullWidthComma[0] && line.substr(i, kFullWidthComma.size()) == kFullWidthComma) {
-            cut(i);
-            begin = i += kFullWidthComma.size();
-        } else {
-            ++i;
+    bool due = true;  // a field is due: at the start and after a comma or tab
+    bool afterSeparator = false;
+    for (;;) {
+        while (i < n && line[i] == ' ') ++i;
+        if (i >= n) {
+            if (keepEmpty && afterSeparator && due) tokens.emplace_back();
+            return;
         }
+        const char c = line[i];
+        const std::size_t separator = c == ',' || c == '\t'       ? 1
+                                      : isFullWidthComma(line, i) ? kFullWidthComma.size()
+                                                                  : 0;
+        if (separator > 0) {
+            if (keepEmpty && due) tokens.emplace_back();
+            i += separator;
+            due = afterSeparator = true;
+            continue;
+        }
+        const std::size_t begin = i;
+        while (i < n && line[i] != ' ' && line[i] != ',' && line[i] != '\t' && !isFullWidthComma(line, i)) ++i;
+        tokens.push_back(line.substr(begin, i - begin));
+        due = false;
     }
-    cut(line.size());
 }
 
 std::optional<double> number(std::string_view token) {
@@ -219,27 +232,69 @@ void LineParser::parse(const RawLines& block, const RawLines::Line& line, Parsed
     out.line = line.number;
     out.data = false;
     out.headerIfFirst = false;
+    out.hasHeight = false;
+    out.skip = ParsedLine::Skip::None;
     out.name.clear();
+    out.code.clear();
     out.reason.clear();
-    const auto bad = [&out](std::string reason) {
+    if (line.tooLong) {
         out.kind = ParsedLine::Kind::Bad;
         out.data = true;
-        out.reason = std::move(reason);
-    };
-    if (line.tooLong) return bad(kTooLongReason);
+        out.reason = kTooLongReason;
+        return;
+    }
     std::string_view text = block.text(line);
     if (line.number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // SDR33 fields are counted in the file's own bytes: each text field is decoded on its own.
+    if (stations_ == nullptr && layout_.format == PointFormat::Sdr) return parseSdr(text, out);
     if (!IsValidUtf8(text)) {
         auto decoded = GbkToUtf8(text);
-        if (!decoded) return bad("含有无效的字节（既不是UTF-8也不是GBK）");
+        if (!decoded) {
+            out.kind = ParsedLine::Kind::Bad;
+            out.data = true;
+            out.reason = "含有无效的字节（既不是UTF-8也不是GBK）";
+            return;
+        }
         decoded_ = std::move(*decoded);
         text = decoded_;
     }
-    splitTokens(text, tokens_);
+    if (stations_ == nullptr && layout_.format == PointFormat::Gsi) return parseGsi(text, out);
+    const bool keepEmpty = stations_ == nullptr && count_ >= 2;
+    splitTokens(text, tokens_, keepEmpty);
+    // Empty fields at the end leave the optional ones out; a line of nothing but separators is blank.
+    while (!tokens_.empty() && tokens_.back().empty()) tokens_.pop_back();
     if (tokens_.empty() || tokens_.front().starts_with("#")) return;
     out.data = true;
     if (stations_ != nullptr) return parseStation(text, out);
+    if (layout_.format == PointFormat::Xyz) return parseXyz(text, out);
+    parseColumns(text, out);
+}
 
+namespace {
+
+void setBad(ParsedLine& out, std::string reason) {
+    out.kind = ParsedLine::Kind::Bad;
+    out.reason = std::move(reason);
+}
+
+// A field that must hold a coordinate: the number, or why the line is bad.
+bool readNumber(std::string_view token, const char* what, double& value, ParsedLine& out) {
+    if (token.empty()) {
+        setBad(out, std::string(what) + "为空");
+        return false;
+    }
+    const auto parsed = number(token);
+    if (!parsed) {
+        setBad(out, std::string(what) + refusal(token));
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+
+}  // namespace
+
+void LineParser::parseXyz(std::string_view text, ParsedLine& out) {
     const int count = count_;
     parsed_.clear();
     bool anyNumber = false;
@@ -250,24 +305,249 @@ void LineParser::parse(const RawLines& block, const RawLines::Line& line, Parsed
     out.headerIfFirst = !anyNumber;  // none of its fields is written as a number
 
     const auto size = static_cast<int>(tokens_.size());
-    if (size != count && size != count + 1) {
-        return bad("应为" + std::to_string(count) + "个数（前面可加点名），却有" + std::to_string(size) + "项：“" +
-                   std::string(text) + "”");
+    // 点名,X,Y[,H][,编码]: beyond the count's own fields (with or without the name) a height and a code.
+    // A fifth field written as a number is no code but one number too many (a mistake in the file's columns).
+    const bool longForm = count >= 2 && ((size == 5 && !looksLikeNumber(tokens_[4])) || (count == 2 && size == 4));
+    if (size != count && size != count + 1 && !longForm) {
+        return setBad(out, "应为" + std::to_string(count) + "个数（前面可加点名），却有" + std::to_string(size) +
+                               "项：“" + std::string(text) + "”");
     }
     if (size == count && !parsed_.front() && !looksLikeNumber(tokens_.front())) {
         bool restAreNumbers = true;
         for (int i = 1; i < size; ++i) restAreNumbers = restAreNumbers && parsed_[static_cast<std::size_t>(i)];
         if (restAreNumbers) {
-            return bad("点名“" + std::string(tokens_.front()) + "”之后应有" + std::to_string(count) + "个数，却只有" +
-                       std::to_string(count - 1) + "个");
+            return setBad(out, "点名“" + std::string(tokens_.front()) + "”之后应有" + std::to_string(count) +
+                                   "个数，却只有" + std::to_string(count - 1) + "个");
         }
     }
-    const int first = size - count;
+    const int first = size == count ? 0 : 1;
     if (first == 1) out.name.assign(tokens_.front());
-    for (int i = first; i < size; ++i) {
-        const auto& value = parsed_[static_cast<std::size_t>(i)];
-        if (!value) return bad(refusal(tokens_[static_cast<std::size_t>(i)]));
-        out.numbers[static_cast<std::size_t>(i - first)] = *value;
+    static constexpr const char* kNames[] = {"X", "Y", "H"};
+    const int numbers = longForm ? std::min(size - 1, 3) : count;
+    for (int i = 0; i < numbers; ++i) {
+        const auto at = static_cast<std::size_t>(first + i);
+        const auto& value = parsed_[at];
+        if (count >= 2 && tokens_[at].empty()) {
+            if (i == 2 && count == 2) continue;  // no height: it is optional here
+            return setBad(out, std::string(kNames[i]) + "为空");
+        }
+        if (!value)
+            return setBad(out, count >= 2 && longForm ? kNames[i] + refusal(tokens_[at]) : refusal(tokens_[at]));
+        out.numbers[static_cast<std::size_t>(i)] = *value;
+        if (i == 2) out.hasHeight = true;
+    }
+    if (longForm && size == 5) out.code.assign(tokens_[4]);
+    out.kind = ParsedLine::Kind::Point;
+}
+
+void LineParser::parseColumns(std::string_view text, ParsedLine& out) {
+    struct Columns {
+        int name, code, x, y, height;
+        int least, most;
+        const char* shape;
+    };
+    static constexpr Columns kCass{0, 1, 3, 2, 4, 4, 5, "点名,编码,Y,X[,H]"};
+    static constexpr Columns kPnezd{0, 4, 1, 2, 3, 3, 5, "点名,N,E[,Z][,D]"};
+    static constexpr Columns kPenzd{0, 4, 2, 1, 3, 3, 5, "点名,E,N[,Z][,D]"};
+    const Columns& c = layout_.format == PointFormat::Cass    ? kCass
+                       : layout_.format == PointFormat::Pnezd ? kPnezd
+                                                              : kPenzd;
+    bool anyNumber = false;
+    for (const auto token : tokens_) anyNumber = anyNumber || looksLikeNumber(token);
+    const auto size = static_cast<int>(tokens_.size());
+    // A header, or the count of points that CASS writes alone on the first line.
+    out.headerIfFirst = !anyNumber || size == 1;
+    if (size < c.least || size > c.most) {
+        return setBad(
+            out, "应为" + std::string(c.shape) + "，却有" + std::to_string(size) + "项：“" + std::string(text) + "”");
+    }
+    const auto field = [&](int i) { return i < size ? tokens_[static_cast<std::size_t>(i)] : std::string_view(); };
+    if (!readNumber(field(c.x), "X", out.numbers[0], out)) return;
+    if (!readNumber(field(c.y), "Y", out.numbers[1], out)) return;
+    if (!field(c.height).empty()) {
+        if (!readNumber(field(c.height), "H", out.numbers[2], out)) return;
+        out.hasHeight = true;
+    } else if (count_ >= 3) {
+        return setBad(out, "没有高程H");
+    }
+    out.name.assign(field(c.name));
+    out.code.assign(field(c.code));
+    out.kind = ParsedLine::Kind::Point;
+}
+
+namespace {
+
+// Metres per unit of a GSI length word's unit digit (its sixth character): 0 mm, 1 1/1000 ft, 6 0.1 mm,
+// 7 1/10000 ft, 8 0.01 mm. The digits of an angle unit give nothing.
+std::optional<double> GsiUnit(char digit) {
+    switch (digit) {
+        case '0': return 1e3;
+        case '6': return 1e4;
+        case '8': return 1e5;
+        default: return std::nullopt;
+    }
+}
+
+constexpr double kFoot = 0.3048;
+
+// A GSI word's value of `data` digits in the unit of `unit`, signed; nullopt when it is not one.
+std::optional<double> GsiLength(char unit, char sign, std::string_view data) {
+    if (data.empty() || data.size() > 16) return std::nullopt;
+    std::int64_t digits = 0;
+    for (const char c : data) {
+        if (!isDigit(c)) return std::nullopt;
+        digits = digits * 10 + (c - '0');
+    }
+    double value = 0;
+    if (unit == '1') {
+        value = static_cast<double>(digits) * kFoot / 1e3;
+    } else if (unit == '7') {
+        value = static_cast<double>(digits) * kFoot / 1e4;
+    } else if (const auto divisor = GsiUnit(unit)) {
+        value = static_cast<double>(digits) / *divisor;
+    } else {
+        return std::nullopt;
+    }
+    return sign == '-' ? -value : value;
+}
+
+// The start of a word for a message: at most 40 bytes, never half a character.
+std::string shownWord(std::string_view word) {
+    std::size_t size = std::min<std::size_t>(word.size(), 40);
+    while (size > 0 && size < word.size() && (static_cast<unsigned char>(word[size]) & 0xC0) == 0x80) --size;
+    return std::string(word.substr(0, size));
+}
+
+// A GSI text word's data: the zeros that pad it on the left dropped (an id of zeros stays "0").
+std::string_view GsiText(std::string_view data) {
+    while (data.size() > 1 && data.front() == '0') data.remove_prefix(1);
+    return data;
+}
+
+}  // namespace
+
+void LineParser::parseGsi(std::string_view text, ParsedLine& out) {
+    // A block: words separated by blanks, GSI-16 blocks led by "*". Each word is its index (2 digits), 4
+    // digits of information (for word 11 the block number; for lengths the sixth character is the unit),
+    // the sign and 8 or 16 characters of data.
+    std::size_t i = 0;
+    bool any = false, east = false, north = false, station = false;
+    const auto next = [&]() -> std::string_view {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        const std::size_t begin = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        return text.substr(begin, i - begin);
+    };
+    for (std::string_view word = next(); !word.empty(); word = next()) {
+        if (!any && word.front() == '*') word.remove_prefix(1);
+        any = out.data = true;  // never a header: the first block is a point like the others
+        if (word.size() < 8 || !isDigit(word[0]) || !isDigit(word[1]) || (word[6] != '+' && word[6] != '-')) {
+            return setBad(out, "“" + shownWord(word) + "”不是GSI字（2位字号、4位信息、符号和数据）");
+        }
+        const int index = (word[0] - '0') * 10 + (word[1] - '0');
+        const std::string_view data = word.substr(7);
+        if (index == 11) {
+            out.name.assign(GsiText(data));
+        } else if (index == 71) {
+            out.code.assign(GsiText(data));
+        } else if (index >= 81 && index <= 83) {
+            const auto value = GsiLength(word[5], word[6], data);
+            if (!value) {
+                return setBad(out, "字" + std::to_string(index) + "“" + shownWord(word) +
+                                       "”不是长度（单位位应为0、1、6、7或8，数据应为数字）");
+            }
+            if (index == 81) out.numbers[1] = *value, east = true;
+            if (index == 82) out.numbers[0] = *value, north = true;
+            if (index == 83) out.numbers[2] = *value, out.hasHeight = true;
+        } else if (index >= 84 && index <= 86) {
+            station = true;
+        }
+    }
+    if (!any) return;
+    if (!east || !north) {
+        out.hasHeight = false;
+        out.skip = station ? ParsedLine::Skip::Station : ParsedLine::Skip::NoCoordinates;
+        return;
+    }
+    if (count_ >= 3 && !out.hasHeight) return setBad(out, "块中没有字83（高程）");
+    out.kind = ParsedLine::Kind::Point;
+}
+
+namespace {
+
+constexpr std::size_t kSdrField = 16;
+
+std::string_view SdrField(std::string_view record, std::size_t at) {
+    if (at >= record.size()) return {};
+    std::string_view field = record.substr(at, kSdrField);
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    return field;
+}
+
+}  // namespace
+
+void LineParser::parseSdr(std::string_view raw, ParsedLine& out) {
+    // Records: 2 digits of type, 2 characters of derivation, then 16-character fields. 08KI and 08TP hold a
+    // point: its name, two coordinates in the header's order, the elevation and the code.
+    std::string_view record = raw;
+    while (!record.empty() && (record.back() == ' ' || record.back() == '\t')) record.remove_suffix(1);
+    if (record.empty()) return;
+    out.data = true;  // never a header
+    const std::string_view type = record.substr(0, 2);
+    if (type == "00") {
+        // The header: a later one that orders the coordinates otherwise than the first cannot be followed.
+        const std::string_view units = record.size() >= 6 ? record.substr(record.size() - 6) : std::string_view();
+        const bool digits = std::all_of(units.begin(), units.end(), isDigit) && units.size() == 6;
+        if (digits && ((units[4] == '2') != layout_.eastFirst)) {
+            return setBad(out, "SDR33文件头的坐标顺序与文件开头的不同（本程序按第一个文件头读所有记录）");
+        }
+        return;
+    }
+    if (type == "02") {
+        out.skip = ParsedLine::Skip::Station;
+        return;
+    }
+    const std::string_view kind = record.substr(0, 4);
+    if (kind != "08KI" && kind != "08TP") {
+        out.skip = ParsedLine::Skip::OtherRecord;
+        return;
+    }
+    if (record.size() <= 4 + 2 * kSdrField) {
+        return setBad(out, "08记录太短：应有点名和两个坐标（每项16个字符）");
+    }
+    const auto text = [this](std::string_view field, std::string& to) {
+        if (IsValidUtf8(field)) {
+            to.assign(field);
+            return true;
+        }
+        auto decoded = GbkToUtf8(field);
+        if (!decoded) return false;
+        to = std::move(*decoded);
+        return true;
+    };
+    if (!text(SdrField(record, 4), out.name) || !text(SdrField(record, 4 + 4 * kSdrField), out.code)) {
+        return setBad(out, "含有无效的字节（既不是UTF-8也不是GBK）");
+    }
+    // A number field is read in the file's bytes; one that is no text is refused without repeating its bytes.
+    for (std::size_t at = 4 + kSdrField; at < 4 + 4 * kSdrField; at += kSdrField) {
+        if (!IsValidUtf8(SdrField(record, at))) return setBad(out, "坐标或高程含有无效的字节（应为数字）");
+    }
+    double first = 0, second = 0;
+    const char* const firstName = layout_.eastFirst ? "E" : "N";
+    const char* const secondName = layout_.eastFirst ? "N" : "E";
+    if (!readNumber(SdrField(record, 4 + kSdrField), firstName, first, out)) return;
+    if (!readNumber(SdrField(record, 4 + 2 * kSdrField), secondName, second, out)) return;
+    const double unit = layout_.metresPerUnit;
+    out.numbers[0] = (layout_.eastFirst ? second : first) * unit;
+    out.numbers[1] = (layout_.eastFirst ? first : second) * unit;
+    const std::string_view elevation = SdrField(record, 4 + 3 * kSdrField);
+    if (!elevation.empty()) {
+        if (!readNumber(elevation, "高程", out.numbers[2], out)) return;
+        out.numbers[2] *= unit;
+        out.hasHeight = true;
+    } else if (count_ >= 3) {
+        return setBad(out, "没有高程");
     }
     out.kind = ParsedLine::Kind::Point;
 }
@@ -297,9 +577,18 @@ void LineParser::parseStation(std::string_view text, ParsedLine& out) {
     }
 }
 
+void CountSkipped(ParsedLine::Skip skip, SkippedRecords& skipped) {
+    switch (skip) {
+        case ParsedLine::Skip::None: break;
+        case ParsedLine::Skip::NoCoordinates: ++skipped.noCoordinates; break;
+        case ParsedLine::Skip::Station: ++skipped.stations; break;
+        case ParsedLine::Skip::OtherRecord: ++skipped.others; break;
+    }
+}
+
 PointReader::PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad,
-                         const Stationing* stations)
-    : lines_(in), parser_(count, stations), count_(count), bad_(std::move(bad)) {}
+                         const Stationing* stations, PointLayout layout)
+    : lines_(in), parser_(count, stations, layout), count_(count), bad_(std::move(bad)) {}
 
 bool PointReader::next(std::vector<InputPoint>& block, std::size_t most) {
     block.clear();
@@ -310,6 +599,7 @@ bool PointReader::next(std::vector<InputPoint>& block, std::size_t most) {
                 const bool first = std::exchange(firstData_, false);
                 if (first && parsed_.headerIfFirst) continue;  // a header line
             }
+            CountSkipped(parsed_.skip, skipped_);
             if (parsed_.kind == ParsedLine::Kind::Bad) {
                 bad_(parsed_.line, parsed_.reason);
             } else if (parsed_.kind == ParsedLine::Kind::Point) {
@@ -317,6 +607,9 @@ bool PointReader::next(std::vector<InputPoint>& block, std::size_t most) {
                 point.line = parsed_.line;
                 point.name = parsed_.name;
                 point.numbers.assign(parsed_.numbers.begin(), parsed_.numbers.begin() + count_);
+                point.hasHeight = parsed_.hasHeight;
+                point.height = parsed_.numbers[2];
+                point.code = parsed_.code;
                 block.push_back(std::move(point));
             }
         }

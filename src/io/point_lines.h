@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/stationing.h"
+#include "io/point_formats.h"
 
 namespace ferolin {
 
@@ -21,6 +22,9 @@ struct InputPoint {
     int line = 0;                 // line number in the input, from 1
     std::string name;             // empty when the line has none
     std::vector<double> numbers;  // exactly the count asked for
+    bool hasHeight = false;       // numbers[2] is a height given by the line (count 2 leaves it out)
+    double height = 0;
+    std::string code;
 };
 
 // The most numbers a line of input holds (a point's X, Y and Z).
@@ -78,25 +82,43 @@ struct ParsedLine {
     bool headerIfFirst = false;
     std::string name;                                 // empty when the line has none
     std::array<double, kMostInputNumbers> numbers{};  // the first `count` hold the line's numbers
-    std::string reason;                               // why a bad line is bad
+    // numbers[2] holds a height the line gives: always for count 3, and where a layout's optional H is given.
+    bool hasHeight = false;
+    std::string code;    // the point code of layouts that have one, empty otherwise
+    std::string reason;  // why a bad line is bad
+    // What an instrument record without a point was (GSI blocks and SDR33 records): counted, not reported.
+    enum class Skip : unsigned char { None, NoCoordinates, Station, OtherRecord };
+    Skip skip = Skip::None;
 };
 
 // Understands lines of `count` numbers as ReadInputPoints describes, one at a time and independently of
-// the other lines, so that many threads can each use one. (Whether the first data line is a header is
+// the other lines, so that many threads can each use one. Count 2 asks for X and Y, count 3 for X, Y and the
+// height; numbers[0] is then always the northing X and numbers[1] the easting Y, whatever the layout's order.
+// Layouts other than Xyz (point_formats.h) read their own fields: the delimited ones keep empty fields in
+// place (a comma, a full-width comma or a tab ends a field; blanks around a field are trimmed, and a run of
+// blanks between two fields separates them); GSI reads a block of words a line, SDR33 fixed 16-character
+// fields of the raw bytes (so fields may touch, and a GBK name stays whole). (Whether the first data line is a header is
 // left to the caller: ParsedLine::headerIfFirst.)
 // With `stations` (count 1) a line holds one station text of that break table instead of a number, led by an
 // optional name; the chainage it names goes into numbers[0], and a station that names none or several
 // places makes a bad line with the reason.
 class LineParser {
 public:
-    explicit LineParser(int count, const Stationing* stations = nullptr) : count_(count), stations_(stations) {}
+    explicit LineParser(int count, const Stationing* stations = nullptr, PointLayout layout = {})
+        : count_(count), stations_(stations), layout_(layout) {}
     void parse(const RawLines& block, const RawLines::Line& line, ParsedLine& out);
+    [[nodiscard]] const PointLayout& layout() const noexcept { return layout_; }
 
 private:
     void parseStation(std::string_view text, ParsedLine& out);
+    void parseXyz(std::string_view text, ParsedLine& out);
+    void parseColumns(std::string_view text, ParsedLine& out);
+    void parseGsi(std::string_view text, ParsedLine& out);
+    void parseSdr(std::string_view raw, ParsedLine& out);
 
     int count_;
     const Stationing* stations_;
+    PointLayout layout_;
     std::string decoded_;
     std::vector<std::string_view> tokens_;
     std::vector<std::optional<double>> parsed_;
@@ -119,13 +141,15 @@ class PointReader {
 public:
     // With `stations` the lines hold station texts, as LineParser reads them.
     PointReader(std::istream& in, int count, std::function<void(int, const std::string&)> bad,
-                const Stationing* stations = nullptr);
+                const Stationing* stations = nullptr, PointLayout layout = {});
 
     // Replaces `block` with the next points: at most `most`, and fewer when the input has no more bytes
     // waiting after a complete line (a pipe whose writer paused), so those can be answered at once.
     // Bad lines on the way are passed to `bad`. False only at the end of the input with no point read.
     // Throws InputError as ReadInputPoints does.
     bool next(std::vector<InputPoint>& block, std::size_t most);
+    // What the instrument records that held no point were, so far.
+    [[nodiscard]] const SkippedRecords& skipped() const noexcept { return skipped_; }
 
 private:
     LineReader lines_;
@@ -136,6 +160,10 @@ private:
     std::size_t at_ = 0;
     ParsedLine parsed_;
     bool firstData_ = true;
+    SkippedRecords skipped_;
 };
+
+// Adds a skipped record to the tally.
+void CountSkipped(ParsedLine::Skip skip, SkippedRecords& skipped);
 
 }  // namespace ferolin

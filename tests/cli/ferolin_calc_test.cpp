@@ -337,8 +337,8 @@ TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
         "2,1,2\n"           // no foot anywhere
         "P3\t404491.729\n"  // a name and one number: reported
         "\n"
-        "4,404491.729,598087.503,12\n"  // too many fields: reported
-        "404424.426,597987.49\n";       // no name: the start of the alignment, on the centre line
+        "4,404491.729,598087.503,12,13\n"  // too many fields: reported
+        "404424.426,597987.49\n";          // no name: the start of the alignment, on the centre line
     const Result r = calc({"inverse"}, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
@@ -349,7 +349,7 @@ TEST(FerolinCalc, InversePointsFromStandardInputInInputOrder) {
               ",404424.426,597987.49,0,右,0,404424.426,597987.49,276.18\n");
     EXPECT_EQ(r.err,
               "ferolin-calc: 标准输入第5行：点名“P3”之后应有2个数，却只有1个\n"
-              "ferolin-calc: 标准输入第7行：应为2个数（前面可加点名），却有4项：“4,404491.729,598087.503,12”\n");
+              "ferolin-calc: 标准输入第7行：应为2个数（前面可加点名），却有5项：“4,404491.729,598087.503,12,13”\n");
 }
 
 // Many points, computed in parallel, come back in their order: points 2 m left and right of the centre

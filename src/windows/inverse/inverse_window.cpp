@@ -1,6 +1,10 @@
 #include "windows/inverse/inverse_window.h"
 
+#include <exception>
+
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +12,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/alignment/element_table.h"
 #include "core/errors.h"
+#include "core/fast/compiled_alignment.h"
+#include "core/inverse/batch_inverse.h"
+#include "core/spreadsheet.h"
+#include "core/table_problems.h"
+#include "io/point_file.h"
+#include "io/point_formats.h"
+#include "ui/dialogs.h"
+#include "ui/off_thread.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
 #include "core/stationing.h"
@@ -20,19 +33,32 @@
 #include "windows/kit/control_set.h"
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/profile_table_source.h"
+#include "windows/kit/sheet_output.h"
 #include "windows/kit/stationing_source.h"
 
 namespace ferolin {
+namespace {
+
+constexpr const char* kBatchAction = "批量反算";
+
+// The bad lines listed after a batch; the rest are counted.
+constexpr std::size_t kShownMessages = 10;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
 
 InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
-                             ProfileTableSource& profile, ControlSet& runControls, StationingSource& stations)
+                             ProfileTableSource& profile, ControlSet& runControls, StationingSource& stations,
+                             Spreadsheet& sheet)
     : QDialog(nullptr),
       dialogs_(dialogs),
       gate_(gate),
       route_(route),
       profile_(profile),
       runControls_(runControls),
-      stations_(stations) {
+      stations_(stations),
+      sheet_(sheet) {
     setObjectName("InverseWindow");
     setWindowTitle(QStringLiteral("由坐标反算里程"));
     auto* outer = new QVBoxLayout(this);
@@ -80,6 +106,36 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
     statusLabel->setObjectName("statusLabel");
     statusLabel->setWordWrap(true);
     grid->addWidget(statusLabel, 10, 0, 1, 2);
+
+    // The batch: a point file of any format, a row a point in a new workbook.
+    batchGroup = new QGroupBox(QStringLiteral("批量反算"), this);
+    batchGroup->setObjectName("batchGroup");
+    outer->addWidget(batchGroup);
+    auto* batchGrid = new QGridLayout(batchGroup);
+    batchFormatBox = new QComboBox(batchGroup);
+    batchFormatBox->setObjectName("batchFormatBox");
+    batchFormatBox->addItem(QStringLiteral("自动（按扩展名和内容）"));
+    for (const PointFormat f : PointFormats()) batchFormatBox->addItem(Q(PointFormatTitle(f)));
+    AddLabelled(batchGrid, MakeLabel(batchGroup, "batchFormatLabel", QStringLiteral("点文件格式"), batchFormatBox), 0);
+    auto* batchRow = new QHBoxLayout;
+    batchButton = new QPushButton(QStringLiteral("批量反算..."), batchGroup);
+    batchButton->setObjectName("batchButton");
+    batchButton->setAutoDefault(false);
+    batchCancelButton = new QPushButton(QStringLiteral("取消"), batchGroup);
+    batchCancelButton->setObjectName("batchCancelButton");
+    batchCancelButton->setAutoDefault(false);
+    batchRow->addWidget(batchButton);
+    batchRow->addWidget(batchCancelButton);
+    batchGrid->addLayout(batchRow, 1, 0, 1, 2);
+    batchStatusLabel = new QLabel(batchGroup);
+    batchStatusLabel->setObjectName("batchStatusLabel");
+    batchStatusLabel->setWordWrap(true);
+    batchGrid->addWidget(batchStatusLabel, 2, 0, 1, 2);
+    connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { batchClicked(); }));
+    connect(batchCancelButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { cancelBatch(); }));
+    gate_.add({batchButton});
+    runControls_.add({batchButton});
+    setBatchIdle(true);
 
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
@@ -195,6 +251,164 @@ void InverseWindow::showResults(const InverseTexts& texts, const Stationing& sta
     centreYEdit->setText(ToQString(texts.CentreY));
     elevationEdit->setText(ToQString(texts.Elevation));
     statusLabel->setText(note);
+}
+
+void InverseWindow::setBatchIdle(bool idle) {
+    batchCancelButton->setEnabled(!idle);
+    batchCancelButton->setToolTip(idle ? QStringLiteral("没有正在进行的批量反算") : QString());
+}
+
+void InverseWindow::batchClicked() {
+    if (batchRunning_ || gate_.running()) return;
+    FileDialogOptions o;
+    o.title = QStringLiteral("打开点文件");
+    o.filters = {
+        {QStringLiteral("点文件 (*.csv *.txt *.dat *.gsi *.sdr)"), QStringLiteral("*.csv *.txt *.dat *.gsi *.sdr")},
+        {QStringLiteral("CASS坐标文件 (*.dat)"), QStringLiteral("*.dat")},
+        {QStringLiteral("Leica GSI (*.gsi)"), QStringLiteral("*.gsi")},
+        {QStringLiteral("Sokkia SDR33 (*.sdr)"), QStringLiteral("*.sdr")},
+        {QStringLiteral("所有文件 (*)"), QStringLiteral("*")}};
+    if (const auto file = dialogs_.openFile(this, o)) (void)BatchInverse(*file);
+}
+
+void InverseWindow::cancelBatch() {
+    if (!batchRunning_) return;
+    batchCancel_ = true;
+    batchStatusLabel->setText(QStringLiteral("正在取消..."));
+}
+
+bool InverseWindow::BatchInverse(const std::filesystem::path& file) {
+    if (batchRunning_ || gate_.running()) return false;
+    ElementList elements;
+    try {
+        elements = ReadElements(route_.ElementTable());
+    } catch (const Error& e) {
+        dialogs_.message(this, QStringLiteral("线路平曲线参数有误：") +
+                                   Q(ElementTableProblem(route_.ElementTable()).value_or(e.what())));
+        return false;
+    }
+    if (elements.empty()) {
+        dialogs_.message(this, Q(std::string(kNoElementsMessage)));
+        return false;
+    }
+    const Profile profile(profile_.ProfileTable());
+    const int choice = batchFormatBox->currentIndex();
+    std::optional<PointFormat> format;
+    if (choice > 0) format = PointFormats()[static_cast<std::size_t>(choice - 1)];
+
+    // A batch holds what would change the route, every run, and its own choices; 取消 stays.
+    std::vector<QObject*> held = route_.TableChangingControls();
+    const std::vector<QObject*> buttons = runControls_.controls();
+    held.insert(held.end(), buttons.begin(), buttons.end());
+    held.push_back(batchFormatBox);
+    const LongAction hold(gate_, QString::fromUtf8(kBatchAction), held, {&route_.ElementTableModel()});
+    batchRunning_ = true;
+    batchCancel_ = false;
+    setBatchIdle(false);
+    progressBar->show();
+
+    std::atomic<int> stage{0};  // 0 reading, 1 computing
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    std::vector<std::string> messages;
+    std::vector<std::vector<std::string>> rows;
+    PointFileRead read;
+    std::exception_ptr failure;
+    try {
+        RunOffThread(
+            [&] {
+                PointFileOptions options;
+                options.format = format;
+                options.heightRequired = false;
+                options.swapBox = AlignmentBox(elements);
+                std::vector<BatchInversePoint> points;
+                read = ReadPointFile(
+                    file, options, [&](const std::string& m) { messages.push_back(m); },
+                    [&](InputPoint& p) {
+                        points.push_back({std::move(p.name), p.numbers[0], p.numbers[1],
+                                          p.hasHeight ? std::optional(p.height) : std::nullopt});
+                    },
+                    &batchCancel_);
+                if (batchCancel_) return;
+                if (points.empty()) throw Error("点文件中没有点");
+                total = points.size();
+                stage = 1;
+                const CompiledAlignment line(elements);
+                rows.reserve(points.size());
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    if (batchCancel_) return;
+                    try {
+                        rows.push_back(BatchInverseRow(points[i], line, profile));
+                    } catch (const Error& e) {
+                        std::vector<std::string> row = {points[i].name, NumberToText(points[i].x),
+                                                        NumberToText(points[i].y),
+                                                        points[i].h ? NumberToText(*points[i].h) : std::string()};
+                        row.resize(BatchInverseHeaders().size());
+                        row.back() = e.what();
+                        rows.push_back(std::move(row));
+                    }
+                    done = i + 1;
+                }
+            },
+            {true, [&] {
+                 if (batchCancel_) return;
+                 if (stage == 0) {
+                     progressBar->setRange(0, 0);
+                     batchStatusLabel->setText(QStringLiteral("正在读入点文件"));
+                 } else {
+                     progressBar->setRange(0, 1000);
+                     const std::size_t n = std::max<std::size_t>(total.load(), 1);
+                     progressBar->setValue(
+                         static_cast<int>(1000.0 * static_cast<double>(done.load()) / static_cast<double>(n)));
+                     batchStatusLabel->setText(QStringLiteral("正在反算：%1/%2").arg(done.load()).arg(total.load()));
+                 }
+             }});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    batchRunning_ = false;
+    progressBar->setRange(0, 1);
+    stopGauge();
+    setBatchIdle(true);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            batchStatusLabel->setText(QStringLiteral("批量反算未能完成"));
+            dialogs_.message(this, QStringLiteral("批量反算未能完成：") + Q(e.what()));
+        }
+        return false;
+    }
+    if (batchCancel_) {
+        batchStatusLabel->setText(QStringLiteral("已取消：没有写出工作簿"));
+        return false;
+    }
+    Spreadsheet::WorkbookId workbook = 0;
+    try {
+        workbook = sheet_.SpreadsheetOpen();
+    } catch (const Error& e) {
+        dialogs_.message(this, QStringLiteral("无法打开工作簿：") + Q(e.what()));
+        return false;
+    }
+    SheetOutput out(sheet_, workbook, dialogs_, this);
+    out.putRow(BatchInverseHeaders(), 1);
+    for (std::size_t r = 0; r < rows.size() && !out.failed(); ++r) {
+        // Names stay text ("14.10", "=A1"): typed with the apostrophe that keeps a cell as text.
+        rows[r][0] = "'" + rows[r][0];
+        out.putRow(rows[r], static_cast<int>(r) + 2);
+    }
+    QString status = Q(read.chosen.said);
+    for (const std::string& note : read.notes()) {
+        if (note != read.chosen.said) status += QStringLiteral("；") + Q(note);
+    }
+    batchStatusLabel->setText(status + QStringLiteral("；%1个点已写入工作簿").arg(rows.size()));
+    if (!messages.empty()) {
+        QString text = QStringLiteral("%1行没有读入：").arg(messages.size());
+        for (std::size_t i = 0; i < std::min(messages.size(), kShownMessages); ++i) text += "\n" + Q(messages[i]);
+        if (messages.size() > kShownMessages) text += QStringLiteral("\n……");
+        dialogs_.messageBox(this, QStringLiteral("批量反算"), text);
+    }
+    return !out.failed();
 }
 
 void InverseWindow::stopGauge() {

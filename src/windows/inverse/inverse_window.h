@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "windows/kit/inverse_runner.h"
 #include "windows/kit/measured_point_source.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,12 +28,14 @@ class Dialogs;
 class ElementTableSource;
 class LongActionGate;
 class ProfileTableSource;
+class Spreadsheet;
 class Stationing;
 class StationingSource;
 
 // The inverse chainage window: a measured point X, Y gives its chainage on the main window's alignment,
 // its offset left or right of the centre line, the centre stake there and the design elevation. The
-// tunnel windows show their runs here too.
+// tunnel windows show their runs here too. "批量反算..." does the same for every point of a point file (any
+// format), off the window's thread with the gauge and 取消, and writes a row a point into a new workbook.
 class InverseWindow : public QDialog, public InverseRunner, public MeasuredPointSource {
     Q_OBJECT
 public:
@@ -38,8 +43,9 @@ public:
     // the route's changing controls and `runControls` (to which the window adds its compute button). With
     // breaks in `stations` the chainage is shown as its station, and the continuous chainage beneath it.
     // Everything must outlive the window.
+    // The batch writes into `sheet`.
     InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
-                  ControlSet& runControls, StationingSource& stations);
+                  ControlSet& runControls, StationingSource& stations, Spreadsheet& sheet);
 
     // The compute button. Does nothing while a long action runs anywhere (no run nested in another's
     // yields). A point text or table cell that is not a number reaches the default error report.
@@ -66,6 +72,16 @@ public:
     // A report whose messages show over `parent` and whose steps move this window's gauge.
     [[nodiscard]] DialogReport GaugeReport(QWidget* parent) override;
 
+    // "批量反算...": asks for a point file, then BatchInverse.
+    void batchClicked();
+    // Reads `file` in the format of batchFormatBox and inverts every point off the window's thread (the gauge
+    // moves, 取消 stops it, the route and every run are held), then writes the rows into a new workbook: the
+    // headers of BatchInverseHeaders and one row a point, points without a foot with the reason. Bad lines and
+    // a refused file are shown afterwards. False when nothing was written (refused, failed or cancelled).
+    bool BatchInverse(const std::filesystem::path& file);
+    // Stops a batch in progress (the 取消 button).
+    void cancelBatch();
+
     // The measured point of pointXEdit and pointYEdit, or none when either is not a number.
     [[nodiscard]] std::optional<MeasuredPoint> measuredPoint() const override;
 
@@ -81,13 +97,19 @@ private:
     QLineEdit* elevationEdit = nullptr;  // design elevation
     QProgressBar* progressBar = nullptr;
     QPushButton* computeButton = nullptr;
-    QLabel* statusLabel = nullptr;   // the status line: why a result was taken at an element's end
-    QTimer* captionTimer = nullptr;  // puts "计算" back one second after a run
+    QLabel* statusLabel = nullptr;        // the status line: why a result was taken at an element's end
+    QGroupBox* batchGroup = nullptr;      // 批量反算
+    QComboBox* batchFormatBox = nullptr;  // the point file's format: 自动 or one of PointFormats()
+    QPushButton* batchButton = nullptr;   // 批量反算...
+    QPushButton* batchCancelButton = nullptr;
+    QLabel* batchStatusLabel = nullptr;  // the format chosen, the progress, the outcome
+    QTimer* captionTimer = nullptr;      // puts "计算" back one second after a run
     CaptionReset* captionReset = nullptr;
 
     // Shows the texts; with breaks the chainage as its station, and the continuous chainage in the status line.
     void showResults(const InverseTexts& texts, const Stationing& stations);
     void stopGauge();
+    void setBatchIdle(bool idle);
 
     Dialogs& dialogs_;
     LongActionGate& gate_;
@@ -95,6 +117,9 @@ private:
     ProfileTableSource& profile_;
     ControlSet& runControls_;
     StationingSource& stations_;
+    Spreadsheet& sheet_;
+    std::atomic<bool> batchCancel_{false};
+    bool batchRunning_ = false;
 };
 
 }  // namespace ferolin

@@ -26,6 +26,7 @@
 #include "core/alignment/plan_drawing.h"
 #include "core/alignment/point.h"
 #include "core/alignment/single_station.h"
+#include "core/alignment/stakeout.h"
 #include "core/alignment/station.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -36,6 +37,8 @@
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
 #include "io/plan_dxf.h"
+#include "io/point_writers.h"
+#include "io/replacement_file.h"
 #include "io/table_file.h"
 #include "ui/greyed_item_reasons.h"
 #include "ui/dialog_report.h"
@@ -200,6 +203,11 @@ void MainWindow::createControls() {
     g3->addWidget(MakeLabel(batchGroup, "batchIntervalLabel", QStringLiteral("批量计算间距"), batchIntervalEdit), 0, 0);
     g3->addWidget(batchIntervalEdit, 0, 1);
     g3->addWidget(batchButton, 1, 0, 1, 2);
+    stakeoutButton = new QPushButton(QStringLiteral("输出放样数据..."), batchGroup);
+    stakeoutButton->setObjectName("stakeoutButton");
+    stakeoutButton->setToolTip(
+        QStringLiteral("把上次批量计算的中桩和边桩写成全站仪放样点文件（CASS、GSI-16、SDR33或CSV）"));
+    g3->addWidget(stakeoutButton, 2, 0, 1, 2);
     right->addWidget(batchGroup);
     elevationEdit = MakeResultField(central, "elevationEdit");
     right->addWidget(
@@ -219,6 +227,7 @@ void MainWindow::createControls() {
 
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeStation(); }));
     connect(batchButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeBatch(); }));
+    connect(stakeoutButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { writeStakeout(); }));
     connect(skewLabel, &ClickableLabel::clicked, this, Guarded(dialogs_, this, [this] { enterSkewInDms(); }));
 }
 
@@ -255,7 +264,7 @@ void MainWindow::createMenus() {
     links_.gate.add({importLandXmlAction, exportLandXmlAction});
     elementsToWorkbookAction = item(file, "elementsToWorkbookAction", QStringLiteral("输出平曲线要素到Excel"),
                                     [this] { writeElementTable(); });
-    links_.gate.add({batchButton, elementsToWorkbookAction});
+    links_.gate.add({batchButton, elementsToWorkbookAction, stakeoutButton});
     fillInNextElementAction =
         item(file, "fillInNextElementAction", QStringLiteral("辅助填写平曲部分要素"), [this] { fillInNextElement(); });
     ElementTableModel().addChangingControls({openTableAction, fillInNextElementAction});
@@ -533,7 +542,61 @@ void MainWindow::writeBatch() {
     // What went wrong with single stations is told once for the run, not once per station.
     if (gaps > 0) message(text(GapStationsMessage(gaps)));
     if (elevationFailed) message(QStringLiteral("输入数据错误"));
+    lastBatch_ = BatchRun{std::move(elements), links_.profile.ProfileTable(), stakes, plan};
     message(QStringLiteral("坐标计算完成"));
+}
+
+void MainWindow::writeStakeout() {
+    if (links_.gate.running()) return;
+    if (!lastBatch_) {
+        message(QStringLiteral("请先做一次批量计算（输出到 Excel），再输出它的放样数据"));
+        return;
+    }
+    FileDialogOptions o;
+    o.title = QStringLiteral("输出放样数据");
+    o.filters = {{QStringLiteral("CASS坐标文件 (*.dat)"), QStringLiteral("*.dat")},
+                 {QStringLiteral("Leica GSI-16 (*.gsi)"), QStringLiteral("*.gsi")},
+                 {QStringLiteral("Sokkia SDR33 (*.sdr)"), QStringLiteral("*.sdr")},
+                 {QStringLiteral("CSV (*.csv)"), QStringLiteral("*.csv")}};
+    o.defaultExtension = QStringLiteral("dat");
+    o.defaultName = QStringLiteral("放样数据");
+    if (const auto file = dialogs_.saveFile(this, o)) (void)WriteStakeoutFile(*file);
+}
+
+bool MainWindow::WriteStakeoutFile(const std::filesystem::path& file) {
+    if (links_.gate.running() || !lastBatch_) return false;
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::optional<PointTarget> target = extension == ".dat"   ? std::optional(PointTarget::Cass)
+                                              : extension == ".gsi" ? std::optional(PointTarget::Gsi16)
+                                              : extension == ".sdr" ? std::optional(PointTarget::Sdr)
+                                              : extension == ".csv" ? std::optional(PointTarget::Csv)
+                                                                    : std::nullopt;
+    if (!target) {
+        message(QStringLiteral("放样数据文件的扩展名应为.dat（CASS）、.gsi（GSI-16）、.sdr（SDR33）或.csv"));
+        return false;
+    }
+    const LongAction busy(links_.gate, QStringLiteral("输出放样数据"), std::vector<QObject*>{stakeoutButton}, {});
+    try {
+        const Profile profile(lastBatch_->profile);
+        const StakeoutList list =
+            StakeoutPoints(lastBatch_->elements, profile, lastBatch_->stakes, lastBatch_->plan, nullptr);
+        std::vector<OutputPoint> points;
+        points.reserve(list.points.size());
+        for (const StakeoutPoint& p : list.points) points.push_back({p.name, p.x, p.y, p.elevation, {}});
+        const std::string bytes = PointFileBytes(*target, points);
+        ReplacementFile out(file);
+        if (*target == PointTarget::Csv) out.write("\xEF\xBB\xBF");
+        out.write(bytes);
+        out.commit();
+        QString done = QStringLiteral("放样数据已写出：%1个点").arg(list.points.size());
+        for (const std::string& note : list.notes()) done += QStringLiteral("\n") + text(note);
+        message(done);
+        return true;
+    } catch (const std::exception& e) {
+        message(QStringLiteral("放样数据未能写出：") + QString::fromStdString(e.what()));
+        return false;
+    }
 }
 
 void MainWindow::writeElementTable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/table_window.h"
 
+#include "core/alignment/batch.h"
 #include "core/text_table.h"
 
 class QAction;
@@ -84,8 +86,13 @@ public:
 
     // Handlers, named as the user knows the actions.
     void prepareAtStart();
-    void computeStation();     // single station
-    void writeBatch();         // batch of stations into a workbook
+    void computeStation();  // single station
+    void writeBatch();      // batch of stations into a workbook
+    // The centre and side stakes of the last batch as a point file for an instrument ("输出放样数据..."): the
+    // format by the extension chosen in the save dialog (.dat CASS, .gsi GSI-16, .sdr SDR33, .csv).
+    void writeStakeout();
+    // The same into `file` without the dialog. False after a message when it cannot be written.
+    bool WriteStakeoutFile(const std::filesystem::path& file);
     void writeElementTable();  // the element table into a workbook
     void enterSkewInDms();     // skew angle from degrees, minutes and seconds
     void exitProgram();        // exit
@@ -107,6 +114,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the last batch ran on, for its stake-out list.
+    struct BatchRun {
+        ElementList elements;
+        TextTable profile;
+        StakeSettings stakes;
+        BatchPlan plan;
+    };
+    std::optional<BatchRun> lastBatch_;
+
     // Controls; each one's object name is its member name (tests find the controls by it).
     QGroupBox* sideStakeGroup = nullptr;      // 边桩参数
     QGroupBox* singleStationGroup = nullptr;  // 单点计算
@@ -117,7 +133,8 @@ private:
     ClickableLabel* skewLabel = nullptr;
     QLineEdit* batchIntervalEdit = nullptr;  // batch interval, metres
     QPushButton* batchButton = nullptr;
-    QLineEdit* chainageEdit = nullptr;  // chainage, metres
+    QPushButton* stakeoutButton = nullptr;  // 输出放样数据...
+    QLineEdit* chainageEdit = nullptr;      // chainage, metres
     QPushButton* computeButton = nullptr;
     QLineEdit* leftStakeXEdit = nullptr;
     QLineEdit* leftStakeYEdit = nullptr;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "io/point_file.h"
+#include "io/point_formats.h"
 #include "core/alignment/element_table.h"
 #include "core/errors.h"
 #include "core/numbers.h"
@@ -91,9 +93,13 @@ void ScanReportDialog::createControls() {
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QGridLayout;
     pointFileEdit = MakeEdit(this, "pointFileEdit", QString());
-    pointFileEdit->setPlaceholderText(QStringLiteral("点名,X,Y,Z（逗号、空格或制表符分隔）"));
+    pointFileEdit->setPlaceholderText(QStringLiteral("点名,X,Y,Z（逗号、空格或制表符分隔），或下面所选的格式"));
     pointFileButton = new QPushButton(QStringLiteral("浏览..."), this);
     pointFileButton->setObjectName("pointFileButton");
+    pointFormatBox = new QComboBox(this);
+    pointFormatBox->setObjectName("pointFormatBox");
+    pointFormatBox->addItem(QStringLiteral("自动（按扩展名和内容）"));
+    for (const PointFormat f : PointFormats()) pointFormatBox->addItem(Q(PointFormatTitle(f)));
     spacingEdit = MakeEdit(this, "spacingEdit", QStringLiteral("5"));
     toleranceEdit = MakeEdit(this, "toleranceEdit", QStringLiteral("0.05"));
     reportFileEdit = MakeEdit(this, "reportFileEdit", QString());
@@ -103,13 +109,15 @@ void ScanReportDialog::createControls() {
     fields->addWidget(MakeLabel(this, "pointFileLabel", QStringLiteral("点文件(&P)"), pointFileEdit), 0, 0);
     fields->addWidget(pointFileEdit, 0, 1, 1, 3);
     fields->addWidget(pointFileButton, 0, 4);
-    fields->addWidget(MakeLabel(this, "spacingLabel", QStringLiteral("断面间距(米)(&S)"), spacingEdit), 1, 0);
-    fields->addWidget(spacingEdit, 1, 1);
-    fields->addWidget(MakeLabel(this, "toleranceLabel", QStringLiteral("超限值(米)(&T)"), toleranceEdit), 1, 2);
-    fields->addWidget(toleranceEdit, 1, 3);
-    fields->addWidget(MakeLabel(this, "reportFileLabel", QStringLiteral("报告工作簿(&R)"), reportFileEdit), 2, 0);
-    fields->addWidget(reportFileEdit, 2, 1, 1, 3);
-    fields->addWidget(reportFileButton, 2, 4);
+    fields->addWidget(MakeLabel(this, "pointFormatLabel", QStringLiteral("点文件格式(&F)"), pointFormatBox), 1, 0);
+    fields->addWidget(pointFormatBox, 1, 1, 1, 3);
+    fields->addWidget(MakeLabel(this, "spacingLabel", QStringLiteral("断面间距(米)(&S)"), spacingEdit), 2, 0);
+    fields->addWidget(spacingEdit, 2, 1);
+    fields->addWidget(MakeLabel(this, "toleranceLabel", QStringLiteral("超限值(米)(&T)"), toleranceEdit), 2, 2);
+    fields->addWidget(toleranceEdit, 2, 3);
+    fields->addWidget(MakeLabel(this, "reportFileLabel", QStringLiteral("报告工作簿(&R)"), reportFileEdit), 3, 0);
+    fields->addWidget(reportFileEdit, 3, 1, 1, 3);
+    fields->addWidget(reportFileButton, 3, 4);
     layout->addLayout(fields);
 
     auto* runRow = new QHBoxLayout;
@@ -174,8 +182,12 @@ void ScanReportDialog::setIdle(bool idle) {
 void ScanReportDialog::choosePointFile() {
     FileDialogOptions o;
     o.title = QStringLiteral("打开点文件");
-    o.filters = {{QStringLiteral("点文件 (*.csv *.txt)"), QStringLiteral("*.csv *.txt")},
-                 {QStringLiteral("所有文件 (*)"), QStringLiteral("*")}};
+    o.filters = {
+        {QStringLiteral("点文件 (*.csv *.txt *.dat *.gsi *.sdr)"), QStringLiteral("*.csv *.txt *.dat *.gsi *.sdr")},
+        {QStringLiteral("CASS坐标文件 (*.dat)"), QStringLiteral("*.dat")},
+        {QStringLiteral("Leica GSI (*.gsi)"), QStringLiteral("*.gsi")},
+        {QStringLiteral("Sokkia SDR33 (*.sdr)"), QStringLiteral("*.sdr")},
+        {QStringLiteral("所有文件 (*)"), QStringLiteral("*")}};
     if (const auto file = dialogs_.openFile(this, o)) pointFileEdit->setText(Q(file->string()));
 }
 
@@ -269,14 +281,19 @@ bool ScanReportDialog::runReport() {
                       Q(ElementTableProblem(tunnel_.SectionTable()).value_or(e.what())));
     }
     const Profile profile(profile_.ProfileTable());
+    PointFileOptions pointOptions;
+    if (const int choice = pointFormatBox->currentIndex(); choice > 0) {
+        pointOptions.format = PointFormats()[static_cast<std::size_t>(choice - 1)];
+    }
+    pointOptions.swapBox = AlignmentBox(route);
 
     std::vector<TextTableModel*> tables = {&route_.ElementTableModel(), &tunnel_.SectionTableModel()};
     if (profile_.ProfileTableModel() != nullptr) tables.push_back(profile_.ProfileTableModel());
     // Held until the run is over; released before the buttons show what the run left.
     std::optional<LongAction> hold;
     hold.emplace(gate_, QString::fromUtf8(kAction),
-                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, spacingEdit,
-                                       toleranceEdit, reportFileEdit},
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
+                                       pointFormatBox, spacingEdit, toleranceEdit, reportFileEdit},
                  tables);
     running_ = true;
     cancel_ = false;
@@ -289,17 +306,19 @@ bool ScanReportDialog::runReport() {
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> total{0};
     std::atomic<std::uintmax_t> bytesRead{0};
+    pointOptions.bytesRead = &bytesRead;
     std::error_code noSize;
     const std::uintmax_t fileSize = std::filesystem::file_size(pointFile, noSize);
     const QString reading = QStringLiteral("正在读入点文件 %p%");
     // Shown at once: the gauge says what it waits for from the first paint on.
     showStage(reading, 0, noSize ? 0 : std::max<std::uintmax_t>(fileSize, 1));
     std::vector<std::string> messages;
+    PointFileRead read;
     ScanReport report;
     std::exception_ptr failure = inBackground(
         [&] {
             std::vector<ScanPointInput> points = ReadScanPointFile(
-                pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_, &bytesRead);
+                pointFile, [&](const std::string& m) { messages.push_back(m); }, &cancel_, pointOptions, &read);
             if (cancel_) return;
             if (points.empty()) throw Error("点文件中没有点");
             stage = 1;
@@ -363,6 +382,10 @@ bool ScanReportDialog::runReport() {
     writtenReport_ = reportFile;
     setIdle(true);
     showReport();
+    // What the file was read as, and the instrument records it skipped.
+    QString said;
+    for (const std::string& note : read.notes()) said += Q(note) + QStringLiteral("；");
+    summaryLabel->setText(said + summaryLabel->text());
     if (!messages.empty()) {
         QString text = QStringLiteral("%1行没有计算：").arg(messages.size());
         for (std::size_t i = 0; i < std::min(messages.size(), kShownMessages); ++i) text += "\n" + Q(messages[i]);

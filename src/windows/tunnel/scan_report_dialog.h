@@ -13,6 +13,7 @@
 
 #include "core/tunnel/scan_report.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -62,6 +63,7 @@ protected:
 private:
     QLineEdit* pointFileEdit = nullptr;
     QPushButton* pointFileButton = nullptr;
+    QComboBox* pointFormatBox = nullptr;  // the point file's format: 自动 or one of PointFormats()
     QLineEdit* spacingEdit = nullptr;     // metres between sections
     QLineEdit* toleranceEdit = nullptr;   // metres
     QLineEdit* reportFileEdit = nullptr;  // the .xlsx report
