@@ -248,6 +248,10 @@ void MainWindow::createMenus() {
     saveTableAction->setToolTip(kFileHint);
     breakTableAction = windowItem(file, "breakTableAction", QStringLiteral("断链表..."), "BreakTableWindow");
     breakTableAction->setToolTip(QStringLiteral("断链前桩号、断链后桩号、备注；有断链时输入和显示的里程都是桩号"));
+    crossSectionTableAction =
+        windowItem(file, "crossSectionTableAction", QStringLiteral("横断面表..."), "CrossSectionWindow");
+    crossSectionTableAction->setToolTip(
+        QStringLiteral("路拱横坡、超高和加宽：各侧各段的宽度和横坡；有横断面表时边桩和反算点有设计高程"));
     importLandXmlAction =
         item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
     exportLandXmlAction =

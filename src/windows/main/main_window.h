@@ -132,6 +132,7 @@ private:
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
     QAction* breakTableAction = nullptr;  // 断链表...
+    QAction* crossSectionTableAction = nullptr;  // 横断面表...
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
     QAction* checkElementTableAction = nullptr;
