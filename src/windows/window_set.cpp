@@ -188,7 +188,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     StationingSource& stations = w.stationingSource();
     w.mainWindow = w.own(std::make_unique<MainWindow>(
         dialogs, MainWindow::Links{gate, profile, sheet, w, w.elementTableCheck(), w.measuredPointSource(), stations,
-                                   w.drawingApplication, w.workbookWindow}));
+                                   w.crossSectionSource(), w.drawingApplication, w.workbookWindow}));
     ElementTableSource& route = *w.mainWindow;
     w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs));
     QObject::connect(w.dmsToDegreesWindow, &DmsToDegreesWindow::resultApplied, w.mainWindow,
