@@ -201,9 +201,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
     w.pointPickingWindow =
         w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, stations, w.drawingApplication));
-    w.inverseWindow =
-        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls, stations,
-                                              w.crossSectionSource()));
+    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls,
+                                                            stations, w.crossSectionSource()));
     w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet, stations));
     w.sectionTransformWindow =
         w.own(std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));

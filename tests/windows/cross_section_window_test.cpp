@@ -203,8 +203,7 @@ TEST_F(CrossSectionWindowTest, ATypedRowTheSectionRefusesIsNamedAndTheStationSti
     EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
     EXPECT_NE(field(*form, "leftStakeXEdit"), "");
     EXPECT_EQ(field(*form, "leftStakeElevationEdit"), "");
-    EXPECT_EQ(form->statusBar()->currentMessage(),
-              "横断面表有误，边桩没有设计高程：横断面表第3行：横坡1超出±15%");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "横断面表有误，边桩没有设计高程：横断面表第3行：横坡1超出±15%");
     // The batch does not write a run without the columns it promises.
     control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"数据输入错误\n横断面表第3行：横坡1超出±15%"});
@@ -230,7 +229,8 @@ TEST_F(CrossSectionWindowTest, WithABreakTableTheChainagesAreStations) {
     }
     // Emptied, the break table makes the second pass a station that does not exist: the table is refused.
     control<TableGrid>(*windows.breakTableWindow, "tableGrid")->tableModel().clearData();
-    EXPECT_TRUE(checkText().startsWith("横断面表有误，计算时将拒绝使用：横断面表第2行：里程")) << checkText().toStdString();
+    EXPECT_TRUE(checkText().startsWith("横断面表有误，计算时将拒绝使用：横断面表第2行：里程"))
+        << checkText().toStdString();
 }
 
 TEST_F(CrossSectionWindowTest, TheBatchClosesEachRowWithTheStakeElevations) {

@@ -48,8 +48,7 @@ std::optional<DesignElevation> DesignElevationOfPoint(const CrossSection& sectio
     return DesignElevationAt(section, profile, foot.Chainage, signedOffset, layerDepth);
 }
 
-std::array<std::optional<DesignElevation>, 2> StakeDesignElevations(const CrossSection& section,
-                                                                    const Profile& profile,
+std::array<std::optional<DesignElevation>, 2> StakeDesignElevations(const CrossSection& section, const Profile& profile,
                                                                     const ElementList& elements,
                                                                     const PointSource& points,
                                                                     const StakeSettings& stakes, double chainage,

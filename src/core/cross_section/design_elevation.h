@@ -34,8 +34,7 @@ struct DesignElevation {
 
 // The design elevation at a plan point (x, y): its foot on the elements gives the chainage and the
 // offset. None when the point has no foot. Throws ArithmeticError as InverseChainage does.
-[[nodiscard]] std::optional<DesignElevation> DesignElevationOfPoint(const CrossSection& section,
-                                                                    const Profile& profile,
+[[nodiscard]] std::optional<DesignElevation> DesignElevationOfPoint(const CrossSection& section, const Profile& profile,
                                                                     const ElementList& elements, double x, double y,
                                                                     double layerDepth = 0);
 

@@ -130,10 +130,10 @@ void CrossSectionWindow::createMenus() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->setObjectName("fileMenu");
-    openTableAction = item(file, "openTableAction", QStringLiteral("打开横断面表(*.csv或*.txt)"),
-                           [this] { openCrossSectionFile(); });
-    saveTableAction = item(file, "saveTableAction", QStringLiteral("保存横断面表(*.csv或*.txt)"),
-                           [this] { saveCrossSectionFile(); });
+    openTableAction =
+        item(file, "openTableAction", QStringLiteral("打开横断面表(*.csv或*.txt)"), [this] { openCrossSectionFile(); });
+    saveTableAction =
+        item(file, "saveTableAction", QStringLiteral("保存横断面表(*.csv或*.txt)"), [this] { saveCrossSectionFile(); });
     hideAction = item(file, "hideAction", QStringLiteral("关闭"), [this] { hideWindow(); });
 }
 

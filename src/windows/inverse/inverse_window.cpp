@@ -142,8 +142,8 @@ void InverseWindow::createDesignGroup() {
     crossfallEdit->setToolTip(QStringLiteral("该点所在一段的横坡，%；负值为向外下降"));
     fillEdit->setToolTip(QStringLiteral("填挖 = 设计高程 − 实测高程：正值为填（需要填高），负值为挖"));
     AddLabelled(grid, MakeLabel(designGroup, "pointZLabel", QStringLiteral("实测高程Z(可不填)"), pointZEdit), 0);
-    AddLabelled(grid, MakeLabel(designGroup, "designElevationLabel", QStringLiteral("该点设计高程"), designElevationEdit),
-                1);
+    AddLabelled(grid,
+                MakeLabel(designGroup, "designElevationLabel", QStringLiteral("该点设计高程"), designElevationEdit), 1);
     AddLabelled(grid, MakeLabel(designGroup, "crossfallLabel", QStringLiteral("该点横坡(%)"), crossfallEdit), 2);
     AddLabelled(grid, MakeLabel(designGroup, "fillLabel", QStringLiteral("填挖(设计−实测，正填负挖)"), fillEdit), 3);
     crossSectionPicture = new CrossSectionPicture(designGroup);

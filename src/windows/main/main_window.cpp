@@ -198,12 +198,13 @@ void MainWindow::createControls() {
     leftStakeElevationEdit = MakeResultField(singleStationGroup, "leftStakeElevationEdit", QString(), blue);
     rightStakeElevationEdit = MakeResultField(singleStationGroup, "rightStakeElevationEdit", QString(), fuchsia);
     for (QLineEdit* e : {leftStakeElevationEdit, rightStakeElevationEdit}) {
-        e->setToolTip(QStringLiteral("边桩的设计高程：中桩高程加横断面表各段横坡；没有横断面表或超出边缘时为空，"
-                                     "原因见状态栏"));
+        e->setToolTip(
+            QStringLiteral("边桩的设计高程：中桩高程加横断面表各段横坡；没有横断面表或超出边缘时为空，"
+                           "原因见状态栏"));
     }
-    g2->addWidget(MakeLabel(singleStationGroup, "leftStakeElevationLabel", QStringLiteral("左边桩高程"),
-                            leftStakeElevationEdit),
-                  4, 0);
+    g2->addWidget(
+        MakeLabel(singleStationGroup, "leftStakeElevationLabel", QStringLiteral("左边桩高程"), leftStakeElevationEdit),
+        4, 0);
     g2->addWidget(leftStakeElevationEdit, 4, 1);
     g2->addWidget(MakeLabel(singleStationGroup, "rightStakeElevationLabel", QStringLiteral("右边桩高程"),
                             rightStakeElevationEdit),

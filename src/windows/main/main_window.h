@@ -128,7 +128,7 @@ private:
     QLineEdit* rightStakeXEdit = nullptr;
     QLineEdit* rightStakeYEdit = nullptr;
     QLineEdit* tangentAzimuthEdit = nullptr;
-    QLineEdit* elevationEdit = nullptr;  // design elevation
+    QLineEdit* elevationEdit = nullptr;            // design elevation
     QLineEdit* leftStakeElevationEdit = nullptr;   // the left stake's design elevation (横断面表)
     QLineEdit* rightStakeElevationEdit = nullptr;  // the right stake's
     QProgressBar* progressBar = nullptr;
@@ -137,7 +137,7 @@ private:
     // Menu items.
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
-    QAction* breakTableAction = nullptr;  // 断链表...
+    QAction* breakTableAction = nullptr;         // 断链表...
     QAction* crossSectionTableAction = nullptr;  // 横断面表...
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
