@@ -58,13 +58,14 @@ CrossSectionPicture::CrossSectionPicture(QWidget* parent) : QWidget(parent) {
     clear(QStringLiteral("未计算"));
 }
 
-QSize CrossSectionPicture::sizeHint() const { return {340, 230}; }
+QSize CrossSectionPicture::sizeHint() const { return {340, 250}; }
 
 void CrossSectionPicture::showScene(CrossSectionScene scene) {
     scene_ = std::move(scene);
     why_.clear();
-    setAccessibleDescription(scene_->title + QStringLiteral("：") + scene_->offsetText +
-                             (scene_->differenceText.isEmpty() ? QString() : QStringLiteral("，") + scene_->differenceText));
+    setAccessibleDescription(
+        scene_->title + QStringLiteral("：") + scene_->offsetText +
+        (scene_->differenceText.isEmpty() ? QString() : QStringLiteral("，") + scene_->differenceText));
     update();
 }
 
@@ -121,7 +122,7 @@ void CrossSectionPicture::paintEvent(QPaintEvent*) {
     low -= tall * 0.15;
     high += tall * 0.15;
 
-    const QRectF plot = QRectF(rect()).adjusted(10, 24, -10, -44);
+    const QRectF plot = QRectF(rect()).adjusted(10, 24, -10, -58);
     const auto at = [&](double offset, double elevation) {
         return QPointF(plot.left() + (offset - left) / (right - left) * plot.width(),
                        plot.bottom() - (elevation - low) / (high - low) * plot.height());
@@ -145,9 +146,22 @@ void CrossSectionPicture::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::black);
     for (const QPointF& q : surface) p.drawEllipse(q, 2, 2);
 
+    // The point's offset, measured from the centre line under the picture, its line drawn first so that
+    // everything at the point lies over it.
+    const double baseline = plot.bottom() + 14;
+    const QPointF from(at(0, low).x(), baseline);
+    const QPointF to(at(s.pointOffset, low).x(), baseline);
+    p.setPen(QPen(QColor(0, 128, 0, 140), 1, Qt::DotLine));
+    p.drawLine(QPointF(to.x(), plot.top()), QPointF(to.x(), baseline));
+    p.setPen(QPen(QColor(0, 128, 0), 1));
+    p.drawLine(from, to);
+    p.drawLine(from + QPointF(0, -4), from + QPointF(0, 4));
+    p.drawLine(to + QPointF(0, -4), to + QPointF(0, 4));
+    p.drawText(QRectF(rect().left() + 8, baseline + 4, rect().width() - 16, 18), Qt::AlignHCenter | Qt::AlignTop,
+               s.offsetText);
+
     // The point: on the surface where it has a design elevation, at its measured height, the difference
     // between them.
-    const double baseline = plot.bottom() + 14;
     if (s.designElevation) {
         p.setPen(QPen(kFillColour, 1.5));
         p.setBrush(Qt::white);
@@ -172,16 +186,11 @@ void CrossSectionPicture::paintEvent(QPaintEvent*) {
         p.drawEllipse(measured, 3.5, 3.5);
     }
 
-    // The offset, measured from the centre line under the picture.
-    p.setPen(QPen(Qt::darkGreen, 1));
-    const QPointF from(at(0, low).x(), baseline);
-    const QPointF to(at(s.pointOffset, low).x(), baseline);
-    p.drawLine(from, to);
-    p.drawLine(from + QPointF(0, -4), from + QPointF(0, 4));
-    p.drawLine(to + QPointF(0, -4), to + QPointF(0, 4));
-    p.drawLine(QPointF(to.x(), plot.top()), QPointF(to.x(), baseline));
-    p.drawText(QRectF(rect().left() + 8, baseline + 4, rect().width() - 16, 18), Qt::AlignHCenter | Qt::AlignTop,
-               s.offsetText);
+    // What the two marks are.
+    const QRectF legend(rect().left() + 8, rect().bottom() - 20, rect().width() - 16, 16);
+    p.setPen(Qt::darkGray);
+    p.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("○ 设计高程  ● 实测高程"));
+    p.drawText(legend, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("填挖 = 设计 − 实测"));
 }
 
 }  // namespace ferolin
