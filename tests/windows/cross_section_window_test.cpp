@@ -1,6 +1,8 @@
 // The cross-section table window (文件 → 横断面表...) and the design elevations it gives the main window's
 // side stakes, its batch and the inverse window's point.
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include <QAction>
 #include <QApplication>
@@ -254,6 +256,28 @@ TEST_F(CrossSectionWindowTest, TheBatchClosesEachRowWithTheStakeElevations) {
     control<QPushButton>(*form, "batchButton")->click();
     EXPECT_EQ(dialogs.takeTexts(), Texts{"坐标计算完成"});
     EXPECT_EQ(form->statusBar()->currentMessage(), "7个边桩没有设计高程（第一个：里程0右边桩：超出横断面边缘）");
+}
+
+// A stake at 60 degrees to the line lies about 5 × sin 60° = 4.33 m from it, at another chainage: its
+// design elevation is that of its own foot, the same as the inverse window finds for its coordinates.
+TEST_F(CrossSectionWindowTest, ASkewedStakeIsTakenAtItsOwnFoot) {
+    openExample();
+    computeStation("150", "5", "5");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
+    const QString square = field(*form, "leftStakeElevationEdit");
+    setField(*form, "skewEdit", "60");
+    computeStation("150", "5", "5");
+    EXPECT_EQ(dialogs.takeTexts(), Texts{"计算完成"});
+    const QString skewed = field(*form, "leftStakeElevationEdit");
+    EXPECT_NE(skewed, square);
+    setField(*inverse, "pointXEdit", field(*form, "leftStakeXEdit"));
+    setField(*inverse, "pointYEdit", field(*form, "leftStakeYEdit"));
+    control<QPushButton>(*inverse, "computeButton")->click();
+    const QString offset = field(*inverse, "offsetEdit");
+    ASSERT_TRUE(offset.startsWith("左边距=")) << offset.toStdString();
+    // On the arc the line bends away between the station and the stake's foot: near 4.33 m, not 5 m.
+    EXPECT_NEAR(number(offset.mid(4)), 5 * std::sin(60 * std::numbers::pi / 180), 0.02);
+    EXPECT_NEAR(number(field(*inverse, "designElevationEdit")), number(skewed), 0.0011);
 }
 
 // The right stake of 150 (6.4 m out, on the widened side) measured 0.1 m low, then 0.05 m high.
