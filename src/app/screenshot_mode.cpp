@@ -1,5 +1,6 @@
 #include "app/screenshot_mode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -23,14 +25,21 @@
 #include "core/alignment/batch.h"
 #include "core/alignment/element_table.h"
 #include "core/alignment/example_alignment.h"
+#include "core/alignment/single_station.h"
+#include "core/cross_section/cross_section.h"
+#include "core/cross_section/design_elevation.h"
+#include "core/numbers.h"
 #include "core/profile/example_profile.h"
 #include "core/profile/profile.h"
 #include "core/report.h"
 #include "drawing/drawing_application.h"
 #include "drawing/drawing_window.h"
 #include "io/break_file.h"
+#include "io/table_file.h"
 #include "ui/dialogs.h"
 #include "windows/alignment/break_table_window.h"
+#include "windows/alignment/cross_section_window.h"
+#include "windows/inverse/inverse_window.h"
 #include "windows/main/main_window.h"
 #include "windows/tunnel/over_under_break_window.h"
 #include "windows/tunnel/scan_report_dialog.h"
@@ -233,6 +242,65 @@ int BreaksScreenshot(Windows& windows, const QString& file) {
     return QApplication::exec();
 }
 
+// The example cross-section table in its window, and beside it the inverse window after a run on the right
+// stake of station 150 (6.4 m out, on the widened inside of the curve) measured 0.12 m below its design
+// elevation: its design elevation, crossfall, 填挖 and the picture of the section.
+int CrossSectionScreenshot(Windows& windows, const QString& file) {
+    CrossSectionWindow& cross = *windows.crossSectionWindow;
+    InverseWindow& inverse = *windows.inverseWindow;
+    QTemporaryDir folder;
+    const std::filesystem::path table = PathFromQString(folder.filePath(QStringLiteral("横断面表.csv")));
+    SaveTableFile(ExampleCrossSectionTable(), table);
+    cross.loadCrossSectionFile(table);
+
+    const ElementList elements = ReadElements(ExampleElementTable());
+    const Profile profile(ExampleProfileTable());
+    SilentReport report;
+    const SingleStationTexts stake = SingleStation(elements, profile, 5, 6.4, 90, 150, report);
+    const DesignElevation design = DesignElevationAt(CrossSection(ExampleCrossSectionTable()), profile, 150, 6.4);
+    if (!stake.RightX || !stake.RightY || !design.found()) {
+        std::fprintf(stderr, "the example's right stake at 150 has no design elevation\n");
+        return 1;
+    }
+    const std::pair<const char*, std::string> fields[] = {
+        {"pointXEdit", *stake.RightX},
+        {"pointYEdit", *stake.RightY},
+        {"pointZEdit", NumberToText(Round3(design.elevation - 0.12))},
+    };
+    for (const auto& [name, text] : fields) {
+        auto* edit = inverse.findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (edit == nullptr) return Missing("field", QString::fromLatin1(name), QStringLiteral("InverseWindow"));
+        edit->setText(QString::fromStdString(text));
+    }
+    cross.move(0, 0);
+    cross.resize(760, 420);
+    cross.show();
+    inverse.show();
+    inverse.move(cross.frameGeometry().right() + 8, 0);
+    auto* compute = inverse.findChild<QPushButton*>(QStringLiteral("computeButton"));
+    WhenReady([&cross, &inverse] { return OnScreen(&cross) && OnScreen(&inverse); },
+              [&cross, &inverse, compute, file] {
+                  compute->click();
+                  WhenReady([&inverse] { return AtRest(&inverse); },
+                            [&cross, &inverse, file] {
+                                QTimer::singleShot(400, qApp, [&cross, &inverse, file] {
+                                    // The two windows side by side, without what the screen has behind them.
+                                    const QPixmap left = cross.grab();
+                                    const QPixmap right = inverse.grab();
+                                    QPixmap both(left.width() + 8 + right.width(),
+                                                 std::max(left.height(), right.height()));
+                                    both.fill(Qt::white);
+                                    QPainter painter(&both);
+                                    painter.drawPixmap(0, 0, left);
+                                    painter.drawPixmap(left.width() + 8, 0, right);
+                                    painter.end();
+                                    SaveAndExit(both, file);
+                                });
+                            });
+              });
+    return QApplication::exec();
+}
+
 // A picture of a window as it starts, or of a tool window after fields typed and a button clicked.
 int WindowScreenshot(Windows& windows, const QString& file, QStringList arguments) {
     QWidget* pictured = windows.mainWindow;
@@ -293,7 +361,9 @@ std::optional<int> RunDeveloperMode(Windows& windows, const QElapsedTimer& since
     const QCommandLineOption workbookShot(QStringLiteral("workbook-screenshot"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption batchShot(QStringLiteral("batch-screenshot"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption breaksShot(QStringLiteral("breaks-screenshot"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({startupTime, screenshot, drawingShot, planShot, scanShot, workbookShot, batchShot, breaksShot});
+    const QCommandLineOption crossShot(QStringLiteral("cross-section-screenshot"), QString(), QStringLiteral("FILE"));
+    parser.addOptions(
+        {startupTime, screenshot, drawingShot, planShot, scanShot, workbookShot, batchShot, breaksShot, crossShot});
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return std::nullopt;
@@ -311,6 +381,7 @@ std::optional<int> RunDeveloperMode(Windows& windows, const QElapsedTimer& since
     if (parser.isSet(planShot)) return PlanScreenshot(windows, parser.value(planShot));
     if (parser.isSet(batchShot)) return BatchScreenshot(windows, parser.value(batchShot));
     if (parser.isSet(breaksShot)) return BreaksScreenshot(windows, parser.value(breaksShot));
+    if (parser.isSet(crossShot)) return CrossSectionScreenshot(windows, parser.value(crossShot));
     if (parser.isSet(workbookShot)) {
         FillWorkbookWithExampleBatch(*windows.workbookWindow);
         workbook::WorkbookWindow* book = windows.workbookWindow;

@@ -26,6 +26,9 @@ struct Windows;
 //                                   the user does and save a picture of both windows side by side, then end
 //   --breaks-screenshot FILE        open a break file (a 长链 and a 短链 on the example alignment) in the break
 //                                   table window and save a picture of it beside the main window, then end
+//   --cross-section-screenshot FILE open the example cross-section table in its window, invert the right stake of
+//                                   station 150 with a measured Z in the inverse window and save a picture of
+//                                   both windows side by side, then end
 // Each picture is taken once the window is on the screen and at rest (its busy captions back), not after a
 // fixed delay.
 //

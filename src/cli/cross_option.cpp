@@ -1,7 +1,6 @@
 #include "cli/cross_option.h"
 
 #include "cli/usage_error.h"
-#include "core/alignment/station.h"
 #include "core/cross_section/design_elevation.h"
 #include "core/rounded_text.h"
 #include "core/numbers.h"
@@ -39,22 +38,9 @@ std::array<std::string, 2> StakeElevationTexts(const CrossOptions& cross, const 
                                                const ElementList& elements, const PointSource& points,
                                                const StakeSettings& stakes, double chainage,
                                                std::vector<std::string>& problems) {
-    std::array<std::optional<DesignElevation>, 2> found;
+    const std::array<std::optional<DesignElevation>, 2> found =
+        StakeDesignElevations(cross.section, profile, elements, points, stakes, chainage, cross.layerDepth);
     const double offsets[2] = {-stakes.LeftOffset, stakes.RightOffset};
-    if (stakes.Skew == 90) {
-        for (int i = 0; i < 2; ++i) {
-            found[i] = DesignElevationAt(cross.section, profile, chainage, offsets[i], cross.layerDepth);
-        }
-    } else {
-        // A skewed stake lies off the station's normal: its own foot gives its chainage and offset.
-        SilentReport report;
-        const std::optional<StationPoint> centre = points.PointAt(chainage, report);
-        if (centre) {
-            const SideStakes s = SideStakesAt(*centre, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
-            found[0] = DesignElevationOfPoint(cross.section, profile, elements, s.LeftX, s.LeftY, cross.layerDepth);
-            found[1] = DesignElevationOfPoint(cross.section, profile, elements, s.RightX, s.RightY, cross.layerDepth);
-        }
-    }
     std::array<std::string, 2> texts;
     for (int i = 0; i < 2; ++i) {
         const char* side = i == 0 ? "左边桩：" : "右边桩：";

@@ -8,12 +8,14 @@
 #include "core/spreadsheet.h"
 #include "drawing/drawing_application.h"
 #include "windows/kit/close_applications.h"
+#include "windows/kit/cross_section_source.h"
 #include "windows/kit/element_table_check.h"
 #include "windows/kit/measured_point_source.h"
 #include "windows/kit/profile_table_source.h"
 #include "windows/kit/stationing_source.h"
 #include "windows/kit/text_table_model.h"
 #include "windows/alignment/break_table_window.h"
+#include "windows/alignment/cross_section_window.h"
 #include "windows/alignment/intersection_window.h"
 #include "windows/alignment/joint_check_window.h"
 #include "windows/profile/profile_plot_window.h"
@@ -60,7 +62,8 @@ class Windows::Links final : public Spreadsheet,
                              public ProfileTableSource,
                              public MeasuredPointSource,
                              public ElementTableCheck,
-                             public StationingSource {
+                             public StationingSource,
+                             public CrossSectionSource {
 public:
     explicit Links(const Windows& set) : set_(set) {}
 
@@ -100,6 +103,10 @@ public:
         return set_.breakTableWindow != nullptr ? set_.breakTableWindow->stationing() : Stationing();
     }
 
+    CrossSection crossSection(const Stationing& stations) const override {
+        return set_.crossSectionWindow != nullptr ? set_.crossSectionWindow->crossSection(stations) : CrossSection();
+    }
+
 private:
     const Windows& set_;
 };
@@ -120,6 +127,8 @@ MeasuredPointSource& Windows::measuredPointSource() const { return *links_; }
 ElementTableCheck& Windows::elementTableCheck() const { return *links_; }
 
 StationingSource& Windows::stationingSource() const { return *links_; }
+
+CrossSectionSource& Windows::crossSectionSource() const { return *links_; }
 
 const TextTable& Windows::profileTable() const noexcept {
     return profileWindow != nullptr ? profileWindow->ProfileTable() : exampleProfile_;
@@ -162,7 +171,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // created, so the main window has its table before any other window exists:
     //   MainWindow, DmsToDegreesWindow, DrawingAssistantWindow, DegreesToDmsWindow, AzimuthWindow, BearingDistanceWindow, VerticalCurveWindow, PointPickingWindow,
     //   InverseWindow, ProfileWindow, SectionTransformWindow, SectionPictureWindow, OverUnderBreakWindow, SpiralRadiusWindow, TriangleWindow,
-    //   IntersectionWindow, JointCheckWindow, ProfilePlotWindow, BreakTableWindow.
+    //   IntersectionWindow, JointCheckWindow, ProfilePlotWindow, BreakTableWindow, CrossSectionWindow.
     // A new window is created at its place in this list; the main window's menu item that shows it is
     // enabled by WindowsCreated() as soon as w.window("<its class name>") finds it.
     // The built-in drawing application comes first: the windows that draw and pick are handed it.
@@ -179,7 +188,7 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     StationingSource& stations = w.stationingSource();
     w.mainWindow = w.own(std::make_unique<MainWindow>(
         dialogs, MainWindow::Links{gate, profile, sheet, w, w.elementTableCheck(), w.measuredPointSource(), stations,
-                                   w.drawingApplication, w.workbookWindow}));
+                                   w.crossSectionSource(), w.drawingApplication, w.workbookWindow}));
     ElementTableSource& route = *w.mainWindow;
     w.dmsToDegreesWindow = w.own(std::make_unique<DmsToDegreesWindow>(dialogs));
     QObject::connect(w.dmsToDegreesWindow, &DmsToDegreesWindow::resultApplied, w.mainWindow,
@@ -192,8 +201,8 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     w.verticalCurveWindow = w.own(std::make_unique<VerticalCurveWindow>(dialogs, gate, sheet));
     w.pointPickingWindow =
         w.own(std::make_unique<PointPickingWindow>(dialogs, gate, sheet, stations, w.drawingApplication));
-    w.inverseWindow =
-        w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls, stations, sheet));
+    w.inverseWindow = w.own(std::make_unique<InverseWindow>(dialogs, gate, route, profile, w.inverseRunControls,
+                                                            stations, sheet, w.crossSectionSource()));
     w.profileWindow = w.own(std::make_unique<ProfileWindow>(dialogs, gate, sheet, stations));
     w.sectionTransformWindow =
         w.own(std::make_unique<SectionTransformWindow>(dialogs, gate, w.inverseRunControls, w.inverseWindow, w));
@@ -212,6 +221,12 @@ void CreateWindows(Windows& w, Dialogs& dialogs) {
     // The profile drawing labels its stations through the break table: it follows the table's changes.
     ProfilePlotWindow* plot = w.profilePlotWindow;
     QObject::connect(w.breakTableWindow, &BreakTableWindow::sourceChanged, plot, [plot] { (void)plot->redraw(); });
+    // The cross-section table reads its chainages as stations of the break table: it is checked again when
+    // the breaks change.
+    w.crossSectionWindow = w.own(std::make_unique<CrossSectionWindow>(dialogs, stations));
+    CrossSectionWindow* crossSection = w.crossSectionWindow;
+    QObject::connect(w.breakTableWindow, &BreakTableWindow::sourceChanged, crossSection,
+                     [crossSection] { crossSection->tableChanged(); });
 
     w.mainWindow->WindowsCreated();
 }

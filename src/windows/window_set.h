@@ -43,6 +43,8 @@ class IntersectionWindow;
 class JointCheckWindow;
 class ProfilePlotWindow;
 class BreakTableWindow;
+class CrossSectionSource;
+class CrossSectionWindow;
 class StationingSource;
 
 // The single instances of the application's windows, made once at start (no global singletons), and the
@@ -80,6 +82,7 @@ struct Windows final : WindowDirectory {
     JointCheckWindow* jointCheckWindow = nullptr;              // the joints of the main window's element table
     ProfilePlotWindow* profilePlotWindow = nullptr;            // the profile table drawn as a profile
     BreakTableWindow* breakTableWindow = nullptr;              // the break table (断链表), owner of the stations
+    CrossSectionWindow* crossSectionWindow = nullptr;          // the cross-section table (横断面表)
 
     // The built-in drawing application: the CAD program of the point-picking tools and the drawing
     // assistant, which take it as a Cad&. Null while it does not exist.
@@ -102,6 +105,8 @@ struct Windows final : WindowDirectory {
     [[nodiscard]] ElementTableCheck& elementTableCheck() const;
     // The break table of the break table window; without that window no breaks.
     [[nodiscard]] StationingSource& stationingSource() const;
+    // The cross-section table of the cross-section window; without that window no side has a template.
+    [[nodiscard]] CrossSectionSource& crossSectionSource() const;
 
     // The one profile table: every elevation of the program comes from it. The profile window owns it;
     // without that window (a test that builds only some windows) it is the example profile. Read it here;

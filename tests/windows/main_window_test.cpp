@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, MenusListEveryWindowInOrder) {
     QStringList fileItems;
     for (QAction* a : form->menuBar()->actions()[0]->menu()->actions()) fileItems << a->text();
     EXPECT_EQ(fileItems, QStringList({"打开平曲线参数(*.txt或*.csv)", "保存平曲线参数(*.txt或*.csv)", "断链表...",
-                                      "导入LandXML...", "导出LandXML...", "输出平曲线要素到Excel",
+                                      "横断面表...", "导入LandXML...", "导出LandXML...", "输出平曲线要素到Excel",
                                       "辅助填写平曲部分要素", "检查线元表", "退出"}));
     // Items of the windows that exist work; the others wait for their windows.
     EXPECT_TRUE(control<QAction>(*form, "dmsToDegreesAction")->isEnabled());

@@ -1,5 +1,6 @@
 #include "core/cross_section/design_elevation.h"
 
+#include "core/alignment/station.h"
 #include "core/inverse/inverse_chainage.h"
 
 namespace ferolin {
@@ -45,6 +46,27 @@ std::optional<DesignElevation> DesignElevationOfPoint(const CrossSection& sectio
     if (!foot.Found) return std::nullopt;
     const double signedOffset = foot.Side == Side::Left ? -foot.Offset : foot.Offset;
     return DesignElevationAt(section, profile, foot.Chainage, signedOffset, layerDepth);
+}
+
+std::array<std::optional<DesignElevation>, 2> StakeDesignElevations(const CrossSection& section, const Profile& profile,
+                                                                    const ElementList& elements,
+                                                                    const PointSource& points,
+                                                                    const StakeSettings& stakes, double chainage,
+                                                                    double layerDepth) {
+    std::array<std::optional<DesignElevation>, 2> found;
+    if (stakes.Skew == 90) {
+        found[0] = DesignElevationAt(section, profile, chainage, -stakes.LeftOffset, layerDepth);
+        found[1] = DesignElevationAt(section, profile, chainage, stakes.RightOffset, layerDepth);
+        return found;
+    }
+    // A skewed stake lies off the station's normal: its own foot gives its chainage and offset.
+    SilentReport report;
+    const std::optional<StationPoint> centre = points.PointAt(chainage, report);
+    if (!centre) return found;
+    const SideStakes s = SideStakesAt(*centre, stakes.LeftOffset, stakes.RightOffset, stakes.Skew);
+    found[0] = DesignElevationOfPoint(section, profile, elements, s.LeftX, s.LeftY, layerDepth);
+    found[1] = DesignElevationOfPoint(section, profile, elements, s.RightX, s.RightY, layerDepth);
+    return found;
 }
 
 }  // namespace ferolin

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include "core/alignment/batch.h"
 #include "core/alignment/element_table.h"
+#include "core/alignment/point_source.h"
 #include "core/cross_section/cross_section.h"
 #include "core/profile/profile.h"
 
@@ -34,5 +37,13 @@ struct DesignElevation {
 [[nodiscard]] std::optional<DesignElevation> DesignElevationOfPoint(const CrossSection& section, const Profile& profile,
                                                                     const ElementList& elements, double x, double y,
                                                                     double layerDepth = 0);
+
+// The design elevations of a station's left and right stakes (in that order), the offsets and skew of
+// `stakes`. A stake at 90 degrees lies at the station's chainage; a skewed one is taken where its own
+// foot on the line is, and has none when it has no foot (or the station has no centre point). Throws
+// ArithmeticError from the integration.
+[[nodiscard]] std::array<std::optional<DesignElevation>, 2> StakeDesignElevations(
+    const CrossSection& section, const Profile& profile, const ElementList& elements, const PointSource& points,
+    const StakeSettings& stakes, double chainage, double layerDepth = 0);
 
 }  // namespace ferolin

@@ -6,16 +6,20 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/alignment/element_table.h"
+#include "core/cross_section/design_elevation.h"
 #include "core/errors.h"
 #include "core/fast/compiled_alignment.h"
 #include "core/inverse/batch_inverse.h"
+#include "core/inverse/inverse_method.h"
 #include "core/spreadsheet.h"
 #include "core/table_problems.h"
 #include "io/point_file.h"
@@ -24,6 +28,7 @@
 #include "ui/off_thread.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
+#include "core/rounded_text.h"
 #include "core/stationing.h"
 #include "ui/dialog_report.h"
 #include "ui/guarded.h"
@@ -31,10 +36,12 @@
 #include "windows/kit/controls.h"
 #include "windows/kit/long_action.h"
 #include "windows/kit/control_set.h"
+#include "windows/kit/cross_section_source.h"
 #include "windows/kit/element_table_source.h"
 #include "windows/kit/profile_table_source.h"
 #include "windows/kit/sheet_output.h"
 #include "windows/kit/stationing_source.h"
+#include "windows/inverse/cross_section_picture.h"
 
 namespace ferolin {
 namespace {
@@ -48,9 +55,33 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
+namespace {
+
+// The windows' search, keeping the foot it found: the design elevation needs the unrounded chainage and
+// offset, which the result texts give only to the millimetre.
+class FootKeepingSearch final : public InverseMethod {
+public:
+    [[nodiscard]] InverseResult Inverse(const ElementList& elements, double x, double y,
+                                        Report& report) const override {
+        foot = SearchInverse().Inverse(elements, x, y, report);
+        return *foot;
+    }
+    mutable std::optional<InverseResult> foot;
+};
+
+// 填挖 as the window shows it: the difference rounded to the millimetre and what it asks for.
+QString FillText(double designMinusMeasured) {
+    const double rounded = Round3(designMinusMeasured);
+    if (rounded == 0) return QStringLiteral("0（不填不挖）");
+    return ToQString(Round3Text(designMinusMeasured)) +
+           (rounded > 0 ? QStringLiteral("（填）") : QStringLiteral("（挖）"));
+}
+
+}  // namespace
+
 InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route,
                              ProfileTableSource& profile, ControlSet& runControls, StationingSource& stations,
-                             Spreadsheet& sheet)
+                             Spreadsheet& sheet, CrossSectionSource& crossSection)
     : QDialog(nullptr),
       dialogs_(dialogs),
       gate_(gate),
@@ -58,13 +89,17 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
       profile_(profile),
       runControls_(runControls),
       stations_(stations),
-      sheet_(sheet) {
+      sheet_(sheet),
+      crossSection_(crossSection) {
     setObjectName("InverseWindow");
     setWindowTitle(QStringLiteral("由坐标反算里程"));
-    auto* outer = new QVBoxLayout(this);
+    // The point's results and the batch on the left, the point on the cross-section beside them.
+    auto* outer = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left);
     pointGroup = new QGroupBox(QStringLiteral("所求点情况"), this);
     pointGroup->setObjectName("pointGroup");
-    outer->addWidget(pointGroup);
+    left->addWidget(pointGroup);
     auto* grid = new QGridLayout(pointGroup);
 
     const QString notComputed = QStringLiteral("未计算");
@@ -110,7 +145,7 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
     // The batch: a point file of any format, a row a point in a new workbook.
     batchGroup = new QGroupBox(QStringLiteral("批量反算"), this);
     batchGroup->setObjectName("batchGroup");
-    outer->addWidget(batchGroup);
+    left->addWidget(batchGroup);
     auto* batchGrid = new QGridLayout(batchGroup);
     batchFormatBox = new QComboBox(batchGroup);
     batchFormatBox->setObjectName("batchFormatBox");
@@ -137,12 +172,39 @@ InverseWindow::InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTabl
     runControls_.add({batchButton});
     setBatchIdle(true);
 
+    createDesignGroup();
+    outer->addWidget(designGroup);
+
     captionReset = new CaptionReset(computeButton, QStringLiteral("计算"), this);
     captionTimer = captionReset->timer;
     connect(computeButton, &QPushButton::clicked, this, Guarded(dialogs_, this, [this] { computeClicked(); }));
     gate_.add({computeButton});
     runControls_.add({computeButton});
     FixToolWindow(this);
+}
+
+void InverseWindow::createDesignGroup() {
+    designGroup = new QGroupBox(QStringLiteral("横断面：设计高程与填挖"), this);
+    designGroup->setObjectName("designGroup");
+    auto* layout = new QVBoxLayout(designGroup);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    pointZEdit = MakeEdit(designGroup, "pointZEdit", QString());
+    pointZEdit->setToolTip(QStringLiteral("实测点的高程，可不填；填写后计算填挖 = 设计高程 − 实测高程"));
+    designElevationEdit = MakeResultField(designGroup, "designElevationEdit", QString());
+    crossfallEdit = MakeResultField(designGroup, "crossfallEdit", QString());
+    fillEdit = MakeResultField(designGroup, "fillEdit", QString());
+    designElevationEdit->setToolTip(
+        QStringLiteral("该点边距处的路面设计高程：中桩高程加横断面表各段横坡（主界面“文件”→“横断面表...”）"));
+    crossfallEdit->setToolTip(QStringLiteral("该点所在一段的横坡，%；负值为向外下降"));
+    fillEdit->setToolTip(QStringLiteral("填挖 = 设计高程 − 实测高程：正值为填（需要填高），负值为挖"));
+    AddLabelled(grid, MakeLabel(designGroup, "pointZLabel", QStringLiteral("实测高程Z(可不填)"), pointZEdit), 0);
+    AddLabelled(grid,
+                MakeLabel(designGroup, "designElevationLabel", QStringLiteral("该点设计高程"), designElevationEdit), 1);
+    AddLabelled(grid, MakeLabel(designGroup, "crossfallLabel", QStringLiteral("该点横坡(%)"), crossfallEdit), 2);
+    AddLabelled(grid, MakeLabel(designGroup, "fillLabel", QStringLiteral("填挖(设计−实测，正填负挖)"), fillEdit), 3);
+    crossSectionPicture = new CrossSectionPicture(designGroup);
+    layout->addWidget(crossSectionPicture, 1);
 }
 
 void InverseWindow::computeClicked() {
@@ -173,9 +235,11 @@ std::optional<InverseTexts> InverseWindow::Compute() {
         StartGauge(maximum);
     };
     std::optional<InverseTexts> texts;
+    const FootKeepingSearch search;
     try {
         // The table is read at the start of the run; the lock keeps the grid as it was read.
-        texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), route_.ElementTable(), profile, report, starting);
+        texts = RunInverse(TextOf(pointXEdit), TextOf(pointYEdit), route_.ElementTable(), profile, report, search,
+                           starting);
     } catch (...) {
         // A failure during the search: no result, and the window at rest again (not left "正在计算").
         if (started) EndGauge(false);
@@ -183,6 +247,7 @@ std::optional<InverseTexts> InverseWindow::Compute() {
     }
     if (!texts) return std::nullopt;
     showResults(*texts, stations);
+    showDesignElevation(search.foot, profile, stations);
     EndGauge(true);
     return texts;
 }
@@ -190,6 +255,7 @@ std::optional<InverseTexts> InverseWindow::Compute() {
 std::optional<InverseTexts> InverseWindow::ComputeAt(const QString& x, const QString& y) {
     pointXEdit->setText(x);
     pointYEdit->setText(y);
+    pointZEdit->clear();
     return Compute();
 }
 
@@ -223,6 +289,7 @@ void InverseWindow::EndGauge(bool completed) {
 void InverseWindow::ShowRun(const InverseWindowTexts& run) {
     pointXEdit->setText(ToQString(run.X));
     pointYEdit->setText(ToQString(run.Y));
+    pointZEdit->clear();
     Stationing stations;
     try {
         stations = stations_.stationing();
@@ -230,6 +297,75 @@ void InverseWindow::ShowRun(const InverseWindowTexts& run) {
         // The chain that made the run has read the break table already; refused now, the run shows as computed.
     }
     showResults(run.Results, stations);
+    clearDesignElevation(QStringLiteral("未计算"));
+}
+
+void InverseWindow::clearDesignElevation(const QString& why) {
+    for (QLineEdit* e : {designElevationEdit, crossfallEdit, fillEdit}) e->clear();
+    crossSectionPicture->clear(why);
+}
+
+void InverseWindow::showDesignElevation(const std::optional<InverseResult>& foot, const Profile& profile,
+                                        const Stationing& stations) {
+    QStringList notes;
+    if (!statusLabel->text().isEmpty()) notes << statusLabel->text();
+    const auto showNotes = [&] { statusLabel->setText(notes.join(QStringLiteral("；"))); };
+    std::optional<double> measured;
+    const QString zText = pointZEdit->text().trimmed();
+    if (!zText.isEmpty()) {
+        try {
+            measured = TextToNumber(zText.toStdString());
+        } catch (const ConversionError& e) {
+            notes << QStringLiteral("实测高程Z：") + ToQString(e.what());
+        }
+    }
+    CrossSection section;
+    try {
+        section = crossSection_.crossSection(stations);
+    } catch (const CrossSectionError& e) {
+        clearDesignElevation(QStringLiteral("横断面表有误"));
+        notes << QStringLiteral("横断面表有误，没有设计高程：") + ToQString(e.what());
+        showNotes();
+        return;
+    }
+    if (section.empty()) {
+        clearDesignElevation(QStringLiteral("没有横断面表\n（主界面“文件”→“横断面表...”）"));
+        if (measured) notes << QStringLiteral("填挖需要横断面表（主界面“文件”→“横断面表...”）");
+        showNotes();
+        return;
+    }
+    if (!foot || !foot->Found) {
+        clearDesignElevation(ToQString(std::string(kPointOutsideAlignment)));
+        showNotes();
+        return;
+    }
+    const double signedOffset = foot->Side == Side::Left ? -foot->Offset : foot->Offset;
+    const DesignElevation design = DesignElevationAt(section, profile, foot->Chainage, signedOffset);
+    const DesignElevation centre = DesignElevationAt(section, profile, foot->Chainage, 0);
+    clearDesignElevation(QString());
+    CrossSectionScene scene;
+    scene.title = QStringLiteral("里程") + chainageEdit->text();
+    scene.pointOffset = signedOffset;
+    scene.offsetText = offsetEdit->text();
+    scene.measuredElevation = measured;
+    if (design.found()) {
+        designElevationEdit->setText(ToQString(Round3Text(design.elevation)));
+        crossfallEdit->setText(ToQString(Round3Text(design.crossfallPercent)));
+        scene.designElevation = design.elevation;
+        if (measured) {
+            fillEdit->setText(FillText(design.elevation - *measured));
+            scene.differenceText = fillEdit->text();
+        }
+    } else {
+        notes << ToQString(design.problem(signedOffset)) + QStringLiteral("，该点没有设计高程");
+    }
+    if (centre.found()) {
+        scene.surface = CrossSectionScene::SurfaceAt(section, foot->Chainage, centre.elevation);
+        crossSectionPicture->showScene(std::move(scene));
+    } else {
+        crossSectionPicture->clear(ToQString(centre.problem(0)));
+    }
+    showNotes();
 }
 
 void InverseWindow::showResults(const InverseTexts& texts, const Stationing& stations) {

@@ -24,9 +24,12 @@ namespace ferolin {
 
 class CaptionReset;
 class ControlSet;
+class CrossSectionPicture;
+class CrossSectionSource;
 class Dialogs;
 class ElementTableSource;
 class LongActionGate;
+class Profile;
 class ProfileTableSource;
 class Spreadsheet;
 class Stationing;
@@ -42,10 +45,13 @@ public:
     // Searches `route` (the main window's element table) and takes the elevations from `profile`. A run holds
     // the route's changing controls and `runControls` (to which the window adds its compute button). With
     // breaks in `stations` the chainage is shown as its station, and the continuous chainage beneath it.
+    // With a cross-section table in `crossSection` the point gets the design elevation at its offset, the
+    // crossfall there and, with its measured Z, 填挖 (design - measured), and a picture of the section.
     // Everything must outlive the window.
     // The batch writes into `sheet`.
     InverseWindow(Dialogs& dialogs, LongActionGate& gate, ElementTableSource& route, ProfileTableSource& profile,
-                  ControlSet& runControls, StationingSource& stations, Spreadsheet& sheet);
+                  ControlSet& runControls, StationingSource& stations, Spreadsheet& sheet,
+                  CrossSectionSource& crossSection);
 
     // The compute button. Does nothing while a long action runs anywhere (no run nested in another's
     // yields). A point text or table cell that is not a number reaches the default error report.
@@ -60,7 +66,8 @@ public:
     // texts returned keep the continuous chainage. Throws ConversionError for a text or cell that is not a number (nothing has
     // changed then) and ArithmeticError from the integration (the window is back at rest).
     std::optional<InverseTexts> Compute();
-    // Puts the point into pointXEdit and pointYEdit, then Compute().
+    // Puts the point into pointXEdit and pointYEdit (and empties pointZEdit: a height typed for another
+    // point says nothing about this one), then Compute().
     std::optional<InverseTexts> ComputeAt(const QString& x, const QString& y) override;
     // Shows a run that the one-click tunnel chain made: the point and its five results.
     void ShowRun(const InverseWindowTexts& run) override;
@@ -97,6 +104,12 @@ private:
     QLineEdit* elevationEdit = nullptr;  // design elevation
     QProgressBar* progressBar = nullptr;
     QPushButton* computeButton = nullptr;
+    QGroupBox* designGroup = nullptr;          // the point on the cross-section
+    QLineEdit* pointZEdit = nullptr;           // measured elevation Z of the point; may be empty
+    QLineEdit* designElevationEdit = nullptr;  // design elevation at the point's offset (横断面表)
+    QLineEdit* crossfallEdit = nullptr;        // crossfall there, percent
+    QLineEdit* fillEdit = nullptr;             // 填挖 = design - measured: positive 填, negative 挖
+    CrossSectionPicture* crossSectionPicture = nullptr;
     QLabel* statusLabel = nullptr;        // the status line: why a result was taken at an element's end
     QGroupBox* batchGroup = nullptr;      // 批量反算
     QComboBox* batchFormatBox = nullptr;  // the point file's format: 自动 or one of PointFormats()
@@ -110,6 +123,13 @@ private:
     void showResults(const InverseTexts& texts, const Stationing& stations);
     void stopGauge();
     void setBatchIdle(bool idle);
+    void createDesignGroup();
+    // Shows the design elevation, crossfall and 填挖 of the point whose foot is `foot` (none for a point
+    // off the line), with the picture; says on the status line why any of them is missing.
+    void showDesignElevation(const std::optional<InverseResult>& foot, const Profile& profile,
+                             const Stationing& stations);
+    // Empties the design fields and the picture, `why` in its place.
+    void clearDesignElevation(const QString& why);
 
     Dialogs& dialogs_;
     LongActionGate& gate_;
@@ -120,6 +140,7 @@ private:
     Spreadsheet& sheet_;
     std::atomic<bool> batchCancel_{false};
     bool batchRunning_ = false;
+    CrossSectionSource& crossSection_;
 };
 
 }  // namespace ferolin

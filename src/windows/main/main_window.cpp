@@ -1,5 +1,6 @@
 #include "windows/main/main_window.h"
 
+#include <array>
 #include <cmath>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/alignment/batch.h"
@@ -26,11 +28,14 @@
 #include "core/alignment/plan_drawing.h"
 #include "core/alignment/point.h"
 #include "core/alignment/single_station.h"
+#include "core/alignment/point_source.h"
 #include "core/alignment/stakeout.h"
 #include "core/alignment/station.h"
+#include "core/cross_section/design_elevation.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/profile/profile.h"
+#include "core/rounded_text.h"
 #include "core/spreadsheet.h"
 #include "core/stationing.h"
 #include "core/table_problems.h"
@@ -46,6 +51,7 @@
 #include "ui/guarded.h"
 #include "windows/kit/clickable_label.h"
 #include "windows/kit/close_applications.h"
+#include "windows/kit/cross_section_source.h"
 #include "windows/kit/elided_label.h"
 #include "windows/kit/station_input.h"
 #include "windows/kit/stationing_source.h"
@@ -191,6 +197,22 @@ void MainWindow::createControls() {
         MakeLabel(singleStationGroup, "tangentAzimuthLabel", QStringLiteral("线切角(度分秒)"), tangentAzimuthEdit), 3,
         0);
     g2->addWidget(tangentAzimuthEdit, 3, 1, 1, 3);
+    // The stakes' design elevations, from the cross-section table (文件 → 横断面表...); empty without one.
+    leftStakeElevationEdit = MakeResultField(singleStationGroup, "leftStakeElevationEdit", QString(), blue);
+    rightStakeElevationEdit = MakeResultField(singleStationGroup, "rightStakeElevationEdit", QString(), fuchsia);
+    for (QLineEdit* e : {leftStakeElevationEdit, rightStakeElevationEdit}) {
+        e->setToolTip(
+            QStringLiteral("边桩的设计高程：中桩高程加横断面表各段横坡；没有横断面表或超出边缘时为空，"
+                           "原因见状态栏"));
+    }
+    g2->addWidget(
+        MakeLabel(singleStationGroup, "leftStakeElevationLabel", QStringLiteral("左边桩高程"), leftStakeElevationEdit),
+        4, 0);
+    g2->addWidget(leftStakeElevationEdit, 4, 1);
+    g2->addWidget(MakeLabel(singleStationGroup, "rightStakeElevationLabel", QStringLiteral("右边桩高程"),
+                            rightStakeElevationEdit),
+                  4, 2);
+    g2->addWidget(rightStakeElevationEdit, 4, 3);
     groups->addWidget(singleStationGroup, 1);
 
     auto* right = new QVBoxLayout;
@@ -257,6 +279,10 @@ void MainWindow::createMenus() {
     saveTableAction->setToolTip(kFileHint);
     breakTableAction = windowItem(file, "breakTableAction", QStringLiteral("断链表..."), "BreakTableWindow");
     breakTableAction->setToolTip(QStringLiteral("断链前桩号、断链后桩号、备注；有断链时输入和显示的里程都是桩号"));
+    crossSectionTableAction =
+        windowItem(file, "crossSectionTableAction", QStringLiteral("横断面表..."), "CrossSectionWindow");
+    crossSectionTableAction->setToolTip(
+        QStringLiteral("路拱横坡、超高和加宽：各侧各段的宽度和横坡；有横断面表时边桩和反算点有设计高程"));
     importLandXmlAction =
         item(file, "importLandXmlAction", QStringLiteral("导入LandXML..."), [this] { importLandXml(); });
     exportLandXmlAction =
@@ -393,8 +419,8 @@ void MainWindow::message(const QString& text) { dialogs_.message(this, text); }
 
 void MainWindow::computeStation() {
     // The results of the last station go: a station that fails shows only what it computed itself.
-    for (QLineEdit* edit :
-         {elevationEdit, tangentAzimuthEdit, rightStakeXEdit, rightStakeYEdit, leftStakeXEdit, leftStakeYEdit}) {
+    for (QLineEdit* edit : {elevationEdit, tangentAzimuthEdit, rightStakeXEdit, rightStakeYEdit, leftStakeXEdit,
+                            leftStakeYEdit, leftStakeElevationEdit, rightStakeElevationEdit}) {
         edit->clear();
     }
     DialogReport report(dialogs_, this);
@@ -403,8 +429,9 @@ void MainWindow::computeStation() {
     std::string chainageText = text(chainageEdit);
     const QLineEdit* chainageField = chainageEdit;
     std::optional<double> continuous;
+    Stationing stations;
     try {
-        const Stationing stations = links_.stations.stationing();
+        stations = links_.stations.stationing();
         if (stations.hasBreaks()) {
             chainageField = nullptr;
             continuous = AskChainageOf(dialogs_, this, stations, chainageText);
@@ -437,6 +464,7 @@ void MainWindow::computeStation() {
                                inputProblem("所求里程Li", chainageField, t.Failure)));
             return;
         }
+        showStakeElevations(stations, continuous ? *continuous : TextToNumber(chainageText), profile);
     } catch (const Error& e) {
         message(
             WithReason(QStringLiteral("数据输入错误或者不完整"), inputProblem("所求里程Li", chainageField, e.what())));
@@ -446,6 +474,53 @@ void MainWindow::computeStation() {
         return;
     }
     message(QStringLiteral("计算完成"));
+}
+
+void MainWindow::showStakeElevations(const Stationing& stations, double chainage, const Profile& profile) {
+    CrossSection section;
+    QStringList notes;
+    if (stations.hasBreaks()) notes << StationAndChainage(stations, chainage);
+    const auto showNotes = [&] {
+        // A note of the last station's stakes goes with it; other notes stay until the stakes have one.
+        if (!notes.isEmpty()) {
+            statusBar()->showMessage(notes.join(QStringLiteral("；")));
+        } else if (stakeNotesShown_) {
+            statusBar()->clearMessage();
+        }
+        stakeNotesShown_ = !notes.isEmpty();
+    };
+    try {
+        section = links_.crossSection.crossSection(stations);
+    } catch (const CrossSectionError& e) {
+        notes << QStringLiteral("横断面表有误，边桩没有设计高程：") + text(e.what());
+        showNotes();
+        return;
+    }
+    if (section.empty()) {
+        showNotes();
+        return;
+    }
+    // The station computed, so every field it read is a number and the table reads.
+    StakeSettings stakes;
+    stakes.LeftOffset = TextToNumber(text(leftOffsetEdit));
+    stakes.RightOffset = TextToNumber(text(rightOffsetEdit));
+    stakes.Skew = TextToNumber(text(skewEdit));
+    const ElementList elements = ReadElements(ElementTable());
+    const std::array<std::optional<DesignElevation>, 2> found =
+        StakeDesignElevations(section, profile, elements, IntegratedPoints(elements), stakes, chainage);
+    const double offsets[2] = {-stakes.LeftOffset, stakes.RightOffset};
+    QLineEdit* const edits[2] = {leftStakeElevationEdit, rightStakeElevationEdit};
+    for (int i = 0; i < 2; ++i) {
+        const QString stake = i == 0 ? QStringLiteral("左边桩高程：") : QStringLiteral("右边桩高程：");
+        if (!found[i]) {
+            notes << stake + QStringLiteral("边桩的垂足不在线路范围内");
+        } else if (!found[i]->found()) {
+            notes << stake + text(found[i]->problem(offsets[i]));
+        } else {
+            edits[i]->setText(text(Round3Text(found[i]->elevation)));
+        }
+    }
+    showNotes();
 }
 
 std::optional<std::string> MainWindow::inputProblem(const char* fieldName, const QLineEdit* field,
@@ -467,9 +542,14 @@ void MainWindow::writeBatch() {
     ElementList elements;
     BatchPlan plan;
     Stationing stations;
+    CrossSection section;
     try {
         stations = links_.stations.stationing();
+        section = links_.crossSection.crossSection(stations);
     } catch (const StationError& e) {
+        message(WithReason(QStringLiteral("数据输入错误"), std::string(e.what())));
+        return;
+    } catch (const CrossSectionError& e) {
         message(WithReason(QStringLiteral("数据输入错误"), std::string(e.what())));
         return;
     }
@@ -508,6 +588,10 @@ void MainWindow::writeBatch() {
     std::vector<std::string> headers;
     for (const std::string& header : BatchHeaders(leftText, rightText)) headers.push_back(header);
     if (withStations) headers.emplace_back("桩号");
+    // With a cross-section table the stakes' design elevations close each row.
+    const bool withElevations = !section.empty();
+    const int firstElevationColumn = kBatchColumns + (withStations ? 2 : 1);
+    if (withElevations) headers.insert(headers.end(), {"左边桩高程", "右边桩高程"});
     if (!out.putRow(headers, 1)) return;
     if (plan.empty()) {
         message(QStringLiteral("数据输入错误"));
@@ -519,6 +603,9 @@ void MainWindow::writeBatch() {
     DialogReport report(dialogs_, this, progressBar);
     std::int64_t gaps = 0;
     bool elevationFailed = false;
+    const IntegratedPoints points(elements);
+    std::int64_t stakesWithout = 0;  // stakes without a design elevation, and why the first one has none
+    QString firstWithout;
     // Each row goes out azimuth first, then the right stake, the left stake, the chainages and the elevation.
     static constexpr int kColumnOrder[] = {6, 7, 4, 5, 2, 3, 1, 8, 9};
     try {
@@ -531,6 +618,23 @@ void MainWindow::writeBatch() {
             const int row = static_cast<int>(i + 2);
             for (int column : kColumnOrder) out.put(station.cells[static_cast<std::size_t>(column - 1)], row, column);
             if (withStations) out.put(stations.labelWithBreak(chainage), row, kBatchColumns + 1);
+            if (withElevations) {
+                const std::array<std::optional<DesignElevation>, 2> found =
+                    StakeDesignElevations(section, profile, elements, points, stakes, chainage);
+                const double offsets[2] = {-stakes.LeftOffset, stakes.RightOffset};
+                for (int side = 0; side < 2; ++side) {
+                    const std::optional<DesignElevation>& d = found[static_cast<std::size_t>(side)];
+                    if (d && d->found()) {
+                        out.put(Round3Text(d->elevation), row, firstElevationColumn + side);
+                        continue;
+                    }
+                    if (stakesWithout++ > 0) continue;
+                    firstWithout = QStringLiteral("里程") +
+                                   text(withStations ? stations.labelWithBreak(chainage) : NumberToText(chainage)) +
+                                   (side == 0 ? QStringLiteral("左边桩：") : QStringLiteral("右边桩：")) +
+                                   (d ? text(d->problem(offsets[side])) : QStringLiteral("垂足不在线路范围内"));
+                }
+            }
             if (out.failed()) return;
             gauge.at(i);
         }
@@ -539,6 +643,11 @@ void MainWindow::writeBatch() {
         return;
     }
     if (!out.put(kStationLabelFormula, 2, 10)) return;
+    // Stakes beyond the template's edge are many in a run: the status line counts them and names the first.
+    if (stakesWithout > 0) {
+        statusBar()->showMessage(
+            QStringLiteral("%1个边桩没有设计高程（第一个：%2）").arg(stakesWithout).arg(firstWithout));
+    }
     // What went wrong with single stations is told once for the run, not once per station.
     if (gaps > 0) message(text(GapStationsMessage(gaps)));
     if (elevationFailed) message(QStringLiteral("输入数据错误"));

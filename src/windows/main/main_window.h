@@ -26,7 +26,10 @@ class QPushButton;
 namespace ferolin {
 
 class ClickableLabel;
+class CrossSectionSource;
 class Dialogs;
+class Profile;
+class Stationing;
 class DrawingApplication;
 class ElementTableCheck;
 class LongActionGate;
@@ -58,6 +61,7 @@ public:
         ElementTableCheck& check;                      // 检查线元表
         MeasuredPointSource& measuredPoint;            // the point the plan drawing marks on request
         StationingSource& stations;                    // the break table: chainages typed and shown are its stations
+        CrossSectionSource& crossSection;              // the cross-section table: the stakes' design elevations
         DrawingApplication* drawing = nullptr;         // the built-in drawing, or null
         workbook::WorkbookWindow* workbook = nullptr;  // the built-in workbook, or null
     };
@@ -141,14 +145,17 @@ private:
     QLineEdit* rightStakeXEdit = nullptr;
     QLineEdit* rightStakeYEdit = nullptr;
     QLineEdit* tangentAzimuthEdit = nullptr;
-    QLineEdit* elevationEdit = nullptr;  // design elevation
+    QLineEdit* elevationEdit = nullptr;            // design elevation
+    QLineEdit* leftStakeElevationEdit = nullptr;   // the left stake's design elevation (横断面表)
+    QLineEdit* rightStakeElevationEdit = nullptr;  // the right stake's
     QProgressBar* progressBar = nullptr;
     QLabel* breakFileLabel = nullptr;  // the break file, beside the element table's; hidden without breaks
 
     // Menu items.
     QAction* openTableAction = nullptr;
     QAction* saveTableAction = nullptr;
-    QAction* breakTableAction = nullptr;  // 断链表...
+    QAction* breakTableAction = nullptr;         // 断链表...
+    QAction* crossSectionTableAction = nullptr;  // 横断面表...
     QAction* elementsToWorkbookAction = nullptr;
     QAction* fillInNextElementAction = nullptr;
     QAction* checkElementTableAction = nullptr;
@@ -181,6 +188,10 @@ private:
     // What the LandXML items work on: the tables, the gauge and the items themselves.
     [[nodiscard]] LandXmlTarget landXmlTarget();
     void message(const QString& text);
+    // Puts the side stakes' design elevations at the continuous `chainage` into their fields, from the
+    // cross-section table as it stands; the status line says why a stake has none (and the station, with
+    // breaks). Nothing without a cross-section table. Throws Error as the station's computation does.
+    void showStakeElevations(const Stationing& stations, double chainage, const Profile& profile);
     // Why the single station's or the batch's input fails: the first of the stake fields and `field` (the
     // chainage or the interval) that is not a number, the first problem of the element table, else what the
     // computation said.
@@ -190,6 +201,9 @@ private:
 
     Dialogs& dialogs_;
     Links links_;
+    // Whether the status line holds what the last station said (its station with breaks, why a stake has
+    // no design elevation).
+    bool stakeNotesShown_ = false;
     // Menu items that show a window, with the class name of that window.
     std::vector<std::pair<QAction*, std::string_view>> windowItems_;
 };
