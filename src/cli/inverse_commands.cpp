@@ -30,8 +30,8 @@ int RunInverse(const Arguments& args, Run& run) {
     const SourceTable profileTable = LoadProfile(args.value("--profile"));
     const Profile profile(profileTable.table);
     const std::optional<Stationing> breaks = BreaksOption(args, AlignmentRange(loaded));
-    // Compiled once, before the workers start; shared by them.
     input.box = AlignmentBox(loaded);
+    // Compiled once, before the workers start; shared by them.
     const std::optional<CompiledAlignment> compiled = compiledIf(fast, loaded);
     const ElementList& elements = compiled ? compiled->elements() : loaded;
     // With a cross-section each point has its measured Z, and the row closes with its design elevation,

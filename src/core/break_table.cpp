@@ -1,16 +1,6 @@
 #include "core/break_table.h"
 
 namespace ferolin {
-namespace {
-
-std::string withoutBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
-
 const std::vector<std::string>& BreakTableHeaders() {
     static const std::vector<std::string> headers = {"断链前桩号", "断链后桩号", "备注"};
     return headers;
@@ -22,8 +12,8 @@ std::vector<ChainBreakRow> BreakRowsOf(const TextTable& table) {
     std::vector<ChainBreakRow> rows;
     if (table.columnCount() < 2) return rows;
     for (int row = 1; row < table.rowCount(); ++row) {
-        rows.push_back({withoutBlanks(table.cell(row, 0)), withoutBlanks(table.cell(row, 1)),
-                        table.columnCount() > 2 ? withoutBlanks(table.cell(row, 2)) : std::string()});
+        rows.push_back({TrimmedCell(table.cell(row, 0)), TrimmedCell(table.cell(row, 1)),
+                        table.columnCount() > 2 ? TrimmedCell(table.cell(row, 2)) : std::string()});
     }
     return rows;
 }

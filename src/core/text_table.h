@@ -7,6 +7,9 @@
 
 namespace ferolin {
 
+// A cell's text without the blanks and tabs around it (files read an empty field as one blank).
+[[nodiscard]] std::string TrimmedCell(std::string_view text);
+
 // A grid of UTF-8 text cells with a fixed column count and at least one row; row 0 is the header.
 // It is the data behind every table of the program (element, profile and section tables).
 class TextTable {

@@ -8,17 +8,11 @@
 namespace ferolin {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool isRow(const TextTable& table) {
-    const std::string side = trimmed(table.cell(0, 1));
+    const std::string side = TrimmedCell(table.cell(0, 1));
     if (side != "左" && side != "右") return false;
     try {
-        (void)ParseStation(trimmed(table.cell(0, 0)));
+        (void)ParseStation(TrimmedCell(table.cell(0, 0)));
         return true;
     } catch (const StationError&) {
         return false;

@@ -9,13 +9,6 @@
 namespace ferolin {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 [[noreturn]] void refuse(int row, const std::string& why) {
     throw CrossSectionError("横断面表第" + std::to_string(row) + "行：" + why);
 }
@@ -74,7 +67,7 @@ TextTable ExampleCrossSectionTable() {
 CrossSection::CrossSection(const TextTable& table, const Stationing& stations) {
     for (int r = 1; r < table.rowCount(); ++r) {
         std::vector<std::string> cells;
-        for (int c = 0; c < table.columnCount(); ++c) cells.push_back(trimmed(table.cell(r, c)));
+        for (int c = 0; c < table.columnCount(); ++c) cells.push_back(TrimmedCell(table.cell(r, c)));
         while (!cells.empty() && cells.back().empty()) cells.pop_back();
         if (cells.empty()) continue;
 

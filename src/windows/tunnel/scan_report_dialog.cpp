@@ -292,8 +292,8 @@ bool ScanReportDialog::runReport() {
     // Held until the run is over; released before the buttons show what the run left.
     std::optional<LongAction> hold;
     hold.emplace(gate_, QString::fromUtf8(kAction),
-                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit,
-                                       pointFormatBox, spacingEdit, toleranceEdit, reportFileEdit},
+                 std::vector<QObject*>{runButton, pointFileButton, reportFileButton, pointFileEdit, pointFormatBox,
+                                       spacingEdit, toleranceEdit, reportFileEdit},
                  tables);
     running_ = true;
     cancel_ = false;
